@@ -1,0 +1,34 @@
+// The guarded part of every execute cycle, shared by the three operation bases.
+#pragma once
+
+#include <exception>
+
+#include "JSONStreams.h"
+#include "OrrinOperationServices.h"
+#include "QORContractProgException.h"
+#include "QORString.h"
+#include "QORTypes.h"
+
+// Runs input, work and output in order and stops at the first negative code;
+// a non-negative code (S_FALSE) goes on. An exception ends the cycle with
+// E_FAIL and is reported in diagnostic. Exceptions of the reporting itself
+// (out of memory) are left to the caller's outer guard.
+template <class Input, class Work, class Output>
+HRESULT OrrinRunCycleSteps(Input&& input, Work&& work, Output&& output, JSON::JOStream& diagnostic) {
+  try {
+    HRESULT r = input();
+    if (FAILED(r)) return r;
+    r = work();
+    if (FAILED(r)) return r;
+    return output();
+  } catch (const std::exception& e) {
+    // Exception texts are 8-bit; converting them keeps the diagnostic valid
+    // UTF-8 whatever bytes they hold.
+    OrrinOperationServices::HandleException(QORUnicodeString::FromLatin1(e.what()), diagnostic);
+  } catch (const QORContractProgException& e) {
+    OrrinOperationServices::HandleException(e.GetText(), diagnostic);
+  } catch (...) {
+    diagnostic.Add("exception", "unhandled exception");
+  }
+  return E_FAIL;
+}

@@ -1,0 +1,137 @@
+// brelhost: the compute-server host. Runs commands of command libraries
+// loaded by name, in one process and one session, and prints each entry's
+// output set as a JSON line.
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "BrelHostRunner.h"
+#include "QORSession.h"
+
+namespace {
+
+constexpr const char kSessionName[] = "brelhost";
+
+const char kUsage[] =
+    "usage: brelhost [--iterative] <Library> <Command> <version> [input-json]\n"
+    "       brelhost --script FILE\n"
+    "\n"
+    "Loads lib<Library>.so from the library path, creates <Command> with createCommand\n"
+    "and runs it through OnCommand (with --iterative: OnBegin, OnCommand, OnEnd, stopping\n"
+    "at the first failure code), then deletes it with deleteCommand.\n"
+    "\n"
+    "input-json is the input parameter set: a JSON object whose texts, booleans, integers,\n"
+    "decimals (with a fraction or exponent) and arrays of one of those are typed parameters;\n"
+    "a nested set is {\"$type\": \"<type name>\", \"value\": {...}}, an array of nested sets an\n"
+    "array of such objects.\n"
+    "\n"
+    "A script holds one command per line:\n"
+    "  {\"library\": \"L\", \"command\": \"C\", \"version\": 1, \"input\": {...}, \"iterative\": false}\n"
+    "(\"input\" and \"iterative\" optional); blank lines and lines starting with # are skipped.\n"
+    "All commands share one process and one session, named \"brelhost\".\n"
+    "\n"
+    "Each entry run prints one line on standard output:\n"
+    "  {\"command\":\"C\",\"hr\":\"0x00000000\",\"output\":{...}}\n"
+    "with \"phase\" (begin, command, end) for an iterative command and \"errors\" when texts\n"
+    "were published on the parameter sets.\n"
+    "\n"
+    "Exit status: 0 when every command ran (whatever code it returned); 1 when a line is\n"
+    "malformed, a library does not load or lacks an export, or a command is not served\n"
+    "(the run stops there, with a message on standard error); 2 on wrong usage.\n";
+
+int Usage(const char* why) {
+  std::cerr << "brelhost: " << why << "\n" << kUsage;
+  return 2;
+}
+
+bool ParseVersion(const char* text, int& version) {
+  const char* end = text + std::strlen(text);
+  const auto [last, ec] = std::from_chars(text, end, version);
+  return ec == std::errc() && last == end && last != text;
+}
+
+bool IsSkipped(const std::string& line) {
+  const size_t first = line.find_first_not_of(" \t\r");
+  return first == std::string::npos || line[first] == '#';
+}
+
+int RunScript(BrelHostRunner& runner, const char* path) {
+  std::ifstream script(path);
+  if (!script) {
+    std::cerr << "brelhost: cannot open script " << path << ": " << std::strerror(errno) << "\n";
+    return 1;
+  }
+  std::string line;
+  for (int number = 1; std::getline(script, line); ++number) {
+    if (IsSkipped(line)) continue;
+    BrelCommandRequest request;
+    std::string error;
+    if (FAILED(BrelHostRunner::ParseRequest(line, request, error))) {
+      std::cerr << "brelhost: " << path << ":" << number << ": malformed line: " << error << "\n";
+      return 1;
+    }
+    if (FAILED(runner.Run(request, std::cout, error))) {
+      std::cerr << "brelhost: " << path << ":" << number << ": " << error << "\n";
+      return 1;
+    }
+  }
+  if (script.bad()) {
+    std::cerr << "brelhost: cannot read script " << path << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+int RunOne(BrelHostRunner& runner, int argc, char** argv) {
+  BrelCommandRequest request;
+  int i = 1;
+  if (std::strcmp(argv[i], "--iterative") == 0) {
+    request.iterative = true;
+    ++i;
+  }
+  if (argc - i < 3 || argc - i > 4) return Usage("expected <Library> <Command> <version> [input-json]");
+  request.library = argv[i];
+  request.command = argv[i + 1];
+  if (!ParseVersion(argv[i + 2], request.version)) return Usage("<version> must be an integer");
+  if (argc - i == 4) {
+    std::string error;
+    if (FAILED(request.input.FromJSON(argv[i + 3], &error))) {
+      std::cerr << "brelhost: malformed input-json: " << error << "\n";
+      return 1;
+    }
+  }
+  std::string error;
+  if (FAILED(runner.Run(request, std::cout, error))) {
+    std::cerr << "brelhost: " << error << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)
+    return argc < 2 ? Usage("no command given") : (std::cout << kUsage, 0);
+  const bool script = std::strcmp(argv[1], "--script") == 0;
+  if (script && argc != 3) return Usage("--script takes one FILE");
+
+  QORSession* session = nullptr;
+  if (FAILED(QORSession::CreateSession(kSessionName, session))) {
+    std::cerr << "brelhost: cannot create the session \"" << kSessionName << "\"\n";
+    return 1;
+  }
+  int status = 1;
+  {
+    // The loader's libraries stay loaded after it goes: the session, deleted
+    // below, may hold objects of theirs.
+    BrelHostRunner runner;
+    status = script ? RunScript(runner, argv[2]) : RunOne(runner, argc, argv);
+  }
+  std::cout.flush();
+  QORSession::DeleteSession(kSessionName);
+  return status;
+}

@@ -1,0 +1,305 @@
+// JSON streams over nlohmann-json's ordered object, so that members come out
+// in the order in which they were added.
+#include "JSONStreams.h"
+
+#include <limits>
+#include <nlohmann/json.hpp>
+
+namespace JSON {
+
+struct JValue {
+  nlohmann::ordered_json json = nlohmann::ordered_json::object();
+};
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// Compact text; invalid UTF-8 is replaced rather than thrown on, since a
+// writer has no way to report it.
+QORUnicodeString Dump(const Json& json) {
+  return QORUnicodeString(json.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+const Json* Member(const JValue& value, const char* key) {
+  if (!key) return nullptr;
+  const auto it = value.json.find(key);
+  return it == value.json.end() ? nullptr : &*it;
+}
+
+bool IsInt(const Json& j) {
+  if (j.is_number_unsigned())
+    return j.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int>::max());
+  if (j.is_number_integer()) {
+    const int64_t v = j.get<int64_t>();
+    return v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
+  }
+  return false;
+}
+
+bool IsText(const Json& j) { return j.is_string(); }
+bool IsBool(const Json& j) { return j.is_boolean(); }
+bool IsNumber(const Json& j) { return j.is_number(); }
+bool IsObject(const Json& j) { return j.is_object(); }
+
+bool AllOf(const Json& array, bool (*kind)(const Json&)) {
+  for (const Json& e : array)
+    if (!kind(e)) return false;
+  return true;
+}
+
+// The member as an array whose every element passes kind, or null.
+const Json* ArrayOf(const JValue& value, const char* key, bool (*kind)(const Json&)) {
+  const Json* m = Member(value, key);
+  return m && m->is_array() && AllOf(*m, kind) ? m : nullptr;
+}
+
+QORUnicodeString Text(const Json& j) { return QORUnicodeString(j.get_ref<const std::string&>()); }
+
+}  // namespace
+
+int NestingDepth(std::string_view text) {
+  int depth = 0;
+  int deepest = 0;
+  bool inString = false;
+  bool escaped = false;
+  for (const char c : text) {
+    if (inString) {
+      if (escaped)
+        escaped = false;
+      else if (c == '\\')
+        escaped = true;
+      else if (c == '"')
+        inString = false;
+      continue;
+    }
+    switch (c) {
+      case '"':
+        inString = true;
+        break;
+      case '{':
+      case '[':
+        if (++depth > deepest) deepest = depth;
+        if (deepest > kMaxNestingDepth) return kMaxNestingDepth + 1;
+        break;
+      case '}':
+      case ']':
+        if (depth > 0) --depth;
+        break;
+      default:
+        break;
+    }
+  }
+  return deepest;
+}
+
+// ---------------------------------------------------------------- JIStream
+
+JIStream::JIStream() : value_(std::make_unique<JValue>()) {}
+JIStream::JIStream(const JIStream& other) : value_(std::make_unique<JValue>(*other.value_)) {}
+JIStream& JIStream::operator=(const JIStream& other) {
+  if (this != &other) *value_ = *other.value_;
+  return *this;
+}
+JIStream::~JIStream() = default;
+
+bool JIStream::Parse(const QORUnicodeString& text, bool strict) {
+  value_->json = Json::object();
+  if (NestingDepth(text.str()) > kMaxNestingDepth) return false;
+  Json parsed = Json::parse(text.str(), nullptr, /*allow_exceptions=*/false, /*ignore_comments=*/!strict);
+  if (parsed.is_discarded() || !parsed.is_object()) return false;
+  value_->json = std::move(parsed);
+  return true;
+}
+
+bool JIStream::Exist(const char* key) const { return Member(*value_, key) != nullptr; }
+
+bool JIStream::Empty() const { return value_->json.empty(); }
+
+bool JIStream::IsNullValue(const char* key) const {
+  const Json* m = Member(*value_, key);
+  return m && m->is_null();
+}
+
+bool JIStream::ReadBoolean(const char* key) const {
+  const Json* m = Member(*value_, key);
+  return m && m->is_boolean() && m->get<bool>();
+}
+
+int JIStream::ReadInteger(const char* key) const {
+  const Json* m = Member(*value_, key);
+  return m && IsInt(*m) ? m->get<int>() : 0;
+}
+
+double JIStream::ReadDouble(const char* key) const {
+  const Json* m = Member(*value_, key);
+  return m && m->is_number() ? m->get<double>() : 0.0;
+}
+
+QORUnicodeString JIStream::ReadString(const char* key) const {
+  const Json* m = Member(*value_, key);
+  return m && m->is_string() ? Text(*m) : QORUnicodeString();
+}
+
+std::vector<bool> JIStream::ReadBooleans(const char* key) const {
+  std::vector<bool> out;
+  if (const Json* a = ArrayOf(*value_, key, IsBool))
+    for (const Json& e : *a) out.push_back(e.get<bool>());
+  return out;
+}
+
+std::vector<int> JIStream::ReadIntegers(const char* key) const {
+  std::vector<int> out;
+  if (const Json* a = ArrayOf(*value_, key, IsInt))
+    for (const Json& e : *a) out.push_back(e.get<int>());
+  return out;
+}
+
+std::vector<int32_t> JIStream::ReadInt32s(const char* key) const { return ReadIntegers(key); }
+
+std::vector<double> JIStream::ReadDoubles(const char* key) const {
+  std::vector<double> out;
+  if (const Json* a = ArrayOf(*value_, key, IsNumber))
+    for (const Json& e : *a) out.push_back(e.get<double>());
+  return out;
+}
+
+std::vector<QORUnicodeString> JIStream::ReadStrings(const char* key) const {
+  std::vector<QORUnicodeString> out;
+  if (const Json* a = ArrayOf(*value_, key, IsText))
+    for (const Json& e : *a) out.push_back(Text(e));
+  return out;
+}
+
+JIStream JIStream::ReadObject(const char* key) const {
+  JIStream reader;
+  const Json* m = Member(*value_, key);
+  if (m && m->is_object()) reader.value_->json = *m;
+  return reader;
+}
+
+std::vector<JIStream> JIStream::ReadObjects(const char* key) const {
+  std::vector<JIStream> out;
+  if (const Json* a = ArrayOf(*value_, key, IsObject)) {
+    out.resize(a->size());
+    for (size_t i = 0; i < a->size(); ++i) out[i].value_->json = (*a)[i];
+  }
+  return out;
+}
+
+bool JIStream::Apply(JVisitor& visitor) const {
+  for (const auto& [name, v] : value_->json.items()) {
+    const QORUnicodeString key(name);
+    bool goOn = false;
+    if (v.is_string()) {
+      goOn = visitor.Visit(key, Text(v));
+    } else if (v.is_boolean()) {
+      goOn = visitor.Visit(key, v.get<bool>());
+    } else if (v.is_number()) {
+      goOn = visitor.Visit(key, v.get<double>());
+    } else if (v.is_null()) {
+      goOn = visitor.VisitNullValue(key);
+    } else if (v.is_object()) {
+      JIStream nested;
+      nested.value_->json = v;
+      goOn = visitor.Visit(key, nested);
+    } else if (AllOf(v, IsNumber)) {  // an empty array lands here too
+      std::vector<double> values;
+      for (const Json& e : v) values.push_back(e.get<double>());
+      goOn = visitor.Visit(key, values);
+    } else if (AllOf(v, IsText)) {
+      std::vector<QORUnicodeString> values;
+      for (const Json& e : v) values.push_back(Text(e));
+      goOn = visitor.Visit(key, values);
+    } else if (AllOf(v, IsBool)) {
+      std::vector<bool> values;
+      for (const Json& e : v) values.push_back(e.get<bool>());
+      goOn = visitor.Visit(key, values);
+    } else if (AllOf(v, IsObject)) {
+      std::vector<JIStream> values(v.size());
+      for (size_t i = 0; i < v.size(); ++i) values[i].value_->json = v[i];
+      goOn = visitor.Visit(key, values);
+    }
+    // A mixed array, or one of arrays or nulls, has no operation: goOn stays false.
+    if (!goOn) return false;
+  }
+  return visitor.VisitEnd();
+}
+
+QORUnicodeString JIStream::Stringify() const { return Dump(value_->json); }
+
+// ---------------------------------------------------------------- JOStream
+
+JOStream::JOStream() : value_(std::make_unique<JValue>()) {}
+JOStream::JOStream(const JOStream& other) : value_(std::make_unique<JValue>(*other.value_)) {}
+JOStream::JOStream(const JIStream& reader) : value_(std::make_unique<JValue>(*reader.value_)) {}
+JOStream& JOStream::operator=(const JOStream& other) {
+  if (this != &other) *value_ = *other.value_;
+  return *this;
+}
+JOStream::~JOStream() = default;
+
+void JOStream::Add(const char* key, const char* value) {
+  if (key) value_->json[key] = value ? value : "";
+}
+void JOStream::Add(const char* key, const QORUnicodeString& value) {
+  if (key) value_->json[key] = value.str();
+}
+void JOStream::Add(const char* key, int value) {
+  if (key) value_->json[key] = value;
+}
+void JOStream::Add(const char* key, double value) {
+  if (key) value_->json[key] = value;
+}
+void JOStream::AddBoolean(const char* key, bool value) {
+  if (key) value_->json[key] = value;
+}
+void JOStream::Add(const char* key, const JOStream& value) {
+  if (key) value_->json[key] = value.value_->json;
+}
+void JOStream::Add(const char* key, const std::vector<QORUnicodeString>& values) {
+  if (!key) return;
+  Json array = Json::array();
+  for (const QORUnicodeString& v : values) array.push_back(v.str());
+  value_->json[key] = std::move(array);
+}
+void JOStream::Add(const char* key, const std::vector<int>& values) {
+  if (key) value_->json[key] = values;
+}
+void JOStream::Add(const char* key, const std::vector<double>& values) {
+  if (key) value_->json[key] = values;
+}
+void JOStream::Add(const char* key, const std::vector<bool>& values) {
+  if (!key) return;
+  Json array = Json::array();
+  for (const bool v : values) array.push_back(v);
+  value_->json[key] = std::move(array);
+}
+void JOStream::Add(const char* key, const std::vector<JOStream>& values) {
+  if (!key) return;
+  Json array = Json::array();
+  for (const JOStream& v : values) array.push_back(v.value_->json);
+  value_->json[key] = std::move(array);
+}
+void JOStream::AddNull(const char* key) {
+  if (key) value_->json[key] = nullptr;
+}
+
+bool JOStream::Empty() const { return value_->json.empty(); }
+
+QORUnicodeString JOStream::Stringify() const { return Dump(value_->json); }
+
+// ---------------------------------------------------------------- JVisitor
+
+bool JVisitor::Visit(const QORUnicodeString&, const QORUnicodeString&) { return true; }
+bool JVisitor::Visit(const QORUnicodeString&, double) { return true; }
+bool JVisitor::Visit(const QORUnicodeString&, bool) { return true; }
+bool JVisitor::Visit(const QORUnicodeString&, const std::vector<double>&) { return true; }
+bool JVisitor::Visit(const QORUnicodeString&, const std::vector<QORUnicodeString>&) { return true; }
+bool JVisitor::Visit(const QORUnicodeString&, const std::vector<bool>&) { return true; }
+bool JVisitor::Visit(const QORUnicodeString&, const JIStream&) { return true; }
+bool JVisitor::Visit(const QORUnicodeString&, const std::vector<JIStream>&) { return true; }
+bool JVisitor::VisitNullValue(const QORUnicodeString&) { return true; }
+bool JVisitor::VisitEnd() { return true; }
+
+}  // namespace JSON

@@ -1,0 +1,311 @@
+// Tests of the JSON reader, writer and visitor.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "JSONStreams.h"
+
+using JSON::JIStream;
+using JSON::JOStream;
+using JSON::JVisitor;
+
+namespace {
+
+JIStream Parsed(const char* text) {
+  JIStream in;
+  EXPECT_TRUE(in.Parse(text, true)) << text;
+  return in;
+}
+
+std::string Nested(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+}  // namespace
+
+TEST(JOStream, KeysComeOutInTheOrderAdded) {
+  JOStream inner;
+  inner.Add("z", 1);
+  inner.Add("a", "x");
+  JOStream out;
+  out.Add("status_operation", "success");
+  out.Add("bSkipVMUpdate", false);
+  out.Add("count", 3);
+  out.Add("ratio", 0.5);
+  out.Add(QORUnicodeString("name"), QORUnicodeString("Pump \xC3\xA9"));
+  out.Add("inner", inner);
+  out.Add("texts", std::vector<QORUnicodeString>{"a", "b"});
+  out.Add("ints", std::vector<int>{1, -2});
+  out.Add("doubles", std::vector<double>{1.5});
+  out.Add("flags", std::vector<bool>{true, false});
+  out.Add("objects", std::vector<JOStream>{inner, JOStream()});
+  out.AddNull("nothing");
+  EXPECT_EQ(out.Stringify().str(),
+            "{\"status_operation\":\"success\",\"bSkipVMUpdate\":false,\"count\":3,\"ratio\":0.5,"
+            "\"name\":\"Pump \xC3\xA9\",\"inner\":{\"z\":1,\"a\":\"x\"},\"texts\":[\"a\",\"b\"],"
+            "\"ints\":[1,-2],\"doubles\":[1.5],\"flags\":[true,false],"
+            "\"objects\":[{\"z\":1,\"a\":\"x\"},{}],\"nothing\":null}");
+}
+
+TEST(JOStream, SecondAddOfAKeyKeepsLastValueInFirstPlace) {
+  JOStream out;
+  out.Add("a", 1);
+  out.Add("b", 2);
+  out.Add("a", "again");
+  EXPECT_EQ(out.Stringify().str(), "{\"a\":\"again\",\"b\":2}");
+}
+
+TEST(JOStream, EmptyWriterAndOddArguments) {
+  JOStream out;
+  EXPECT_TRUE(out.Empty());
+  EXPECT_EQ(out.Stringify().str(), "{}");
+  out.Add(static_cast<const char*>(nullptr), 1);  // no key: nothing added
+  out.Add("text", static_cast<const char*>(nullptr));
+  out.Add("empty", std::vector<JOStream>{});
+  EXPECT_FALSE(out.Empty());
+  EXPECT_EQ(out.Stringify().str(), "{\"text\":\"\",\"empty\":[]}");
+}
+
+TEST(JOStream, InvalidUtf8IsReplacedNotThrown) {
+  JOStream out;
+  out.Add("bad", QORUnicodeString(std::string("a\xFF"
+                                              "b")));
+  EXPECT_EQ(out.Stringify().str(),
+            "{\"bad\":\"a\xEF\xBF\xBD"
+            "b\"}");
+}
+
+TEST(JOStream, CopiesAreIndependent) {
+  JOStream a;
+  a.Add("k", 1);
+  JOStream b(a);
+  b.Add("l", 2);
+  JOStream c;
+  c = b;
+  c.Add("k", 9);
+  EXPECT_EQ(a.Stringify().str(), "{\"k\":1}");
+  EXPECT_EQ(b.Stringify().str(), "{\"k\":1,\"l\":2}");
+  EXPECT_EQ(c.Stringify().str(), "{\"k\":9,\"l\":2}");
+}
+
+TEST(JOStream, WritesBackAReadersObject) {
+  const JIStream in = Parsed("{\"b\":1,\"a\":[true],\"c\":{\"y\":null,\"x\":\"t\"}}");
+  JOStream out(in);
+  out.Add("d", 2.25);
+  // An independent parser sees the same members in the same order.
+  const auto parsed = nlohmann::ordered_json::parse(out.Stringify().str());
+  std::vector<std::string> keys;
+  for (const auto& item : parsed.items()) keys.push_back(item.key());
+  EXPECT_EQ(keys, (std::vector<std::string>{"b", "a", "c", "d"}));
+  EXPECT_EQ(parsed["c"].dump(), "{\"y\":null,\"x\":\"t\"}");
+  EXPECT_EQ(in.Stringify().str(), "{\"b\":1,\"a\":[true],\"c\":{\"y\":null,\"x\":\"t\"}}");
+}
+
+TEST(JIStream, ParseRefusesMalformedAndNonObjectText) {
+  const char* cases[] = {
+      "",     "{",           "{\"a\":}", "{\"a\":1,}",  "[1,2]", "\"text\"",        "42",
+      "null", "{\"a\":1} x", "{'a':1}",  "{\"a\":tru}", "{a:1}", "{\"a\":\"\\q\"}", "/*c*/{}",
+  };
+  for (const char* text : cases) {
+    SCOPED_TRACE(text);
+    JIStream in;
+    ASSERT_TRUE(in.Parse("{\"old\":1}", true));
+    EXPECT_FALSE(in.Parse(text, true));
+    EXPECT_TRUE(in.Empty());  // nothing of the earlier object is left
+    EXPECT_FALSE(in.Exist("old"));
+  }
+}
+
+TEST(JIStream, NonStrictParseAcceptsComments) {
+  JIStream in;
+  EXPECT_TRUE(in.Parse("/* head */ {\"a\": 1 // one\n}", false));
+  EXPECT_EQ(in.ReadInteger("a"), 1);
+}
+
+TEST(JIStream, NestingBeyondTheLimitIsRefused) {
+  JIStream in;
+  const std::string atLimit = "{\"a\":" + Nested(JSON::kMaxNestingDepth - 1) + "}";
+  EXPECT_TRUE(in.Parse(atLimit, true));
+  const std::string tooDeep = "{\"a\":" + Nested(JSON::kMaxNestingDepth) + "}";
+  EXPECT_FALSE(in.Parse(tooDeep, true));
+  EXPECT_FALSE(in.Parse("{\"a\":" + Nested(100000) + "}", true));
+}
+
+TEST(JIStream, NestingDepthIgnoresBracketsInStrings) {
+  struct Case {
+    const char* text;
+    int depth;
+  } cases[] = {
+      {"1", 0},          {"{}", 1}, {"{\"a\":[{}]}", 3}, {"{\"a\":\"[[[{{{\"}", 1}, {"{\"a\":\"\\\"[[\"}", 1},
+      {"[[]][[[]]]", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(JSON::NestingDepth(c.text), c.depth);
+  }
+  EXPECT_EQ(JSON::NestingDepth(Nested(1000)), JSON::kMaxNestingDepth + 1);
+}
+
+TEST(JIStream, TypedReadsOfPresentValues) {
+  const JIStream in = Parsed(
+      "{\"b\":true,\"i\":-7,\"d\":2.5,\"s\":\"t\xC3\xA9xt\",\"bs\":[true,false],\"is\":[1,2,3],"
+      "\"ds\":[1,2.5],\"ss\":[\"x\",\"y\"],\"o\":{\"k\":\"v\"},\"os\":[{\"k\":1},{\"k\":2}],\"n\":null}");
+  EXPECT_TRUE(in.ReadBoolean("b"));
+  EXPECT_EQ(in.ReadInteger("i"), -7);
+  EXPECT_DOUBLE_EQ(in.ReadDouble("d"), 2.5);
+  EXPECT_DOUBLE_EQ(in.ReadDouble("i"), -7.0);  // any number reads as double
+  EXPECT_EQ(in.ReadString("s").str(), "t\xC3\xA9xt");
+  EXPECT_EQ(in.ReadBooleans("bs"), (std::vector<bool>{true, false}));
+  EXPECT_EQ(in.ReadIntegers("is"), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(in.ReadInt32s("is"), (std::vector<int32_t>{1, 2, 3}));
+  EXPECT_EQ(in.ReadDoubles("ds"), (std::vector<double>{1.0, 2.5}));
+  ASSERT_EQ(in.ReadStrings("ss").size(), 2u);
+  EXPECT_EQ(in.ReadStrings("ss")[1].str(), "y");
+  EXPECT_EQ(in.ReadObject("o").ReadString("k").str(), "v");
+  const std::vector<JIStream> objects = in.ReadObjects("os");
+  ASSERT_EQ(objects.size(), 2u);
+  EXPECT_EQ(objects[0].ReadInteger("k"), 1);
+  EXPECT_EQ(objects[1].ReadInteger("k"), 2);
+  EXPECT_TRUE(in.IsNullValue("n"));
+  EXPECT_FALSE(in.IsNullValue("b"));
+  EXPECT_FALSE(in.IsNullValue("absent"));
+  EXPECT_TRUE(in.Exist(QORUnicodeString("n")));
+  EXPECT_FALSE(in.Empty());
+}
+
+// Absent keys and values of another kind give the type's empty value.
+TEST(JIStream, AbsentAndWrongKindReadsGiveEmptyValues) {
+  const JIStream in = Parsed(
+      "{\"text\":\"1\",\"num\":1.5,\"big\":3000000000,\"flag\":true,\"obj\":{\"a\":1},"
+      "\"mixed\":[1,\"a\"],\"arr\":[1,2],\"nul\":null}");
+  const char* keys[] = {"absent", "text", "num", "big", "flag", "obj", "mixed", "arr", "nul"};
+  for (const char* key : keys) {
+    SCOPED_TRACE(key);
+    const std::string k = key;
+    // Each read is checked on every key except the one that holds its kind.
+    if (k != "flag") {
+      EXPECT_FALSE(in.ReadBoolean(key));
+    }
+    EXPECT_EQ(in.ReadInteger(key), 0);  // 1.5 and 3000000000 are not ints
+    if (k != "num" && k != "big") {
+      EXPECT_EQ(in.ReadDouble(key), 0.0);
+    }
+    if (k != "text") {
+      EXPECT_TRUE(in.ReadString(key).IsEmpty());
+    }
+    EXPECT_TRUE(in.ReadBooleans(key).empty());
+    if (k != "arr") {
+      EXPECT_TRUE(in.ReadIntegers(key).empty());
+      EXPECT_TRUE(in.ReadDoubles(key).empty());
+    }
+    EXPECT_TRUE(in.ReadStrings(key).empty());
+    if (k != "obj") {
+      EXPECT_TRUE(in.ReadObject(key).Empty());
+    }
+    EXPECT_TRUE(in.ReadObjects(key).empty());
+  }
+  EXPECT_FALSE(in.Exist("absent"));
+  EXPECT_FALSE(in.Exist(static_cast<const char*>(nullptr)));
+  EXPECT_DOUBLE_EQ(in.ReadDouble("big"), 3000000000.0);
+}
+
+TEST(JIStream, DuplicateKeyInTextKeepsLastValue) {
+  const JIStream in = Parsed("{\"a\":1,\"b\":2,\"a\":3}");
+  EXPECT_EQ(in.ReadInteger("a"), 3);
+  EXPECT_EQ(JOStream(in).Stringify().str(), "{\"a\":3,\"b\":2}");
+}
+
+TEST(JIStream, NestedReaderIsACopy) {
+  JIStream in = Parsed("{\"o\":{\"k\":1}}");
+  const JIStream nested = in.ReadObject("o");
+  ASSERT_TRUE(in.Parse("{}", true));
+  EXPECT_EQ(nested.ReadInteger("k"), 1);
+}
+
+namespace {
+
+// Records each call as "kind:key" and answers false for the key named stop.
+class RecordingVisitor : public JVisitor {
+ public:
+  explicit RecordingVisitor(std::string stop = "") : JVisitor(true), stop_(std::move(stop)) {}
+  std::vector<std::string> calls;
+
+  bool Visit(const QORUnicodeString& key, const QORUnicodeString& value) override {
+    return Note("text:" + key.str() + "=" + value.str(), key);
+  }
+  bool Visit(const QORUnicodeString& key, double value) override {
+    return Note("number:" + key.str() + "=" + std::to_string(value), key);
+  }
+  bool Visit(const QORUnicodeString& key, bool value) override {
+    return Note(std::string("boolean:") + key.str() + (value ? "=true" : "=false"), key);
+  }
+  bool Visit(const QORUnicodeString& key, const std::vector<double>& values) override {
+    return Note("numbers:" + key.str() + "#" + std::to_string(values.size()), key);
+  }
+  bool Visit(const QORUnicodeString& key, const std::vector<QORUnicodeString>& values) override {
+    return Note("texts:" + key.str() + "#" + std::to_string(values.size()), key);
+  }
+  bool Visit(const QORUnicodeString& key, const std::vector<bool>& values) override {
+    return Note("booleans:" + key.str() + "#" + std::to_string(values.size()), key);
+  }
+  bool Visit(const QORUnicodeString& key, const JIStream& value) override {
+    return Note("object:" + key.str() + "=" + std::to_string(value.ReadInteger("a")), key);
+  }
+  bool Visit(const QORUnicodeString& key, const std::vector<JIStream>& values) override {
+    return Note("objects:" + key.str() + "#" + std::to_string(values.size()), key);
+  }
+  bool VisitNullValue(const QORUnicodeString& key) override { return Note("null:" + key.str(), key); }
+  bool VisitEnd() override {
+    calls.push_back("end");
+    return true;
+  }
+
+ private:
+  bool Note(std::string call, const QORUnicodeString& key) {
+    calls.push_back(std::move(call));
+    return key.str() != stop_;
+  }
+  std::string stop_;
+};
+
+const char* kAllKinds =
+    "{\"s\":\"v\",\"n\":2.5,\"i\":3,\"b\":true,\"z\":null,\"o\":{\"a\":7},\"ns\":[1,2],\"e\":[],"
+    "\"ts\":[\"x\"],\"bs\":[false,true,true],\"os\":[{},{}]}";
+
+}  // namespace
+
+TEST(JVisitor, ApplyCallsOneOperationPerMemberInOrder) {
+  const JIStream in = Parsed(kAllKinds);
+  RecordingVisitor visitor;
+  EXPECT_TRUE(in.Apply(visitor));
+  EXPECT_EQ(visitor.calls,
+            (std::vector<std::string>{"text:s=v", "number:n=2.500000", "number:i=3.000000", "boolean:b=true",
+                                      "null:z", "object:o=7", "numbers:ns#2", "numbers:e#0", "texts:ts#1",
+                                      "booleans:bs#3", "objects:os#2", "end"}));
+}
+
+TEST(JVisitor, FalseAnswerStopsTheWalk) {
+  const JIStream in = Parsed(kAllKinds);
+  RecordingVisitor visitor("z");
+  EXPECT_FALSE(in.Apply(visitor));
+  EXPECT_EQ(visitor.calls, (std::vector<std::string>{"text:s=v", "number:n=2.500000", "number:i=3.000000",
+                                                     "boolean:b=true", "null:z"}));
+}
+
+TEST(JVisitor, ArraysNoOperationTakesStopTheWalk) {
+  const char* cases[] = {"{\"a\":[1,\"x\"]}", "{\"a\":[[1]]}", "{\"a\":[null]}", "{\"a\":[{},1]}"};
+  for (const char* text : cases) {
+    SCOPED_TRACE(text);
+    RecordingVisitor visitor;
+    EXPECT_FALSE(Parsed(text).Apply(visitor));
+    EXPECT_TRUE(visitor.calls.empty());
+  }
+}
+
+TEST(JVisitor, DefaultsWalkEverythingAndEmptyObjectOnlyEnds) {
+  JVisitor defaults(true);
+  EXPECT_TRUE(Parsed(kAllKinds).Apply(defaults));
+  RecordingVisitor visitor;
+  EXPECT_TRUE(JIStream().Apply(visitor));
+  EXPECT_EQ(visitor.calls, std::vector<std::string>{"end"});
+}

@@ -1,0 +1,138 @@
+// The PLM store: one SQLite file per repository folder, holding the product
+// structure (components), their attributes, knowledge types and enumerations,
+// accounts and login tickets, and local-save slots.
+//
+// A store is used by one thread at a time. Every failure returns an HRESULT;
+// a failure of SQLite keeps SQLite's code in it (QORPLMStoreErrors.h) and
+// GetLastError tells the operation and SQLite's message. A failed call leaves
+// the store file unchanged and its out-parameters untouched, except the
+// refusal lists that report why a save or a lock failed.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "QORPLMExport.h"
+#include "QORPLMPhysicalId.h"
+#include "QORPLMStoreErrors.h"
+#include "QORPLMStoreRows.h"
+#include "QORTypes.h"
+
+class QOR_PLM_API QORPLMStore {
+ public:
+  // The store file inside a repository folder.
+  static constexpr const char* kFileName = "plmstore.sqlite";
+  // Schema version written in the file (PRAGMA user_version).
+  static constexpr int kSchemaVersion = 1;
+
+  QORPLMStore(const QORPLMStore&) = delete;
+  QORPLMStore& operator=(const QORPLMStore&) = delete;
+  ~QORPLMStore();
+
+  // Opens the store of a repository folder, creating the folder, the file
+  // and its schema when missing. The folder is checked first
+  // (QORPLMStoreLocation::CheckFolder). On success store holds the new store
+  // (the caller owns it); on failure store is untouched. Failures:
+  // QOR_PLM_E_BAD_FOLDER, QOR_PLM_E_NOT_A_STORE (an SQLite file of something
+  // else, or of a newer schema), an SQLite code. lastError, when given,
+  // receives the failure's details.
+  static HRESULT Open(const std::filesystem::path& folder, std::unique_ptr<QORPLMStore>& store,
+                      QORPLMStoreError* lastError = nullptr);
+
+  const std::filesystem::path& GetFilePath() const { return filePath_; }
+  // The details of the last failure of this store (kept until the next one).
+  const QORPLMStoreError& GetLastError() const;
+
+  // --- Product structure -------------------------------------------------
+
+  // One component, also a removed one (its deleted flag is set).
+  // QOR_PLM_E_NOT_FOUND when no such id.
+  HRESULT ReadComponent(const QORPLMPhysicalId& id, QORPLMComponentRow& row);
+
+  // A component and everything below it, read in one query: the instances and
+  // representation instances it owns, the representation references it
+  // aggregates, what those instances instantiate, and so on down. Each
+  // component comes once (a reference instantiated twice is read once);
+  // removed components are left out. The root comes first, then the others by
+  // owner and order. On success rows is replaced. QOR_PLM_E_NOT_FOUND when the
+  // root does not exist or was removed.
+  HRESULT ReadSubtree(const QORPLMPhysicalId& root, std::vector<QORPLMComponentRow>& rows);
+
+  // The attributes of one component, by name (replaces attributes). A
+  // component without attributes gives S_OK and an empty vector.
+  HRESULT ReadAttributes(const QORPLMPhysicalId& id, std::vector<QORPLMAttributeRow>& attributes);
+  // The attributes of every component that ReadSubtree gives, by component then name.
+  HRESULT ReadSubtreeAttributes(const QORPLMPhysicalId& root, std::vector<QORPLMAttributeRow>& attributes);
+
+  // Writes a batch in one transaction, as user: new rows get revision 1,
+  // modified and removed rows their loaded revision plus 1 (removed rows are
+  // kept with their deleted flag set). A row is refused when the stored
+  // object is not editable, is locked by another user, was saved since it was
+  // loaded, is missing or removed; a new row when its id is taken or its owner
+  // is refused so; a new or moved row whose target is removed; a removed row
+  // that a live object still owns or instantiates. Any refusal writes nothing
+  // of the batch: refused lists every refused row and the result is
+  // QOR_PLM_E_SAVE_REFUSED. E_INVALIDARG (nothing written, refused empty)
+  // for a malformed batch: a null or repeated id, an unknown kind, a field out
+  // of range, a position that is not finite, an instance without owner or
+  // target, an attribute of an object the batch neither creates nor modifies.
+  // An SQLite failure (for instance an unknown knowledge type or owner) rolls
+  // the whole batch back. refused is emptied first.
+  HRESULT SaveBatch(const QORPLMSaveBatch& batch, std::string_view user, std::vector<QORPLMRefusal>& refused);
+
+  // Locks components for user (check and lock): all are locked, or none is and
+  // refused lists why (QOR_PLM_E_LOCK_REFUSED). A component already locked by
+  // user stays locked. refused is emptied first.
+  HRESULT LockComponents(const std::vector<QORPLMPhysicalId>& ids, std::string_view user,
+                         std::vector<QORPLMRefusal>& refused);
+  // Releases the locks that user holds on these components; others are left.
+  HRESULT UnlockComponents(const std::vector<QORPLMPhysicalId>& ids, std::string_view user);
+  // Seeding and administration: sets the editable flag and lock holder (empty:
+  // none) of a component. QOR_PLM_E_NOT_FOUND when no such id.
+  HRESULT SetEditability(const QORPLMPhysicalId& id, bool editable, std::string_view lockHolder);
+
+  // --- Knowledge types and enumerations ----------------------------------
+
+  // Adds or replaces a type (its aggregated types and attributes replaced
+  // whole). Types named as super or aggregated types, and enumerations named
+  // by attributes, must exist already (else an SQLite constraint code).
+  HRESULT DefineKnowledgeType(const QORPLMKnowledgeType& type);
+  HRESULT ReadKnowledgeType(std::string_view name, QORPLMKnowledgeType& type);
+  // Adds or replaces an enumeration; its values are replaced whole, so a value
+  // still used by an attribute cannot be dropped (SQLite constraint code).
+  HRESULT DefineEnumeration(const QORPLMEnumeration& enumeration);
+  HRESULT ReadEnumeration(std::string_view name, QORPLMEnumeration& enumeration);
+
+  // --- Accounts and login tickets ----------------------------------------
+
+  // Adds an account, or sets a new password for an existing one. Only a
+  // salted, iterated hash of the password is stored. E_INVALIDARG for an
+  // empty user.
+  HRESULT AddAccount(std::string_view user, std::string_view password);
+  // S_OK when the password is the user's; QOR_PLM_E_LOGIN_REFUSED for a wrong
+  // password or an unknown user alike.
+  HRESULT CheckPassword(std::string_view user, std::string_view password);
+  // Records a login ticket for an existing account; only its hash is stored.
+  // E_INVALIDARG for an empty ticket.
+  HRESULT AddLoginTicket(std::string_view user, std::string_view ticket);
+  // S_OK and the ticket's user, or QOR_PLM_E_LOGIN_REFUSED (user untouched).
+  HRESULT CheckLoginTicket(std::string_view ticket, std::string& user);
+
+  // --- Local save ----------------------------------------------------------
+
+  // Stores bytes under a slot name (replacing what was there).
+  HRESULT PutLocalSave(std::string_view slot, const std::vector<uint8_t>& data);
+  // The bytes of a slot; QOR_PLM_E_NOT_FOUND when the slot is empty.
+  HRESULT GetLocalSave(std::string_view slot, std::vector<uint8_t>& data);
+
+ private:
+  class Impl;
+  explicit QORPLMStore(std::unique_ptr<Impl> impl, std::filesystem::path filePath);
+
+  std::unique_ptr<Impl> impl_;
+  std::filesystem::path filePath_;
+};
