@@ -15,6 +15,15 @@ __attribute__((noinline)) HRESULT QORStackTrace::Capture() {
   frames_.assign(kMaxFrames, nullptr);
   const int n = ::backtrace(frames_.data(), kMaxFrames);
   frames_.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  // Interceptors (the sanitizers wrap backtrace) can add frames above this
+  // one: keep the caller's frame at index 1 so callers can skip a fixed count.
+  void* const caller = __builtin_return_address(0);
+  for (size_t i = 1; i < frames_.size(); ++i) {
+    if (frames_[i] == caller) {
+      frames_.erase(frames_.begin(), frames_.begin() + static_cast<std::ptrdiff_t>(i - 1));
+      break;
+    }
+  }
   return n > 0 ? S_OK : E_FAIL;
 }
 

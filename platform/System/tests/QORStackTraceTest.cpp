@@ -18,6 +18,16 @@ TEST(QORStackTrace, CapturesTheCallingThreadsFrames) {
   }
 }
 
+// Reporters skip their own frames by count, so the capture itself must be
+// frame 0 even when a sanitizer wraps backtrace.
+TEST(QORStackTrace, FrameZeroIsTheCaptureItself) {
+  QORStackTrace trace;
+  ASSERT_EQ(trace.Capture(), S_OK);
+  char frame[1024];
+  ASSERT_GE(trace.GetFrame(0, frame, sizeof frame), 0);
+  EXPECT_NE(std::strstr(frame, "QORStackTrace7Capture"), nullptr) << frame;
+}
+
 TEST(QORStackTrace, FrameTextIsCutToTheBuffer) {
   QORStackTrace trace;
   ASSERT_EQ(trace.Capture(), S_OK);

@@ -1,0 +1,83 @@
+#include "QORPathElement.h"
+
+#include <new>
+
+const IID IID_QORPathElement = {0x5f0c1a20, 0x3b7e, 0x4c61, {0x9d, 0x2a, 0x11, 0x4e, 0x7b, 0x90, 0x0c, 0x10}};
+
+QORPathElement::QORPathElement() = default;
+
+QORPathElement::~QORPathElement() = default;
+
+void* QORPathElement::QueryOwnInterface(const IID& iid) {
+  if (iid == IID_QORPathElement) return this;
+  return QORBaseUnknown::QueryOwnInterface(iid);
+}
+
+QORBaseUnknown_var QORPathElement::GetElement(int index) const {
+  if (index < 1 || index > GetSize()) return nullptr;
+  return elements_[static_cast<size_t>(index - 1)];
+}
+
+HRESULT QORPathElement::AddChildElement(QORBaseUnknown* object) {
+  if (!object) return E_INVALIDARG;
+  try {
+    elements_.emplace_back();
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  // The object as given, not what a query would answer: the walk gives back
+  // exactly what was added.
+  object->AddRef();
+  elements_.back().attach(object);
+  return S_OK;
+}
+
+HRESULT QORPathElement::RemoveLeafElement() {
+  if (elements_.empty()) return E_FAIL;
+  elements_.pop_back();
+  if (cursor_ > GetSize() + 1) cursor_ = GetSize() + 1;
+  return S_OK;
+}
+
+QORPathElement_var QORPathElement::Clone() const {
+  QORPathElement_var copy;
+  try {
+    copy.attach(new QORPathElement());
+    copy->elements_ = elements_;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  copy->cursor_ = cursor_;
+  copy->cursorFresh_ = cursorFresh_;
+  return copy;
+}
+
+void QORPathElement::InitToTopElement() {
+  cursor_ = 1;
+  cursorFresh_ = true;
+}
+
+void QORPathElement::InitToLeafElement() {
+  cursor_ = GetSize();
+  cursorFresh_ = true;
+}
+
+QORBaseUnknown_var QORPathElement::NextChildElement() {
+  if (cursorFresh_) {
+    cursorFresh_ = false;
+  } else if (cursor_ <= GetSize()) {
+    ++cursor_;
+  }
+  return GetElement(cursor_);
+}
+
+QORBaseUnknown_var QORPathElement::NextFatherElement() {
+  if (cursorFresh_) {
+    cursorFresh_ = false;
+  } else if (cursor_ >= 1) {
+    --cursor_;
+  }
+  return GetElement(cursor_);
+}
+
+QORBaseUnknown_var QORPathElement::GetCurrentElement() const { return GetElement(cursor_); }
