@@ -1,0 +1,19 @@
+// ZephPluginThreadAsyncCall: defers calls to the thread that owns a window.
+// Calls made within 500 ms of each other run together, in call order, 500 ms
+// after the last one, from a timer of the window.
+#pragma once
+
+#include <windows.h>
+
+#include "ZephPluginSystemExport.h"
+
+class ZEPHPLUGINSYSTEM_API ZephPluginThreadAsyncCall {
+ public:
+  // Queues fn(data) on the window's task list (the window property
+  // "ThreadAsyncCallTasksList", created by the first call) and restarts the
+  // window's 500 ms timer. Nothing is queued when the list cannot be created.
+  static void Call(HWND window, void (*fn)(void*), void* data);
+
+ private:
+  static void CALLBACK OnAsyncTimer(HWND window, UINT message, UINT_PTR id, DWORD time);
+};
