@@ -36,7 +36,8 @@ class QOR_SYSTEM_API QORPathElement : public QORBaseUnknown {
   // keeps its index.
   HRESULT AddChildElement(QORBaseUnknown* object);
   // Takes the leaf out and releases it. E_FAIL for an empty path. A cursor
-  // below the new leaf moves to just below it.
+  // on or below the old leaf moves to just below the new one, so that the
+  // next NextFatherElement gives the new leaf.
   HRESULT RemoveLeafElement();
 
   // A new path with the same elements (each with a reference of the copy) and
@@ -57,6 +58,6 @@ class QOR_SYSTEM_API QORPathElement : public QORBaseUnknown {
 
  private:
   std::vector<QORBaseUnknown_var> elements_;
-  int cursor_ = 0;             // 0 above the top, GetSize() + 1 below the leaf
-  bool cursorFresh_ = false;   // just initialised: the next step returns the element in place
+  int cursor_ = 0;            // 0 above the top, GetSize() + 1 below the leaf
+  bool cursorFresh_ = false;  // just initialised: the next step returns the element in place
 };

@@ -35,7 +35,11 @@ HRESULT QORPathElement::AddChildElement(QORBaseUnknown* object) {
 HRESULT QORPathElement::RemoveLeafElement() {
   if (elements_.empty()) return E_FAIL;
   elements_.pop_back();
-  if (cursor_ > GetSize() + 1) cursor_ = GetSize() + 1;
+  if (cursor_ > GetSize()) {
+    // Off the path now: the next upward step reaches the new leaf.
+    cursor_ = GetSize() + 1;
+    cursorFresh_ = false;
+  }
   return S_OK;
 }
 

@@ -1,0 +1,42 @@
+// Test hooks of the view-model stand-in: faults to inject into the scene
+// builder and the view-model factory, and a record of what the builder did.
+// All are off (and the record empty) until a test turns them on.
+#pragma once
+
+#include <vector>
+
+#include "QORTypes.h"
+
+#ifndef QOR_OVN_API
+#define QOR_OVN_API __attribute__((visibility("default")))
+#endif
+
+class QOR_OVN_API OvnTestHooks {
+ public:
+  enum class SceneBuilderStep { GetBuilder, Create, Delete };
+
+  // The step returns code instead of doing its work (a success code too:
+  // then nothing is handed out, built or deleted). S_OK turns it off.
+  static void FailSceneBuilder(SceneBuilderStep step, HRESULT code);
+  // The view-model factory's conversion returns code and appends nothing.
+  // S_OK turns it off.
+  static void FailViewModelConversion(HRESULT code);
+  // The conversion appends count objects: count - 1 default selection
+  // objects, then the one of the path. Below 2: off.
+  static void SetViewModelConversionCount(int count);
+
+  struct SceneBuilderCall {
+    SceneBuilderStep step;
+    HRESULT result;
+    bool withSpecTree;         // creations only
+    bool withRepresentations;  // creations only
+  };
+  // Every creation and deletion asked of a builder, in order.
+  static std::vector<SceneBuilderCall> GetSceneBuilderCalls();
+
+  // Every hook off, the record emptied.
+  static void Reset();
+
+ private:
+  OvnTestHooks() = delete;
+};

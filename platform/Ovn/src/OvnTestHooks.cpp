@@ -1,0 +1,32 @@
+#include "OvnTestHooks.h"
+
+#include "OvnTestHooksState.h"
+
+OvnTestHooksState& OvnHooks() {
+  static OvnTestHooksState state;
+  return state;
+}
+
+void OvnTestHooks::FailSceneBuilder(SceneBuilderStep step, HRESULT code) {
+  switch (step) {
+    case SceneBuilderStep::GetBuilder:
+      OvnHooks().getBuilderFault = code;
+      break;
+    case SceneBuilderStep::Create:
+      OvnHooks().createFault = code;
+      break;
+    case SceneBuilderStep::Delete:
+      OvnHooks().deleteFault = code;
+      break;
+  }
+}
+
+void OvnTestHooks::FailViewModelConversion(HRESULT code) { OvnHooks().conversionFault = code; }
+
+void OvnTestHooks::SetViewModelConversionCount(int count) { OvnHooks().conversionCount = count; }
+
+std::vector<OvnTestHooks::SceneBuilderCall> OvnTestHooks::GetSceneBuilderCalls() {
+  return OvnHooks().builderCalls;
+}
+
+void OvnTestHooks::Reset() { OvnHooks() = OvnTestHooksState(); }

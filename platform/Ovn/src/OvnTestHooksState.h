@@ -1,0 +1,18 @@
+// The state behind OvnTestHooks, read by the builder and the factories
+// (private to the library).
+#pragma once
+
+#include <vector>
+
+#include "OvnTestHooks.h"
+
+struct OvnTestHooksState {
+  HRESULT getBuilderFault = S_OK;
+  HRESULT createFault = S_OK;
+  HRESULT deleteFault = S_OK;
+  HRESULT conversionFault = S_OK;
+  int conversionCount = 0;
+  std::vector<OvnTestHooks::SceneBuilderCall> builderCalls;
+};
+
+OvnTestHooksState& OvnHooks();
