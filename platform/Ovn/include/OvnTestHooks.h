@@ -25,6 +25,18 @@ class QOR_OVN_API OvnTestHooks {
   // objects, then the one of the path. Below 2: off.
   static void SetViewModelConversionCount(int count);
 
+  // The static selection conversion (OvnSelectionObject::
+  // CreateOvnSelectionObjectsFromPathElement, which the view-model factory's
+  // conversion goes through too): a failure code makes it return that code
+  // and append nothing; a success code makes it do its work and return that
+  // code instead of S_OK. S_OK turns it off.
+  static void SetSelectionConversionResult(HRESULT code);
+  // The static conversion appends count objects: the path's own first, then
+  // count - 1 default selection objects. Below 2: off.
+  static void SetSelectionConversionCount(int count);
+  // How many times the static conversion was called since the last Reset.
+  static int GetSelectionConversionCalls();
+
   struct SceneBuilderCall {
     SceneBuilderStep step;
     HRESULT result;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "OvnSelectionObjectSerializer.h"
+#include "OvnTestHooksState.h"
 #include "OvnViewTreeKey.h"
 #include "QORIObjectIdentity.h"
 #include "QORListPtrOvnSelectionObject.h"
@@ -110,6 +111,9 @@ HRESULT OvnSelectionObject::GetDefaultValue(OvnSelectionObject*& value) {
 HRESULT OvnSelectionObject::CreateOvnSelectionObjectsFromPathElement(QORPathElement* path,
                                                                      const OvnViewTreeKey& key,
                                                                      QORListPtrOvnSelectionObject& list) {
+  OvnTestHooksState& hooks = OvnHooks();
+  ++hooks.selectionConversionCalls;
+  if (FAILED(hooks.selectionConversionResult)) return hooks.selectionConversionResult;
   if (!path || path->GetSize() == 0) return E_INVALIDARG;
   try {
     std::unique_ptr<OvnSelectionObject> selection = OvnSelectionObjectAccess::Make();
@@ -129,7 +133,20 @@ HRESULT OvnSelectionObject::CreateOvnSelectionObjectsFromPathElement(QORPathElem
     QORPathElement_var copy = path->Clone();
     if (!copy) return E_OUTOFMEMORY;
     OvnSelectionObjectAccess::Path(*selection) = std::move(copy);
-    return list.Append(std::move(selection));
+    if (hooks.selectionConversionCount < 2 && hooks.selectionConversionResult == S_OK)
+      return list.Append(std::move(selection));
+
+    // Test hook: the path's own object first, then the decoys; nothing
+    // reaches the caller's list unless all were made.
+    QORListPtrOvnSelectionObject made;
+    RETURN_IF_FAILED(made.Append(std::move(selection)));
+    for (int i = 1; i < hooks.selectionConversionCount; ++i) {
+      OvnSelectionObject* decoy = nullptr;
+      RETURN_IF_FAILED(OvnSelectionObject::GetDefaultValue(decoy));
+      RETURN_IF_FAILED(made.Append(std::unique_ptr<OvnSelectionObject>(decoy)));
+    }
+    while (made.Size() > 0) RETURN_IF_FAILED(list.Append(made.Detach(1)));
+    return hooks.selectionConversionResult;
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }

@@ -25,6 +25,12 @@ void OvnTestHooks::FailViewModelConversion(HRESULT code) { OvnHooks().conversion
 
 void OvnTestHooks::SetViewModelConversionCount(int count) { OvnHooks().conversionCount = count; }
 
+void OvnTestHooks::SetSelectionConversionResult(HRESULT code) { OvnHooks().selectionConversionResult = code; }
+
+void OvnTestHooks::SetSelectionConversionCount(int count) { OvnHooks().selectionConversionCount = count; }
+
+int OvnTestHooks::GetSelectionConversionCalls() { return OvnHooks().selectionConversionCalls; }
+
 std::vector<OvnTestHooks::SceneBuilderCall> OvnTestHooks::GetSceneBuilderCalls() {
   return OvnHooks().builderCalls;
 }

@@ -12,6 +12,9 @@ struct OvnTestHooksState {
   HRESULT deleteFault = S_OK;
   HRESULT conversionFault = S_OK;
   int conversionCount = 0;
+  HRESULT selectionConversionResult = S_OK;
+  int selectionConversionCount = 0;
+  int selectionConversionCalls = 0;
   std::vector<OvnTestHooks::SceneBuilderCall> builderCalls;
 };
 

@@ -11,6 +11,7 @@
 #include "OvnParameters.h"
 #include "OvnSelectionObject.h"
 #include "OvnSharableVar.h"
+#include "OvnTestHooks.h"
 #include "OvnTestObjects.h"
 #include "OvnViewTreeKey.h"
 #include "QORListPtrOvnSelectionObject.h"
@@ -340,4 +341,39 @@ TEST(QORListPtrOvnSelectionObject, OwnsItsObjectsWithOneBasedAccess) {
     ASSERT_EQ(moved.Append(std::unique_ptr<OvnSelectionObject>(made.back())), S_OK);
   }
   EXPECT_EQ(deletedSelections, 4);  // what the list still held went with it
+}
+
+TEST_F(SelectionObjectTest, ConversionHookShapesWhatTheStaticConversionGives) {
+  struct Row {
+    const char* name;
+    HRESULT result;
+    int count;
+    HRESULT expected;
+    int appended;
+  };
+  const Row rows[] = {
+      {"off", S_OK, 0, S_OK, 1},
+      {"three objects, the path's own first", S_OK, 3, S_OK, 3},
+      {"another success code after the work", S_FALSE, 0, S_FALSE, 1},
+      {"both", S_FALSE, 2, S_FALSE, 2},
+      {"a failure appends nothing", E_FAIL, 3, E_FAIL, 0},
+  };
+  QORPathElement_var path = PathOfIds({"AA", "BB"});
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    OvnTestHooks::Reset();
+    OvnTestHooks::SetSelectionConversionResult(row.result);
+    OvnTestHooks::SetSelectionConversionCount(row.count);
+    QORListPtrOvnSelectionObject list;
+    EXPECT_EQ(OvnSelectionObject::CreateOvnSelectionObjectsFromPathElement(path.get(), *key_.get(), list),
+              row.expected);
+    EXPECT_EQ(OvnTestHooks::GetSelectionConversionCalls(), 1);
+    ASSERT_EQ(list.Size(), row.appended);
+    if (row.appended > 0) {
+      EXPECT_EQ(Ids(*list[1]), (std::vector<std::string>{"AA", "BB"}));
+    }
+    for (int i = 2; i <= list.Size(); ++i) EXPECT_TRUE(list[i]->GetIdPath().empty());
+  }
+  OvnTestHooks::Reset();
+  EXPECT_EQ(OvnTestHooks::GetSelectionConversionCalls(), 0);
 }

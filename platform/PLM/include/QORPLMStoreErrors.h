@@ -31,6 +31,8 @@ constexpr HRESULT QOR_PLM_E_NOT_CONFIGURED = QORPLMMakeStoreError(5);
 constexpr HRESULT QOR_PLM_E_NOT_A_STORE = QORPLMMakeStoreError(6);
 // A lock was refused (not editable, or locked by another user); nothing was locked.
 constexpr HRESULT QOR_PLM_E_LOCK_REFUSED = QORPLMMakeStoreError(7);
+// Stored data that cannot be loaded as it is (a structure that contains itself).
+constexpr HRESULT QOR_PLM_E_BAD_DATA = QORPLMMakeStoreError(8);
 
 // SQLite's extended result code as an HRESULT (SQLITE_OK must not be passed).
 constexpr HRESULT QORPLMSqliteError(int sqliteExtendedCode) {

@@ -52,6 +52,19 @@ class QOR_SYSTEM_API QORPathElement : public QORBaseUnknown {
   // The element under the cursor, without moving; null when it is off the path.
   QORBaseUnknown_var GetCurrentElement() const;
 
+  // Searches from the leaf toward the top; the cursor does not move.
+  // FindElement: the element nearest the leaf that answers iid, as the path
+  // holds it (reference for the caller); null when none does.
+  QORBaseUnknown_var FindElement(const IID& iid) const;
+  // Search: S_OK and *out = that element queried for iid (reference for the
+  // caller); E_FAIL and *out null when none answers; E_POINTER for a null out.
+  HRESULT Search(const IID& iid, void** out) const;
+  // GetSubPath: a new path from the top down to the element nearest the leaf
+  // that answers the interface registered in the dictionary under
+  // interfaceName, cursor above the top; null when the name is unknown, no
+  // element answers it or memory runs out.
+  QORPathElement_var GetSubPath(const char* interfaceName) const;
+
  protected:
   ~QORPathElement() override;
   void* QueryOwnInterface(const IID& iid) override;

@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "QORDictionary.h"
+
 const IID IID_QORPathElement = {0x5f0c1a20, 0x3b7e, 0x4c61, {0x9d, 0x2a, 0x11, 0x4e, 0x7b, 0x90, 0x0c, 0x10}};
 
 QORPathElement::QORPathElement() = default;
@@ -85,3 +87,49 @@ QORBaseUnknown_var QORPathElement::NextFatherElement() {
 }
 
 QORBaseUnknown_var QORPathElement::GetCurrentElement() const { return GetElement(cursor_); }
+
+namespace {
+
+// Index of the element nearest the leaf that answers iid; 0 when none does.
+int FindIndex(const QORPathElement& path, const IID& iid) {
+  for (int i = path.GetSize(); i >= 1; --i) {
+    const QORBaseUnknown_var element = path.GetElement(i);
+    void* itf = nullptr;
+    if (element && SUCCEEDED(element->QueryInterface(iid, &itf)) && itf) {
+      static_cast<QORBaseUnknown*>(itf)->Release();
+      return i;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+QORBaseUnknown_var QORPathElement::FindElement(const IID& iid) const {
+  const int index = FindIndex(*this, iid);
+  return index ? GetElement(index) : nullptr;
+}
+
+HRESULT QORPathElement::Search(const IID& iid, void** out) const {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  const QORBaseUnknown_var element = FindElement(iid);
+  if (!element) return E_FAIL;
+  const HRESULT hr = element->QueryInterface(iid, out);
+  return *out ? hr : E_FAIL;
+}
+
+QORPathElement_var QORPathElement::GetSubPath(const char* interfaceName) const {
+  IID iid{};
+  if (!interfaceName || FAILED(QORDictionary::FindInterfaceByName(interfaceName, iid))) return nullptr;
+  const int index = FindIndex(*this, iid);
+  if (index == 0) return nullptr;
+  QORPathElement_var sub;
+  try {
+    sub.attach(new QORPathElement());
+    sub->elements_.assign(elements_.begin(), elements_.begin() + index);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  return sub;
+}

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "QORDictionary.h"
 #include "QORIObjectIdentity.h"
 #include "QORPathElement.h"
 
@@ -56,6 +57,28 @@ class PathElementTest : public ::testing::Test {
     return p;
   }();
 };
+
+// An object that answers one more interface: the searches look for it.
+const IID IID_PathTestMarked = {0x7d0e5a11, 0x2c4f, 0x4e7a, {0x93, 0x61, 0x0a, 0x5b, 0x7c, 0x11, 0x4d, 0x01}};
+constexpr const char* kMarkedName = "PathTestMarked";
+
+class Marked : public Named {
+ public:
+  using Named::Named;
+
+ protected:
+  void* QueryOwnInterface(const IID& iid) override {
+    if (iid == IID_PathTestMarked) return static_cast<QORBaseUnknown*>(this);
+    return Named::QueryOwnInterface(iid);
+  }
+};
+
+std::string Names(const QORPathElement_var& path) {
+  if (!path) return "null";
+  std::string names;
+  for (int i = 1; i <= path->GetSize(); ++i) names += NameOf(path->GetElement(i));
+  return names;
+}
 
 }  // namespace
 
@@ -168,4 +191,63 @@ TEST_F(PathElementTest, AnswersItsOwnInterfaceOnly) {
   EXPECT_EQ(again.get(), path_.get());
   QORIObjectIdentity_var identity(path_.get());
   EXPECT_FALSE(identity);
+}
+
+TEST(PathElement, SearchesFindTheMarkedElementNearestTheLeaf) {
+  ASSERT_GE(QORDictionary::RegisterInterface(IID_PathTestMarked, kMarkedName, "QORPathElementTests"), 0);
+  struct Row {
+    const char* name;
+    const char* marks;  // one letter per element: 'm' marked, '-' not
+    std::string found;
+    std::string subPath;
+  };
+  const Row rows[] = {
+      {"leaf marked", "mmm", "c", "abc"},
+      {"middle marked", "-m-", "b", "ab"},
+      {"top only", "m--", "a", "a"},
+      {"nothing marked", "---", "null", "null"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    destroyed = 0;
+    QORPathElement_var path;
+    path.attach(new QORPathElement());
+    const char names[] = {'a', 'b', 'c'};
+    for (int i = 0; i < 3; ++i) {
+      const std::string name(1, names[i]);
+      Named* o = row.marks[i] == 'm' ? new Marked(name) : new Named(name);
+      ASSERT_EQ(path->AddChildElement(o), S_OK);
+      o->Release();  // the path holds it now
+    }
+    path->InitToLeafElement();
+    path->NextFatherElement();
+    path->NextFatherElement();  // the cursor sits on b
+
+    EXPECT_EQ(NameOf(path->FindElement(IID_PathTestMarked)), row.found);
+    void* found = reinterpret_cast<void*>(1);
+    const HRESULT hr = path->Search(IID_PathTestMarked, &found);
+    if (row.found == "null") {
+      EXPECT_EQ(hr, E_FAIL);
+      EXPECT_EQ(found, nullptr);
+    } else {
+      ASSERT_EQ(hr, S_OK);
+      ASSERT_NE(found, nullptr);
+      EXPECT_EQ(static_cast<Named*>(static_cast<QORBaseUnknown*>(found))->Name(), row.found);
+      static_cast<QORBaseUnknown*>(found)->Release();
+    }
+    const QORPathElement_var sub = path->GetSubPath(kMarkedName);
+    EXPECT_EQ(Names(sub), row.subPath);
+    if (sub) {
+      EXPECT_EQ(NameOf(sub->NextChildElement()), "a");  // a new cursor, above the top
+    }
+    EXPECT_EQ(NameOf(path->NextFatherElement()), "a");  // the searches did not move the cursor
+    path.reset();
+    EXPECT_EQ(destroyed, sub ? 3 - sub->GetSize() : 3);
+  }
+}
+
+TEST_F(PathElementTest, SearchRefusesANullOutAndSubPathAnUnknownName) {
+  EXPECT_EQ(path_->Search(IID_QORBaseUnknown, nullptr), E_POINTER);
+  EXPECT_FALSE(path_->GetSubPath("NoSuchInterfaceName"));
+  EXPECT_FALSE(path_->GetSubPath(nullptr));
 }

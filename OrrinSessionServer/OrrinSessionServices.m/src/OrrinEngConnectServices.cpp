@@ -1,0 +1,191 @@
+#include "OrrinEngConnectServices.h"
+
+#include <iostream>
+#include <string>
+
+#include "OrrinEngOpenSaveServices.h"
+#include "OrrinISessionServerManager.h"
+#include "OrrinSessionErrorMgr.h"
+#include "OrrinSessionHelper.h"
+#include "QOREnvironment.h"
+#include "QORPLMComponentServices.h"
+#include "QORPLMConnectionServices.h"
+#include "QORPLMConnectionTools.h"
+#include "QORSession.h"
+
+namespace {
+
+// The parts of a server URL: protocol "://" host ":" port "/" uri.
+struct UrlParts {
+  std::string protocol;
+  std::string host;
+  std::string port;
+  std::string uri;
+};
+
+UrlParts SplitUrl(const std::string& url) {
+  UrlParts parts;
+  std::string w = url;
+  if (!w.empty()) {
+    const size_t p = w.find("//");
+    if (p != std::string::npos && p > 0) {
+      // The character before "//" (the colon) belongs to neither part.
+      parts.protocol = w.substr(0, p - 1);
+      w = w.substr(p + 2);
+    }
+  }
+  if (!w.empty()) {
+    const size_t q = w.find('/');
+    if (q != std::string::npos) {
+      parts.uri = w.substr(q + 1);
+      w = w.substr(0, q);
+    }
+  }
+  if (parts.protocol == "https") parts.port = "443";
+  if (!w.empty()) {
+    const size_t c = w.find(':');
+    if (c != std::string::npos) {
+      parts.port = w.substr(c + 1);
+      w = w.substr(0, c);
+    }
+  }
+  parts.host = w;
+  return parts;
+}
+
+QORUnicodeString EnvironmentValue(const char* name) {
+  const char* value = QORGetEnv(name);
+  return value ? QORUnicodeString(value) : QORUnicodeString();
+}
+
+}  // namespace
+
+HRESULT OrrinEngConnectServices::Connect(const QORUnicodeString& loginTicket, const QORUnicodeString& url,
+                                         const QORUnicodeString& tenant, const QORUnicodeString&,
+                                         OrrinSessionErrorMgr* errors) {
+  const UrlParts parts = SplitUrl(url.str());
+
+  OrrinISessionServerManager_var manager;
+  if (SUCCEEDED(OrrinSessionHelper::GetOrrinISessionServerManager(*manager.put()))) {
+    QORUnicodeString currentUrl;
+    manager->GetServerUrl(currentUrl);
+    if (DisconnectedIfNotAlreadyConnected(url, currentUrl)) {
+      QORUnicodeString currentTicket;
+      manager->GetLoginTicket(currentTicket);
+      if (currentTicket == loginTicket) return S_OK;
+      // Another ticket for the same server is checked as at a first
+      // connection; the session's model stays open meanwhile.
+    }
+  }
+
+  const QORPLMConnectionParameters parameters = {
+      {"Security.LoginTicket", loginTicket},
+      {"Environment.ServerProtocol", QORUnicodeString(parts.protocol)},
+      {"Environment.ServerName", QORUnicodeString(parts.host)},
+      {"Environment.ServerPort", QORUnicodeString(parts.port)},
+      {"Environment.URI", QORUnicodeString(parts.uri)},
+      {"Environment.OnlineInstance", tenant},
+  };
+  const HRESULT hr = QORPLMConnectionServices::ConnectToProvider("PLM1", parameters);
+  if (SUCCEEDED(hr)) {
+    RETURN_IF_FAILED(RecordConnection(url, loginTicket));
+    return hr;
+  }
+
+  QORPLMErrorStack* stack = nullptr;
+  if (errors && SUCCEEDED(QORPLMComponentServices::GetPLMErrorStack(stack)) && stack) {
+    for (int i = 1; i <= stack->GetCount(); ++i)
+      if (const QORError_var error = stack->GetError(i)) errors->AddError(error.get(), QORUnicodeString());
+  }
+  return hr;
+}
+
+HRESULT OrrinEngConnectServices::ConnectTst(const QORUnicodeString& credentials,
+                                            const QORUnicodeString& folder) {
+  QORUnicodeString user;
+  QORUnicodeString password;
+  const std::string& text = credentials.str();
+  if (const size_t p = text.find('|'); !text.empty() && p != std::string::npos) {
+    user = QORUnicodeString(text.substr(0, p));
+    password = QORUnicodeString(text.substr(p + 1));
+  }
+  if (user.IsEmpty()) user = EnvironmentValue("VEXTTarvikUser");
+  if (password.IsEmpty()) password = EnvironmentValue("VEXTTarvikPasswd");
+
+  const QORUnicodeString tstFolder = folder.IsEmpty() ? EnvironmentValue("NORB_VEXT_TSTPROVIDER") : folder;
+  if (tstFolder.IsEmpty()) {
+    std::cout << "TSTProviderFolder is undefined!" << std::endl;
+    return E_FAIL;
+  }
+  std::cout << "TSTProviderFolder is defined: " << tstFolder.str() << std::endl;
+  const QORUnicodeString repository = tstFolder + "/database.xml#" + tstFolder;
+
+  OrrinISessionServerManager_var manager;
+  if (SUCCEEDED(OrrinSessionHelper::GetOrrinISessionServerManager(*manager.put()))) {
+    QORUnicodeString currentUrl;
+    manager->GetServerUrl(currentUrl);
+    if (DisconnectedIfNotAlreadyConnected(repository, currentUrl)) return E_FAIL;
+  }
+
+  QORSetEnv("NORB_VEXT_TSTProvider", tstFolder.ConvertToChar());
+  std::cout << "TST folder = " << tstFolder.str() << std::endl;
+  const HRESULT hr = QORPLMConnectionServices::ConnectToProvider(
+      "TST", user.ToQORString(), password.ToQORString(), repository.ToQORString(), "ZORPADMIN.ADMIN.DEFAULT");
+  if (SUCCEEDED(hr)) RETURN_IF_FAILED(RecordConnection(repository, QORUnicodeString()));
+  return hr;
+}
+
+HRESULT OrrinEngConnectServices::Disconnect(const QORUnicodeString& provider) {
+  OrrinISessionServerManager_var manager;
+  RETURN_IF_FAILED(OrrinSessionHelper::GetOrrinISessionServerManager(*manager.put()));
+  bool connected = false;
+  manager->GetConnected(connected);
+  if (connected)
+    OrrinEngOpenSaveServices::ClosePLMObjects();
+  else
+    std::cout << "NOT Logged in yet. " << std::endl;
+  manager->SetConnected(false);
+  std::cout << "Session closed " << std::endl;
+  return QORPLMConnectionServices::Disconnect(provider.ToQORString());
+}
+
+bool OrrinEngConnectServices::IsConnected(const QORUnicodeString& provider) {
+  bool connected = false;
+  if (FAILED(QORPLMConnectionServices::IsConnected(provider.ToQORString(), connected))) return false;
+  return connected;
+}
+
+HRESULT OrrinEngConnectServices::SwitchSecurityContext(const QORUnicodeString& provider,
+                                                       const QORUnicodeString& securityContext) {
+  if (!IsConnected(provider)) return E_FAIL;
+  QORUnicodeString user, current, role, organization, project, location;
+  QORPLMConnectionTools::GetSecurityInfos(provider.ToQORString(), user, current, role, organization, project,
+                                          location);
+  if (current == securityContext) return S_OK;
+  return QORPLMConnectionServices::SwitchSecurityContext(provider.ToQORString(),
+                                                         securityContext.ToQORString());
+}
+
+bool OrrinEngConnectServices::DisconnectedIfNotAlreadyConnected(const QORUnicodeString& newUrl,
+                                                                const QORUnicodeString& currentUrl) {
+  const char* provider = IsConnected("PLM1") ? "PLM1" : IsConnected("TST") ? "TST" : nullptr;
+  if (!provider) return false;
+  if (currentUrl == newUrl) return true;
+  Disconnect(provider);
+  return false;
+}
+
+HRESULT OrrinEngConnectServices::RecordConnection(const QORUnicodeString& url,
+                                                  const QORUnicodeString& loginTicket) {
+  if (!QORSession::GetPtrSession()) {
+    QORSession* session = nullptr;
+    QORSession::CreateSession(SESSION_NAME, session);
+  }
+  OrrinISessionServerManager_var manager;
+  RETURN_IF_FAILED(OrrinSessionHelper::GetOrrinISessionServerManager(*manager.put()));
+  manager->ResetConnectionState();
+  manager->SetConnected(true);
+  manager->SetServerUrl(url);
+  manager->SetLoginTicket(loginTicket);
+  return S_OK;
+}

@@ -1,0 +1,218 @@
+// Shared pieces of the session command tests: the session library loaded by
+// name through the host's loader, commands run as the host runs them, a
+// fresh example store in a temporary folder per test, the test extension
+// loaded on demand, and an independent reader of the store file.
+#pragma once
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "BrelHostLoader.h"
+#include "ExampleProductStore.h"
+#include "OrrinISessionServerManager.h"
+#include "OrrinSessionHelper.h"
+#include "OrrinSessionTestExtension.h"
+#include "QOROmbLifeCycleRootsBag.h"
+#include "QORPLMStore.h"
+#include "QORPLMTestHooks.h"
+#include "QORSession.h"
+
+namespace orrinsessiontest {
+
+using ordered_json = nlohmann::ordered_json;
+
+// A fresh folder under the system's temporary directory, removed afterwards.
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "orrinsession-XXXXXX").string();
+    if (mkdtemp(pattern.data())) path_ = pattern;
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::string str() const { return path_.string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// A read-only SQLite connection of its own on a store file.
+class StoreReader {
+ public:
+  explicit StoreReader(const std::filesystem::path& folder) {
+    const std::string file = (folder / QORPLMStore::kFileName).string();
+    if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+      ADD_FAILURE() << "cannot open " << file;
+    }
+  }
+  ~StoreReader() { sqlite3_close(db_); }
+  StoreReader(const StoreReader&) = delete;
+  StoreReader& operator=(const StoreReader&) = delete;
+
+  // The first row of a query with one bound text, its columns as texts.
+  std::vector<std::string> Row(const char* sql, const std::string& bound) const {
+    std::vector<std::string> row;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr) != SQLITE_OK) {
+      ADD_FAILURE() << "cannot prepare " << sql << ": " << sqlite3_errmsg(db_);
+      return row;
+    }
+    sqlite3_bind_text(statement, 1, bound.c_str(), -1, SQLITE_TRANSIENT);
+    if (sqlite3_step(statement) == SQLITE_ROW) {
+      for (int i = 0; i < sqlite3_column_count(statement); ++i) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, i));
+        row.emplace_back(text ? text : "NULL");
+      }
+    }
+    sqlite3_finalize(statement);
+    return row;
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+// What one command handed back.
+struct CommandRun {
+  HRESULT hr = E_UNEXPECTED;
+  Ovn::Parameters output;
+
+  bool HasResult() const { return output.Exists("result_output"); }
+  ordered_json Result() const { return Json("result_output"); }
+  ordered_json Diagnostic() const { return Json("diagnostic"); }
+  std::string Status() const { return Diagnostic().value("status_operation", std::string()); }
+
+ private:
+  ordered_json Json(const char* name) const {
+    QORUnicodeString text;
+    if (FAILED(output.ReadString(name, text))) {
+      ADD_FAILURE() << "no " << name;
+      return ordered_json();
+    }
+    return ordered_json::parse(text.str());
+  }
+};
+
+class SessionCommandTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    library_ = loader_.Load("OrrinSessionServer", error);
+    ASSERT_NE(library_, nullptr) << error;
+    ASSERT_FALSE(store_.path().empty());
+    ASSERT_EQ(ExampleProductStore::Seed(store_.path(), error), S_OK) << error;
+    QORPLMTestHooks::SetRecording(true);
+  }
+
+  void TearDown() override {
+    QORPLMTestHooks::SetRecording(false);
+    QORPLMTestHooks::ClearRecords();
+    if (QORSession* session = QORSession::GetPtrSession())
+      QORSession::DeleteSession(session->GetName().ConvertToChar());
+  }
+
+  // Creates the command, runs it through OnCommand and deletes it. A JSON
+  // value other than null becomes "param_input" (a string as it is).
+  CommandRun Run(const char* command, int version = 1, const ordered_json& paramInput = nullptr) {
+    Ovn::Parameters in;
+    if (paramInput.is_string())
+      in.WriteString("param_input", paramInput.get<std::string>());
+    else if (!paramInput.is_null())
+      in.WriteString("param_input", paramInput.dump());
+    CommandRun run;
+    BrelCommand op = library_->CreateCommand(node_, command, version);
+    if (!op) {
+      ADD_FAILURE() << "no command " << command;
+      return run;
+    }
+    BrelResult result = op->OnCommand(in, channel_);
+    run.hr = result.hr;
+    run.output = std::move(result.output);
+    return run;
+  }
+
+  // Connects the test provider to the example store.
+  void ConnectTst() {
+    const CommandRun run = Run("OrrinSessionConnect", 1, TstInput(store_.str()));
+    ASSERT_EQ(run.hr, S_OK) << run.output.ToJSON();
+    ASSERT_EQ(run.Result(), ordered_json::parse(R"({"status_connect":true})"));
+  }
+
+  static ordered_json TstInput(const std::string& folder,
+                               const std::string& credentials = std::string(ExampleProductStore::kUser) +
+                                                                "|" + ExampleProductStore::kPassword,
+                               const char* tenant = "TST") {
+    return {{"_urlVaultra", folder}, {"_loginTicket", credentials}, {"_tenant", tenant}};
+  }
+
+  static ordered_json OpenInput(const char* physicalId, const ordered_json& openOptions = nullptr) {
+    ordered_json input = {{"_physicalId", physicalId}};
+    if (!openOptions.is_null()) input["_openOptions"] = openOptions;
+    return input;
+  }
+
+  // Opens the example root (version 2) and expects it opened.
+  void OpenRoot(bool editMode = true) {
+    const CommandRun run =
+        Run("OrrinSessionOpen", 2, OpenInput(ExampleProductStore::kRootId, {{"bEditMode", editMode}}));
+    ASSERT_EQ(run.hr, S_OK) << run.output.ToJSON();
+    ASSERT_EQ(run.Result()["status_open"], true) << run.output.ToJSON();
+  }
+
+  bool IsOpened(const char* physicalId) {
+    const CommandRun run = Run("OrrinSessionIsOpened", 1, {{"_physicalId", physicalId}});
+    EXPECT_EQ(run.hr, S_OK) << run.output.ToJSON();
+    return run.HasResult() && run.Result()["status_isopened"] == true;
+  }
+
+  // The roots of the session's main bag; -1 without a session.
+  static int RootCount() {
+    OrrinISessionServerManager_var manager;
+    if (FAILED(OrrinSessionHelper::GetOrrinISessionServerManager(*manager.put()))) return -1;
+    return manager->GetRootsBag()->Size();
+  }
+
+  // Loads the test extension (its roots then pass the open filter and give
+  // their model) and finds its hooks.
+  void LoadExtension() {
+    extension_ = dlopen("libOrrinSessionTestExtension.so", RTLD_NOW | RTLD_GLOBAL);
+    ASSERT_NE(extension_, nullptr) << dlerror();
+    setFilter_ =
+        reinterpret_cast<decltype(setFilter_)>(dlsym(extension_, "OrrinSessionTestExtensionSetFilter"));
+    lastEditMode_ = reinterpret_cast<decltype(lastEditMode_)>(
+        dlsym(extension_, "OrrinSessionTestExtensionLastFilterEditMode"));
+    prepareCount_ =
+        reinterpret_cast<decltype(prepareCount_)>(dlsym(extension_, "OrrinSessionTestExtensionPrepareCount"));
+    ASSERT_TRUE(setFilter_ && lastEditMode_ && prepareCount_);
+  }
+
+  static std::string Upper(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+  }
+
+  BrelHostLoader loader_;
+  const BrelLoadedLibrary* library_ = nullptr;
+  Ovn::Node node_;
+  Ovn::Channel channel_;
+  TempFolder store_;
+  // The extension stays loaded for the rest of the process, as the host keeps libraries.
+  void* extension_ = nullptr;
+  decltype(&OrrinSessionTestExtensionSetFilter) setFilter_ = nullptr;
+  decltype(&OrrinSessionTestExtensionLastFilterEditMode) lastEditMode_ = nullptr;
+  decltype(&OrrinSessionTestExtensionPrepareCount) prepareCount_ = nullptr;
+};
+
+}  // namespace orrinsessiontest

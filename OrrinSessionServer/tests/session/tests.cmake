@@ -1,0 +1,20 @@
+# Tests of the session commands, through the host's loader and a fresh
+# example store per test. Included by the library's tests/CMakeLists.txt.
+if(TARGET QORHostLoader AND TARGET ExampleProductStore)
+  find_package(SQLite3 REQUIRED)
+
+  # Test-only extension: the open filter and model provider of the
+  # engineering model server, reduced to what the main road needs.
+  add_library(OrrinSessionTestExtension SHARED ${CMAKE_CURRENT_LIST_DIR}/OrrinSessionTestExtension.cpp)
+  target_link_libraries(OrrinSessionTestExtension PRIVATE OrrinSessionServer QORPLM)
+
+  qor_add_gtest(OrrinSessionCommandTests
+    ${CMAKE_CURRENT_LIST_DIR}/OrrinSessionFactoryTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OrrinSessionConnectTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OrrinSessionOpenSaveTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OrrinSessionSceneTest.cpp)
+  target_include_directories(OrrinSessionCommandTests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+  target_link_libraries(OrrinSessionCommandTests PRIVATE OrrinSessionServer QORHostLoader QORPLM QOROvn
+    ExampleProductStore SQLite::SQLite3 nlohmann_json::nlohmann_json ${CMAKE_DL_LIBS})
+  add_dependencies(OrrinSessionCommandTests OrrinSessionTestExtension PLMOccurrenceRT)
+endif()

@@ -1,0 +1,5 @@
+// The representation occurrence interface is declared with the occurrence's
+// (QORIPLMNavOccurrence.h), which it refers to.
+#pragma once
+
+#include "QORIPLMNavOccurrence.h"

@@ -1,0 +1,370 @@
+#include "QORPLMComponentImpl.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "QORPLMIdentificationServices.h"
+#include "QORPLMSessionSpace.h"
+#include "QORPLMStoreErrors.h"
+#include "QORPLMStoreSeed.h"
+
+// --- Core --------------------------------------------------------------------
+
+QORPLMComponentCore::QORPLMComponentCore(QORPLMComponentRow row, std::shared_ptr<QORPLMRepository> repository,
+                                         QORPLMComponentState state)
+    : row_(std::move(row)), repository_(std::move(repository)), state_(state) {}
+
+QORPLMComponentCore::~QORPLMComponentCore() { DetachFromSpace(); }
+
+void QORPLMComponentCore::DetachFromSpace() {
+  if (space_) space_->Forget(this);
+  space_ = nullptr;
+}
+
+HRESULT QORPLMComponentCore::MarkChanged() {
+  if (state_ == QORPLMComponentState::Removed) return E_FAIL;
+  if (state_ == QORPLMComponentState::Unchanged) state_ = QORPLMComponentState::Modified;
+  return S_OK;
+}
+
+void QORPLMComponentCore::CommitSaved() {
+  if (state_ == QORPLMComponentState::New) {
+    row_.revision = 1;
+  } else {
+    ++row_.revision;
+  }
+  if (state_ != QORPLMComponentState::Removed) state_ = QORPLMComponentState::Unchanged;
+  changedAttributes_.clear();
+}
+
+HRESULT QORPLMComponentCore::CoreGetAttribute(const QORString& name, QORPLMValue& value) {
+  const auto it = attributes_.find(name.str());
+  if (it != attributes_.end()) {
+    value = it->second;
+    return S_OK;
+  }
+  QORPLMAttributeDefinition definition;
+  RETURN_IF_FAILED(repository_->FindAttribute(row_.knowledgeType, name.str(), definition));
+  return S_FALSE;
+}
+
+HRESULT QORPLMComponentCore::CoreSetAttribute(const QORString& name, const QORPLMValue& value) {
+  if (IsRemoved()) return E_FAIL;
+  QORPLMAttributeDefinition definition;
+  RETURN_IF_FAILED(repository_->FindAttribute(row_.knowledgeType, name.str(), definition));
+  QORPLMValue checked = value;
+  if (definition.kind == QORPLMValueKind::Real && value.kind == QORPLMValueKind::Integer) {
+    checked = QORPLMValue::Real(static_cast<double>(value.integer));
+  }
+  if (checked.kind != definition.kind) return E_INVALIDARG;
+  switch (checked.kind) {
+    case QORPLMValueKind::Real:
+      if (!std::isfinite(checked.real)) return E_INVALIDARG;
+      break;
+    case QORPLMValueKind::Boolean:
+      if (checked.integer != 0 && checked.integer != 1) return E_INVALIDARG;
+      break;
+    case QORPLMValueKind::Enumeration: {
+      if (!checked.enumType.empty() && checked.enumType != definition.enumType) return E_INVALIDARG;
+      checked.enumType = definition.enumType;
+      const QORPLMEnumeration* enumeration = nullptr;
+      RETURN_IF_FAILED(repository_->GetEnumeration(definition.enumType, enumeration));
+      if (std::find(enumeration->values.begin(), enumeration->values.end(), checked.text) ==
+          enumeration->values.end()) {
+        return E_INVALIDARG;
+      }
+      break;
+    }
+    case QORPLMValueKind::String:
+    case QORPLMValueKind::Integer:
+      break;
+  }
+  // Only the kind's own fields travel to the store.
+  if (checked.kind != QORPLMValueKind::String && checked.kind != QORPLMValueKind::Enumeration)
+    checked.text.clear();
+  if (checked.kind != QORPLMValueKind::Enumeration) checked.enumType.clear();
+  try {
+    attributes_[name.str()] = checked;
+    changedAttributes_.insert(name.str());
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  return MarkChanged();
+}
+
+QORPLMComponentCore* QORPLMCoreOf(QORBaseUnknown* object) {
+  return object ? dynamic_cast<QORPLMComponentCore*>(object->GetImpl()) : nullptr;
+}
+
+// --- Base of the four kinds --------------------------------------------------
+
+template <class I>
+QORPLMComponentBase<I>::QORPLMComponentBase(QORPLMComponentRow row,
+                                            std::shared_ptr<QORPLMRepository> repository,
+                                            QORPLMComponentState state, const IID& kindIid)
+    : QORPLMComponentCore(std::move(row), std::move(repository), state), kindIid_(kindIid) {
+  this->SetLateType(Row().lateType.c_str());
+}
+
+template <class I>
+void* QORPLMComponentBase<I>::QueryOwnInterface(const IID& iid) {
+  if (iid == kindIid_) return static_cast<I*>(this);
+  if (iid == IID_QORIPLMComponent) return static_cast<QORIPLMComponent*>(this);
+  if (iid == IID_QORIObjectIdentity) return static_cast<QORIObjectIdentity*>(this);
+  return I::QueryOwnInterface(iid);
+}
+
+template <class I>
+HRESULT QORPLMComponentBase<I>::GetObjectId(QORUnicodeString& id) {
+  id = QORUnicodeString(Id().ToString());
+  return S_OK;
+}
+
+template <class I>
+HRESULT QORPLMComponentBase<I>::GetAdpID(QORIAdpPLMIdentificator*& identifier) {
+  return QORPLMIdentificationServices::CreateIdentifier(Id(), identifier);
+}
+
+template <class I>
+HRESULT QORPLMComponentBase<I>::SetDisplayName(const QORUnicodeString& name) {
+  if (IsRemoved()) return E_FAIL;
+  try {
+    MutableRow().displayName = name.str();
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  return MarkChanged();
+}
+
+template class QORPLMComponentBase<QORIPLMNavReference>;
+template class QORPLMComponentBase<QORIPLMNavInstance>;
+template class QORPLMComponentBase<QORIPLMNavRepReference>;
+template class QORPLMComponentBase<QORIPLMNavRepInstance>;
+
+namespace {
+
+template <class T>
+HRESULT ListLive(const std::vector<QORPLMRef<T>>& items, QORListPtrQORIPLMComponent& out) {
+  try {
+    for (const QORPLMRef<T>& item : items) {
+      if (!item->IsRemoved()) out.Append(item.get());
+    }
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  return S_OK;
+}
+
+HRESULT HandOutFather(QORPLMReferenceImpl* owner, QORIPLMNavReference*& father) {
+  father = QORPLMHandOut<QORIPLMNavReference>(owner);
+  return father ? S_OK : E_FAIL;
+}
+
+}  // namespace
+
+// --- Reference ---------------------------------------------------------------
+
+QORPLMReferenceImpl::QORPLMReferenceImpl(QORPLMComponentRow row, std::shared_ptr<QORPLMRepository> repository,
+                                         QORPLMComponentState state)
+    : QORPLMComponentBase(std::move(row), std::move(repository), state, IID_QORIPLMNavReference) {}
+
+QORPLMRef<QORPLMReferenceImpl> QORPLMReferenceImpl::Make(QORPLMComponentRow row,
+                                                         std::shared_ptr<QORPLMRepository> repository,
+                                                         QORPLMComponentState state) {
+  return QORPLMRef<QORPLMReferenceImpl>::Adopt(
+      new QORPLMReferenceImpl(std::move(row), std::move(repository), state));
+}
+
+QORPLMReferenceImpl::~QORPLMReferenceImpl() {
+  DetachFromSpace();
+  // What this reference held may outlive it in other hands: it forgets its owner.
+  for (const auto& i : instances_) i->SetOwner(nullptr);
+  for (const auto& i : repInstances_) i->SetOwner(nullptr);
+  for (const auto& r : repReferences_) r->SetOwner(nullptr);
+}
+
+HRESULT QORPLMReferenceImpl::ListInstances(QORListPtrQORIPLMComponent& instances) {
+  return ListLive(instances_, instances);
+}
+
+HRESULT QORPLMReferenceImpl::ListRepInstances(QORListPtrQORIPLMComponent& repInstances) {
+  return ListLive(repInstances_, repInstances);
+}
+
+HRESULT QORPLMReferenceImpl::ListRepReferences(QORListPtrQORIPLMComponent& repReferences) {
+  return ListLive(repReferences_, repReferences);
+}
+
+void QORPLMReferenceImpl::Adopt(QORPLMRef<QORPLMInstanceImpl> instance) {
+  instance->SetOwner(this);
+  instances_.push_back(std::move(instance));
+}
+
+void QORPLMReferenceImpl::Adopt(QORPLMRef<QORPLMRepInstanceImpl> repInstance) {
+  repInstance->SetOwner(this);
+  repInstances_.push_back(std::move(repInstance));
+}
+
+void QORPLMReferenceImpl::Adopt(QORPLMRef<QORPLMRepReferenceImpl> repReference) {
+  repReference->SetOwner(this);
+  repReferences_.push_back(std::move(repReference));
+}
+
+void QORPLMReferenceImpl::Drop(QORPLMInstanceImpl* instance) {
+  const auto it =
+      std::find_if(instances_.begin(), instances_.end(),
+                   [instance](const QORPLMRef<QORPLMInstanceImpl>& i) { return i.get() == instance; });
+  if (it == instances_.end()) return;
+  QORPLMRef<QORPLMInstanceImpl> dropped = std::move(*it);
+  instances_.erase(it);
+  dropped->SetOwner(nullptr);
+  dropped->DetachFromSpace();
+}
+
+bool QORPLMReferenceImpl::Reaches(const QORPLMReferenceImpl* other) const {
+  // Depth-first over the live instances; structures are acyclic, and each
+  // reference is visited once so shared parts cost nothing more.
+  std::vector<const QORPLMReferenceImpl*> pending{this};
+  std::set<const QORPLMReferenceImpl*> seen;
+  while (!pending.empty()) {
+    const QORPLMReferenceImpl* current = pending.back();
+    pending.pop_back();
+    if (current == other) return true;
+    if (!seen.insert(current).second) continue;
+    for (const auto& i : current->instances_) {
+      if (!i->IsRemoved() && i->Target()) pending.push_back(i->Target());
+    }
+  }
+  return false;
+}
+
+HRESULT QORPLMReferenceImpl::CreateInstance(QORIPLMNavReference* instanceOf,
+                                            const QORUnicodeString& displayName,
+                                            QORIPLMNavInstance*& instance) {
+  instance = nullptr;
+  QORPLMReferenceImpl* target = QORPLMImplOf<QORPLMReferenceImpl>(instanceOf);
+  if (!target || target->Repository() != Repository()) return E_INVALIDARG;
+  if (IsRemoved() || target->IsRemoved()) return E_FAIL;
+  // An instance of a reference that contains this one would make the
+  // structure contain itself.
+  if (target->Reaches(this)) return E_INVALIDARG;
+  const QORPLMKnowledgeType* type = nullptr;
+  RETURN_IF_FAILED(Repository()->GetKnowledgeType(QORPLMStoreSeed::kInstanceType, type));
+  try {
+    int64_t order = 0;
+    for (const auto& i : instances_) order = std::max(order, i->Row().order + 1);
+    QORPLMComponentRow row = QORPLMStoreSeed::Instance(Row(), target->Row(), order, displayName.str());
+    QORPLMRef<QORPLMInstanceImpl> made = QORPLMInstanceImpl::Make(
+        std::move(row), Repository(), QORPLMComponentState::New, QORPLMRef<QORPLMReferenceImpl>(target));
+    if (Space()) RETURN_IF_FAILED(Space()->Insert(made.get()));
+    Adopt(made);
+    instance = QORPLMHandOut<QORIPLMNavInstance>(made.get());
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  return S_OK;
+}
+
+HRESULT QORPLMReferenceImpl::RemoveInstance(QORIPLMNavInstance* instance) {
+  QORPLMInstanceImpl* found = QORPLMImplOf<QORPLMInstanceImpl>(instance);
+  if (!found || found->Owner() != this || found->IsRemoved()) return E_FAIL;
+  if (found->State() == QORPLMComponentState::New) {
+    // Never saved: there is nothing to remove in the store.
+    found->MarkRemoved();
+    Drop(found);
+    return S_OK;
+  }
+  found->MarkRemoved();
+  return S_OK;
+}
+
+// --- Instance ----------------------------------------------------------------
+
+QORPLMInstanceImpl::QORPLMInstanceImpl(QORPLMComponentRow row, std::shared_ptr<QORPLMRepository> repository,
+                                       QORPLMComponentState state, QORPLMRef<QORPLMReferenceImpl> target)
+    : QORPLMComponentBase(std::move(row), std::move(repository), state, IID_QORIPLMNavInstance),
+      target_(std::move(target)) {}
+
+QORPLMRef<QORPLMInstanceImpl> QORPLMInstanceImpl::Make(QORPLMComponentRow row,
+                                                       std::shared_ptr<QORPLMRepository> repository,
+                                                       QORPLMComponentState state,
+                                                       QORPLMRef<QORPLMReferenceImpl> target) {
+  return QORPLMRef<QORPLMInstanceImpl>::Adopt(
+      new QORPLMInstanceImpl(std::move(row), std::move(repository), state, std::move(target)));
+}
+
+QORPLMInstanceImpl::~QORPLMInstanceImpl() { DetachFromSpace(); }
+
+HRESULT QORPLMInstanceImpl::GetReferenceInstanceOf(QORIPLMNavReference*& reference) {
+  reference = QORPLMHandOut<QORIPLMNavReference>(target_.get());
+  return reference ? S_OK : E_FAIL;
+}
+
+HRESULT QORPLMInstanceImpl::GetFatherReference(QORIPLMNavReference*& father) {
+  return HandOutFather(Owner(), father);
+}
+
+HRESULT QORPLMInstanceImpl::SetPosition(const QORPLMPosition& position) {
+  for (double v : position) {
+    if (!std::isfinite(v)) return E_INVALIDARG;
+  }
+  if (IsRemoved()) return E_FAIL;
+  MutableRow().position = position;
+  return MarkChanged();
+}
+
+// --- Representation reference ------------------------------------------------
+
+QORPLMRepReferenceImpl::QORPLMRepReferenceImpl(QORPLMComponentRow row,
+                                               std::shared_ptr<QORPLMRepository> repository,
+                                               QORPLMComponentState state)
+    : QORPLMComponentBase(std::move(row), std::move(repository), state, IID_QORIPLMNavRepReference),
+      loadMode_(Row().loadMode) {}
+
+QORPLMRef<QORPLMRepReferenceImpl> QORPLMRepReferenceImpl::Make(QORPLMComponentRow row,
+                                                               std::shared_ptr<QORPLMRepository> repository,
+                                                               QORPLMComponentState state) {
+  return QORPLMRef<QORPLMRepReferenceImpl>::Adopt(
+      new QORPLMRepReferenceImpl(std::move(row), std::move(repository), state));
+}
+
+QORPLMRepReferenceImpl::~QORPLMRepReferenceImpl() { DetachFromSpace(); }
+
+HRESULT QORPLMRepReferenceImpl::GetFatherReference(QORIPLMNavReference*& father) {
+  return HandOutFather(Owner(), father);
+}
+
+HRESULT QORPLMRepReferenceImpl::SetLoadMode(int loadMode) {
+  if (loadMode < 0 || loadMode > 5) return E_INVALIDARG;
+  loadMode_ = loadMode;
+  return S_OK;
+}
+
+// --- Representation instance -------------------------------------------------
+
+QORPLMRepInstanceImpl::QORPLMRepInstanceImpl(QORPLMComponentRow row,
+                                             std::shared_ptr<QORPLMRepository> repository,
+                                             QORPLMComponentState state,
+                                             QORPLMRef<QORPLMRepReferenceImpl> target)
+    : QORPLMComponentBase(std::move(row), std::move(repository), state, IID_QORIPLMNavRepInstance),
+      target_(std::move(target)) {}
+
+QORPLMRef<QORPLMRepInstanceImpl> QORPLMRepInstanceImpl::Make(QORPLMComponentRow row,
+                                                             std::shared_ptr<QORPLMRepository> repository,
+                                                             QORPLMComponentState state,
+                                                             QORPLMRef<QORPLMRepReferenceImpl> target) {
+  return QORPLMRef<QORPLMRepInstanceImpl>::Adopt(
+      new QORPLMRepInstanceImpl(std::move(row), std::move(repository), state, std::move(target)));
+}
+
+QORPLMRepInstanceImpl::~QORPLMRepInstanceImpl() { DetachFromSpace(); }
+
+HRESULT QORPLMRepInstanceImpl::GetRepReferenceInstanceOf(QORIPLMNavRepReference*& repReference) {
+  repReference = QORPLMHandOut<QORIPLMNavRepReference>(target_.get());
+  return repReference ? S_OK : E_FAIL;
+}
+
+HRESULT QORPLMRepInstanceImpl::GetFatherReference(QORIPLMNavReference*& father) {
+  return HandOutFather(Owner(), father);
+}

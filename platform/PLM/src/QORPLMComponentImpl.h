@@ -1,0 +1,234 @@
+// The in-memory PLM components: what they hold, and the links between them.
+//
+// Ownership follows the product structure: a reference holds the instances,
+// representation references and representation instances it aggregates; an
+// instance holds the reference it instantiates. Back links (to the owner
+// reference) are plain pointers, cleared when the owner goes, so a structure
+// is freed as soon as its root is released. The session's space knows each
+// component without holding it.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "QORIPLMNavInstance.h"
+#include "QORIPLMNavReference.h"
+#include "QORIPLMNavRepInstance.h"
+#include "QORIPLMNavRepReference.h"
+#include "QORPLMRef.h"
+#include "QORPLMRepository.h"
+
+class QORPLMSessionSpace;
+class QORPLMReferenceImpl;
+class QORPLMInstanceImpl;
+class QORPLMRepReferenceImpl;
+class QORPLMRepInstanceImpl;
+
+// The part every component shares, reached from any of its interfaces with
+// QORPLMCoreOf.
+class QORPLMComponentCore {
+ public:
+  QORPLMComponentCore(const QORPLMComponentCore&) = delete;
+  QORPLMComponentCore& operator=(const QORPLMComponentCore&) = delete;
+
+  virtual QORIPLMComponent* Component() = 0;
+
+  const QORPLMComponentRow& Row() const { return row_; }
+  const QORPLMPhysicalId& Id() const { return row_.physicalId; }
+  QORPLMComponentKind Kind() const { return row_.kind; }
+  QORPLMComponentState State() const { return state_; }
+  bool IsRemoved() const { return state_ == QORPLMComponentState::Removed; }
+  const std::shared_ptr<QORPLMRepository>& Repository() const { return repository_; }
+
+  QORPLMSessionSpace* Space() const { return space_; }
+  void SetSpace(QORPLMSessionSpace* space) { space_ = space; }
+  // Leaves the space (when in one).
+  void DetachFromSpace();
+
+  // The aggregating reference; null for a reference or once the owner went.
+  QORPLMReferenceImpl* Owner() const { return owner_; }
+  void SetOwner(QORPLMReferenceImpl* owner) { owner_ = owner; }
+
+  // Every attribute value held, and those changed since the load.
+  const std::map<std::string, QORPLMValue>& Attributes() const { return attributes_; }
+  const std::set<std::string>& ChangedAttributes() const { return changedAttributes_; }
+  void LoadAttribute(const std::string& name, const QORPLMValue& value) { attributes_[name] = value; }
+
+  // A change of the object: a loaded one becomes Modified. E_FAIL when removed.
+  HRESULT MarkChanged();
+  void MarkRemoved() { state_ = QORPLMComponentState::Removed; }
+
+  // The row changed in memory (the callers mark the change).
+  QORPLMComponentRow& MutableRow() { return row_; }
+
+  // After the store saved the object: New and Modified objects become
+  // Unchanged at the store's new revision.
+  void CommitSaved();
+
+  HRESULT CoreGetAttribute(const QORString& name, QORPLMValue& value);
+  HRESULT CoreSetAttribute(const QORString& name, const QORPLMValue& value);
+
+ protected:
+  QORPLMComponentCore(QORPLMComponentRow row, std::shared_ptr<QORPLMRepository> repository,
+                      QORPLMComponentState state);
+  virtual ~QORPLMComponentCore();
+
+ private:
+  QORPLMComponentRow row_;
+  std::shared_ptr<QORPLMRepository> repository_;
+  QORPLMComponentState state_;
+  QORPLMSessionSpace* space_ = nullptr;
+  QORPLMReferenceImpl* owner_ = nullptr;
+  std::map<std::string, QORPLMValue> attributes_;
+  std::set<std::string> changedAttributes_;
+};
+
+// The core of a component of this library, or null for any other object.
+QORPLMComponentCore* QORPLMCoreOf(QORBaseUnknown* object);
+template <class T>
+T* QORPLMImplOf(QORBaseUnknown* object) {
+  return dynamic_cast<T*>(QORPLMCoreOf(object));
+}
+
+// QORIPLMComponent over the core, for one of the four kind interfaces.
+template <class I>
+class QORPLMComponentBase : public I, public QORPLMComponentCore {
+ public:
+  QORIPLMComponent* Component() override { return this; }
+
+  HRESULT GetObjectId(QORUnicodeString& id) override;
+  HRESULT GetAdpID(QORIAdpPLMIdentificator*& identifier) override;
+  QORPLMPhysicalId GetPhysicalId() override { return Id(); }
+  QORPLMComponentKind GetComponentKind() override { return Kind(); }
+  QORPLMComponentState GetState() override { return State(); }
+  QORString GetKnowledgeType() override { return QORString(Row().knowledgeType); }
+  QORUnicodeString GetDisplayName() override { return QORUnicodeString(Row().displayName); }
+  HRESULT SetDisplayName(const QORUnicodeString& name) override;
+  int64_t GetLoadedRevision() override { return Row().revision; }
+  HRESULT GetAttribute(const QORString& name, QORPLMValue& value) override {
+    return CoreGetAttribute(name, value);
+  }
+  HRESULT SetAttribute(const QORString& name, const QORPLMValue& value) override {
+    return CoreSetAttribute(name, value);
+  }
+
+ protected:
+  QORPLMComponentBase(QORPLMComponentRow row, std::shared_ptr<QORPLMRepository> repository,
+                      QORPLMComponentState state, const IID& kindIid);
+  ~QORPLMComponentBase() override = default;
+  void* QueryOwnInterface(const IID& iid) override;
+
+ private:
+  const IID& kindIid_;
+};
+
+class QORPLMReferenceImpl final : public QORPLMComponentBase<QORIPLMNavReference> {
+ public:
+  // May throw std::bad_alloc.
+  static QORPLMRef<QORPLMReferenceImpl> Make(QORPLMComponentRow row,
+                                             std::shared_ptr<QORPLMRepository> repository,
+                                             QORPLMComponentState state);
+
+  HRESULT ListInstances(QORListPtrQORIPLMComponent& instances) override;
+  HRESULT ListRepInstances(QORListPtrQORIPLMComponent& repInstances) override;
+  HRESULT ListRepReferences(QORListPtrQORIPLMComponent& repReferences) override;
+  HRESULT CreateInstance(QORIPLMNavReference* instanceOf, const QORUnicodeString& displayName,
+                         QORIPLMNavInstance*& instance) override;
+  HRESULT RemoveInstance(QORIPLMNavInstance* instance) override;
+
+  // Everything aggregated, removed instances included, in sibling order.
+  const std::vector<QORPLMRef<QORPLMInstanceImpl>>& Instances() const { return instances_; }
+  const std::vector<QORPLMRef<QORPLMRepInstanceImpl>>& RepInstances() const { return repInstances_; }
+  const std::vector<QORPLMRef<QORPLMRepReferenceImpl>>& RepReferences() const { return repReferences_; }
+  // Adds an aggregated object (it gets this as owner). May throw std::bad_alloc.
+  void Adopt(QORPLMRef<QORPLMInstanceImpl> instance);
+  void Adopt(QORPLMRef<QORPLMRepInstanceImpl> repInstance);
+  void Adopt(QORPLMRef<QORPLMRepReferenceImpl> repReference);
+  // Lets a removed instance go once its removal is saved.
+  void Drop(QORPLMInstanceImpl* instance);
+
+  // Whether other is this reference or one that its live instances reach.
+  bool Reaches(const QORPLMReferenceImpl* other) const;
+
+ private:
+  QORPLMReferenceImpl(QORPLMComponentRow row, std::shared_ptr<QORPLMRepository> repository,
+                      QORPLMComponentState state);
+  ~QORPLMReferenceImpl() override;
+
+  std::vector<QORPLMRef<QORPLMInstanceImpl>> instances_;
+  std::vector<QORPLMRef<QORPLMRepInstanceImpl>> repInstances_;
+  std::vector<QORPLMRef<QORPLMRepReferenceImpl>> repReferences_;
+};
+
+class QORPLMInstanceImpl final : public QORPLMComponentBase<QORIPLMNavInstance> {
+ public:
+  static QORPLMRef<QORPLMInstanceImpl> Make(QORPLMComponentRow row,
+                                            std::shared_ptr<QORPLMRepository> repository,
+                                            QORPLMComponentState state,
+                                            QORPLMRef<QORPLMReferenceImpl> target);
+
+  HRESULT GetReferenceInstanceOf(QORIPLMNavReference*& reference) override;
+  HRESULT GetFatherReference(QORIPLMNavReference*& father) override;
+  QORPLMPosition GetPosition() override { return Row().position; }
+  HRESULT SetPosition(const QORPLMPosition& position) override;
+
+  QORPLMReferenceImpl* Target() const { return target_.get(); }
+
+ private:
+  QORPLMInstanceImpl(QORPLMComponentRow row, std::shared_ptr<QORPLMRepository> repository,
+                     QORPLMComponentState state, QORPLMRef<QORPLMReferenceImpl> target);
+  ~QORPLMInstanceImpl() override;
+
+  QORPLMRef<QORPLMReferenceImpl> target_;
+};
+
+class QORPLMRepReferenceImpl final : public QORPLMComponentBase<QORIPLMNavRepReference> {
+ public:
+  static QORPLMRef<QORPLMRepReferenceImpl> Make(QORPLMComponentRow row,
+                                                std::shared_ptr<QORPLMRepository> repository,
+                                                QORPLMComponentState state);
+
+  HRESULT GetFatherReference(QORIPLMNavReference*& father) override;
+  int GetLoadMode() override { return loadMode_; }
+  HRESULT SetLoadMode(int loadMode) override;
+
+ private:
+  QORPLMRepReferenceImpl(QORPLMComponentRow row, std::shared_ptr<QORPLMRepository> repository,
+                         QORPLMComponentState state);
+  ~QORPLMRepReferenceImpl() override;
+
+  int loadMode_;
+};
+
+class QORPLMRepInstanceImpl final : public QORPLMComponentBase<QORIPLMNavRepInstance> {
+ public:
+  static QORPLMRef<QORPLMRepInstanceImpl> Make(QORPLMComponentRow row,
+                                               std::shared_ptr<QORPLMRepository> repository,
+                                               QORPLMComponentState state,
+                                               QORPLMRef<QORPLMRepReferenceImpl> target);
+
+  HRESULT GetRepReferenceInstanceOf(QORIPLMNavRepReference*& repReference) override;
+  HRESULT GetFatherReference(QORIPLMNavReference*& father) override;
+
+  QORPLMRepReferenceImpl* Target() const { return target_.get(); }
+
+ private:
+  QORPLMRepInstanceImpl(QORPLMComponentRow row, std::shared_ptr<QORPLMRepository> repository,
+                        QORPLMComponentState state, QORPLMRef<QORPLMRepReferenceImpl> target);
+  ~QORPLMRepInstanceImpl() override;
+
+  QORPLMRef<QORPLMRepReferenceImpl> target_;
+};
+
+// Hands out an object of this library as one of its interfaces, with a
+// reference for the caller.
+template <class I, class T>
+I* QORPLMHandOut(T* object) {
+  if (!object) return nullptr;
+  I* itf = object;
+  itf->AddRef();
+  return itf;
+}

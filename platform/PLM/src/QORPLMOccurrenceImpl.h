@@ -1,0 +1,91 @@
+// Occurrences and representation occurrences. A father holds its children;
+// a child keeps a plain pointer to its father, cleared when the father goes.
+// A root occurrence is known to the session's space while it lives.
+#pragma once
+
+#include <vector>
+
+#include "QORIPLMNavOccurrence.h"
+#include "QORPLMComponentImpl.h"
+#include "QORPLMRef.h"
+
+class QORPLMSessionSpace;
+class QORPLMRepOccurrenceImpl;
+
+class QORPLMOccurrenceImpl final : public QORIPLMNavOccurrence {
+ public:
+  // A new root occurrence of reference, registered in space (may be null).
+  // May throw std::bad_alloc.
+  static QORPLMRef<QORPLMOccurrenceImpl> MakeRoot(QORPLMReferenceImpl* reference, QORPLMSessionSpace* space);
+
+  HRESULT GetObjectId(QORUnicodeString& id) override;
+  HRESULT BuildPathElement(QORPathElement* fatherPath, QORPathElement*& path) override;
+  HRESULT GetReference(QORIPLMNavReference*& reference) override;
+  HRESULT GetInstance(QORIPLMNavInstance*& instance) override;
+  HRESULT GetFatherOccurrence(QORIPLMNavOccurrence*& father) override;
+  HRESULT GetRootOccurrence(QORIPLMNavOccurrence*& root) override;
+  bool IsRootOccurrence() override { return !instance_; }
+  HRESULT ListChildOccurrences(std::vector<QORIPLMNavOccurrence_var>& children) override;
+  HRESULT ListRepOccurrences(std::vector<QORIPLMNavRepOccurrence_var>& repOccurrences) override;
+
+  QORPLMReferenceImpl* Reference() const { return reference_.get(); }
+  QORPLMInstanceImpl* Instance() const { return instance_.get(); }
+  QORPLMOccurrenceImpl* Father() const { return father_; }
+  void SetFather(QORPLMOccurrenceImpl* father) { father_ = father; }
+  void SetSpace(QORPLMSessionSpace* space) { space_ = space; }
+  // The physical id its object id is made of.
+  const QORPLMPhysicalId& IdentityId() const;
+
+  // Brings the children up to date with the reference's live instances and
+  // representation instances (kept, added, dropped). E_OUTOFMEMORY.
+  HRESULT Synchronize();
+  // Synchronizes the whole tree below.
+  HRESULT Unfold();
+  const std::vector<QORPLMRef<QORPLMOccurrenceImpl>>& Children() const { return children_; }
+  const std::vector<QORPLMRef<QORPLMRepOccurrenceImpl>>& RepOccurrences() const { return repOccurrences_; }
+
+  // The chain from the root down to this; false when it is cut.
+  bool ChainFromRoot(std::vector<QORBaseUnknown*>& chain);
+
+ protected:
+  ~QORPLMOccurrenceImpl() override;
+  void* QueryOwnInterface(const IID& iid) override;
+
+ private:
+  QORPLMOccurrenceImpl(QORPLMReferenceImpl* reference, QORPLMInstanceImpl* instance,
+                       QORPLMOccurrenceImpl* father);
+
+  QORPLMRef<QORPLMReferenceImpl> reference_;
+  QORPLMRef<QORPLMInstanceImpl> instance_;  // null for a root
+  QORPLMOccurrenceImpl* father_ = nullptr;
+  QORPLMSessionSpace* space_ = nullptr;  // roots only
+  std::vector<QORPLMRef<QORPLMOccurrenceImpl>> children_;
+  std::vector<QORPLMRef<QORPLMRepOccurrenceImpl>> repOccurrences_;
+};
+
+class QORPLMRepOccurrenceImpl final : public QORIPLMNavRepOccurrence {
+ public:
+  HRESULT GetObjectId(QORUnicodeString& id) override;
+  HRESULT BuildPathElement(QORPathElement* fatherPath, QORPathElement*& path) override;
+  HRESULT GetRepInstance(QORIPLMNavRepInstance*& repInstance) override;
+  HRESULT GetRepReference(QORIPLMNavRepReference*& repReference) override;
+  HRESULT GetFatherOccurrence(QORIPLMNavOccurrence*& father) override;
+
+  QORPLMRepInstanceImpl* RepInstance() const { return repInstance_.get(); }
+  void SetFather(QORPLMOccurrenceImpl* father) { father_ = father; }
+
+ protected:
+  ~QORPLMRepOccurrenceImpl() override = default;
+  void* QueryOwnInterface(const IID& iid) override;
+
+ private:
+  friend class QORPLMOccurrenceImpl;
+  QORPLMRepOccurrenceImpl(QORPLMRepInstanceImpl* repInstance, QORPLMOccurrenceImpl* father);
+
+  QORPLMRef<QORPLMRepInstanceImpl> repInstance_;
+  QORPLMOccurrenceImpl* father_ = nullptr;
+};
+
+// The late types of occurrences, for extensions declared on them.
+inline constexpr const char* kQORPLMOccurrenceLateType = "PCCMemZorpOccurrence";
+inline constexpr const char* kQORPLMRepOccurrenceLateType = "PCCMemZorpRepOccurrence";

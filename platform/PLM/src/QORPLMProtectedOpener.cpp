@@ -1,0 +1,339 @@
+#include "QORPLMProtectedOpener.h"
+
+#include <algorithm>
+#include <map>
+#include <new>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "QORPLMAccessRecords.h"
+#include "QORPLMComponentImpl.h"
+#include "QORPLMErrors.h"
+#include "QORPLMSessionSpace.h"
+
+namespace {
+
+using Rows = std::unordered_map<QORPLMPhysicalId, const QORPLMComponentRow*>;
+using Children = std::unordered_map<QORPLMPhysicalId, std::vector<const QORPLMComponentRow*>>;
+
+// Builds the in-memory objects of one open. Objects already in the space are
+// reused as they are; new ones are kept aside until the whole open worked.
+class Builder {
+ public:
+  Builder(QORPLMSessionSpace& space, std::shared_ptr<QORPLMRepository> repository)
+      : space_(space), repository_(std::move(repository)) {}
+
+  // Reads and builds one reference and its subtree; on failure says why in
+  // monitor.
+  HRESULT Open(const QORPLMPhysicalId& id, QORIAdpErrorMonitor_var& monitor,
+               QORPLMRef<QORPLMReferenceImpl>& root);
+
+  // Puts every new object into the space. E_OUTOFMEMORY (then none is).
+  HRESULT Commit();
+  // Gives every representation reference of the opened structures the mode.
+  void ApplyLoadMode(int loadMode);
+
+ private:
+  HRESULT Reference(const QORPLMPhysicalId& id, QORPLMRef<QORPLMReferenceImpl>& out);
+  HRESULT RepReference(const QORPLMPhysicalId& id, QORPLMRef<QORPLMRepReferenceImpl>& out);
+  template <class T>
+  void Made(const QORPLMRef<T>& object) {
+    made_.push_back(object.get());
+    built_.emplace(object->Id(), object.get());
+  }
+
+  QORPLMSessionSpace& space_;
+  std::shared_ptr<QORPLMRepository> repository_;
+  // The rows and attributes of the structure being read.
+  std::vector<QORPLMComponentRow> rows_;
+  std::vector<QORPLMAttributeRow> attributes_;
+  Rows byId_;
+  Children byOwner_;
+  std::unordered_map<QORPLMPhysicalId, std::vector<const QORPLMAttributeRow*>> attributesById_;
+  // Objects of this open, by id; those under construction, to find cycles.
+  std::unordered_map<QORPLMPhysicalId, QORPLMComponentCore*> built_;
+  std::unordered_set<QORPLMPhysicalId> building_;
+  std::vector<QORPLMComponentCore*> made_;
+  std::vector<QORPLMReferenceImpl*> roots_;
+  bool cycle_ = false;
+};
+
+std::string IdText(const QORPLMPhysicalId& id) { return id.ToString(); }
+
+HRESULT Builder::Open(const QORPLMPhysicalId& id, QORIAdpErrorMonitor_var& monitor,
+                      QORPLMRef<QORPLMReferenceImpl>& root) {
+  const QORUnicodeString display(IdText(id));
+  if (QORPLMComponentCore* loaded = space_.Find(id)) {
+    auto* reference = dynamic_cast<QORPLMReferenceImpl*>(loaded);
+    if (!reference) {
+      QORPLMReport(monitor, "NotAReference",
+                   "The object " + loaded->Row().displayName + " is not a reference and cannot be opened.",
+                   QORUnicodeString(loaded->Row().displayName), id);
+      return E_INVALIDARG;
+    }
+    root = QORPLMRef<QORPLMReferenceImpl>(reference);
+    roots_.push_back(reference);
+    return S_OK;
+  }
+  QORPLMStore& store = repository_->GetStore();
+  HRESULT hr = store.ReadSubtree(id, rows_);
+  if (SUCCEEDED(hr)) hr = store.ReadSubtreeAttributes(id, attributes_);
+  if (hr == QOR_PLM_E_NOT_FOUND) {
+    QORPLMReport(monitor, "ObjectNotFound", "The object " + IdText(id) + " does not exist in the database.",
+                 display, id);
+    return hr;
+  }
+  if (FAILED(hr)) {
+    QORPLMReport(
+        monitor, "DatabaseError",
+        "The object " + IdText(id) + " cannot be read from the database: " + store.GetLastError().message,
+        display, id);
+    return hr;
+  }
+  byId_.clear();
+  byOwner_.clear();
+  attributesById_.clear();
+  for (const QORPLMComponentRow& row : rows_) {
+    byId_.emplace(row.physicalId, &row);
+    if (!row.owner.IsNull()) byOwner_[row.owner].push_back(&row);
+  }
+  for (auto& [owner, children] : byOwner_) {
+    std::stable_sort(
+        children.begin(), children.end(),
+        [](const QORPLMComponentRow* a, const QORPLMComponentRow* b) { return a->order < b->order; });
+  }
+  for (const QORPLMAttributeRow& a : attributes_) attributesById_[a.physicalId].push_back(&a);
+  const QORPLMComponentRow& first = rows_.front();
+  if (first.kind != QORPLMComponentKind::Reference) {
+    QORPLMReport(monitor, "NotAReference",
+                 "The object " + first.displayName + " is not a reference and cannot be opened.",
+                 QORUnicodeString(first.displayName), id);
+    return E_INVALIDARG;
+  }
+  hr = Reference(id, root);
+  if (FAILED(hr)) {
+    if (cycle_) {
+      QORPLMReport(monitor, "InvalidStructure",
+                   "The structure of " + first.displayName + " contains itself and cannot be opened.",
+                   QORUnicodeString(first.displayName), id);
+    } else {
+      QORPLMReport(monitor, "InvalidStructure",
+                   "The structure of " + first.displayName + " refers to objects the database does not hold.",
+                   QORUnicodeString(first.displayName), id);
+    }
+    return hr;
+  }
+  roots_.push_back(root.get());
+  return S_OK;
+}
+
+HRESULT Builder::Reference(const QORPLMPhysicalId& id, QORPLMRef<QORPLMReferenceImpl>& out) {
+  if (QORPLMComponentCore* loaded = space_.Find(id)) {
+    auto* reference = dynamic_cast<QORPLMReferenceImpl*>(loaded);
+    if (!reference) return QOR_PLM_E_BAD_DATA;
+    out = QORPLMRef<QORPLMReferenceImpl>(reference);
+    return S_OK;
+  }
+  if (const auto it = built_.find(id); it != built_.end()) {
+    auto* reference = dynamic_cast<QORPLMReferenceImpl*>(it->second);
+    if (!reference) return QOR_PLM_E_BAD_DATA;
+    out = QORPLMRef<QORPLMReferenceImpl>(reference);
+    return S_OK;
+  }
+  if (building_.count(id)) {
+    cycle_ = true;
+    return QOR_PLM_E_BAD_DATA;
+  }
+  const auto row = byId_.find(id);
+  if (row == byId_.end() || row->second->kind != QORPLMComponentKind::Reference) return QOR_PLM_E_BAD_DATA;
+  building_.insert(id);
+  QORPLMRef<QORPLMReferenceImpl> reference =
+      QORPLMReferenceImpl::Make(*row->second, repository_, QORPLMComponentState::Unchanged);
+  for (const QORPLMAttributeRow* a : attributesById_[id]) reference->LoadAttribute(a->name, a->value);
+  // Representation references first: representation instances point at them.
+  const std::vector<const QORPLMComponentRow*>& children = byOwner_[id];
+  for (const QORPLMComponentRow* child : children) {
+    if (child->kind != QORPLMComponentKind::RepReference) continue;
+    QORPLMRef<QORPLMRepReferenceImpl> rep;
+    RETURN_IF_FAILED(RepReference(child->physicalId, rep));
+    reference->Adopt(std::move(rep));
+  }
+  for (const QORPLMComponentRow* child : children) {
+    if (child->kind == QORPLMComponentKind::Instance) {
+      QORPLMRef<QORPLMReferenceImpl> target;
+      RETURN_IF_FAILED(Reference(child->target, target));
+      QORPLMRef<QORPLMInstanceImpl> instance =
+          QORPLMInstanceImpl::Make(*child, repository_, QORPLMComponentState::Unchanged, std::move(target));
+      for (const QORPLMAttributeRow* a : attributesById_[child->physicalId])
+        instance->LoadAttribute(a->name, a->value);
+      Made(instance);
+      reference->Adopt(std::move(instance));
+    } else if (child->kind == QORPLMComponentKind::RepInstance) {
+      QORPLMRef<QORPLMRepReferenceImpl> target;
+      RETURN_IF_FAILED(RepReference(child->target, target));
+      QORPLMRef<QORPLMRepInstanceImpl> repInstance = QORPLMRepInstanceImpl::Make(
+          *child, repository_, QORPLMComponentState::Unchanged, std::move(target));
+      for (const QORPLMAttributeRow* a : attributesById_[child->physicalId]) {
+        repInstance->LoadAttribute(a->name, a->value);
+      }
+      Made(repInstance);
+      reference->Adopt(std::move(repInstance));
+    }
+  }
+  building_.erase(id);
+  Made(reference);
+  out = std::move(reference);
+  return S_OK;
+}
+
+HRESULT Builder::RepReference(const QORPLMPhysicalId& id, QORPLMRef<QORPLMRepReferenceImpl>& out) {
+  QORPLMComponentCore* found = space_.Find(id);
+  if (!found) {
+    const auto it = built_.find(id);
+    if (it != built_.end()) found = it->second;
+  }
+  if (found) {
+    auto* rep = dynamic_cast<QORPLMRepReferenceImpl*>(found);
+    if (!rep) return QOR_PLM_E_BAD_DATA;
+    out = QORPLMRef<QORPLMRepReferenceImpl>(rep);
+    return S_OK;
+  }
+  const auto row = byId_.find(id);
+  if (row == byId_.end() || row->second->kind != QORPLMComponentKind::RepReference) return QOR_PLM_E_BAD_DATA;
+  QORPLMRef<QORPLMRepReferenceImpl> rep =
+      QORPLMRepReferenceImpl::Make(*row->second, repository_, QORPLMComponentState::Unchanged);
+  for (const QORPLMAttributeRow* a : attributesById_[id]) rep->LoadAttribute(a->name, a->value);
+  Made(rep);
+  out = std::move(rep);
+  return S_OK;
+}
+
+HRESULT Builder::Commit() {
+  for (size_t i = 0; i < made_.size(); ++i) {
+    const HRESULT hr = space_.Insert(made_[i]);
+    if (FAILED(hr)) {
+      for (size_t j = 0; j < i; ++j) made_[j]->DetachFromSpace();
+      return hr;
+    }
+  }
+  return S_OK;
+}
+
+void Builder::ApplyLoadMode(int loadMode) {
+  std::vector<QORPLMReferenceImpl*> pending(roots_.begin(), roots_.end());
+  std::unordered_set<QORPLMReferenceImpl*> seen;
+  while (!pending.empty()) {
+    QORPLMReferenceImpl* reference = pending.back();
+    pending.pop_back();
+    if (!seen.insert(reference).second) continue;
+    for (const auto& rep : reference->RepReferences()) rep->SetLoadMode(loadMode);
+    for (const auto& instance : reference->Instances()) {
+      if (instance->Target()) pending.push_back(instance->Target());
+    }
+  }
+}
+
+}  // namespace
+
+HRESULT QORPLMComponentData::GetComponent(QORIAdpPLMIdentificator* identifier,
+                                          QORBaseUnknown*& component) const {
+  component = nullptr;
+  if (!identifier) return E_INVALIDARG;
+  for (const Entry& entry : entries_) {
+    bool same = false;
+    if (SUCCEEDED(entry.identifier->IsSame(identifier, same)) && same) {
+      component = entry.component.get();
+      component->AddRef();
+      return S_OK;
+    }
+  }
+  return E_FAIL;
+}
+
+HRESULT QORPLMComponentData::Add(QORIAdpPLMIdentificator* identifier, QORBaseUnknown* component) {
+  if (!identifier || !component) return E_INVALIDARG;
+  try {
+    Entry entry;
+    entry.identifier = QORIAdpPLMIdentificator_var(identifier);
+    entry.component = QORBaseUnknown_var(component);
+    entries_.push_back(std::move(entry));
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  return S_OK;
+}
+
+QORPLMProtectedOpener::QORPLMProtectedOpener(const QORPLMAuthoringCompletionParameters& parameters,
+                                             QORIAdpErrorMonitor* monitor)
+    : parameters_(parameters), monitor_(monitor) {}
+
+QORPLMProtectedOpener::~QORPLMProtectedOpener() = default;
+
+HRESULT QORPLMProtectedOpener::AddIdentifier(QORIAdpPLMIdentificator* identifier) {
+  if (!identifier) return E_INVALIDARG;
+  try {
+    identifiers_.emplace_back(identifier);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  return S_OK;
+}
+
+HRESULT QORPLMProtectedOpener::GetErrorMonitor(QORIAdpErrorMonitor*& monitor) {
+  monitor = QORIAdpErrorMonitor_var(monitor_).release();
+  return monitor ? S_OK : E_FAIL;
+}
+
+HRESULT QORPLMProtectedOpener::CompleteAndOpen(QORPLMComponentData& data, QOROmbLifeCycleRootsBag& bag,
+                                               const QORPLMLoadingRules& rules) {
+  try {
+    const int loadMode = rules.GetPredefinedLoadMode();
+    if (identifiers_.empty()) {
+      QORPLMReport(monitor_, "NothingToOpen", "No object was given to open.", QORUnicodeString(),
+                   QORPLMPhysicalId());
+      return E_INVALIDARG;
+    }
+    if (loadMode < 0 || loadMode > 5) {
+      QORPLMReport(monitor_, "InvalidLoadingRule",
+                   "The load mode " + std::to_string(loadMode) + " does not exist.", QORUnicodeString(),
+                   QORPLMPhysicalId());
+      return E_INVALIDARG;
+    }
+    const std::shared_ptr<QORPLMRepository> repository = QORPLMConnections::Active();
+    if (!repository) {
+      QORPLMReport(monitor_, "NotConnected", "No PLM provider is connected.", QORUnicodeString(),
+                   QORPLMPhysicalId());
+      return E_FAIL;
+    }
+    QORPLMSessionSpace* space = nullptr;
+    if (FAILED(QORPLMSessionSpace::Current(space))) {
+      QORPLMReport(monitor_, "NoSession", "There is no modelling session to open into.", QORUnicodeString(),
+                   QORPLMPhysicalId());
+      return E_FAIL;
+    }
+    Builder builder(*space, repository);
+    std::vector<QORPLMRef<QORPLMReferenceImpl>> roots;
+    std::vector<QORPLMPhysicalId> ids;
+    for (const QORIAdpPLMIdentificator_var& identifier : identifiers_) {
+      QORPLMPhysicalId id;
+      RETURN_IF_FAILED(identifier->GetPLMId(id));
+      QORPLMRef<QORPLMReferenceImpl> root;
+      RETURN_IF_FAILED(builder.Open(id, monitor_, root));
+      roots.push_back(std::move(root));
+      ids.push_back(id);
+    }
+    // Nothing is visible to the session before every reference was read.
+    RETURN_IF_FAILED(builder.Commit());
+    builder.ApplyLoadMode(loadMode);
+    for (size_t i = 0; i < roots.size(); ++i) {
+      QORPLMReferenceImpl* root = roots[i].get();
+      QORBaseUnknown* unknown = static_cast<QORIPLMNavReference*>(root);
+      RETURN_IF_FAILED(bag.Insert(unknown));
+      RETURN_IF_FAILED(data.Add(identifiers_[i].get(), unknown));
+      QORPLMRecordOpen({ids[i], loadMode, parameters_.IsAuthoringMode()});
+    }
+    return S_OK;
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+}

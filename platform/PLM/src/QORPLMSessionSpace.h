@@ -1,0 +1,61 @@
+// The session's resolution space: a data extension of the session that knows
+// every loaded component by physical id, and every root occurrence still
+// held, without holding any of them. Components and occurrences leave it
+// when they are destroyed; if the space goes first, it detaches them.
+#pragma once
+
+#include <unordered_map>
+#include <vector>
+
+#include "QORIPLMSpace.h"
+#include "QORIPLMSpacePersistencyIntent.h"
+
+class QORPLMComponentCore;
+class QORPLMOccurrenceImpl;
+
+class QORPLMSessionSpace final : public QORIPLMSpace {
+ public:
+  QORPLMSessionSpace() = default;
+
+  // The current session's space (no reference added: the session holds it).
+  // E_FAIL and null when there is no session.
+  static HRESULT Current(QORPLMSessionSpace*& space);
+
+  HRESULT GetLoadedComponent(const QORPLMPhysicalId& id, const IID& iid, void** out) override;
+  HRESULT ListLoadedComponents(QORListPtrQORIPLMComponent& components) override;
+  int GetLoadedCount() override { return static_cast<int>(components_.size()); }
+
+  QORPLMComponentCore* Find(const QORPLMPhysicalId& id) const;
+  // Adds a component (it records the space). E_FAIL when another object of
+  // that id is there; E_OUTOFMEMORY.
+  HRESULT Insert(QORPLMComponentCore* component);
+  void Forget(QORPLMComponentCore* component);
+
+  // Root occurrences, oldest first.
+  const std::vector<QORPLMOccurrenceImpl*>& RootOccurrences() const { return rootOccurrences_; }
+  HRESULT AddRootOccurrence(QORPLMOccurrenceImpl* root);
+  void ForgetRootOccurrence(QORPLMOccurrenceImpl* root);
+
+  // Whether a loaded component is new, modified or removed.
+  bool HasSomethingToSave() const;
+
+ protected:
+  ~QORPLMSessionSpace() override;
+  void* QueryOwnInterface(const IID& iid) override;
+
+ private:
+  std::unordered_map<QORPLMPhysicalId, QORPLMComponentCore*> components_;
+  std::vector<QORPLMOccurrenceImpl*> rootOccurrences_;
+};
+
+// Answers QORIPLMSpacePersistencyIntent for the session (a code extension):
+// it asks the session's space.
+class QORPLMSessionPersistencyIntent final : public QORIPLMSpacePersistencyIntent {
+ public:
+  QORPLMSessionPersistencyIntent() = default;
+  HRESULT HasPersistencyIntent(bool& somethingToSave) override;
+
+ protected:
+  ~QORPLMSessionPersistencyIntent() override = default;
+  void* QueryOwnInterface(const IID& iid) override;
+};
