@@ -1,7 +1,10 @@
 // The PLM store beside bare SQLite, in one run: reading a product structure
 // of 10,000 instances (the store's subtree read against the same query read
 // column by column through sqlite3), and saving 10,000 modified instances
-// (the store's save against the same UPDATEs in one transaction).
+// (the store's save against the same UPDATEs in one transaction). The same
+// two through the PLM access the session commands call: open (and close) the
+// structure for edit in a session connected to "TST", and save 10,000
+// instances moved through the instance interface with the protected saver.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -9,17 +12,37 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
+#include "QORIPLMNavInstance.h"
+#include "QORIPLMNavReference.h"
+#include "QORIPLMSpace.h"
+#include "QOROmbLifeCycleRootsBag.h"
+#include "QORPLMAuthoringCompletionParameters.h"
+#include "QORPLMComponentData.h"
+#include "QORPLMConnectionServices.h"
+#include "QORPLMIdentificationServices.h"
+#include "QORPLMLoadingRules.h"
+#include "QORPLMProtectedOpener.h"
+#include "QORPLMProtectedSaver.h"
+#include "QORPLMSpaceServices.h"
 #include "QORPLMSqlite.h"
 #include "QORPLMStore.h"
+#include "QORPLMStoreLocation.h"
 #include "QORPLMStoreSeed.h"
+#include "QORSession.h"
 
 namespace {
 
 constexpr int kSubAssemblies = 100;
 constexpr int kInstancesPerSubAssembly = 99;  // 100 + 100 * 99 = 10,000 instances
 constexpr int kParts = 50;
+
+constexpr const char* kUser = "bench";
+constexpr const char* kPassword = "bench|pass";
+constexpr const char* kContext = "ZORPADMIN.ADMIN.DEFAULT";
+constexpr const char* kSessionName = "QORPLMBench";
 
 // The store's subtree query, written out for the bare reader.
 constexpr const char* kSubtreeSql =
@@ -83,7 +106,11 @@ struct Fixture {
     }
     batch.created.insert(batch.created.end(), parts.begin(), parts.end());
     std::vector<QORPLMRefusal> refused;
-    if (FAILED(store->SaveBatch(batch, "bench", refused))) error = store->GetLastError().message;
+    if (FAILED(store->SaveBatch(batch, "bench", refused))) {
+      error = store->GetLastError().message;
+      return;
+    }
+    if (FAILED(store->AddAccount(kUser, kPassword))) error = "cannot add the account";
   }
   ~Fixture() {
     store.reset();
@@ -251,11 +278,192 @@ void BM_BareSqliteWriteModifiedInstances(benchmark::State& state) {
   state.counters["rows"] = static_cast<double>(rows.size());
 }
 
+// A modelling session connected to "TST" on the fixture's store, as the
+// session server's connect command leaves it; the bag holds what is opened.
+// The roots go before the session and the connection, as a close does.
+class ConnectedSession {
+ public:
+  explicit ConnectedSession(benchmark::State& state) {
+    QORSession* session = nullptr;
+    if (FAILED(QORSession::CreateSession(kSessionName, session))) {
+      state.SkipWithError("cannot create the session");
+      return;
+    }
+    created_ = true;
+    const std::string repository = QORPLMStoreLocation::TstRepositoryText(TheFixture().folder.string());
+    if (FAILED(QORPLMConnectionServices::ConnectToProvider(QORPLMConnectionServices::kTestProvider, kUser,
+                                                           kPassword, repository, kContext))) {
+      state.SkipWithError("cannot connect to TST");
+      return;
+    }
+    connected_ = true;
+  }
+  ConnectedSession(const ConnectedSession&) = delete;
+  ConnectedSession& operator=(const ConnectedSession&) = delete;
+  ~ConnectedSession() {
+    bag.EmptyAll();
+    if (connected_) QORPLMConnectionServices::Disconnect(QORPLMConnectionServices::kTestProvider);
+    if (created_) QORSession::DeleteSession(kSessionName);
+  }
+  bool ok() const { return connected_; }
+
+  QOROmbLifeCycleRootsBag bag;
+
+ private:
+  bool created_ = false;
+  bool connected_ = false;
+};
+
+// The open command's road: the id is looked up in the database, then opened
+// for edit into bag; root is the opened reference.
+HRESULT OpenRootForEdit(QOROmbLifeCycleRootsBag& bag, QORBaseUnknown_var& root) {
+  QORIAdpPLMIdentificator_var identifier;
+  const HRESULT found = QORPLMIdentificationServices::QueryByPhysicalId(
+      TheFixture().root, QORPLMIdentificationServices::kQueryByPhysicalId, *identifier.put());
+  if (found != S_OK) return FAILED(found) ? found : E_FAIL;
+  QORPLMAuthoringCompletionParameters parameters;
+  parameters.SetAuthoringMode(true);
+  QORPLMProtectedOpener opener(parameters);
+  RETURN_IF_FAILED(opener.AddIdentifier(identifier.get()));
+  QORPLMComponentData data;
+  RETURN_IF_FAILED(opener.CompleteAndOpen(data, bag, QORPLMLoadingRules(QORPLMLoadingRules::kEditLoadMode)));
+  return data.GetComponent(identifier.get(), *root.put());
+}
+
+// Every instance under reference, depth first; a reference instantiated
+// more than once is walked once, so each instance comes once.
+void CollectInstances(QORIPLMNavReference* reference, std::vector<QORIPLMNavInstance_var>& instances,
+                      std::unordered_set<QORIPLMNavReference*>& walked) {
+  if (!walked.insert(reference).second) return;
+  QORListPtrQORIPLMComponent listed;
+  if (FAILED(reference->ListInstances(listed))) return;
+  for (int i = 1; i <= listed.Size(); ++i) {
+    QORIPLMNavInstance_var instance(listed[i]);
+    if (!instance) continue;
+    QORIPLMNavReference_var below;
+    if (FAILED(instance->GetReferenceInstanceOf(*below.put()))) below.reset();
+    instances.push_back(instance);
+    if (below) CollectInstances(below.get(), instances, walked);
+  }
+}
+
+// The instances of the opened structure; empty unless all 10,000 are there.
+std::vector<QORIPLMNavInstance_var> AllInstances(QORBaseUnknown* root) {
+  std::vector<QORIPLMNavInstance_var> instances;
+  const QORIPLMNavReference_var reference(root);
+  if (!reference) return instances;
+  std::unordered_set<QORIPLMNavReference*> walked;
+  CollectInstances(reference.get(), instances, walked);
+  if (instances.size() != static_cast<size_t>(kSubAssemblies * (1 + kInstancesPerSubAssembly)))
+    instances.clear();
+  return instances;
+}
+
+int LoadedCount() {
+  QORIPLMSpace_var space;
+  if (FAILED(QORPLMSpaceServices::GetResolutionSpace(QorVaultra, *space.put()))) return -1;
+  return space->GetLoadedCount();
+}
+
+void BM_OpenThroughPLMAccess(benchmark::State& state) {
+  if (!Ready(state)) return;
+  ConnectedSession session(state);
+  if (!session.ok()) return;
+  // What one open gives, outside the timing: the instances reached and the
+  // objects loaded.
+  size_t instanceCount = 0;
+  int loaded = 0;
+  {
+    QORBaseUnknown_var root;
+    if (FAILED(OpenRootForEdit(session.bag, root))) {
+      state.SkipWithError("open failed");
+      return;
+    }
+    std::vector<QORIPLMNavInstance_var> instances = AllInstances(root.get());
+    if (instances.empty()) {
+      state.SkipWithError("the open did not give the 10,000 instances");
+      return;
+    }
+    instanceCount = instances.size();
+    loaded = LoadedCount();
+    instances.clear();
+    root.reset();
+    session.bag.EmptyAll();
+  }
+  for (auto _ : state) {
+    QORBaseUnknown_var root;
+    if (FAILED(OpenRootForEdit(session.bag, root))) {
+      state.SkipWithError("open failed");
+      break;
+    }
+    root.reset();
+    session.bag.EmptyAll();
+  }
+  // A close that kept the objects would make every later open a reuse.
+  if (LoadedCount() != 0) state.SkipWithError("the structure stayed loaded after the close");
+  state.counters["rows"] = static_cast<double>(instanceCount);
+  state.counters["loaded"] = static_cast<double>(loaded);
+}
+
+void BM_SaveThroughPLMAccess(benchmark::State& state) {
+  if (!Ready(state)) return;
+  ConnectedSession session(state);
+  if (!session.ok()) return;
+  QORBaseUnknown_var opened;
+  if (FAILED(OpenRootForEdit(session.bag, opened))) {
+    state.SkipWithError("open failed");
+    return;
+  }
+  const std::vector<QORIPLMNavInstance_var> instances = AllInstances(opened.get());
+  if (instances.empty()) {
+    state.SkipWithError("the open did not give the 10,000 instances");
+    return;
+  }
+  QORListPtrQORIPLMComponent toSave;
+  toSave.Append(QORIPLMComponent_var(opened.get()).get());
+  const int64_t firstRevision = instances.front()->GetLoadedRevision();
+  static double step = 2000;  // a new position at every iteration of every run
+  int64_t saves = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    step += 1;
+    bool moved = true;
+    for (const QORIPLMNavInstance_var& instance : instances) {
+      QORPLMPosition position = instance->GetPosition();
+      position[10] = step;
+      moved = moved && SUCCEEDED(instance->SetPosition(position));
+    }
+    state.ResumeTiming();
+    if (!moved) {
+      state.SkipWithError("cannot move an instance");
+      break;
+    }
+    QORPLMProtectedSaver saver;
+    if (saver.Save(toSave) != S_OK) {
+      state.SkipWithError("save failed");
+      break;
+    }
+    ++saves;
+  }
+  // Every save wrote: the instances are unchanged again, one revision further
+  // per save, and the store's own connection reads the last position.
+  QORPLMComponentRow stored;
+  if (instances.back()->GetState() != QORPLMComponentState::Unchanged ||
+      instances.front()->GetLoadedRevision() - firstRevision != saves ||
+      FAILED(TheFixture().store->ReadComponent(instances.back()->GetPhysicalId(), stored)) ||
+      (saves > 0 && stored.position[10] != step)) {
+    state.SkipWithError("the saves did not write the instances");
+  }
+  state.counters["rows"] = static_cast<double>(instances.size());
+}
+
 }  // namespace
 
 BENCHMARK(BM_StoreReadSubtree)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareSqliteReadSubtree)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenThroughPLMAccess)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StoreSaveModifiedInstances)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareSqliteWriteModifiedInstances)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveThroughPLMAccess)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
