@@ -21,7 +21,10 @@ endif()
 set(required ZephPluginString ZephPluginStringList ZephPluginStringMap ZephPluginStringMapV ZephPluginVariant
     ZephPluginVariantList ZephPluginList ZephPluginMutex ZephPluginMutexLocker ZephPluginMemoryBuffer
     ZephPluginObject ZephPluginThread ZephPluginThreadAsyncCall ZephPluginWindow ZephPluginTimer
-    ZephPluginGlobalMutex ZephPluginGlobalMutexLocker ZephPluginEvent ZephPluginSemaphore ZephPluginProperties)
+    ZephPluginGlobalMutex ZephPluginGlobalMutexLocker ZephPluginEvent ZephPluginSemaphore ZephPluginProperties
+    ZephPluginLogTrace ZephPluginLogConsole ZephPluginNLSString ZephPluginUrl ZephPluginProcess ZephPluginCmdLine
+    ZephPluginLibrary ZephPluginPEModule ZephPluginPEResource ZephPluginIOServices ZephPluginRegistry
+    ZephPluginEnvironment ZephPluginGUID ZephPluginOSServices)
 foreach(entry IN LISTS entries)
   if(NOT entry MATCHES "ZephPlugin")
     message(FATAL_ERROR "${DLL} exports a foreign symbol: ${entry}")

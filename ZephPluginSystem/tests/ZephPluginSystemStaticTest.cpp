@@ -5,8 +5,10 @@
 #include <windows.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
 
+#include "ZephPluginPEModule.h"
 #include "ZephPluginString.h"
 #include "ZephPluginThread.h"
 #include "ZephPluginWindow.h"
@@ -37,6 +39,15 @@ TEST(ZephPluginSystemStatic, WindowClassBelongsToTheProgram) {
   info.cbSize = sizeof info;
   EXPECT_TRUE(GetClassInfoExW(GetModuleHandleW(nullptr), L"ZephPluginWindow", &info));
   EXPECT_NE(window.Create(L"static", 1, 0, 0, 10, 10), nullptr);
+}
+
+TEST(ZephPluginSystemStatic, CurrentModuleIsTheProgram) {
+  wchar_t self[MAX_PATH];
+  const DWORD n = GetModuleFileNameW(nullptr, self, MAX_PATH);
+  ZephPluginString path;
+  ASSERT_TRUE(ZephPluginPEModule::GetCurrentModulePath(path));
+  EXPECT_EQ(std::wstring(path.GetWideCharPtr()), std::wstring(self, n));
+  EXPECT_EQ(ZephPluginPEModule::GetLibraryModule(L""), GetModuleHandleW(nullptr));
 }
 
 TEST(ZephPluginSystemStatic, StringHash) { EXPECT_EQ(ZephPluginString(L"abc").Hash(), 9113); }

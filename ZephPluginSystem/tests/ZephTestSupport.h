@@ -1,11 +1,19 @@
 // Helpers shared by the ZephPluginSystem tests: message pumping with a limit,
-// and an owner for kernel handles.
+// an owner for kernel handles, scratch folders, file contents and child
+// processes.
 #pragma once
 
 #include <windows.h>
 
+#include <atomic>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace zephtest {
 
@@ -64,6 +72,95 @@ inline UniqueHandle NewManualEvent() { return UniqueHandle(CreateEventW(nullptr,
 
 inline bool IsSignalled(HANDLE handle, DWORD waitMs = 0) {
   return WaitForSingleObject(handle, waitMs) == WAIT_OBJECT_0;
+}
+
+// A name no other test process uses.
+inline std::wstring UniqueName(const wchar_t* what) {
+  static std::atomic<int> counter{0};
+  return std::wstring(what) + L"-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+         std::to_wstring(GetTickCount64()) + L"-" + std::to_wstring(++counter);
+}
+
+// The folder of the running test program (where the hosts are built), with a
+// trailing backslash.
+inline std::wstring BinFolder() {
+  wchar_t self[MAX_PATH];
+  const DWORD n = GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring folder(self, n);
+  folder.resize(folder.find_last_of(L"\\/") + 1);
+  return folder;
+}
+
+// A new folder under the system's temporary folder, removed with its content.
+class TempFolder {
+ public:
+  TempFolder() {
+    wchar_t temp[MAX_PATH + 1];
+    const DWORD n = GetTempPathW(MAX_PATH + 1, temp);
+    m_path = std::wstring(temp, n) + UniqueName(L"ZephTest");
+    CreateDirectoryW(m_path.c_str(), nullptr);
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(std::filesystem::path(m_path), ignored);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  // Without a trailing backslash.
+  const std::wstring& path() const { return m_path; }
+  std::wstring operator/(const std::wstring& name) const { return m_path + L"\\" + name; }
+
+ private:
+  std::wstring m_path;
+};
+
+inline bool WriteBytes(const std::wstring& path, const std::string& bytes) {
+  std::ofstream file(std::filesystem::path(path), std::ios::binary | std::ios::trunc);
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(file);
+}
+
+inline std::string ReadBytes(const std::wstring& path) {
+  std::ifstream file(std::filesystem::path(path), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// A file of UTF-16 units as written by the hosts.
+inline std::wstring ReadUtf16(const std::wstring& path) {
+  const std::string bytes = ReadBytes(path);
+  std::wstring text(bytes.size() / sizeof(wchar_t), L'\0');
+  if (!text.empty()) memcpy(text.data(), bytes.data(), text.size() * sizeof(wchar_t));
+  return text;
+}
+
+inline std::vector<std::wstring> SplitLines(const std::wstring& text) {
+  std::vector<std::wstring> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find(L'\n', start);
+    if (end == std::wstring::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+// Runs a command line to its end; the exit code, or 0xFFFFFFFF when it does
+// not start or does not end within the patience limit.
+inline DWORD RunProgram(std::wstring commandLine, DWORD flags = 0) {
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, flags, nullptr, nullptr, &startup,
+                      &process)) {
+    return 0xFFFFFFFF;
+  }
+  UniqueHandle owner(process.hProcess);
+  CloseHandle(process.hThread);
+  DWORD code = 0xFFFFFFFF;
+  if (IsSignalled(owner.get(), kPatienceMs)) GetExitCodeProcess(owner.get(), &code);
+  return code;
 }
 
 }  // namespace zephtest

@@ -1,0 +1,43 @@
+// ZephPluginUrl: splits a URL into its parts and builds one from parts, with
+// the plug-in family's own percent-encoding rules. All operations are static.
+#pragma once
+
+#include <windows.h>
+
+#include "ZephPluginString.h"
+#include "ZephPluginStringList.h"
+#include "ZephPluginSystemExport.h"
+
+class ZEPHPLUGINSYSTEM_API ZephPluginUrl {
+ public:
+  ZephPluginUrl() = delete;
+
+  // Splits `url`. The scheme comes back upper-cased; user, password, host,
+  // path and fragment decoded; the query as written. With both lists, the
+  // query's names (decoded, lower-cased) and values (decoded). A text without
+  // "://" is a "FILE" path. `port` is the explicit port, else 80 for HTTP,
+  // 443 for HTTPS, else -1. E_FAIL for an empty URL, an empty scheme or host,
+  // or a port above 65535; E_UNEXPECTED for a malformed percent escape. On
+  // failure the strings are empty, `port` is -1 and the lists are empty.
+  static HRESULT CrackUrl(const ZephPluginString& url, ZephPluginString& scheme, ZephPluginString& user,
+                          ZephPluginString& password, ZephPluginString& host, int& port,
+                          ZephPluginString& path, ZephPluginString& query, ZephPluginString& fragment,
+                          ZephPluginStringList* names, ZephPluginStringList* values);
+  // Builds a URL from parts (encoding them; the query is used as given, else
+  // the name and value lists). E_FAIL and `url` unchanged for an empty scheme,
+  // a "FILE" URL with a user, password, host or port, another scheme without
+  // host, or a password without a user.
+  static HRESULT MakeUrl(ZephPluginString& url, const ZephPluginString& scheme, const ZephPluginString& user,
+                         const ZephPluginString& password, const ZephPluginString& host, int port,
+                         const ZephPluginString& path, const ZephPluginString& query,
+                         const ZephPluginString& fragment, ZephPluginStringList* names,
+                         ZephPluginStringList* values);
+
+ private:
+  // Always S_OK.
+  static HRESULT URLEncode(const ZephPluginString& in, ZephPluginString& out, bool keepSlashes);
+  // S_OK, or E_UNEXPECTED (and `out` unchanged) for a "%" that is not followed
+  // by two hexadecimal digits or that encodes a NUL. `in` and `out` may be the
+  // same string.
+  static HRESULT URLDecode(const ZephPluginString& in, ZephPluginString& out);
+};

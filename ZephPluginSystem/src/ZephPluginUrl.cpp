@@ -1,0 +1,312 @@
+#include "ZephPluginUrl.h"
+
+#include <initializer_list>
+#include <new>
+
+namespace {
+constexpr int kMaxPort = 65535;
+
+int HexValue(wchar_t c) {
+  if (c >= L'0' && c <= L'9') return c - L'0';
+  if (c >= L'a' && c <= L'f') return c - L'a' + 10;
+  if (c >= L'A' && c <= L'F') return c - L'A' + 10;
+  return -1;
+}
+
+// Decoded bytes are characters of the ANSI code page.
+void AppendAnsiBytes(ZephPluginString& out, const char* bytes, int count) {
+  if (count <= 0) return;
+  const int units = MultiByteToWideChar(CP_ACP, 0, bytes, count, nullptr, 0);
+  if (units <= 0) return;
+  wchar_t* text = new (std::nothrow) wchar_t[units];
+  if (!text) return;
+  MultiByteToWideChar(CP_ACP, 0, bytes, count, text, units);
+  out.Append(text, units);
+  delete[] text;
+}
+
+// Positions in `text` at or after `from` and before `before`; -1 when absent.
+int FindBefore(const ZephPluginString& text, const wchar_t* what, int from, int before) {
+  const int at = text.IndexOf(what, from);
+  return at >= 0 && at < before ? at : -1;
+}
+}  // namespace
+
+HRESULT ZephPluginUrl::URLEncode(const ZephPluginString& in, ZephPluginString& out, bool keepSlashes) {
+  // "%" first, so that the escapes added later are not encoded again.
+  static const struct {
+    const wchar_t* find;
+    const wchar_t* with;
+  } kEscapes[] = {{L"%", L"%25"}, {L"\t", L"%09"}, {L" ", L"%20"}, {L"\"", L"%22"}, {L"#", L"%23"},
+                  {L"&", L"%26"}, {L"(", L"%28"},  {L")", L"%29"}, {L"+", L"%2B"},  {L",", L"%2C"},
+                  {L".", L"%2E"}, {L"/", L"%2F"},  {L":", L"%3A"}, {L";", L"%3B"},  {L"<", L"%3C"},
+                  {L"=", L"%3D"}, {L">", L"%3E"},  {L"?", L"%3F"}, {L"@", L"%40"}};
+  ZephPluginString text(in);
+  for (const auto& escape : kEscapes) {
+    if (keepSlashes && escape.find[0] == L'/') continue;
+    text.ReplaceAll(escape.find, escape.with);
+  }
+  // Control characters never travel raw: a line break in a URL would split
+  // the request line it ends up in.
+  bool hasControl = false;
+  for (int i = 0; i < text.GetLength(); ++i) {
+    const wchar_t c = text.GetWideCharPtr()[i];
+    if (c < 0x20 || c == 0x7F) hasControl = true;
+  }
+  if (hasControl) {
+    ZephPluginString escaped;
+    for (int i = 0; i < text.GetLength(); ++i) {
+      const wchar_t c = text.GetWideCharPtr()[i];
+      if (c < 0x20 || c == 0x7F) {
+        static const wchar_t kHex[] = L"0123456789ABCDEF";
+        const wchar_t escape[3] = {L'%', kHex[(c >> 4) & 0xF], kHex[c & 0xF]};
+        escaped.Append(escape, 3);
+      } else {
+        escaped.Append(&c, 1);
+      }
+    }
+    text = escaped;
+  }
+  out = text;
+  return S_OK;
+}
+
+HRESULT ZephPluginUrl::URLDecode(const ZephPluginString& in, ZephPluginString& out) {
+  // Works on the UTF-16 text: an 8-bit view would turn characters outside the
+  // ANSI code page into question marks. Each run of escapes is a byte
+  // sequence of the ANSI code page.
+  const wchar_t* text = in.GetWideCharPtr();
+  const int length = in.GetLength();
+  ZephPluginString result;
+  char* bytes = new (std::nothrow) char[static_cast<size_t>(length) + 1];
+  if (!bytes) return E_OUTOFMEMORY;
+  int byteCount = 0;
+  int i = 0;
+  while (i < length) {
+    if (text[i] == L'%' && length - i >= 3) {
+      const int high = HexValue(text[i + 1]);
+      const int low = HexValue(text[i + 2]);
+      // Two digits or nothing: a partial escape would swallow the character
+      // after it, and an escaped NUL would cut the text short.
+      if (high < 0 || low < 0 || (high == 0 && low == 0)) {
+        delete[] bytes;
+        return E_UNEXPECTED;
+      }
+      bytes[byteCount++] = static_cast<char>(high * 16 + low);
+      i += 3;
+      continue;
+    }
+    AppendAnsiBytes(result, bytes, byteCount);
+    byteCount = 0;
+    result.Append(text + i, 1);  // also a "%" among the last two characters
+    ++i;
+  }
+  AppendAnsiBytes(result, bytes, byteCount);
+  delete[] bytes;
+  out = result;
+  return S_OK;
+}
+
+HRESULT ZephPluginUrl::CrackUrl(const ZephPluginString& url, ZephPluginString& scheme, ZephPluginString& user,
+                                ZephPluginString& password, ZephPluginString& host, int& port,
+                                ZephPluginString& path, ZephPluginString& query, ZephPluginString& fragment,
+                                ZephPluginStringList* names, ZephPluginStringList* values) {
+  scheme.Empty();
+  user.Empty();
+  password.Empty();
+  host.Empty();
+  path.Empty();
+  query.Empty();
+  fragment.Empty();
+  port = -1;
+  if (names) names->Clear();
+  if (values) values->Clear();
+  if (url.IsEmpty()) return E_FAIL;
+
+  const int separator = url.IndexOf(L"://", 0);
+  if (separator < 0) {
+    scheme = L"FILE";
+    path = url;
+    return S_OK;
+  }
+
+  // Parts are built aside and handed out only on success.
+  ZephPluginString outScheme = url.SubString(0, separator);
+  outScheme.ToUpper();
+  ZephPluginString outUser, outPassword, outHost, outPath, outQuery, outFragment;
+  int outPort = -1;
+  const int length = url.GetLength();
+  int start = separator + 3;
+  int end = start < length ? url.IndexOf(L"/", start) : -1;
+  if (end < 0) end = length;
+
+  const int at = FindBefore(url, L"@", start, end);
+  if (at >= 0) {
+    const int colon = FindBefore(url, L":", start, at);
+    if (colon >= 0) {
+      outUser = url.SubString(start, colon);
+      outPassword = url.SubString(colon + 1, at);
+    } else {
+      outUser = url.SubString(start, at);
+    }
+    start = at + 1;
+  }
+
+  const int colon = FindBefore(url, L":", start, end);
+  if (colon >= 0) {
+    outHost = url.SubString(start, colon);
+    long long number = 0;
+    for (int i = colon + 1; i < end; ++i) {
+      const wchar_t c = url.GetWideCharPtr()[i];
+      if (c < L'0' || c > L'9') break;
+      number = number * 10 + (c - L'0');
+      if (number > kMaxPort) return E_FAIL;
+    }
+    outPort = static_cast<int>(number);
+  } else {
+    outHost = url.SubString(start, end);
+    if (outScheme.Equals(L"HTTP")) outPort = 80;
+    if (outScheme.Equals(L"HTTPS")) outPort = 443;
+  }
+
+  if (end < length) {
+    int restEnd = length;
+    const int hash = url.IndexOf(L"#", end);
+    if (hash >= 0) {
+      outFragment = url.SubString(hash + 1, length);
+      restEnd = hash;
+    }
+    const int question = FindBefore(url, L"?", end, restEnd);
+    if (question >= 0) {
+      outPath = url.SubString(end, question);
+      outQuery = url.SubString(question + 1, restEnd);
+    } else {
+      outPath = url.SubString(end, restEnd);
+    }
+  }
+
+  if (outScheme.IsEmpty() || outHost.IsEmpty()) return E_FAIL;
+
+  if (!outQuery.IsEmpty() && names && values) {
+    ZephPluginStringList outNames, outValues;
+    int pieceStart = 0;
+    while (pieceStart <= outQuery.GetLength()) {
+      int pieceEnd = outQuery.IndexOf(L"&", pieceStart);
+      if (pieceEnd < 0) pieceEnd = outQuery.GetLength();
+      const ZephPluginString piece = outQuery.SubString(pieceStart, pieceEnd);
+      ZephPluginString name, value;
+      const int equals = piece.IndexOf(L"=", 0);
+      if (equals >= 0) {
+        name = piece.SubString(0, equals);
+        value = piece.SubString(equals + 1, piece.GetLength());
+      } else {
+        name = piece;
+      }
+      HRESULT hr = URLDecode(name, name);
+      if (FAILED(hr)) return hr;
+      hr = URLDecode(value, value);
+      if (FAILED(hr)) return hr;
+      name.ToLower();
+      outNames.AddTail(name);
+      outValues.AddTail(value);
+      pieceStart = pieceEnd + 1;
+    }
+    names->AddTail(outNames);
+    values->AddTail(outValues);
+  }
+
+  for (ZephPluginString* part : {&outUser, &outPassword, &outHost, &outPath, &outFragment}) {
+    const HRESULT hr = URLDecode(*part, *part);
+    if (FAILED(hr)) {
+      if (names) names->Clear();
+      if (values) values->Clear();
+      return hr;
+    }
+  }
+
+  if (outScheme.Equals(L"FILE")) {
+    outPath = outPath.SubString(1, -1);
+    outPath.ReplaceAll(L"/", L"\\");
+  }
+
+  scheme = outScheme;
+  user = outUser;
+  password = outPassword;
+  host = outHost;
+  port = outPort;
+  path = outPath;
+  query = outQuery;
+  fragment = outFragment;
+  return S_OK;
+}
+
+HRESULT ZephPluginUrl::MakeUrl(ZephPluginString& url, const ZephPluginString& scheme,
+                               const ZephPluginString& user, const ZephPluginString& password,
+                               const ZephPluginString& host, int port, const ZephPluginString& path,
+                               const ZephPluginString& query, const ZephPluginString& fragment,
+                               ZephPluginStringList* names, ZephPluginStringList* values) {
+  ZephPluginString upperScheme(scheme);
+  upperScheme.ToUpper();
+  ZephPluginString encodedUser, encodedPassword, encodedHost, encodedFragment, encodedPath;
+  URLEncode(user, encodedUser, false);
+  URLEncode(password, encodedPassword, false);
+  URLEncode(host, encodedHost, false);
+  URLEncode(fragment, encodedFragment, false);
+  const bool isFile = upperScheme.Equals(L"FILE");
+  ZephPluginString rawPath(path);
+  if (isFile) {
+    rawPath = L"/";
+    rawPath.Append(path);
+    rawPath.ReplaceAll(L"\\", L"/");
+  }
+  URLEncode(rawPath, encodedPath, true);
+
+  if (upperScheme.IsEmpty()) return E_FAIL;
+  ZephPluginString result(upperScheme);
+  result.Append(L"://", 3);
+  if (isFile) {
+    if (!user.IsEmpty() || !password.IsEmpty() || !host.IsEmpty() || port >= 0) return E_FAIL;
+  } else {
+    if (host.IsEmpty()) return E_FAIL;
+    // Without a user there is no "@", and a lone ":password" would run into
+    // the host name.
+    if (user.IsEmpty() && !password.IsEmpty()) return E_FAIL;
+    if (!user.IsEmpty()) {
+      result.Append(encodedUser);
+      if (!password.IsEmpty()) {
+        result.Append(L":", 1);
+        result.Append(encodedPassword);
+      }
+      result.Append(L"@", 1);
+    }
+    result.Append(encodedHost);
+    if (port >= 0) {
+      ZephPluginString number;
+      number.BuildFromNum(port);
+      result.Append(L":", 1);
+      result.Append(number);
+    }
+  }
+  result.Append(encodedPath);
+  if (!query.IsEmpty()) {
+    result.Append(L"?", 1);
+    result.Append(query);
+  } else if (names && values && names->GetSize() == values->GetSize() && names->GetSize() > 0) {
+    result.Append(L"?", 1);
+    for (int i = 0; i < names->GetSize(); ++i) {
+      if (i > 0) result.Append(L"&", 1);
+      ZephPluginString encoded;
+      URLEncode(names->GetAt(i), encoded, false);
+      result.Append(encoded);
+      result.Append(L"=", 1);
+      URLEncode(values->GetAt(i), encoded, false);
+      result.Append(encoded);
+    }
+  }
+  if (!fragment.IsEmpty()) {
+    result.Append(L"#", 1);
+    result.Append(encodedFragment);
+  }
+  url = result;
+  return S_OK;
+}
