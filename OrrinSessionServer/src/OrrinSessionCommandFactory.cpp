@@ -10,11 +10,16 @@
 #include "OrrinSessionClose.h"
 #include "OrrinSessionConnect.h"
 #include "OrrinSessionDisconnect.h"
+#include "OrrinSessionGetAttributes.h"
+#include "OrrinSessionGetRefreshStatus.h"
 #include "OrrinSessionIsConnected.h"
 #include "OrrinSessionIsModified.h"
 #include "OrrinSessionIsOpened.h"
+#include "OrrinSessionLocalSave.h"
 #include "OrrinSessionOpen.h"
+#include "OrrinSessionRefresh.h"
 #include "OrrinSessionRemoveModelFromScene.h"
+#include "OrrinSessionRestore.h"
 #include "OrrinSessionSave.h"
 
 namespace {
@@ -47,6 +52,11 @@ constexpr CommandEntry kCommands[] = {
     Entry<OrrinSessionIsConnected>(),
     Entry<OrrinSessionAddModelToScene>(),
     Entry<OrrinSessionRemoveModelFromScene>(),
+    Entry<OrrinSessionLocalSave>(),
+    Entry<OrrinSessionRestore>(),
+    Entry<OrrinSessionRefresh>(),
+    Entry<OrrinSessionGetRefreshStatus>(),
+    Entry<OrrinSessionGetAttributes>(),
 };
 
 }  // namespace

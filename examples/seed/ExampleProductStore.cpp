@@ -1,6 +1,7 @@
 #include "ExampleProductStore.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "QORPLMStore.h"
@@ -61,8 +62,10 @@ HRESULT ExampleProductStore::Seed(const std::filesystem::path& folder, std::stri
   batch.created.push_back(Placed(Seed::Instance(frame, tube, 2, "Down tube"), 0, -120, 0));
   batch.created.push_back(Seed::Instance(wheel, rim, 1, "Rim.1"));
   batch.created.push_back(Seed::Instance(wheel, spoke, 2, "Spoke.1"));
-  for (const QORPLMComponentRow* part : {&tube, &rim, &spoke}) {
-    const QORPLMComponentRow shape = Seed::RepReference(*part, part->displayName + " shape");
+  const std::pair<const QORPLMComponentRow*, const char*> shapes[] = {
+      {&tube, kTubeShapeId}, {&rim, kRimShapeId}, {&spoke, kSpokeShapeId}};
+  for (const auto& [part, shapeId] : shapes) {
+    const QORPLMComponentRow shape = WithId(Seed::RepReference(*part, part->displayName + " shape"), shapeId);
     batch.created.push_back(shape);
     batch.created.push_back(Seed::RepInstance(*part, shape, 1));
     batch.attributes.push_back({shape.physicalId, "V_nature", QORPLMValue::String("Specification")});

@@ -18,6 +18,10 @@ class ExampleProductStore {
   static constexpr const char* kTubeId = "5E55100000000000000000000000A004";   // "Tube"
   static constexpr const char* kRimId = "5E55100000000000000000000000A005";    // "Rim"
   static constexpr const char* kSpokeId = "5E55100000000000000000000000A006";  // "Spoke"
+  // The shape representations of the tube, the rim and the spoke.
+  static constexpr const char* kTubeShapeId = "5E55100000000000000000000000C004";
+  static constexpr const char* kRimShapeId = "5E55100000000000000000000000C005";
+  static constexpr const char* kSpokeShapeId = "5E55100000000000000000000000C006";
   // The instance of the frame under the root.
   static constexpr const char* kFrameInstanceId = "5E55100000000000000000000000B001";
 

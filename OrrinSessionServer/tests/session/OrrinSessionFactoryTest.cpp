@@ -16,6 +16,11 @@ constexpr const char* kServed[] = {
     "OrrinSessionIsConnected",
     "OrrinSessionAddModelToScene",
     "OrrinSessionRemoveModelFromScene",
+    "OrrinSessionLocalSave",
+    "OrrinSessionRestore",
+    "OrrinSessionRefresh",
+    "OrrinSessionGetRefreshStatus",
+    "OrrinSessionGetAttributes",
 };
 
 using OrrinSessionFactory = SessionCommandTest;

@@ -18,3 +18,17 @@ if(TARGET QORHostLoader AND TARGET ExampleProductStore)
     ExampleProductStore SQLite::SQLite3 nlohmann_json::nlohmann_json ${CMAKE_DL_LIBS})
   add_dependencies(OrrinSessionCommandTests OrrinSessionTestExtension PLMOccurrenceRT)
 endif()
+
+# Refresh, attribute reading, local save and restore of the session commands.
+if(TARGET QORHostLoader AND TARGET ExampleProductStore)
+  qor_add_gtest(OrrinSessionStateCommandTests
+    ${CMAKE_CURRENT_LIST_DIR}/OrrinSessionRefreshTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OrrinSessionAttributesTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OrrinSessionLocalSaveTest.cpp)
+  target_include_directories(OrrinSessionStateCommandTests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+  target_link_libraries(OrrinSessionStateCommandTests PRIVATE OrrinSessionServer QORHostLoader QORPLM QOROvn
+    ExampleProductStore SQLite::SQLite3 nlohmann_json::nlohmann_json ${CMAKE_DL_LIBS})
+  # The later process of the local-save tests is the host itself.
+  add_dependencies(OrrinSessionStateCommandTests OrrinSessionTestExtension PLMOccurrenceRT brelhost)
+  target_compile_definitions(OrrinSessionStateCommandTests PRIVATE ORRIN_TEST_BRELHOST="$<TARGET_FILE:brelhost>")
+endif()

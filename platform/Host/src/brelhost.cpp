@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "BrelHostRunner.h"
 #include "QORSession.h"
@@ -16,8 +17,12 @@ namespace {
 constexpr const char kSessionName[] = "brelhost";
 
 const char kUsage[] =
-    "usage: brelhost [--iterative] <Library> <Command> <version> [input-json]\n"
-    "       brelhost --script FILE\n"
+    "usage: brelhost [--load <Library>]... [--iterative] <Library> <Command> <version> [input-json]\n"
+    "       brelhost [--load <Library>]... --script FILE\n"
+    "\n"
+    "--load loads a command library before any command runs, as the host loads its\n"
+    "configured libraries at start, so that what it registers when it loads (extensions\n"
+    "of other libraries' objects) is in place for the first command.\n"
     "\n"
     "Loads lib<Library>.so from the library path, creates <Command> with createCommand\n"
     "and runs it through OnCommand (with --iterative: OnBegin, OnCommand, OnEnd, stopping\n"
@@ -116,6 +121,18 @@ int RunOne(BrelHostRunner& runner, int argc, char** argv) {
 int main(int argc, char** argv) {
   if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)
     return argc < 2 ? Usage("no command given") : (std::cout << kUsage, 0);
+  std::vector<std::string> preload;
+  int first = 1;
+  while (first < argc && std::strcmp(argv[first], "--load") == 0) {
+    if (first + 1 >= argc) return Usage("--load takes one <Library>");
+    preload.emplace_back(argv[first + 1]);
+    first += 2;
+  }
+  if (first >= argc) return Usage("no command given");
+  // The command part of the line, as if the --load options were not there.
+  argv[first - 1] = argv[0];
+  argc -= first - 1;
+  argv += first - 1;
   const bool script = std::strcmp(argv[1], "--script") == 0;
   if (script && argc != 3) return Usage("--script takes one FILE");
 
@@ -129,7 +146,16 @@ int main(int argc, char** argv) {
     // The loader's libraries stay loaded after it goes: the session, deleted
     // below, may hold objects of theirs.
     BrelHostRunner runner;
-    status = script ? RunScript(runner, argv[2]) : RunOne(runner, argc, argv);
+    status = 0;
+    for (const std::string& name : preload) {
+      std::string error;
+      if (!runner.GetLoader().Load(name, error)) {
+        std::cerr << "brelhost: " << error << "\n";
+        status = 1;
+        break;
+      }
+    }
+    if (status == 0) status = script ? RunScript(runner, argv[2]) : RunOne(runner, argc, argv);
   }
   std::cout.flush();
   QORSession::DeleteSession(kSessionName);

@@ -128,6 +128,15 @@ TEST_F(BrelHostProgram, OneCommandFromTheCommandLine) {
   }
 }
 
+TEST_F(BrelHostProgram, LoadedLibrariesComeBeforeTheCommands) {
+  const std::string script =
+      WriteScript("{\"library\":\"HostTestCommands\",\"command\":\"HostEcho\",\"version\":1}\n");
+  const Outcome r = Run({"--load", "HostTestCommands", "--load", "HostTestCommands", "--script", script});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "{\"command\":\"HostEcho\",\"hr\":\"0x00000000\",\"output\":{\"session\":\"brelhost\",\"runs\":1}}\n");
+}
+
 TEST_F(BrelHostProgram, ScriptStopsAtTheFirstLineThatCannotRun) {
   const std::string echo = "{\"library\":\"HostTestCommands\",\"command\":\"HostEcho\",\"version\":1}\n";
   struct Case {
@@ -175,6 +184,11 @@ TEST_F(BrelHostProgram, WrongUsageAndUnreadableScript) {
        1,
        "brelhost: malformed input-json: malformed JSON text\n"},
       {{"HostTestMissing", "HostEcho", "1"}, 1, "brelhost: cannot load library libHostTestMissing.so: "},
+      {{"--load"}, 2, "brelhost: --load takes one <Library>\nusage:"},
+      {{"--load", "HostTestCommands"}, 2, "brelhost: no command given\nusage:"},
+      {{"--load", "HostTestMissing", "HostTestCommands", "HostEcho", "1"},
+       1,
+       "brelhost: cannot load library libHostTestMissing.so: "},
       {{"--script", "/nonexistent/script.jsonl"},
        1,
        "brelhost: cannot open script /nonexistent/script.jsonl: "},

@@ -2,6 +2,7 @@
 // components and occurrences, open and save.
 #pragma once
 
+#include "PLMIRepresentationLoadMode.h"
 #include "QORIAdpErrorMonitor.h"
 #include "QORIAdpPLMIdentificator.h"
 #include "QORIBuildPath.h"
@@ -11,6 +12,7 @@
 #include "QORIPLMNavReference.h"
 #include "QORIPLMNavRepInstance.h"
 #include "QORIPLMNavRepReference.h"
+#include "QORIPLMRepositionableValue.h"
 #include "QORIPLMSpace.h"
 #include "QORIPLMSpacePersistencyIntent.h"
 #include "QORListPtrQORIPLMComponent.h"

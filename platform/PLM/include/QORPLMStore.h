@@ -94,6 +94,11 @@ class QOR_PLM_API QORPLMStore {
   // Seeding and administration: sets the editable flag and lock holder (empty:
   // none) of a component. QOR_PLM_E_NOT_FOUND when no such id.
   HRESULT SetEditability(const QORPLMPhysicalId& id, bool editable, std::string_view lockHolder);
+  // The load mode of a live representation reference (0..5), kept by the
+  // store like editability: a save does not change it and it changes no
+  // revision. E_INVALIDARG outside 0..5; QOR_PLM_E_NOT_FOUND when no live
+  // representation reference has that id.
+  HRESULT SetLoadMode(const QORPLMPhysicalId& id, int32_t loadMode);
 
   // --- Knowledge types and enumerations ----------------------------------
 

@@ -39,6 +39,7 @@ inline constexpr std::string_view kSaveCommit = "Save.Commit";
 inline constexpr std::string_view kLock = "Lock";
 inline constexpr std::string_view kUnlock = "Unlock";
 inline constexpr std::string_view kSetEditability = "SetEditability";
+inline constexpr std::string_view kSetLoadMode = "SetLoadMode";
 inline constexpr std::string_view kAddAccount = "AddAccount";
 inline constexpr std::string_view kCheckPassword = "CheckPassword";
 inline constexpr std::string_view kAddLoginTicket = "AddLoginTicket";

@@ -38,6 +38,16 @@ void QORPLMComponentCore::CommitSaved() {
   changedAttributes_.clear();
 }
 
+void QORPLMComponentCore::ResetContent(QORPLMComponentRow row, std::map<std::string, QORPLMValue> attributes,
+                                       std::set<std::string> changedAttributes, QORPLMComponentState state) {
+  // The physical id names the object in its space: it never changes.
+  row.physicalId = row_.physicalId;
+  row_ = std::move(row);
+  attributes_ = std::move(attributes);
+  changedAttributes_ = std::move(changedAttributes);
+  state_ = state;
+}
+
 HRESULT QORPLMComponentCore::CoreGetAttribute(const QORString& name, QORPLMValue& value) {
   const auto it = attributes_.find(name.str());
   if (it != attributes_.end()) {
@@ -220,6 +230,27 @@ void QORPLMReferenceImpl::Drop(QORPLMInstanceImpl* instance) {
   instances_.erase(it);
   dropped->SetOwner(nullptr);
   dropped->DetachFromSpace();
+}
+
+namespace {
+
+template <class T>
+void DropFrom(std::vector<QORPLMRef<T>>& items, T* item) {
+  const auto it =
+      std::find_if(items.begin(), items.end(), [item](const QORPLMRef<T>& i) { return i.get() == item; });
+  if (it == items.end()) return;
+  QORPLMRef<T> dropped = std::move(*it);
+  items.erase(it);
+  dropped->SetOwner(nullptr);
+  dropped->DetachFromSpace();
+}
+
+}  // namespace
+
+void QORPLMReferenceImpl::Drop(QORPLMRepInstanceImpl* repInstance) { DropFrom(repInstances_, repInstance); }
+
+void QORPLMReferenceImpl::Drop(QORPLMRepReferenceImpl* repReference) {
+  DropFrom(repReferences_, repReference);
 }
 
 bool QORPLMReferenceImpl::Reaches(const QORPLMReferenceImpl* other) const {

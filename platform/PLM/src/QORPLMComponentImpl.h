@@ -67,6 +67,11 @@ class QORPLMComponentCore {
   // After the store saved the object: New and Modified objects become
   // Unchanged at the store's new revision.
   void CommitSaved();
+  // Replaces the row, every attribute value, the set of those changed since
+  // the load, and the state: a refresh from the store, or a restore of a
+  // local save. The physical id stays the object's own.
+  void ResetContent(QORPLMComponentRow row, std::map<std::string, QORPLMValue> attributes,
+                    std::set<std::string> changedAttributes, QORPLMComponentState state);
 
   HRESULT CoreGetAttribute(const QORString& name, QORPLMValue& value);
   HRESULT CoreSetAttribute(const QORString& name, const QORPLMValue& value);
@@ -149,6 +154,9 @@ class QORPLMReferenceImpl final : public QORPLMComponentBase<QORIPLMNavReference
   void Adopt(QORPLMRef<QORPLMRepReferenceImpl> repReference);
   // Lets a removed instance go once its removal is saved.
   void Drop(QORPLMInstanceImpl* instance);
+  // Lets an aggregated representation go (it was removed from the database).
+  void Drop(QORPLMRepInstanceImpl* repInstance);
+  void Drop(QORPLMRepReferenceImpl* repReference);
 
   // Whether other is this reference or one that its live instances reach.
   bool Reaches(const QORPLMReferenceImpl* other) const;

@@ -70,6 +70,7 @@ enum class Sql : size_t {
   Lock,
   Unlock,
   SetEditability,
+  SetLoadMode,
   UpsertKnowledgeType,
   KnowledgeTypeCycle,
   DeleteAggregates,
@@ -154,6 +155,8 @@ constexpr SqlText kSql[] = {
      " AND (lock_holder IS NULL OR lock_holder = ?2)"},
     {Sql::Unlock, "UPDATE component SET lock_holder = NULL WHERE physical_id = ?1 AND lock_holder = ?2"},
     {Sql::SetEditability, "UPDATE component SET editable = ?2, lock_holder = ?3 WHERE physical_id = ?1"},
+    {Sql::SetLoadMode,
+     "UPDATE component SET load_mode = ?2 WHERE physical_id = ?1 AND kind = 2 AND deleted = 0"},
     {Sql::UpsertKnowledgeType,
      "INSERT INTO knowledge_type (name, super_type, component_kind) VALUES (?1, ?2, ?3)"
      " ON CONFLICT (name) DO UPDATE SET super_type = excluded.super_type,"
@@ -1144,6 +1147,25 @@ HRESULT QORPLMStore::SetEditability(const QORPLMPhysicalId& id, bool editable, s
     RETURN_IF_FAILED(impl.StepDone(s, op));
     if (impl.Changes() != 1)
       return impl.Record(QOR_PLM_E_NOT_FOUND, 0, op, "no such object: " + id.ToString());
+    return S_OK;
+  });
+}
+
+HRESULT QORPLMStore::SetLoadMode(const QORPLMPhysicalId& id, int32_t loadMode) {
+  Impl& impl = *impl_;
+  return Impl::Guarded(impl, Op::kSetLoadMode, [&]() -> HRESULT {
+    const std::string_view op = Op::kSetLoadMode;
+    if (loadMode < 0 || loadMode > 5) return impl.Record(E_INVALIDARG, 0, op, "a load mode is out of range");
+    RETURN_IF_FAILED(impl.Enter(op, &id));
+    sqlite3_stmt* s = nullptr;
+    RETURN_IF_FAILED(impl.Prepare(Sql::SetLoadMode, op, s));
+    QORPLMStatementUse use(s);
+    Binder b(s);
+    b.Id(1, id).Int(2, loadMode);
+    RETURN_IF_FAILED(impl.Bound(b, op));
+    RETURN_IF_FAILED(impl.StepDone(s, op));
+    if (impl.Changes() != 1)
+      return impl.Record(QOR_PLM_E_NOT_FOUND, 0, op, "no such representation: " + id.ToString());
     return S_OK;
   });
 }

@@ -7,6 +7,7 @@
 
 #include "QORDictionary.h"
 #include "QORIObjectIdentity.h"
+#include "QORListPtrQORPathElement.h"
 #include "QORPathElement.h"
 
 namespace {
@@ -250,4 +251,28 @@ TEST_F(PathElementTest, SearchRefusesANullOutAndSubPathAnUnknownName) {
   EXPECT_EQ(path_->Search(IID_QORBaseUnknown, nullptr), E_POINTER);
   EXPECT_FALSE(path_->GetSubPath("NoSuchInterfaceName"));
   EXPECT_FALSE(path_->GetSubPath(nullptr));
+}
+
+TEST_F(PathElementTest, ListOfPathsHoldsAReferenceOnEachWithOneBasedAccess) {
+  QORPathElement_var other = path_->Clone();
+  {
+    QORListPtrQORPathElement list;
+    EXPECT_EQ(list.Append(nullptr), E_INVALIDARG);
+    ASSERT_EQ(list.Append(path_.get()), S_OK);
+    ASSERT_EQ(list.Append(other.get()), S_OK);
+    EXPECT_EQ(list.Size(), 2);
+    EXPECT_EQ(list[1], path_.get());
+    EXPECT_EQ(list[2], other.get());
+    EXPECT_EQ(list[0], nullptr);
+    EXPECT_EQ(list[3], nullptr);
+    other->AddRef();
+    EXPECT_EQ(other->Release(), 2u);  // the handle's and the list's
+    list.RemoveAll();
+    EXPECT_EQ(list.Size(), 0);
+    other->AddRef();
+    EXPECT_EQ(other->Release(), 1u);
+    ASSERT_EQ(list.Append(other.get()), S_OK);
+  }
+  other->AddRef();
+  EXPECT_EQ(other->Release(), 1u);  // the list let go when it went
 }

@@ -1,0 +1,74 @@
+// The library's command factory, exported by plain name for the
+// compute-server host. Names are compared in this order; a name whose
+// command is not part of the library yet has no maker and gives no command.
+#include <string_view>
+#include <type_traits>
+
+#include "BrelCommandLibrary.h"
+#include "OrrinEngChangeLoadMode.h"
+#include "OrrinEngGetLoadMode.h"
+
+namespace {
+
+struct CommandEntry {
+  std::string_view name;
+  BrelOperation* (*create)(Ovn::Node& node, int version);  // null: not built yet
+};
+
+template <class Command>
+constexpr CommandEntry Entry(std::string_view name) {
+  static_assert(std::is_base_of_v<BrelOperation, Command>);
+  return {name, [](Ovn::Node& node, int version) -> BrelOperation* {
+            // Only the item, instance and representation creations keep the version.
+            if constexpr (std::is_constructible_v<Command, Ovn::Node&, int>)
+              return new Command(node, version);
+            else
+              return new Command(node);
+          }};
+}
+
+constexpr CommandEntry kCommands[] = {
+    // Items, instances and representations come with the engineering item commands.
+    {"OrrinEngCreateEngItem", nullptr},
+    {"OrrinEngCreateEngInstance", nullptr},
+    {"OrrinEngDeleteEngInstance", nullptr},
+    {"OrrinEngCreateRepresentation", nullptr},
+    {"OrrinEngDeleteRepresentation", nullptr},
+    // Positions come with the position and freeze commands.
+    {"OrrinEngSetPosition", nullptr},
+    {"OrrinEngGetPosition", nullptr},
+    Entry<OrrinEngChangeLoadMode>("OrrinEngChangeLoadMode"),
+    Entry<OrrinEngGetLoadMode>("OrrinEngGetLoadMode"),
+    // Reorder, freeze and flexibility come with their own commands.
+    {"OrrinEngReorder", nullptr},
+    {"OrrinEngSetFreezePosition", nullptr},
+    {"OrrinEngGetFreezePosition", nullptr},
+    {"OrrinEngSetFlexible", nullptr},
+    {"OrrinEngGetFlexible", nullptr},
+};
+static_assert(std::size(kCommands) == 14);
+// The class name is the command name.
+static_assert(kCommands[7].name == OrrinEngChangeLoadMode::kName);
+static_assert(kCommands[8].name == OrrinEngGetLoadMode::kName);
+
+}  // namespace
+
+extern "C" {
+
+BrelOperation* createCommand(Ovn::Node& node, const QORUnicodeString& name, int version) {
+  try {
+    for (const CommandEntry& entry : kCommands) {
+      // A version below 1 matches no name.
+      if (version >= 1 && entry.name == name.str())
+        return entry.create ? entry.create(node, version) : nullptr;
+    }
+  } catch (...) {
+    // A failed allocation, in the command or its bases: no command.
+  }
+  return nullptr;
+}
+
+HRESULT declareTypes() { return E_FAIL; }
+
+void deleteCommand(BrelOperation* op) { delete op; }
+}

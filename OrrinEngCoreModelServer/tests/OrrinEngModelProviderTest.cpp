@@ -1,0 +1,143 @@
+// The session model provider through the session's scene commands, and the
+// root-occurrence providers that the platform reads through its own helpers.
+#include <memory>
+
+#include "OrrinEngTestSupport.h"
+#include "OrrinTypedObjectServices.h"
+#include "OvnSelectionObject.h"
+#include "PLMRootOccurrencePrivateProviderHelper.h"
+#include "PLMRootOccurrenceProviderHelper.h"
+#include "QORDictionary.h"
+
+namespace orrinengtest {
+namespace {
+
+class OrrinEngModelProvider : public EngTest {
+ protected:
+  void SetUp() override {
+    EngTest::SetUp();
+    LoadLibraries();
+  }
+
+  CommandRun AddToScene() {
+    const CommandRun run = RunSession("OrrinSessionAddModelToScene");
+    EXPECT_EQ(run.hr, S_OK) << run.output.ToJSON();
+    return run;
+  }
+
+  // The object ids of the root occurrences that the public provider gives
+  // for a type name, through its list and its iterator forms (which must agree).
+  static std::vector<std::string> ProvidedRootOccurrences(const char* typeName) {
+    PLMIRootOccurrenceProvider_var provider;
+    EXPECT_EQ(PLMRootOccurrenceProviderHelper::GetRootOccurrenceProvider(*provider.put()), S_OK);
+    std::vector<std::string> ids;
+    if (!provider) return ids;
+    QORListValQORBaseUnknown_var list;
+    EXPECT_EQ(provider->GetRootOccurrences(list, typeName), S_OK);
+    for (const QORBaseUnknown_var& occurrence : list) ids.push_back(ObjectId(occurrence.get()));
+    PLMRootOccurrenceIterator iterator;
+    EXPECT_EQ(provider->GetRootOccurrences(iterator, typeName), S_OK);
+    std::vector<std::string> iterated;
+    while (const QORBaseUnknown_var occurrence = iterator.Next())
+      iterated.push_back(ObjectId(occurrence.get()));
+    EXPECT_EQ(iterated, ids);
+    return ids;
+  }
+};
+
+TEST_F(OrrinEngModelProvider, AddToSceneGivesTheModelsRoot) {
+  OpenExample();
+  const CommandRun added = AddToScene();
+  EXPECT_EQ(added.Result().dump(), R"({"status_createviewmodel":true})");
+  OvnSelectionObject* raw = nullptr;
+  ASSERT_EQ(OrrinTypedObjectServices::ReadObject(added.output, "root", OvnSelectionObject::_Type, raw), S_OK);
+  const std::unique_ptr<OvnSelectionObject> root(raw);
+  ASSERT_EQ(root->GetIdPath().size(), 1u);
+  EXPECT_EQ(root->GetIdPath()[0].str(), ExampleProductStore::kRootId);
+  const auto calls = OvnTestHooks::GetSceneBuilderCalls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].step, OvnTestHooks::SceneBuilderStep::Create);
+  EXPECT_EQ(calls[0].result, S_OK);
+
+  // Removing the scene first prepares the root's visualization.
+  QORPLMEngTestHooks::SetRecording(true);
+  const CommandRun removed = RunSession("OrrinSessionRemoveModelFromScene");
+  EXPECT_EQ(removed.Result().dump(), R"({"status_deleteviewmodel":true})") << removed.output.ToJSON();
+  const auto fathers = QORPLMEngTestHooks::GetCalls(QORPLMEngCallKind::VisuFatherAdded);
+  const auto updates = QORPLMEngTestHooks::GetCalls(QORPLMEngCallKind::RepVisuUpdate);
+  ASSERT_EQ(fathers.size(), 1u);
+  EXPECT_EQ(fathers[0].objectId.str(), ExampleProductStore::kRootId);
+  EXPECT_EQ(fathers[0].result, S_OK);
+  ASSERT_EQ(updates.size(), 1u);
+  EXPECT_EQ(updates[0].objectId.str(), ExampleProductStore::kRootId);
+  EXPECT_EQ(updates[0].result, S_OK);
+  EXPECT_EQ(RunSession("OrrinSessionClose").Result().dump(), R"({"status_close":true})");
+}
+
+TEST_F(OrrinEngModelProvider, RootOccurrenceIsMadeOnceAndGivenByTheSessionsProviders) {
+  OpenExample();
+  EXPECT_TRUE(ProvidedRootOccurrences(nullptr).empty());  // no root occurrence made yet
+  AddToScene();
+  const std::vector<std::string> expected = {ExampleProductStore::kRootId};
+  EXPECT_EQ(ProvidedRootOccurrences(nullptr), expected);
+  EXPECT_EQ(ProvidedRootOccurrences("SomeOtherType"), expected);  // the type is not consulted
+
+  // A second scene finds the same root occurrence instead of making another.
+  PLMIRootOccurrenceProvider_var provider;
+  ASSERT_EQ(PLMRootOccurrenceProviderHelper::GetRootOccurrenceProvider(*provider.put()), S_OK);
+  QORListValQORBaseUnknown_var before, after;
+  ASSERT_EQ(provider->GetRootOccurrences(before, nullptr), S_OK);
+  RunSession("OrrinSessionRemoveModelFromScene");
+  AddToScene();
+  ASSERT_EQ(provider->GetRootOccurrences(after, nullptr), S_OK);
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_EQ(after[0].get(), before[0].get());
+}
+
+TEST_F(OrrinEngModelProvider, AnotherModelsRootOccurrenceReplacesTheRegisteredOne) {
+  OpenExample();
+  AddToScene();
+  RunSession("OrrinSessionRemoveModelFromScene");
+  ASSERT_EQ(RunSession("OrrinSessionClose").Result().dump(), R"({"status_close":true})");
+  // The frame assembly, opened as a model of its own.
+  const CommandRun opened = Open(ExampleProductStore::kFrameId, true);
+  ASSERT_EQ(opened.Result()["status_open"], true) << opened.output.ToJSON();
+  const CommandRun added = AddToScene();
+  EXPECT_EQ(added.Result().dump(), R"({"status_createviewmodel":true})");
+  EXPECT_EQ(ProvidedRootOccurrences(nullptr), std::vector<std::string>{ExampleProductStore::kFrameId});
+}
+
+TEST_F(OrrinEngModelProvider, ProvidersNeedASession) {
+  ASSERT_EQ(QORSession::GetPtrSession(), nullptr);
+  PLMIRootOccurrenceProvider* provider = nullptr;
+  EXPECT_EQ(PLMRootOccurrenceProviderHelper::GetRootOccurrenceProvider(provider), E_FAIL);
+  EXPECT_EQ(provider, nullptr);
+  PLMIRootOccurrencePrivateProvider* privateProvider = nullptr;
+  EXPECT_EQ(PLMRootOccurrencePrivateProviderHelper::GetRootOccurrencePrivateProvider(privateProvider),
+            E_FAIL);
+  EXPECT_EQ(privateProvider, nullptr);
+}
+
+// Another object of the session's late type would get a second singleton of
+// root occurrences: the invariant stops the process.
+class FakeSession : public QORBaseUnknown {
+ public:
+  FakeSession() { SetLateType("QORSession"); }
+};
+
+TEST_F(OrrinEngModelProvider, ASecondRootOccurrenceSingletonIsFatal) {
+  OpenExample();
+  AddToScene();  // the session's singleton exists now
+  IID iid{};
+  ASSERT_EQ(QORDictionary::FindInterfaceByName("OrrinIRootOccurrenceProviderSession", iid), S_OK);
+  EXPECT_DEATH(
+      {
+        auto* other = new FakeSession();
+        void* singleton = nullptr;
+        other->QueryInterface(iid, &singleton);
+      },
+      "AssertionFailed:NULL == OrrinERootOccurrenceProviderSession::_singleton");
+}
+
+}  // namespace
+}  // namespace orrinengtest

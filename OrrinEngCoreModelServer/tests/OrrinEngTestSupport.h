@@ -1,0 +1,289 @@
+// Shared pieces of the engineering library's tests: the example store seeded
+// into a fresh folder per test (with changes of the test's own), the command
+// libraries loaded by name through the host's loader, commands run as the
+// host runs them, navigation of the opened model's occurrences, and an
+// independent reader of the store file.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "BrelHostLoader.h"
+#include "ExampleProductStore.h"
+#include "OvnTestHooks.h"
+#include "QORIObjectIdentity.h"
+#include "QORIPLMNavInstance.h"
+#include "QORIPLMNavOccurrence.h"
+#include "QORIPLMNavRepInstance.h"
+#include "QORPLMConnectionServices.h"
+#include "QORPLMEngTestHooks.h"
+#include "QORPLMStore.h"
+#include "QORSession.h"
+
+namespace orrinengtest {
+
+using ordered_json = nlohmann::ordered_json;
+
+// A fresh folder under the system's temporary directory, removed afterwards.
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "orrineng-XXXXXX").string();
+    if (mkdtemp(pattern.data())) path_ = pattern;
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::string str() const { return path_.string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// A read-only SQLite connection of its own on a store file.
+class StoreReader {
+ public:
+  explicit StoreReader(const std::filesystem::path& folder) {
+    const std::string file = (folder / QORPLMStore::kFileName).string();
+    if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+      ADD_FAILURE() << "cannot open " << file;
+  }
+  ~StoreReader() { sqlite3_close(db_); }
+  StoreReader(const StoreReader&) = delete;
+  StoreReader& operator=(const StoreReader&) = delete;
+
+  // The first column of every row of a query with bound texts.
+  std::vector<std::string> Column(const char* sql, const std::vector<std::string>& bound) const {
+    std::vector<std::string> values;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr) != SQLITE_OK) {
+      ADD_FAILURE() << "cannot prepare " << sql << ": " << sqlite3_errmsg(db_);
+      return values;
+    }
+    for (size_t i = 0; i < bound.size(); ++i)
+      sqlite3_bind_text(statement, static_cast<int>(i + 1), bound[i].c_str(), -1, SQLITE_TRANSIENT);
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+      values.emplace_back(text ? text : "NULL");
+    }
+    sqlite3_finalize(statement);
+    return values;
+  }
+
+  // The physical id of the one live component of that display name and kind
+  // (0 reference, 1 instance, 2 representation reference, 3 representation
+  // instance); empty when none or several.
+  std::string IdOf(const std::string& displayName, int kind) const {
+    const auto ids =
+        Column("SELECT physical_id FROM component WHERE display_name = ?1 AND kind = ?2 AND deleted = 0",
+               {displayName, std::to_string(kind)});
+    EXPECT_EQ(ids.size(), 1u) << displayName;
+    return ids.size() == 1 ? ids.front() : std::string();
+  }
+
+  // The stored value of an attribute, as text; empty when there is none.
+  std::string Attribute(const std::string& physicalId, const std::string& name) const {
+    const auto values =
+        Column("SELECT value FROM attribute WHERE physical_id = ?1 AND name = ?2", {physicalId, name});
+    return values.empty() ? std::string() : values.front();
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+// Changes the seeded store through the store's own interface, before the
+// libraries open anything from it.
+inline void ChangeStore(const std::filesystem::path& folder,
+                        const std::function<void(QORPLMStore&)>& change) {
+  std::unique_ptr<QORPLMStore> store;
+  ASSERT_EQ(QORPLMStore::Open(folder, store), S_OK);
+  change(*store);
+}
+
+// Marks a stored component as one of another CAD system.
+inline void MarkForeign(QORPLMStore& store, const std::string& physicalId, const char* cadIdentifier) {
+  QORPLMPhysicalId id;
+  ASSERT_EQ(QORPLMPhysicalId::Parse(physicalId, id), S_OK) << physicalId;
+  QORPLMComponentRow row;
+  ASSERT_EQ(store.ReadComponent(id, row), S_OK);
+  row.cadIdentifier = cadIdentifier;
+  QORPLMSaveBatch batch;
+  batch.modified.push_back(row);
+  std::vector<QORPLMRefusal> refused;
+  ASSERT_EQ(store.SaveBatch(batch, ExampleProductStore::kUser, refused), S_OK);
+}
+
+// What one command handed back.
+struct CommandRun {
+  HRESULT hr = E_UNEXPECTED;
+  Ovn::Parameters output;
+
+  bool HasResult() const { return output.Exists("result_output"); }
+  ordered_json Result() const { return Json("result_output"); }
+  ordered_json Diagnostic() const { return Json("diagnostic"); }
+
+ private:
+  ordered_json Json(const char* name) const {
+    QORUnicodeString text;
+    if (FAILED(output.ReadString(name, text))) {
+      ADD_FAILURE() << "no " << name << " in " << output.ToJSON();
+      return ordered_json();
+    }
+    return ordered_json::parse(text.str());
+  }
+};
+
+inline std::string ObjectId(QORBaseUnknown* object) {
+  const QORIObjectIdentity_var identity(object);
+  QORUnicodeString id;
+  if (!identity || FAILED(identity->GetObjectId(id))) return "<none>";
+  return id.str();
+}
+
+// The object ids of a path's elements, top first.
+inline std::vector<std::string> IdsOf(QORPathElement* path) {
+  std::vector<std::string> ids;
+  for (int i = 1; path && i <= path->GetSize(); ++i) ids.push_back(ObjectId(path->GetElement(i).get()));
+  return ids;
+}
+
+// The child occurrence of occurrence whose instance has that display name.
+inline QORIPLMNavOccurrence_var Child(QORIPLMNavOccurrence* occurrence, const char* instanceName) {
+  std::vector<QORIPLMNavOccurrence_var> children;
+  if (occurrence) {
+    EXPECT_EQ(occurrence->ListChildOccurrences(children), S_OK);
+  }
+  for (QORIPLMNavOccurrence_var& child : children) {
+    QORIPLMNavInstance_var instance;
+    if (child->GetInstance(*instance.put()) == S_OK && instance->GetDisplayName().str() == instanceName)
+      return child;
+  }
+  ADD_FAILURE() << "no child occurrence " << instanceName;
+  return nullptr;
+}
+
+// The representation occurrences of occurrence, in order.
+inline std::vector<QORIPLMNavRepOccurrence_var> Reps(QORIPLMNavOccurrence* occurrence) {
+  std::vector<QORIPLMNavRepOccurrence_var> reps;
+  if (occurrence) {
+    EXPECT_EQ(occurrence->ListRepOccurrences(reps), S_OK);
+  }
+  return reps;
+}
+
+inline QORPathElement_var PathOf(QORIBuildPath* object) {
+  QORPathElement_var path;
+  if (object) {
+    EXPECT_EQ(object->BuildPathElement(nullptr, *path.put()), S_OK);
+  }
+  return path;
+}
+
+// The example store, the command libraries loaded by name, and the example
+// model opened through the session's commands.
+class EngTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    QORPLMEngTestHooks::Reset();
+    OvnTestHooks::Reset();
+    FreshStore();
+  }
+
+  void TearDown() override {
+    QORPLMEngTestHooks::Reset();
+    OvnTestHooks::Reset();
+    EndSession();
+  }
+
+  // A new example store in a new folder; the next connection goes there.
+  void FreshStore() {
+    store_ = std::make_unique<TempFolder>();
+    ASSERT_FALSE(store_->path().empty());
+    std::string error;
+    ASSERT_EQ(ExampleProductStore::Seed(store_->path(), error), S_OK) << error;
+  }
+
+  // Deletes the session and ends the test provider's connection.
+  static void EndSession() {
+    QORPLMConnectionServices::Disconnect(QORPLMConnectionServices::kTestProvider);
+    if (QORSession* session = QORSession::GetPtrSession())
+      QORSession::DeleteSession(session->GetName().ConvertToChar());
+  }
+
+  const std::filesystem::path& StorePath() const { return store_->path(); }
+
+  // Loads the engineering library by name, as the host does (it brings the
+  // session and authoring libraries), and the session library's factory.
+  void LoadLibraries() {
+    std::string error;
+    engineering_ = loader_.Load("OrrinEngCoreModelServer", error);
+    ASSERT_NE(engineering_, nullptr) << error;
+    session_ = loader_.Load("OrrinSessionServer", error);
+    ASSERT_NE(session_, nullptr) << error;
+  }
+
+  // Creates the command, runs it through OnCommand and deletes it.
+  CommandRun Run(const BrelLoadedLibrary* library, const char* command, const Ovn::Parameters& in,
+                 int version = 1) {
+    CommandRun run;
+    BrelCommand op = library ? library->CreateCommand(node_, command, version) : BrelCommand();
+    if (!op) {
+      ADD_FAILURE() << "no command " << command;
+      return run;
+    }
+    BrelResult result = op->OnCommand(in, channel_);
+    run.hr = result.hr;
+    run.output = std::move(result.output);
+    return run;
+  }
+
+  CommandRun RunSession(const char* command, const ordered_json& paramInput = nullptr, int version = 1) {
+    Ovn::Parameters in;
+    if (!paramInput.is_null()) in.WriteString("param_input", paramInput.dump());
+    return Run(session_, command, in, version);
+  }
+
+  void Connect() {
+    const CommandRun run = RunSession(
+        "OrrinSessionConnect",
+        {{"_urlVaultra", store_->str()},
+         {"_loginTicket", std::string(ExampleProductStore::kUser) + "|" + ExampleProductStore::kPassword},
+         {"_tenant", "TST"}});
+    ASSERT_EQ(run.hr, S_OK) << run.output.ToJSON();
+  }
+
+  CommandRun Open(const std::string& physicalId, bool editMode, int version = 2) {
+    return RunSession("OrrinSessionOpen",
+                      {{"_physicalId", physicalId}, {"_openOptions", {{"bEditMode", editMode}}}}, version);
+  }
+
+  // Connects and opens the example model, which must be kept.
+  void OpenExample(bool editMode = true) {
+    Connect();
+    const CommandRun run = Open(ExampleProductStore::kRootId, editMode);
+    ASSERT_EQ(run.hr, S_OK) << run.output.ToJSON();
+    ASSERT_EQ(run.Result()["status_open"], true) << run.output.ToJSON();
+  }
+
+  BrelHostLoader loader_;
+  const BrelLoadedLibrary* engineering_ = nullptr;
+  const BrelLoadedLibrary* session_ = nullptr;
+  Ovn::Node node_;
+  Ovn::Channel channel_;
+  std::unique_ptr<TempFolder> store_;
+};
+
+}  // namespace orrinengtest

@@ -1,0 +1,32 @@
+# Load modes and selection services, through the host's loader and a fresh
+# plant store per test. Included by the library's tests/CMakeLists.txt.
+if(TARGET QORHostLoader AND TARGET OrrinEngCoreModelServer AND TARGET OrrinAuthoringServer)
+  find_package(SQLite3 REQUIRED)
+  find_package(nlohmann_json 3 REQUIRED)
+
+  # Reads and switches, with the services called directly where a code is
+  # not visible through the commands.
+  qor_add_gtest(OrrinEngLoadModeTests ${CMAKE_CURRENT_LIST_DIR}/OrrinEngLoadModeTest.cpp)
+  target_include_directories(OrrinEngLoadModeTests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+  target_link_libraries(OrrinEngLoadModeTests PRIVATE OrrinEngCoreModelServer OrrinSessionServer QORHostLoader
+    QORPLM QOROvn SQLite::SQLite3 nlohmann_json::nlohmann_json)
+
+  # The environment flags are read when the library loads: this program does
+  # not link it, so each test sets its flag before loading it by name.
+  qor_add_gtest(OrrinEngLoadModeFlagTests ${CMAKE_CURRENT_LIST_DIR}/OrrinEngLoadModeFlagTest.cpp)
+  target_include_directories(OrrinEngLoadModeFlagTests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+  target_link_libraries(OrrinEngLoadModeFlagTests PRIVATE OrrinSessionServer QORHostLoader QORPLM QOROvn
+    SQLite::SQLite3 nlohmann_json::nlohmann_json)
+  add_dependencies(OrrinEngLoadModeFlagTests OrrinEngCoreModelServer)
+
+  qor_add_gtest(OrrinEngSelectionServicesTests ${CMAKE_CURRENT_LIST_DIR}/OrrinEngSelectionServicesTest.cpp)
+  target_include_directories(OrrinEngSelectionServicesTests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+  target_link_libraries(OrrinEngSelectionServicesTests PRIVATE OrrinEngCoreModelServer OrrinAuthoringServer
+    OrrinSessionServer QORHostLoader QORPLM QOROvn SQLite::SQLite3 nlohmann_json::nlohmann_json)
+
+  foreach(t OrrinEngLoadModeTests OrrinEngLoadModeFlagTests OrrinEngSelectionServicesTests)
+    if(TARGET PLMOccurrenceRT)
+      add_dependencies(${t} PLMOccurrenceRT)
+    endif()
+  endforeach()
+endif()

@@ -1,0 +1,39 @@
+// The session's local save: a new local-save session or the restore of the
+// last one, started once per process, and the local save itself. The command
+// server adds its own block to each local save (the physical ids of the
+// session's roots), so that a restore puts the model's root back into the
+// session's main roots bag.
+#pragma once
+
+#include <vector>
+
+#include "QORString.h"
+#include "QORTypes.h"
+
+class OrrinSessionErrorMgr;
+
+class OrrinSessionLocalSaveServices {
+ public:
+  // Starts a new local-save session and registers the session's editor.
+  // Once a local-save session was started in the process (new or restored):
+  // S_OK with "restoreAlreadyDone" recorded in errors.
+  static HRESULT NewSession(OrrinSessionErrorMgr* errors);
+
+  // Restores the last local save and registers the session's editor (also
+  // when the restore failed). restored and rootPhysicalIds tell the roots
+  // that the session then holds. The restore's code, or, once a local-save
+  // session was started in the process, S_OK with "restoreAlreadyDone"
+  // recorded in errors.
+  static HRESULT RestoreSession(bool& restored, std::vector<QORUnicodeString>& rootPhysicalIds,
+                                OrrinSessionErrorMgr* errors);
+
+  // The local save's code.
+  static HRESULT ExecuteLocalSave();
+
+ private:
+  static void CreateAndRegisterEditor();
+  static HRESULT LocalSaveAlreadyInitialized(OrrinSessionErrorMgr* errors);
+
+  OrrinSessionLocalSaveServices() = delete;
+  ~OrrinSessionLocalSaveServices() = delete;
+};
