@@ -8,6 +8,7 @@
 #include "PLMRootOccurrencePrivateProviderHelper.h"
 #include "PLMRootOccurrenceProviderHelper.h"
 #include "QORDictionary.h"
+#include "QORPLMSpaceServices.h"
 
 namespace orrinengtest {
 namespace {
@@ -105,6 +106,50 @@ TEST_F(OrrinEngModelProvider, AnotherModelsRootOccurrenceReplacesTheRegisteredOn
   const CommandRun added = AddToScene();
   EXPECT_EQ(added.Result().dump(), R"({"status_createviewmodel":true})");
   EXPECT_EQ(ProvidedRootOccurrences(nullptr), std::vector<std::string>{ExampleProductStore::kFrameId});
+}
+
+// The registered root occurrence still holds the closed model, yet closing
+// without saving must drop its edits: the session neither counts nor finds them.
+TEST_F(OrrinEngModelProvider, ClosingReleasesTheModelThatTheRegisteredRootOccurrenceHolds) {
+  OpenExample();
+  AddToScene();
+  RunSession("OrrinSessionRemoveModelFromScene");
+  const std::vector<std::string> expected = {ExampleProductStore::kRootId};
+  ASSERT_EQ(ProvidedRootOccurrences(nullptr), expected);
+
+  QORIPLMSpace_var space;
+  ASSERT_EQ(QORPLMSpaceServices::GetResolutionSpace(QorVaultra, *space.put()), S_OK);
+  QORPLMPhysicalId rootId;
+  ASSERT_EQ(QORPLMPhysicalId::Parse(ExampleProductStore::kRootId, rootId), S_OK);
+  QORIPLMComponent_var edited;
+  ASSERT_EQ(space->GetLoadedComponent(rootId, IID_QORIPLMComponent, edited.put_void()), S_OK);
+  ASSERT_EQ(edited->SetDisplayName(QORUnicodeString("Unsaved name")), S_OK);
+  ASSERT_EQ(RunSession("OrrinSessionIsModified").Result()["status_isModified"], true);
+
+  ASSERT_EQ(RunSession("OrrinSessionClose").Result().dump(), R"({"status_close":true})");
+  EXPECT_EQ(RunSession("OrrinSessionIsModified").Result()["status_isModified"], false);
+  EXPECT_EQ(space->GetLoadedCount(), 0);
+  QORIPLMComponent_var gone;
+  EXPECT_EQ(space->GetLoadedComponent(rootId, IID_QORIPLMComponent, gone.put_void()), E_FAIL);
+
+  // Opened again, the model is read afresh and gets a root occurrence of its own.
+  const CommandRun opened = Open(ExampleProductStore::kRootId, true);
+  ASSERT_EQ(opened.Result()["status_open"], true) << opened.output.ToJSON();
+  QORIPLMComponent_var reopened;
+  ASSERT_EQ(space->GetLoadedComponent(rootId, IID_QORIPLMComponent, reopened.put_void()), S_OK);
+  EXPECT_NE(reopened.get(), edited.get());
+  EXPECT_EQ(reopened->GetDisplayName().str(), "Bicycle");
+  EXPECT_EQ(RunSession("OrrinSessionIsModified").Result()["status_isModified"], false);
+  QORListValQORBaseUnknown_var before;
+  PLMIRootOccurrenceProvider_var provider;
+  ASSERT_EQ(PLMRootOccurrenceProviderHelper::GetRootOccurrenceProvider(*provider.put()), S_OK);
+  ASSERT_EQ(provider->GetRootOccurrences(before, nullptr), S_OK);
+  AddToScene();
+  QORListValQORBaseUnknown_var after;
+  ASSERT_EQ(provider->GetRootOccurrences(after, nullptr), S_OK);
+  ASSERT_EQ(before.size(), 1u);
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_NE(after[0].get(), before[0].get());
 }
 
 TEST_F(OrrinEngModelProvider, ProvidersNeedASession) {

@@ -7,6 +7,7 @@
 #include "OrrinSessionOtherUser.h"
 #include "QORDictionary.h"
 #include "QORIOmyEditorUnstream.h"
+#include "QOROmbLifeCycleRootsBag.h"
 #include "QOROmyEditor.h"
 #include "QORPLMLocalSaveTestHooks.h"
 #include "QORPLMStoreTestHooks.h"
@@ -300,9 +301,11 @@ TEST_F(OrrinSessionLocalSave, TheUnstreamerTakesOneLoadedRootIntoAnEmptyBag) {
   LoadExtension();
   ConnectTst();
   OpenRoot();
-  // The root stays loaded, out of the bag, while the test holds it.
+  // Another bag keeps the root loaded once the session's bags let it go.
   const QORIPLMComponent_var root = Loaded(ExampleProductStore::kRootId);
   ASSERT_TRUE(root);
+  QOROmbLifeCycleRootsBag keeper;
+  ASSERT_EQ(keeper.Insert(root.get()), S_OK);
   ASSERT_EQ(Run("OrrinSessionClose").Result().dump(), R"({"status_close":true})");
 
   QORBaseUnknown_var created;

@@ -10,11 +10,14 @@
 
 class QOR_PLM_API QOROmbLifeCycleRootsBag {
  public:
-  QOROmbLifeCycleRootsBag() = default;
+  QOROmbLifeCycleRootsBag();
   ~QOROmbLifeCycleRootsBag();  // releases the roots still held
   QOROmbLifeCycleRootsBag(const QOROmbLifeCycleRootsBag&) = delete;
   QOROmbLifeCycleRootsBag& operator=(const QOROmbLifeCycleRootsBag&) = delete;
 
+  // Taking a root out (Remove, EmptyAll) unloads from the session what only
+  // that root held (no root of any bag still reaches it), even when others
+  // still hold references to it.
   // Adds root with a reference of the bag. E_INVALIDARG for null; S_FALSE
   // (nothing added) when the root is already held.
   HRESULT Insert(QORBaseUnknown* root);
@@ -30,5 +33,9 @@ class QOR_PLM_API QOROmbLifeCycleRootsBag {
   void EmptyAll();
 
  private:
+  void UnloadTakenOut(const std::vector<QORBaseUnknown*>& taken) const;
+  // The roots of every other bag and the remaining roots of this one.
+  std::vector<QORBaseUnknown*> KeptRoots() const;
+
   std::vector<QORBaseUnknown*> roots_;  // each carries the bag's reference
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <unordered_set>
 
 #include "QORPLMComponentImpl.h"
 #include "QORPLMOccurrenceImpl.h"
@@ -86,6 +87,64 @@ bool QORPLMSessionSpace::HasSomethingToSave() const {
   return std::any_of(components_.begin(), components_.end(), [](const auto& entry) {
     return entry.second->State() != QORPLMComponentState::Unchanged;
   });
+}
+
+namespace {
+
+using ComponentSet = std::unordered_set<QORPLMComponentCore*>;
+
+// Everything a root reaches through the product structure, removed objects
+// included (they are still the session's until saved).
+void CollectStructure(QORBaseUnknown* root, ComponentSet& seen) {
+  std::vector<QORPLMComponentCore*> pending{QORPLMCoreOf(root)};
+  while (!pending.empty()) {
+    QORPLMComponentCore* c = pending.back();
+    pending.pop_back();
+    if (!c || !seen.insert(c).second) continue;
+    if (auto* reference = dynamic_cast<QORPLMReferenceImpl*>(c)) {
+      for (const auto& i : reference->Instances()) pending.push_back(i.get());
+      for (const auto& r : reference->RepInstances()) pending.push_back(r.get());
+      for (const auto& r : reference->RepReferences()) pending.push_back(r.get());
+    } else if (auto* instance = dynamic_cast<QORPLMInstanceImpl*>(c)) {
+      pending.push_back(instance->Target());
+    } else if (auto* repInstance = dynamic_cast<QORPLMRepInstanceImpl*>(c)) {
+      pending.push_back(repInstance->Target());
+    }
+  }
+}
+
+}  // namespace
+
+void QORPLMUnloadReleasedRoots(const std::vector<QORBaseUnknown*>& released,
+                               const std::vector<QORBaseUnknown*>& kept) {
+  ComponentSet reached;
+  for (QORBaseUnknown* root : released) CollectStructure(root, reached);
+  if (reached.empty()) return;
+  ComponentSet stays;
+  for (QORBaseUnknown* root : kept) CollectStructure(root, stays);
+
+  // Everything that allocates comes first, so that a failure unloads nothing.
+  std::vector<QORPLMComponentCore*> unloaded;
+  std::unordered_set<const QORPLMReferenceImpl*> references;
+  std::unordered_set<QORPLMSessionSpace*> spaces;
+  for (QORPLMComponentCore* c : reached) {
+    if (stays.count(c) || !c->Space()) continue;
+    unloaded.push_back(c);
+    spaces.insert(c->Space());
+    if (auto* reference = dynamic_cast<QORPLMReferenceImpl*>(c)) references.insert(reference);
+  }
+  std::vector<std::pair<QORPLMSessionSpace*, QORPLMOccurrenceImpl*>> occurrences;
+  for (QORPLMSessionSpace* space : spaces) {
+    for (QORPLMOccurrenceImpl* occurrence : space->RootOccurrences()) {
+      if (references.count(occurrence->Reference())) occurrences.emplace_back(space, occurrence);
+    }
+  }
+
+  for (QORPLMComponentCore* c : unloaded) c->DetachFromSpace();
+  for (auto& [space, occurrence] : occurrences) {
+    space->ForgetRootOccurrence(occurrence);
+    occurrence->SetSpace(nullptr);
+  }
 }
 
 HRESULT QORPLMSessionPersistencyIntent::HasPersistencyIntent(bool& somethingToSave) {

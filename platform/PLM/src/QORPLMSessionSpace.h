@@ -48,6 +48,14 @@ class QORPLMSessionSpace final : public QORIPLMSpace {
   std::vector<QORPLMOccurrenceImpl*> rootOccurrences_;
 };
 
+// Unloads what the released roots held and the kept roots do not: those
+// components and the root occurrences of those references leave their space,
+// so the session no longer finds, saves or counts them, and a later open reads
+// them afresh from the store. Objects still held elsewhere live on, detached.
+// May throw std::bad_alloc (nothing is unloaded then).
+void QORPLMUnloadReleasedRoots(const std::vector<QORBaseUnknown*>& released,
+                               const std::vector<QORBaseUnknown*>& kept);
+
 // Answers QORIPLMSpacePersistencyIntent for the session (a code extension):
 // it asks the session's space.
 class QORPLMSessionPersistencyIntent final : public QORIPLMSpacePersistencyIntent {
