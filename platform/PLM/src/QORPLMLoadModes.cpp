@@ -34,7 +34,9 @@ HRESULT SwitchLoadMode(QORPLMRepReferenceImpl* rep, int loadMode) {
   return S_OK;
 }
 
-class RepReferenceLoadMode final : public PLMIRepresentationLoadMode {
+// The load mode of the representation reference that an object leads to:
+// Rep() says which.
+class LoadModeOf : public PLMIRepresentationLoadMode {
  public:
   HRESULT GetLoadMode(int& loadMode) override {
     QORPLMRepReferenceImpl* rep = Rep();
@@ -45,33 +47,21 @@ class RepReferenceLoadMode final : public PLMIRepresentationLoadMode {
   HRESULT SetLoadMode(int loadMode) override { return SwitchLoadMode(Rep(), loadMode); }
 
  protected:
+  virtual QORPLMRepReferenceImpl* Rep() = 0;
   void* QueryOwnInterface(const IID& iid) override {
     if (iid == IID_PLMIRepresentationLoadMode) return static_cast<PLMIRepresentationLoadMode*>(this);
     return PLMIRepresentationLoadMode::QueryOwnInterface(iid);
   }
-
- private:
-  QORPLMRepReferenceImpl* Rep() { return QORPLMImplOf<QORPLMRepReferenceImpl>(GetImpl()); }
 };
 
-class RepOccurrenceLoadMode final : public PLMIRepresentationLoadMode {
- public:
-  HRESULT GetLoadMode(int& loadMode) override {
-    QORPLMRepReferenceImpl* rep = Rep();
-    if (!rep) return E_FAIL;
-    loadMode = rep->GetLoadMode();
-    return S_OK;
-  }
-  HRESULT SetLoadMode(int loadMode) override { return SwitchLoadMode(Rep(), loadMode); }
-
+class RepReferenceLoadMode final : public LoadModeOf {
  protected:
-  void* QueryOwnInterface(const IID& iid) override {
-    if (iid == IID_PLMIRepresentationLoadMode) return static_cast<PLMIRepresentationLoadMode*>(this);
-    return PLMIRepresentationLoadMode::QueryOwnInterface(iid);
-  }
+  QORPLMRepReferenceImpl* Rep() override { return QORPLMImplOf<QORPLMRepReferenceImpl>(GetImpl()); }
+};
 
- private:
-  QORPLMRepReferenceImpl* Rep() {
+class RepOccurrenceLoadMode final : public LoadModeOf {
+ protected:
+  QORPLMRepReferenceImpl* Rep() override {
     auto* occurrence = dynamic_cast<QORPLMRepOccurrenceImpl*>(GetImpl());
     if (!occurrence || !occurrence->RepInstance()) return nullptr;
     return occurrence->RepInstance()->Target();
