@@ -14,16 +14,17 @@ class OrrinSessionErrorMgr;
 
 class OrrinSessionLocalSaveServices {
  public:
-  // Starts a new local-save session and registers the session's editor.
-  // Once a local-save session was started in the process (new or restored):
-  // S_OK with "restoreAlreadyDone" recorded in errors.
+  // Starts a new local-save session and registers the session's editor:
+  // the platform's code. Once the editor is registered in the process (by a
+  // new session or a restore): S_OK with "restoreAlreadyDone" recorded in
+  // errors, and nothing started.
   static HRESULT NewSession(OrrinSessionErrorMgr* errors);
 
   // Restores the last local save and registers the session's editor (also
   // when the restore failed). restored and rootPhysicalIds tell the roots
-  // that the session then holds. The restore's code, or, once a local-save
-  // session was started in the process, S_OK with "restoreAlreadyDone"
-  // recorded in errors.
+  // that the session then holds. The restore's code, or, once the editor is
+  // registered in the process, S_OK with "restoreAlreadyDone" recorded in
+  // errors.
   static HRESULT RestoreSession(bool& restored, std::vector<QORUnicodeString>& rootPhysicalIds,
                                 OrrinSessionErrorMgr* errors);
 

@@ -339,6 +339,9 @@ TEST_F(OrrinSessionLocalSave, TheUnstreamerTakesOneLoadedRootIntoAnEmptyBag) {
               E_FAIL);
     EXPECT_EQ(RootCount(), 0);
   }
+  // A length without bytes to read.
+  EXPECT_EQ(unstreamer->UnstreamBlock(asEditor, nullptr, 16), E_FAIL);
+  EXPECT_EQ(RootCount(), 0);
   const std::string block = R"({"version":1,"rootPhysicalIdList":[")" + rootId + "\"]}";
   EXPECT_EQ(unstreamer->UnstreamBlock(asEditor, block.data(), static_cast<uint32_t>(block.size())), S_OK);
   EXPECT_EQ(RootCount(), 1);

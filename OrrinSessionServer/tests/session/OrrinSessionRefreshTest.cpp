@@ -178,6 +178,22 @@ TEST_F(OrrinSessionRefresh, AFailedConversionWritesNoObjectsRatherThanTooFew) {
   EXPECT_EQ(Run("OrrinSessionRemoveModelFromScene").hr, S_OK);
 }
 
+TEST_F(OrrinSessionRefresh, AFailedConversionIsNotHiddenByTheIdsWrittenAfterIt) {
+  OpenModel();
+  std::string bellInstance, bellReference;
+  ASSERT_EQ(other_->AddInstance(ExampleProductStore::kRootId, "Bell", bellInstance, bellReference), S_OK);
+  ASSERT_EQ(Run("OrrinSessionAddModelToScene", 1, ordered_json::object()).hr, S_OK);
+  OvnTestHooks::SetSelectionConversionResult(E_OUTOFMEMORY);
+  const CommandRun run = Status({ExampleProductStore::kRootId}, nullptr, true);
+  OvnTestHooks::SetSelectionConversionResult(S_OK);
+  EXPECT_EQ(run.hr, E_OUTOFMEMORY);
+  EXPECT_EQ(run.Status(), "failure");
+  EXPECT_FALSE(run.output.Exists("objectsToRefresh"));
+  EXPECT_FALSE(Strings(run.output, "refreshStatus").empty());
+  EXPECT_EQ(Strings(run.output, "physicalIDExistinDBNotInSession").size(), 2u);
+  EXPECT_EQ(Run("OrrinSessionRemoveModelFromScene").hr, S_OK);
+}
+
 TEST_F(OrrinSessionRefresh, InputsThatAreAbsentOrUnreadableSelectNothing) {
   OpenModel();
   Ovn::Parameters wrongFlag;
