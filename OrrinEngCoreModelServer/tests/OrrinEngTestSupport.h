@@ -27,60 +27,22 @@
 #include "QORPLMEngTestHooks.h"
 #include "QORPLMStore.h"
 #include "QORSession.h"
+#include "QORTestSupport.h"
 
 namespace orrinengtest {
 
 using ordered_json = nlohmann::ordered_json;
 
 // A fresh folder under the system's temporary directory, removed afterwards.
-class TempFolder {
+class TempFolder : public qortest::TempFolder {
  public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "orrineng-XXXXXX").string();
-    if (mkdtemp(pattern.data())) path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-  std::string str() const { return path_.string(); }
-
- private:
-  std::filesystem::path path_;
+  TempFolder() : qortest::TempFolder("orrineng") {}
 };
 
 // A read-only SQLite connection of its own on a store file.
-class StoreReader {
+class StoreReader : public qortest::StoreReader {
  public:
-  explicit StoreReader(const std::filesystem::path& folder) {
-    const std::string file = (folder / QORPLMStore::kFileName).string();
-    if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-      ADD_FAILURE() << "cannot open " << file;
-  }
-  ~StoreReader() { sqlite3_close(db_); }
-  StoreReader(const StoreReader&) = delete;
-  StoreReader& operator=(const StoreReader&) = delete;
-
-  // The first column of every row of a query with bound texts.
-  std::vector<std::string> Column(const char* sql, const std::vector<std::string>& bound) const {
-    std::vector<std::string> values;
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr) != SQLITE_OK) {
-      ADD_FAILURE() << "cannot prepare " << sql << ": " << sqlite3_errmsg(db_);
-      return values;
-    }
-    for (size_t i = 0; i < bound.size(); ++i)
-      sqlite3_bind_text(statement, static_cast<int>(i + 1), bound[i].c_str(), -1, SQLITE_TRANSIENT);
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-      values.emplace_back(text ? text : "NULL");
-    }
-    sqlite3_finalize(statement);
-    return values;
-  }
+  using qortest::StoreReader::StoreReader;
 
   // The physical id of the one live component of that display name and kind
   // (0 reference, 1 instance, 2 representation reference, 3 representation
@@ -99,9 +61,6 @@ class StoreReader {
         Column("SELECT value FROM attribute WHERE physical_id = ?1 AND name = ?2", {physicalId, name});
     return values.empty() ? std::string() : values.front();
   }
-
- private:
-  sqlite3* db_ = nullptr;
 };
 
 // Changes the seeded store through the store's own interface, before the
@@ -126,25 +85,7 @@ inline void MarkForeign(QORPLMStore& store, const std::string& physicalId, const
   ASSERT_EQ(store.SaveBatch(batch, ExampleProductStore::kUser, refused), S_OK);
 }
 
-// What one command handed back.
-struct CommandRun {
-  HRESULT hr = E_UNEXPECTED;
-  Ovn::Parameters output;
-
-  bool HasResult() const { return output.Exists("result_output"); }
-  ordered_json Result() const { return Json("result_output"); }
-  ordered_json Diagnostic() const { return Json("diagnostic"); }
-
- private:
-  ordered_json Json(const char* name) const {
-    QORUnicodeString text;
-    if (FAILED(output.ReadString(name, text))) {
-      ADD_FAILURE() << "no " << name << " in " << output.ToJSON();
-      return ordered_json();
-    }
-    return ordered_json::parse(text.str());
-  }
-};
+using qortest::CommandRun;
 
 inline std::string ObjectId(QORBaseUnknown* object) {
   const QORIObjectIdentity_var identity(object);

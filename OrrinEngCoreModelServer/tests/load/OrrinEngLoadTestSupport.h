@@ -34,6 +34,7 @@
 #include "QORPLMStoreSeed.h"
 #include "QORRootOccurrenceMgr.h"
 #include "QORSession.h"
+#include "QORTestSupport.h"
 
 namespace orrinengloadtest {
 
@@ -64,23 +65,9 @@ inline constexpr const char* kUser = "planner";
 inline constexpr const char* kPassword = "planner-pw";
 
 // A fresh folder under the system's temporary directory, removed afterwards.
-class TempFolder {
+class TempFolder : public qortest::TempFolder {
  public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "orrinengload-XXXXXX").string();
-    if (mkdtemp(pattern.data())) path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-  std::string str() const { return path_.string(); }
-
- private:
-  std::filesystem::path path_;
+  TempFolder() : qortest::TempFolder("orrinengload") {}
 };
 
 inline QORPLMPhysicalId Pid(const char* text) {
@@ -147,55 +134,18 @@ inline HRESULT SeedPlant(const std::filesystem::path& folder, bool cellFlexible,
 }
 
 // A read-only SQLite connection of its own on a store file.
-class StoreReader {
+class StoreReader : public qortest::StoreReader {
  public:
-  explicit StoreReader(const std::filesystem::path& folder) {
-    const std::string file = (folder / QORPLMStore::kFileName).string();
-    if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-      ADD_FAILURE() << "cannot open " << file;
-  }
-  ~StoreReader() { sqlite3_close(db_); }
-  StoreReader(const StoreReader&) = delete;
-  StoreReader& operator=(const StoreReader&) = delete;
+  using qortest::StoreReader::StoreReader;
 
   // The stored load mode of a representation; -1 when there is no such row.
   int LoadMode(const char* physicalId) const {
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db_, "SELECT load_mode FROM component WHERE physical_id = ?1", -1, &statement,
-                           nullptr) != SQLITE_OK) {
-      ADD_FAILURE() << sqlite3_errmsg(db_);
-      return -1;
-    }
-    sqlite3_bind_text(statement, 1, physicalId, -1, SQLITE_TRANSIENT);
-    const int mode = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int(statement, 0) : -1;
-    sqlite3_finalize(statement);
-    return mode;
-  }
-
- private:
-  sqlite3* db_ = nullptr;
-};
-
-// What one command handed back.
-struct CommandRun {
-  HRESULT hr = E_UNEXPECTED;
-  Ovn::Parameters output;
-
-  bool HasResult() const { return output.Exists("result_output"); }
-  ordered_json Result() const { return Json("result_output"); }
-  ordered_json Diagnostic() const { return Json("diagnostic"); }
-  std::string Status() const { return Diagnostic().value("status_operation", std::string()); }
-
- private:
-  ordered_json Json(const char* name) const {
-    QORUnicodeString text;
-    if (FAILED(output.ReadString(name, text))) {
-      ADD_FAILURE() << "no " << name << " in " << output.ToJSON();
-      return ordered_json();
-    }
-    return ordered_json::parse(text.str());
+    const auto values = Column("SELECT load_mode FROM component WHERE physical_id = ?1", {physicalId});
+    return values.empty() || values.front() == "NULL" ? -1 : std::stoi(values.front());
   }
 };
+
+using qortest::CommandRun;
 
 // The path an id path designates in the session (reference for the caller
 // through the handle); null when it designates nothing.

@@ -8,20 +8,20 @@ if(TARGET QORHostLoader AND TARGET OrrinEngCoreModelServer AND TARGET OrrinAutho
   # not visible through the commands.
   qor_add_gtest(OrrinEngLoadModeTests ${CMAKE_CURRENT_LIST_DIR}/OrrinEngLoadModeTest.cpp)
   target_include_directories(OrrinEngLoadModeTests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
-  target_link_libraries(OrrinEngLoadModeTests PRIVATE OrrinEngCoreModelServer OrrinSessionServer QORHostLoader
+  target_link_libraries(OrrinEngLoadModeTests PRIVATE QORTestSupport OrrinEngCoreModelServer OrrinSessionServer QORHostLoader
     QORPLM QOROvn SQLite::SQLite3 nlohmann_json::nlohmann_json)
 
   # The environment flags are read when the library loads: this program does
   # not link it, so each test sets its flag before loading it by name.
   qor_add_gtest(OrrinEngLoadModeFlagTests ${CMAKE_CURRENT_LIST_DIR}/OrrinEngLoadModeFlagTest.cpp)
   target_include_directories(OrrinEngLoadModeFlagTests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
-  target_link_libraries(OrrinEngLoadModeFlagTests PRIVATE OrrinSessionServer QORHostLoader QORPLM QOROvn
+  target_link_libraries(OrrinEngLoadModeFlagTests PRIVATE QORTestSupport OrrinSessionServer QORHostLoader QORPLM QOROvn
     SQLite::SQLite3 nlohmann_json::nlohmann_json)
   add_dependencies(OrrinEngLoadModeFlagTests OrrinEngCoreModelServer)
 
   qor_add_gtest(OrrinEngSelectionServicesTests ${CMAKE_CURRENT_LIST_DIR}/OrrinEngSelectionServicesTest.cpp)
   target_include_directories(OrrinEngSelectionServicesTests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
-  target_link_libraries(OrrinEngSelectionServicesTests PRIVATE OrrinEngCoreModelServer OrrinAuthoringServer
+  target_link_libraries(OrrinEngSelectionServicesTests PRIVATE QORTestSupport OrrinEngCoreModelServer OrrinAuthoringServer
     OrrinSessionServer QORHostLoader QORPLM QOROvn SQLite::SQLite3 nlohmann_json::nlohmann_json)
 
   foreach(t OrrinEngLoadModeTests OrrinEngLoadModeFlagTests OrrinEngSelectionServicesTests)

@@ -23,87 +23,21 @@
 #include "QORPLMStore.h"
 #include "QORPLMTestHooks.h"
 #include "QORSession.h"
+#include "QORTestSupport.h"
 
 namespace orrinsessiontest {
 
 using ordered_json = nlohmann::ordered_json;
 
 // A fresh folder under the system's temporary directory, removed afterwards.
-class TempFolder {
+class TempFolder : public qortest::TempFolder {
  public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "orrinsession-XXXXXX").string();
-    if (mkdtemp(pattern.data())) path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-  std::string str() const { return path_.string(); }
-
- private:
-  std::filesystem::path path_;
+  TempFolder() : qortest::TempFolder("orrinsession") {}
 };
 
-// A read-only SQLite connection of its own on a store file.
-class StoreReader {
- public:
-  explicit StoreReader(const std::filesystem::path& folder) {
-    const std::string file = (folder / QORPLMStore::kFileName).string();
-    if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-      ADD_FAILURE() << "cannot open " << file;
-    }
-  }
-  ~StoreReader() { sqlite3_close(db_); }
-  StoreReader(const StoreReader&) = delete;
-  StoreReader& operator=(const StoreReader&) = delete;
+using qortest::StoreReader;
 
-  // The first row of a query with one bound text, its columns as texts.
-  std::vector<std::string> Row(const char* sql, const std::string& bound) const {
-    std::vector<std::string> row;
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr) != SQLITE_OK) {
-      ADD_FAILURE() << "cannot prepare " << sql << ": " << sqlite3_errmsg(db_);
-      return row;
-    }
-    sqlite3_bind_text(statement, 1, bound.c_str(), -1, SQLITE_TRANSIENT);
-    if (sqlite3_step(statement) == SQLITE_ROW) {
-      for (int i = 0; i < sqlite3_column_count(statement); ++i) {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, i));
-        row.emplace_back(text ? text : "NULL");
-      }
-    }
-    sqlite3_finalize(statement);
-    return row;
-  }
-
- private:
-  sqlite3* db_ = nullptr;
-};
-
-// What one command handed back.
-struct CommandRun {
-  HRESULT hr = E_UNEXPECTED;
-  Ovn::Parameters output;
-
-  bool HasResult() const { return output.Exists("result_output"); }
-  ordered_json Result() const { return Json("result_output"); }
-  ordered_json Diagnostic() const { return Json("diagnostic"); }
-  std::string Status() const { return Diagnostic().value("status_operation", std::string()); }
-
- private:
-  ordered_json Json(const char* name) const {
-    QORUnicodeString text;
-    if (FAILED(output.ReadString(name, text))) {
-      ADD_FAILURE() << "no " << name;
-      return ordered_json();
-    }
-    return ordered_json::parse(text.str());
-  }
-};
+using qortest::CommandRun;
 
 class SessionCommandTest : public testing::Test {
  protected:

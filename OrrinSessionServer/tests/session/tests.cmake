@@ -14,7 +14,7 @@ if(TARGET QORHostLoader AND TARGET ExampleProductStore)
     ${CMAKE_CURRENT_LIST_DIR}/OrrinSessionOpenSaveTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/OrrinSessionSceneTest.cpp)
   target_include_directories(OrrinSessionCommandTests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
-  target_link_libraries(OrrinSessionCommandTests PRIVATE OrrinSessionServer QORHostLoader QORPLM QOROvn
+  target_link_libraries(OrrinSessionCommandTests PRIVATE QORTestSupport OrrinSessionServer QORHostLoader QORPLM QOROvn
     ExampleProductStore SQLite::SQLite3 nlohmann_json::nlohmann_json ${CMAKE_DL_LIBS})
   add_dependencies(OrrinSessionCommandTests OrrinSessionTestExtension PLMOccurrenceRT)
 endif()
@@ -26,7 +26,7 @@ if(TARGET QORHostLoader AND TARGET ExampleProductStore)
     ${CMAKE_CURRENT_LIST_DIR}/OrrinSessionAttributesTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/OrrinSessionLocalSaveTest.cpp)
   target_include_directories(OrrinSessionStateCommandTests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
-  target_link_libraries(OrrinSessionStateCommandTests PRIVATE OrrinSessionServer QORHostLoader QORPLM QOROvn
+  target_link_libraries(OrrinSessionStateCommandTests PRIVATE QORTestSupport OrrinSessionServer QORHostLoader QORPLM QOROvn
     ExampleProductStore SQLite::SQLite3 nlohmann_json::nlohmann_json ${CMAKE_DL_LIBS})
   # The later process of the local-save tests is the host itself.
   add_dependencies(OrrinSessionStateCommandTests OrrinSessionTestExtension PLMOccurrenceRT brelhost)

@@ -14,26 +14,14 @@
 #include "QORPLMSqlite.h"
 #include "QORPLMStore.h"
 #include "QORPLMStoreSeed.h"
+#include "QORTestSupport.h"
 
 namespace qorplmtest {
 
 // A fresh folder under the system's temporary directory, removed afterwards.
-class TempFolder {
+class TempFolder : public qortest::TempFolder {
  public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "qorplm-XXXXXX").string();
-    if (mkdtemp(pattern.data())) path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
+  TempFolder() : qortest::TempFolder("qorplm") {}
 };
 
 // A read-only connection of its own on a store file, as another program

@@ -1,0 +1,113 @@
+// Helpers the native tests share.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "OvnParameters.h"
+#include "QORPLMStore.h"
+
+namespace qortest {
+
+// A fresh folder under the system's temporary directory, removed afterwards.
+class TempFolder {
+ public:
+  explicit TempFolder(const char* prefix = "qortest") {
+    std::string pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
+    if (mkdtemp(pattern.data())) path_ = pattern;
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::string str() const { return path_.string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// A read-only SQLite connection of its own on the store file of a folder, as
+// another program would read it.
+class StoreReader {
+ public:
+  explicit StoreReader(const std::filesystem::path& folder) {
+    const std::string file = (folder / QORPLMStore::kFileName).string();
+    if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+      ADD_FAILURE() << "cannot open " << file;
+  }
+  ~StoreReader() { sqlite3_close(db_); }
+  StoreReader(const StoreReader&) = delete;
+  StoreReader& operator=(const StoreReader&) = delete;
+
+  // Every row of a query with bound texts, each as its columns' texts ("NULL"
+  // for NULL).
+  std::vector<std::vector<std::string>> Rows(const char* sql, const std::vector<std::string>& bound) const {
+    std::vector<std::vector<std::string>> rows;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr) != SQLITE_OK) {
+      ADD_FAILURE() << "cannot prepare " << sql << ": " << sqlite3_errmsg(db_);
+      return rows;
+    }
+    for (size_t i = 0; i < bound.size(); ++i)
+      sqlite3_bind_text(statement, static_cast<int>(i + 1), bound[i].c_str(), -1, SQLITE_TRANSIENT);
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+      std::vector<std::string> row;
+      for (int i = 0; i < sqlite3_column_count(statement); ++i) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, i));
+        row.emplace_back(text ? text : "NULL");
+      }
+      rows.push_back(std::move(row));
+    }
+    sqlite3_finalize(statement);
+    return rows;
+  }
+
+  // The first row of a query with one bound text; empty when there is none.
+  std::vector<std::string> Row(const char* sql, const std::string& bound) const {
+    auto rows = Rows(sql, {bound});
+    return rows.empty() ? std::vector<std::string>() : rows.front();
+  }
+
+  // The first column of every row of a query with bound texts.
+  std::vector<std::string> Column(const char* sql, const std::vector<std::string>& bound) const {
+    std::vector<std::string> values;
+    for (auto& row : Rows(sql, bound)) values.push_back(row.empty() ? std::string() : row.front());
+    return values;
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+// What one command handed back.
+struct CommandRun {
+  HRESULT hr = E_UNEXPECTED;
+  Ovn::Parameters output;
+
+  bool HasResult() const { return output.Exists("result_output"); }
+  nlohmann::ordered_json Result() const { return Json("result_output"); }
+  nlohmann::ordered_json Diagnostic() const { return Json("diagnostic"); }
+  std::string Status() const { return Diagnostic().value("status_operation", std::string()); }
+
+ private:
+  nlohmann::ordered_json Json(const char* name) const {
+    QORUnicodeString text;
+    if (FAILED(output.ReadString(name, text))) {
+      ADD_FAILURE() << "no " << name << " in " << output.ToJSON();
+      return nlohmann::ordered_json();
+    }
+    return nlohmann::ordered_json::parse(text.str());
+  }
+};
+
+}  // namespace qortest
