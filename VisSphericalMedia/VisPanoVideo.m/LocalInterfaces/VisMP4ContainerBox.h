@@ -1,0 +1,28 @@
+// A box whose content is a prefix, copied unchanged, followed by child
+// boxes, which it owns.
+#pragma once
+
+#include "VisMP4Box.h"
+
+class VisMP4ContainerBox : public VisMP4Box {
+ public:
+  VisMP4ContainerBox() = default;
+  ~VisMP4ContainerBox() override;
+
+  // As the base, then the prefix and the children; E_FAIL when the prefix
+  // or a child does not fit the box.
+  HRESULT Load(uint32_t file, uint64_t position, uint64_t end) override;
+  HRESULT Save(uint32_t input, uint32_t output, int32_t delta) override;
+  void Resize() override;
+  void Remove(const std::string& name) override;
+  VisMP4BoxList* GetContents() override { return &contents; }
+  bool Add(std::unique_ptr<VisMP4Box> box) override;
+  bool Merge(std::unique_ptr<VisMP4Box> box) override;
+
+  uint32_t prefixSize = 0;  // bytes between the header and the first child
+  VisMP4BoxList contents;
+
+ protected:
+  // Reads the boxes between start and end into contents.
+  HRESULT LoadContents(uint32_t file, uint64_t start, uint64_t end);
+};

@@ -1,0 +1,37 @@
+// The root of a movie file's box tree: the top-level boxes, the "moov" box
+// and the first "mdat" box, whose move shifts the chunk offsets on Save.
+//
+// The input file must stay open from Load to the end of Save, since
+// unchanged content is copied from it.
+#pragma once
+
+#include "VisMP4ContainerBox.h"
+#include "VisMP4LeafBox.h"
+
+class VisMP4File : public VisMP4ContainerBox {
+ public:
+  VisMP4File() = default;
+  ~VisMP4File() override;
+
+  // Loads the top-level boxes between position and end (0 and the file
+  // length). E_FAIL for any box that does not fit; the tree is then partial
+  // and must not be saved.
+  HRESULT Load(uint32_t file, uint64_t position, uint64_t end) override;
+  // Writes the top-level boxes with the chunk offsets shifted by the move of
+  // the first "mdat" box's content (not shifted without "moov" or "mdat").
+  HRESULT Save(uint32_t input, uint32_t output);
+  using VisMP4ContainerBox::Save;
+  // Never merged into.
+  bool Merge(std::unique_ptr<VisMP4Box> box) override;
+
+  // Replaces the "uuid" boxes of every track by a copy of box in each video
+  // track. false without "moov", or when a track refuses the copy.
+  bool InjectSphericalBox(uint32_t input, const VisMP4LeafBox& box);
+
+  VisMP4Box* moov = nullptr;    // the last top-level "moov", owned by contents
+  VisMP4Box* mdat = nullptr;    // the first top-level "mdat", owned by contents
+  uint64_t mdatDataOffset = 0;  // input offset of mdat's content, when both exist
+
+ private:
+  bool IsVideoTrack(uint32_t input, VisMP4Box& trak) const;
+};

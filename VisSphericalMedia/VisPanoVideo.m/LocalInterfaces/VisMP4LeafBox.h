@@ -1,0 +1,28 @@
+// A box whose content is copied as bytes: from the input file, or from a
+// payload held by the caller. Chunk offset tables ("stco", "co64") are
+// rewritten entry by entry.
+#pragma once
+
+#include "VisMP4Box.h"
+
+class VisMP4LeafBox : public VisMP4Box {
+ public:
+  VisMP4LeafBox() = default;
+  // A box whose content is the contentSize bytes at payload; payload is not
+  // owned and must outlive every Save.
+  VisMP4LeafBox(std::string name, uint32_t headerSize, uint64_t position, uint64_t contentSize,
+                const uint8_t* payload);
+  ~VisMP4LeafBox() override;
+
+  // As the base, and E_FAIL for a chunk offset table whose entries do not
+  // fit the box.
+  HRESULT Load(uint32_t file, uint64_t position, uint64_t end) override;
+  HRESULT Save(uint32_t input, uint32_t output, int32_t delta) override;
+  const uint8_t* GetPayload() const override { return payload; }
+  bool HasPayload() const { return payload != nullptr; }
+
+  const uint8_t* payload = nullptr;
+
+ private:
+  HRESULT SaveChunkOffsets(uint32_t input, uint32_t output, int32_t delta, uint32_t width) const;
+};

@@ -1,0 +1,79 @@
+#include "VisMP4LeafBox.h"
+
+#include "VisMP4Stream.h"
+
+VisMP4LeafBox::VisMP4LeafBox(std::string boxName, uint32_t boxHeaderSize, uint64_t boxPosition,
+                             uint64_t boxContentSize, const uint8_t* boxPayload)
+    : payload(boxPayload) {
+  name = std::move(boxName);
+  headerSize = boxHeaderSize;
+  position = boxPosition;
+  contentSize = boxContentSize;
+}
+
+VisMP4LeafBox::~VisMP4LeafBox() = default;
+
+namespace {
+
+uint32_t ChunkOffsetWidth(const std::string& name) {
+  if (name == "stco") return 4;
+  if (name == "co64") return 8;
+  return 0;
+}
+
+}  // namespace
+
+HRESULT VisMP4LeafBox::Load(uint32_t file, uint64_t at, uint64_t end) {
+  RETURN_IF_FAILED(VisMP4Box::Load(file, at, end));
+  const uint32_t width = ChunkOffsetWidth(name);
+  if (width == 0) return S_OK;
+  // The entry count comes from the file: the table must fit its box, or the
+  // copy would run into the boxes that follow.
+  uint32_t versionAndFlags = 0, count = 0;
+  if (contentSize < 8) return E_FAIL;
+  RETURN_IF_FAILED(VisMP4Stream::Seek(file, ContentStart()));
+  RETURN_IF_FAILED(VisMP4Stream::ReadU32(file, versionAndFlags));
+  RETURN_IF_FAILED(VisMP4Stream::ReadU32(file, count));
+  if (uint64_t{count} * width > contentSize - 8) return E_FAIL;
+  return S_OK;
+}
+
+HRESULT VisMP4LeafBox::SaveChunkOffsets(uint32_t input, uint32_t output, int32_t delta,
+                                        uint32_t width) const {
+  uint32_t versionAndFlags = 0, count = 0;
+  RETURN_IF_FAILED(VisMP4Stream::Seek(input, ContentStart()));
+  RETURN_IF_FAILED(VisMP4Stream::ReadU32(input, versionAndFlags));
+  RETURN_IF_FAILED(VisMP4Stream::ReadU32(input, count));
+  const uint64_t tableSize = 8 + uint64_t{count} * width;
+  if (tableSize > contentSize) return E_FAIL;
+  RETURN_IF_FAILED(VisMP4Stream::WriteU32(output, versionAndFlags));
+  RETURN_IF_FAILED(VisMP4Stream::WriteU32(output, count));
+  for (uint32_t i = 0; i < count; ++i) {
+    if (width == 4) {
+      uint32_t offset = 0;
+      RETURN_IF_FAILED(VisMP4Stream::ReadU32(input, offset));
+      RETURN_IF_FAILED(VisMP4Stream::WriteU32(output, offset + static_cast<uint32_t>(delta)));
+    } else {
+      uint64_t offset = 0;
+      RETURN_IF_FAILED(VisMP4Stream::ReadU64(input, offset));
+      RETURN_IF_FAILED(VisMP4Stream::WriteU64(output, offset + static_cast<uint64_t>(int64_t{delta})));
+    }
+  }
+  // Bytes after the table keep the box as long as its header says.
+  return VisMP4Stream::Copy(input, output, contentSize - tableSize);
+}
+
+HRESULT VisMP4LeafBox::Save(uint32_t input, uint32_t output, int32_t delta) {
+  RETURN_IF_FAILED(SaveHeader(output));
+  if (const uint32_t width = ChunkOffsetWidth(name)) return SaveChunkOffsets(input, output, delta, width);
+  if (payload) {
+    for (uint64_t done = 0; done < contentSize;) {
+      const uint64_t n = contentSize - done < 0x40000000u ? contentSize - done : 0x40000000u;
+      RETURN_IF_FAILED(VisMP4Stream::Write(output, payload + done, static_cast<uint32_t>(n)));
+      done += n;
+    }
+    return S_OK;
+  }
+  RETURN_IF_FAILED(VisMP4Stream::Seek(input, ContentStart()));
+  return VisMP4Stream::Copy(input, output, contentSize);
+}

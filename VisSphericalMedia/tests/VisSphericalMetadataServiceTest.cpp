@@ -1,0 +1,280 @@
+// The spherical metadata service through the library's exported class, on
+// movies built byte by byte and, where Debian's ffmpeg and exiftool are
+// installed, on a real encoded movie read back by them.
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <string>
+
+#include "QORTestSupport.h"
+#include "VisMP4TestMovie.h"
+#include "VisSphericalMetadataService.h"
+
+using namespace vistest;
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kDefaultSoftware[] = "Halvorn Veridane: Vindral Engine";
+
+const uint8_t kBoxType[16] = {0xff, 0xcc, 0x82, 0x63, 0xf8, 0x55, 0x4a, 0x93,
+                              0x88, 0x14, 0x58, 0x7a, 0x02, 0x52, 0x1f, 0xdd};
+
+std::string ExpectedXml(const std::string& software) {
+  std::string xml =
+      "<?xml version=\"1.0\"?><rdf:SphericalVideo\n"
+      "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"\n"
+      "xmlns:GSpherical=\"http://ns.google.com/videos/1.0/spherical/\">"
+      "<GSpherical:Spherical>true</GSpherical:Spherical>"
+      "<GSpherical:Stitched>true</GSpherical:Stitched>";
+  if (!software.empty())
+    xml += "<GSpherical:StitchingSoftware>" + software + "</GSpherical:StitchingSoftware>";
+  xml +=
+      "<GSpherical:ProjectionType>equirectangular</GSpherical:ProjectionType>"
+      "<GSpherical:InitialViewHeadingDegrees>0</GSpherical:InitialViewHeadingDegrees>"
+      "<GSpherical:InitialViewPitchDegrees>0</GSpherical:InitialViewPitchDegrees>"
+      "<GSpherical:InitialViewRollDegrees>0</GSpherical:InitialViewRollDegrees>"
+      "</rdf:SphericalVideo>";
+  return xml;
+}
+
+Bytes Chunks() { return Cat({Text("V1V1"), Text("A1A1"), Text("V2V2"), Text("A2A2")}); }
+
+// ftyp, moov (two video tracks around an audio track), mdat; the chunk
+// offsets point at the chunks of mdat.
+Bytes Movie(bool withVideo = true) {
+  const auto moov = [&](uint32_t at) {
+    const Bytes avc1 = Box("avc1", Zeros(70));
+    const Bytes audio =
+        Trak("soun", SoundDescription("mp4a", 0, Box("esds", Zeros(20))), Co64({at + 4, at + 12}));
+    if (!withVideo) return Box("moov", Cat({Box("mvhd", Zeros(100)), audio}));
+    return Box("moov", Cat({Box("mvhd", Zeros(100)), Trak("vide", avc1, Stco({at})), audio,
+                            Trak("vide", avc1, Stco({at + 8}))}));
+  };
+  const size_t at = Ftyp().size() + moov(0).size() + 8;
+  return Cat({Ftyp(), moov(uint32_t(at)), Box("mdat", Chunks())});
+}
+
+VisSphericalMetadataService::InputParams Params(const fs::path& in, const fs::path& out) {
+  VisSphericalMetadataService::InputParams params;
+  params.inputPath = in.string();
+  params.outputPath = out.string();
+  return params;
+}
+
+HRESULT Inject(const VisSphericalMetadataService::InputParams& params) {
+  VisSphericalMetadataService service(params);
+  return service.InjectMetadata();
+}
+
+// Runs a shell command; its standard output, and whether it exited with 0.
+bool RunShell(const std::string& command, std::string* output = nullptr) {
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return false;
+  std::string text;
+  char buffer[4096];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+  const int status = pclose(pipe);
+  if (output) *output = text;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool HasTool(const char* name) { return RunShell(std::string("command -v ") + name + " >/dev/null 2>&1"); }
+
+class VisSphericalMetadataServiceTest : public ::testing::Test {
+ protected:
+  qortest::TempFolder temp_{"visspherical"};
+  fs::path Path(const char* name) const { return temp_.path() / name; }
+};
+
+}  // namespace
+
+TEST_F(VisSphericalMetadataServiceTest, ChecksPathsBeforeReading) {
+  struct Case {
+    const char* input;
+    const char* output;
+    HRESULT hr;
+  };
+  const Case cases[] = {
+      {"clip.mp4", "out.mp4", S_OK},   {"clip.mov", "out.mov", S_OK}, {"clip.mov", "out.any", S_OK},
+      {"clip.MP4", "out.mp4", E_FAIL}, {"clip", "out.mp4", E_FAIL},   {"clip.mp4.bak", "out.mp4", E_FAIL},
+      {"clip.mp4", "", E_FAIL},        {"", "out.mp4", E_FAIL},       {"clip.mp4", "clip.mp4", E_FAIL},
+  };
+  const Bytes movie = Movie();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.input) + " -> " + c.output);
+    fs::remove_all(temp_.path());
+    fs::create_directories(temp_.path());
+    if (*c.input) WriteFile(Path(c.input), movie);
+    auto params = Params(*c.input ? Path(c.input) : fs::path(), *c.output ? Path(c.output) : fs::path());
+    EXPECT_EQ(Inject(params), c.hr);
+    if (*c.input) {
+      EXPECT_EQ(ReadFile(Path(c.input)), movie);
+    }
+    if (*c.output && std::string(c.output) != c.input) {
+      EXPECT_EQ(fs::exists(Path(c.output)), c.hr == S_OK);
+    }
+  }
+}
+
+TEST_F(VisSphericalMetadataServiceTest, WritesTheMetadataBoxIntoEachVideoTrack) {
+  struct Case {
+    const char* what;
+    bool setSoftware;
+    std::string software;
+  };
+  const Case cases[] = {
+      {"default software", false, kDefaultSoftware},
+      {"no software", true, ""},
+      {"software with markup, unescaped", true, "Rig <A&B>"},
+  };
+  const Bytes movie = Movie();
+  WriteFile(Path("in.mp4"), movie);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto params = Params(Path("in.mp4"), Path("out.mp4"));
+    if (c.setSoftware) params.stitchingSoftware = c.software.c_str();
+    ASSERT_EQ(Inject(params), S_OK);
+    const Bytes out = ReadFile(Path("out.mp4"));
+    const std::string xml = ExpectedXml(c.software);
+    const Bytes box =
+        Cat({U32(uint32_t(24 + xml.size())), Text("uuid"), Bytes(kBoxType, kBoxType + 16), Text(xml)});
+
+    const auto after = Walk(out);
+    const auto tracks = FindAll(after, "moov/trak");
+    const auto boxes = FindAll(after, "moov/trak/uuid");
+    ASSERT_EQ(tracks.size(), 3u);
+    ASSERT_EQ(boxes.size(), 2u);
+    // The box closes each video track; the audio track between them has none.
+    EXPECT_EQ(boxes[0].at + boxes[0].size, tracks[0].at + tracks[0].size);
+    EXPECT_EQ(boxes[1].at + boxes[1].size, tracks[2].at + tracks[2].size);
+    for (const Found& f : boxes) EXPECT_EQ(Bytes(out.begin() + f.at, out.begin() + f.at + f.size), box);
+
+    // Everything else is the input's, with the chunk offsets moved along.
+    EXPECT_EQ(out.size(), movie.size() + 2 * box.size());
+    EXPECT_EQ(Bytes(out.end() - 4 * 4, out.end()), Chunks());
+    const auto before = Walk(movie);
+    for (const char* table : {"moov/trak/mdia/minf/stbl/stco", "moov/trak/mdia/minf/stbl/co64"}) {
+      const auto oldTables = FindAll(before, table), newTables = FindAll(after, table);
+      ASSERT_EQ(newTables.size(), oldTables.size());
+      for (size_t t = 0; t < oldTables.size(); ++t) {
+        const auto oldOffsets = ChunkOffsets(movie, oldTables[t]),
+                   newOffsets = ChunkOffsets(out, newTables[t]);
+        ASSERT_EQ(newOffsets.size(), oldOffsets.size());
+        for (size_t i = 0; i < oldOffsets.size(); ++i)
+          EXPECT_EQ(newOffsets[i], oldOffsets[i] + 2 * box.size());
+      }
+    }
+  }
+}
+
+TEST_F(VisSphericalMetadataServiceTest, InjectingAgainReplacesTheBox) {
+  WriteFile(Path("in.mp4"), Movie());
+  ASSERT_EQ(Inject(Params(Path("in.mp4"), Path("once.mp4"))), S_OK);
+  ASSERT_EQ(Inject(Params(Path("once.mp4"), Path("twice.mp4"))), S_OK);
+  EXPECT_EQ(ReadFile(Path("twice.mp4")), ReadFile(Path("once.mp4")));
+}
+
+TEST_F(VisSphericalMetadataServiceTest, MovieWithoutVideoIsCopiedUnchanged) {
+  const Bytes movie = Movie(false);
+  WriteFile(Path("in.mp4"), movie);
+  ASSERT_EQ(Inject(Params(Path("in.mp4"), Path("out.mp4"))), S_OK);
+  EXPECT_EQ(ReadFile(Path("out.mp4")), movie);
+}
+
+TEST_F(VisSphericalMetadataServiceTest, InputThatIsNoMovieWritesNothing) {
+  const Bytes movie = Movie();
+  const auto moov = FindAll(Walk(movie), "moov").at(0);
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    bool exists;
+  };
+  const Case cases[] = {
+      {"no moov", Cat({Ftyp(), Box("mdat", Chunks())}), true},
+      {"text", Text("#EXTM3U\nclip.ts\n"), true},
+      {"empty", Bytes(), true},
+      {"missing", Bytes(), false},
+      {"cut inside moov", Bytes(movie.begin(), movie.begin() + moov.at + moov.size / 2), true},
+      {"box of size 0 at the end",
+       Cat({Ftyp(), Bytes(movie.begin() + moov.at, movie.begin() + moov.at + moov.size), U32(0), Text("mdat"),
+            Chunks()}),
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(Path("in.mp4"));
+    if (c.exists) WriteFile(Path("in.mp4"), c.bytes);
+    EXPECT_EQ(Inject(Params(Path("in.mp4"), Path("out.mp4"))), E_FAIL);
+    EXPECT_FALSE(fs::exists(Path("out.mp4")));
+  }
+}
+
+TEST_F(VisSphericalMetadataServiceTest, NeverWritesOverItsInput) {
+  const Bytes movie = Movie();
+  fs::create_directories(Path("dir"));
+  WriteFile(Path("dir/clip.mp4"), movie);
+  fs::create_symlink(Path("dir/clip.mp4"), Path("link.mp4"));
+  for (const fs::path& out : {Path("dir/./clip.mp4"), Path("dir/../dir/clip.mp4"), Path("link.mp4")}) {
+    SCOPED_TRACE(out.string());
+    EXPECT_EQ(Inject(Params(Path("dir/clip.mp4"), out)), E_FAIL);
+    EXPECT_EQ(ReadFile(Path("dir/clip.mp4")), movie);
+  }
+}
+
+TEST_F(VisSphericalMetadataServiceTest, OutputThatCannotBeWrittenIsAFailure) {
+  WriteFile(Path("in.mp4"), Movie());
+  if (fs::exists("/dev/full")) {
+    EXPECT_EQ(Inject(Params(Path("in.mp4"), "/dev/full")), E_FAIL);
+  }
+  EXPECT_EQ(Inject(Params(Path("in.mp4"), Path("no such folder/out.mp4"))), E_FAIL);
+}
+
+TEST_F(VisSphericalMetadataServiceTest, InputOf4GiBOrMoreIsRefused) {
+  // Sparse: the file takes no room on disk.
+  WriteFile(Path("huge.mp4"), Movie());
+  std::error_code ec;
+  fs::resize_file(Path("huge.mp4"), (uint64_t{1} << 32) + 64, ec);
+  if (ec) GTEST_SKIP() << "cannot make a 4 GiB file here: " << ec.message();
+  EXPECT_EQ(Inject(Params(Path("huge.mp4"), Path("out.mp4"))), E_FAIL);
+  EXPECT_FALSE(fs::exists(Path("out.mp4")));
+}
+
+TEST_F(VisSphericalMetadataServiceTest, FfmpegAndExiftoolReadTheSphericalVideo) {
+  if (!HasTool("ffmpeg") || !HasTool("ffprobe")) GTEST_SKIP() << "ffmpeg is not installed";
+  // A real movie with its index before the media, so every chunk moves.
+  const std::string in = Path("in.mp4").string(), out = Path("out.mp4").string();
+  ASSERT_TRUE(
+      RunShell("ffmpeg -v error -f lavfi -i testsrc=size=64x32:rate=10 -f lavfi -i sine=frequency=440 -t 1 "
+               "-c:v mpeg4 -c:a aac -movflags +faststart -y '" +
+               in + "'"));
+  ASSERT_EQ(Inject(Params(in, out)), S_OK);
+
+  std::string probe;
+  ASSERT_TRUE(
+      RunShell("ffprobe -v error -show_entries stream=codec_type:stream_side_data=side_data_type,projection "
+               "-of compact '" +
+                   out + "'",
+               &probe));
+  EXPECT_NE(
+      probe.find("codec_type=video|side_data|side_data_type=Spherical Mapping|projection=equirectangular"),
+      std::string::npos)
+      << probe;
+  EXPECT_NE(probe.find("codec_type=audio"), std::string::npos) << probe;
+  EXPECT_EQ(probe.find("codec_type=audio|side_data"), std::string::npos) << probe;
+
+  // Every decoded frame and audio packet is the input's.
+  std::string before, after;
+  ASSERT_TRUE(RunShell("ffmpeg -v error -i '" + in + "' -f framemd5 -", &before));
+  ASSERT_TRUE(RunShell("ffmpeg -v error -i '" + out + "' -f framemd5 -", &after));
+  EXPECT_FALSE(before.empty());
+  EXPECT_EQ(after, before);
+
+  if (!HasTool("exiftool")) GTEST_SKIP() << "exiftool is not installed";
+  std::string tags;
+  ASSERT_TRUE(
+      RunShell("exiftool -s -s -s -ProjectionType -StitchingSoftware -Spherical '" + out + "'", &tags));
+  EXPECT_EQ(tags, std::string("equirectangular\n") + kDefaultSoftware + "\ntrue\n");
+}
