@@ -1,0 +1,28 @@
+# Checks an image of the registration tool: a program of the expected format
+# for the GUI subsystem (no console), linked statically, that neither imports
+# the COM runtime (the library's entry initialises what it needs) nor the
+# window manager.
+if(NOT EXISTS "${IMAGE}")
+  message(FATAL_ERROR "missing image ${IMAGE}")
+endif()
+execute_process(COMMAND ${OBJDUMP} -p "${IMAGE}" OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "${OBJDUMP} failed on ${IMAGE}")
+endif()
+if(NOT dump MATCHES "file format ${FORMAT}")
+  message(FATAL_ERROR "${IMAGE} is not of format ${FORMAT}")
+endif()
+if(NOT dump MATCHES "Subsystem[ \t]+0+2[ \t]")
+  message(FATAL_ERROR "${IMAGE} is not a GUI-subsystem program")
+endif()
+string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${dump}")
+foreach(dll IN LISTS imports)
+  string(TOLOWER "${dll}" dll)
+  if(dll MATCHES "(libstdc\\+\\+|libgcc|libwinpthread)")
+    message(FATAL_ERROR "${IMAGE} is not linked statically: ${dll}")
+  endif()
+  if(dll MATCHES "(ole32|oleaut32|combase|user32)\\.dll")
+    message(FATAL_ERROR "${IMAGE} imports ${dll}")
+  endif()
+endforeach()
+message(STATUS "${IMAGE}: ${FORMAT} GUI program; imports ${imports}")

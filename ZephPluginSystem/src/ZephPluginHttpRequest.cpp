@@ -1,0 +1,334 @@
+#include "ZephPluginHttpRequest.h"
+
+#include <cstring>
+#include <new>
+
+#include "ZephPluginEvent.h"
+#include "ZephPluginHttpInternet.h"
+#include "ZephPluginObject.h"
+#include "ZephPluginThread.h"
+#include "ZephPluginThreadAsyncCall.h"
+
+using HttpRequestCallback = long (*)(void* userData, HttpRequestCallbackStatus status, unsigned value,
+                                     void* data);
+
+// The worker of one threaded request. It is reference counted: the facade, the
+// running thread and every report not yet delivered each hold a reference.
+class ZephPluginHttpRequestThread : public ZephPluginThread {
+ public:
+  ZephPluginHttpRequestThread() : ZephPluginThread(ZephPluginString()) {}
+
+  HWND m_window = nullptr;
+  HttpRequestConnectionMode m_connectionMode = HttpRequestConnectionMode_Preconfigured;
+  ZephPluginString m_proxy;
+  ZephPluginString m_proxyBypass;
+  int m_retries = -1;
+  bool m_secure = false;
+  bool m_sendBody = false;
+  unsigned char* m_body = nullptr;
+  unsigned m_bodySize = 0;
+  HttpRequestCallback m_callback = nullptr;
+  void* m_userData = nullptr;
+  ZephPluginUniqueInternet m_session;
+  ZephPluginUniqueInternet m_connection;
+  ZephPluginUniqueInternet m_request;
+  ZephPluginEvent* m_done = nullptr;
+  DWORD m_finalStatus = 0;
+
+  ~ZephPluginHttpRequestThread() override {
+    m_request.reset();
+    m_connection.reset();
+    m_session.reset();
+    delete[] m_body;
+    delete m_done;
+  }
+
+ protected:
+  void Run() override;
+
+ private:
+  // Sends the request with its body; the WinINet error, or 0.
+  DWORD Send();
+  // Posts one report to the window's thread; `data` is a new[] block that the
+  // report frees.
+  void Report(HttpRequestCallbackStatus status, unsigned value, unsigned char* data);
+};
+
+namespace {
+
+// One status on its way to the window's thread.
+class RequestReport : public ZephPluginObject {
+ public:
+  RequestReport(ZephPluginHttpRequestThread* worker, HttpRequestCallbackStatus status, unsigned value,
+                unsigned char* data)
+      : m_worker(worker), m_status(status), m_value(value), m_data(data) {
+    m_worker->AddRef();
+  }
+  ~RequestReport() override {
+    delete[] m_data;
+    m_worker->Release();
+  }
+
+  static void Deliver(void* report) {
+    auto* self = static_cast<RequestReport*>(report);
+    ZephPluginHttpRequestThread* worker = self->m_worker;
+    if (worker->m_callback)
+      worker->m_callback(worker->m_userData, self->m_status, self->m_value, self->m_data);
+    if (self->m_status == HttpRequestCallbackStatus_End && worker->m_done) worker->m_done->Raise();
+    self->Release();
+  }
+
+ private:
+  ZephPluginHttpRequestThread* m_worker;
+  HttpRequestCallbackStatus m_status;
+  unsigned m_value;
+  unsigned char* m_data;
+};
+
+constexpr DWORD kDrainChunk = 127;
+constexpr DWORD kHeaderProbeBytes = 127;
+
+const wchar_t kNoCookie[] = L"HV-Http-NoCookie: yes\r\n";
+const wchar_t kDecode[] = L"HV-Http-Decode: yes\r\n";
+
+bool Contains(const ZephPluginString& text, const wchar_t* part) { return text.IndexOf(part, 0) >= 0; }
+
+// Stores the cookies of the header text's Cookie lines for the URL in the
+// system cookie store: "Cookie: name=data" gives the cookie name with the
+// rest of the line as its data.
+void StoreCookies(const ZephPluginString& url, const ZephPluginString& headers) {
+  const int length = headers.GetLength();
+  int start = 0;
+  while (start < length) {
+    int end = headers.IndexOf(L"\r\n", start);
+    if (end < 0) end = length;
+    const ZephPluginString line = headers.SubString(start, end);
+    start = end + 2;
+    const int colon = line.IndexOf(L":", 0);
+    if (colon < 0 || !line.SubString(0, colon).EqualsIgnoreCase(L"Cookie")) continue;
+    const int equals = line.IndexOf(L"=", colon + 1);
+    if (equals < 0) continue;
+    const ZephPluginString name = line.SubString(colon + 2, equals);
+    const ZephPluginString data = line.SubString(equals + 1, -1);
+    InternetSetCookieW(url.GetWideCharPtr(), name.GetWideCharPtr(), data.GetWideCharPtr());
+  }
+}
+
+}  // namespace
+
+DWORD ZephPluginHttpRequestThread::Send() {
+  HINTERNET request = m_request.get();
+  if (m_sendBody && m_body && m_bodySize > 0) {
+    INTERNET_BUFFERSW buffers{};
+    buffers.dwStructSize = sizeof buffers;
+    buffers.dwBufferTotal = m_bodySize;
+    if (!HttpSendRequestExW(request, &buffers, nullptr, 0, 0)) return GetLastError();
+    DWORD sent = 0;
+    while (sent < m_bodySize) {
+      DWORD written = 0;
+      if (!InternetWriteFile(request, m_body + sent, m_bodySize - sent, &written)) return GetLastError();
+      if (written == 0) return ERROR_INTERNET_CONNECTION_ABORTED;
+      sent += written;
+    }
+    if (!HttpEndRequestW(request, nullptr, 0, 0)) return GetLastError();
+    return ERROR_SUCCESS;
+  }
+  return HttpSendRequestW(request, nullptr, 0, nullptr, 0) ? ERROR_SUCCESS : GetLastError();
+}
+
+void ZephPluginHttpRequestThread::Report(HttpRequestCallbackStatus status, unsigned value,
+                                         unsigned char* data) {
+  auto* report = new (std::nothrow) RequestReport(this, status, value, data);
+  if (!report) {
+    delete[] data;
+    return;
+  }
+  ZephPluginThreadAsyncCall::Call(m_window, &RequestReport::Deliver, report);
+}
+
+void ZephPluginHttpRequestThread::Run() {
+  HINTERNET request = m_request.get();
+  bool sent = false;
+  for (;;) {
+    const DWORD error = Send();
+    if (error != ERROR_SUCCESS) {
+      m_finalStatus = error;
+      if (m_secure && zephhttp::IsCertificateError(error) && zephhttp::TakeRetry(m_retries)) {
+        if (InternetErrorDlg(m_window, request, error, zephhttp::kDialogFlags, nullptr) == ERROR_SUCCESS) {
+          continue;
+        }
+      } else if (error == ERROR_INTERNET_FORCE_RETRY) {
+        continue;
+      }
+      break;
+    }
+    DWORD status = 0;
+    DWORD size = sizeof status;
+    HttpQueryInfoW(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr);
+    m_finalStatus = status;
+    sent = true;
+    if (zephhttp::IsAuthenticationStatus(status)) {
+      // The denial's own body is of no use.
+      char drain[kDrainChunk];
+      DWORD read = 0;
+      while (InternetReadFile(request, drain, sizeof drain, &read) && read > 0) {
+      }
+      if (zephhttp::TakeRetry(m_retries)) {
+        const DWORD answer = InternetErrorDlg(m_window, request, ERROR_INTERNET_INCORRECT_PASSWORD,
+                                              zephhttp::kDialogFlags, nullptr);
+        if (answer == ERROR_SUCCESS || answer == ERROR_INTERNET_FORCE_RETRY) {
+          sent = false;
+          continue;
+        }
+      }
+    }
+    break;
+  }
+
+  if (sent) {
+    // 127 bytes announced, in a buffer that holds them and a terminator.
+    DWORD bytes = kHeaderProbeBytes;
+    auto* headers = new (std::nothrow) unsigned char[kHeaderProbeBytes + sizeof(wchar_t)]();
+    if (headers && !HttpQueryInfoW(request, HTTP_QUERY_RAW_HEADERS_CRLF, headers, &bytes, nullptr)) {
+      delete[] headers;
+      headers = nullptr;
+      if (GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
+        headers = new (std::nothrow) unsigned char[bytes + sizeof(wchar_t)]();
+        if (headers && !HttpQueryInfoW(request, HTTP_QUERY_RAW_HEADERS_CRLF, headers, &bytes, nullptr)) {
+          delete[] headers;
+          headers = nullptr;
+        }
+      }
+    }
+    if (headers) Report(HttpRequestCallbackStatus_Headers, bytes, headers);
+  }
+
+  if (m_finalStatus == HTTP_STATUS_OK) {
+    Report(HttpRequestCallbackStatus_Status200, 0, nullptr);
+    DWORD length = 0;
+    DWORD size = sizeof length;
+    if (HttpQueryInfoW(request, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &length, &size,
+                       nullptr)) {
+      Report(HttpRequestCallbackStatus_ContentLength, length, nullptr);
+    }
+  } else {
+    Report(HttpRequestCallbackStatus_Failed, m_finalStatus, nullptr);
+  }
+
+  if (sent) {
+    DWORD available = 0;
+    while (InternetQueryDataAvailable(request, &available, 0, 0) && available > 0) {
+      auto* block = new (std::nothrow) unsigned char[available];
+      if (!block) break;
+      DWORD read = 0;
+      if (!InternetReadFile(request, block, available, &read) || read == 0) {
+        delete[] block;
+        break;
+      }
+      Report(HttpRequestCallbackStatus_BodyBlock, read, block);
+    }
+  }
+
+  Report(HttpRequestCallbackStatus_End, m_finalStatus == HTTP_STATUS_OK ? 0 : m_finalStatus, nullptr);
+}
+
+ZephPluginHttpRequest::ZephPluginHttpRequest() : m_worker(new (std::nothrow) ZephPluginHttpRequestThread) {}
+
+ZephPluginHttpRequest::~ZephPluginHttpRequest() {
+  if (m_worker) m_worker->Release();
+}
+
+void ZephPluginHttpRequest::SetWindowHandle(HWND window) {
+  if (m_worker) m_worker->m_window = window;
+}
+
+void ZephPluginHttpRequest::SetRetryAttemptCount(unsigned long count) {
+  if (m_worker) m_worker->m_retries = static_cast<int>(count);
+}
+
+void ZephPluginHttpRequest::SetConnectionMode(HttpRequestConnectionMode mode, const ZephPluginString& proxy,
+                                              const ZephPluginString& proxyBypass) {
+  if (!m_worker) return;
+  m_worker->m_connectionMode = mode;
+  m_worker->m_proxy = proxy;
+  m_worker->m_proxyBypass = proxyBypass;
+}
+
+int ZephPluginHttpRequest::SendRequest(const ZephPluginString& verb, const ZephPluginString& url,
+                                       const ZephPluginString& headers, unsigned char* body,
+                                       unsigned bodySize, HttpRequestCallback callback, void* userData,
+                                       bool wait) {
+  ZephPluginHttpRequestThread* worker = m_worker;
+  // Without a window no report could be delivered, and a wait would never end.
+  if (!worker || verb.IsEmpty() || url.IsEmpty() || !callback || !worker->m_window) return -1;
+  if (worker->m_session.valid() || worker->m_callback) return -1;  // one request per object
+
+  wchar_t host[INTERNET_MAX_HOST_NAME_LENGTH + 1] = {};
+  wchar_t path[INTERNET_MAX_PATH_LENGTH + 1] = {};
+  wchar_t extra[INTERNET_MAX_PATH_LENGTH + 1] = {};
+  URL_COMPONENTSW parts{};
+  parts.dwStructSize = sizeof parts;
+  parts.lpszHostName = host;
+  parts.dwHostNameLength = INTERNET_MAX_HOST_NAME_LENGTH + 1;
+  parts.lpszUrlPath = path;
+  parts.dwUrlPathLength = INTERNET_MAX_PATH_LENGTH + 1;
+  parts.lpszExtraInfo = extra;
+  parts.dwExtraInfoLength = INTERNET_MAX_PATH_LENGTH + 1;
+  if (!InternetCrackUrlW(url.GetWideCharPtr(), 0, 0, &parts)) return -1;
+
+  const bool noCookie = Contains(headers, kNoCookie);
+  DWORD flags = zephhttp::kRequestFlags;
+  if (parts.nScheme == INTERNET_SCHEME_HTTPS) {
+    worker->m_secure = true;
+    flags |= INTERNET_FLAG_SECURE;
+  }
+  if (noCookie) flags |= INTERNET_FLAG_NO_COOKIES;
+  const ZephPluginString object = ZephPluginString(path) + extra;
+
+  worker->m_sendBody = verb.EqualsIgnoreCase(L"POST");
+  if (worker->m_sendBody && body && bodySize > 0) {
+    worker->m_body = new (std::nothrow) unsigned char[bodySize];
+    if (!worker->m_body) return -1;
+    std::memcpy(worker->m_body, body, bodySize);
+    worker->m_bodySize = bodySize;
+  }
+
+  worker->m_session.reset(InternetOpenW(zephhttp::kAgentName, zephhttp::AccessType(worker->m_connectionMode),
+                                        zephhttp::OrNull(worker->m_proxy.GetWideCharPtr()),
+                                        zephhttp::OrNull(worker->m_proxyBypass.GetWideCharPtr()), 0));
+  if (!worker->m_session.valid()) return -1;
+  worker->m_connection.reset(InternetConnectW(worker->m_session.get(), host, parts.nPort, nullptr, nullptr,
+                                              INTERNET_SERVICE_HTTP, 0, 0));
+  if (!worker->m_connection.valid()) return -1;
+  worker->m_request.reset(HttpOpenRequestW(
+      worker->m_connection.get(), verb.GetWideCharPtr(), object.GetWideCharPtr(), /*lpszVersion=*/nullptr,
+      /*lpszReferrer=*/nullptr, /*lplpszAcceptTypes=*/nullptr, flags, 0));
+  if (!worker->m_request.valid()) return -1;
+
+  if (!headers.IsEmpty()) {
+    if (Contains(headers, kDecode)) {
+      BOOL on = TRUE;
+      InternetSetOptionW(worker->m_request.get(), INTERNET_OPTION_HTTP_DECODING, &on, sizeof on);
+    }
+    if (!noCookie && Contains(headers, L"Cookie:")) StoreCookies(url, headers);
+    HttpAddRequestHeadersW(worker->m_request.get(), headers.GetWideCharPtr(), static_cast<DWORD>(-1),
+                           HTTP_ADDREQ_FLAG_ADD | HTTP_ADDREQ_FLAG_REPLACE);
+  }
+
+  if (wait) {
+    worker->m_done = new (std::nothrow) ZephPluginEvent;
+    if (!worker->m_done) return -1;
+  }
+  worker->m_callback = callback;
+  worker->m_userData = userData;
+  // The callback may delete this facade while the wait dispatches messages.
+  worker->AddRef();
+  worker->Start();
+  int result = 0;
+  if (wait) {
+    worker->m_done->Wait(0);
+    result = worker->m_finalStatus == HTTP_STATUS_OK ? 0 : static_cast<int>(worker->m_finalStatus);
+  }
+  worker->Release();
+  return result;
+}

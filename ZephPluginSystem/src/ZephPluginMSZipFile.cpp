@@ -1,0 +1,101 @@
+#include "ZephPluginMSZipFile.h"
+
+#include <new>
+
+#include "ZephPluginUnique.h"
+
+namespace {
+// The shell's compressed-folder handler.
+constexpr CLSID kCLSID_CompressedFolder = {
+    0xe88dcce0, 0xb7b3, 0x11d1, {0xa9, 0xf0, 0x00, 0xaa, 0x00, 0x60, 0xfa, 0x31}};
+
+struct CoTaskTraits {
+  using Type = wchar_t*;
+  static Type Invalid() { return nullptr; }
+  static bool IsValid(Type p) { return p != nullptr; }
+  static void Free(Type p) { CoTaskMemFree(p); }
+};
+}  // namespace
+
+ZephPluginMSZipFile::ZephPluginMSZipFile() : m_storage(nullptr) {}
+
+ZephPluginMSZipFile::~ZephPluginMSZipFile() {
+  if (m_storage) m_storage->Release();
+  m_storage = nullptr;
+}
+
+HRESULT ZephPluginMSZipFile::Open(const ZephPluginString& path) {
+  if (m_storage || path.IsEmpty()) return E_FAIL;
+  WIN32_FILE_ATTRIBUTE_DATA file{};
+  if (!GetFileAttributesExW(path.GetWideCharPtr(), GetFileExInfoStandard, &file)) return E_FAIL;
+  if ((file.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+      (file.nFileSizeHigh == 0 && file.nFileSizeLow == 0)) {
+    return E_FAIL;
+  }
+
+  ZephPluginComPtr<IPersistFile> handler;
+  if (FAILED(CoCreateInstance(kCLSID_CompressedFolder, nullptr, CLSCTX_INPROC_SERVER, IID_IPersistFile,
+                              handler.put_void()))) {
+    return E_FAIL;
+  }
+  if (FAILED(handler->Load(path.GetWideCharPtr(), STGM_READ))) return E_FAIL;
+  ZephPluginComPtr<IStorage> storage;
+  if (FAILED(handler->QueryInterface(IID_IStorage, storage.put_void())) || !storage.get()) return E_FAIL;
+
+  // An archive without a single entry counts as unreadable.
+  ZephPluginComPtr<IEnumSTATSTG> entries;
+  if (FAILED(storage->EnumElements(0, nullptr, 0, entries.put())) || !entries.get()) return E_FAIL;
+  STATSTG first{};
+  ULONG fetched = 0;
+  const HRESULT hr = entries->Next(1, &first, &fetched);
+  ZephPluginUnique<CoTaskTraits> firstName(first.pwcsName);
+  if (hr != S_OK || fetched != 1) return E_FAIL;
+
+  m_storage = storage.get();
+  m_storage->AddRef();
+  return S_OK;
+}
+
+int ZephPluginMSZipFile::CheckEntry(const ZephPluginString& name) {
+  if (!m_storage) return 0;
+  ZephPluginComPtr<IStream> stream;
+  const HRESULT hr = m_storage->OpenStream(name.GetWideCharPtr(), nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE,
+                                           0, stream.put());
+  return SUCCEEDED(hr) && stream.get() ? 1 : 0;
+}
+
+HRESULT ZephPluginMSZipFile::GetEntry(const ZephPluginString& name, unsigned char*& data,
+                                      unsigned long& size) {
+  if (!m_storage) return E_FAIL;
+  ZephPluginComPtr<IStream> stream;
+  if (FAILED(m_storage->OpenStream(name.GetWideCharPtr(), nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0,
+                                   stream.put())) ||
+      !stream.get()) {
+    return E_FAIL;
+  }
+  STATSTG stat{};
+  if (FAILED(stream->Stat(&stat, STATFLAG_NONAME))) return E_FAIL;
+  // The size and its terminator must fit the 32-bit count handed back.
+  if (stat.cbSize.QuadPart >= 0xFFFFFFFFull) return E_FAIL;
+  const unsigned long length = static_cast<unsigned long>(stat.cbSize.QuadPart);
+
+  unsigned char* buffer = new (std::nothrow) unsigned char[length + 1]();
+  if (!buffer) return E_FAIL;
+  // A stream may hand out less than asked per call; a short entry is a
+  // failure, never a truncated success.
+  HRESULT hr = S_OK;
+  unsigned long done = 0;
+  while (done < length) {
+    ULONG got = 0;
+    hr = stream->Read(buffer + done, length - done, &got);
+    if (FAILED(hr) || got == 0) break;
+    done += got;
+  }
+  if (FAILED(hr) || done != length) {
+    delete[] buffer;
+    return FAILED(hr) ? hr : E_FAIL;
+  }
+  data = buffer;
+  size = length;
+  return S_OK;
+}
