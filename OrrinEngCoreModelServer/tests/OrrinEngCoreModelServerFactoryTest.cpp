@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "BrelCommandLibrary.h"
+#include "OrrinBasicOperation.h"
 #include "OrrinEngTestSupport.h"
 #include "OrrinReadOnlyOperation.h"
 
@@ -56,16 +57,28 @@ TEST_F(OrrinEngCoreModelServerFactory, NamesAreComparedExactly) {
   }
 }
 
+TEST_F(OrrinEngCoreModelServerFactory, ItemCommandsAreBasicOperationsFromVersionOne) {
+  const char* const names[] = {"OrrinEngCreateEngItem", "OrrinEngCreateEngInstance",
+                               "OrrinEngDeleteEngInstance", "OrrinEngCreateRepresentation",
+                               "OrrinEngDeleteRepresentation"};
+  for (const char* name : names) {
+    for (const int version : {1, 3, INT_MAX, 0, -1}) {
+      SCOPED_TRACE(std::string(name) + " version " + std::to_string(version));
+      const BrelCommand op = engineering_->CreateCommand(node_, name, version);
+      ASSERT_EQ(op != nullptr, version >= 1);
+      if (!op) continue;
+      EXPECT_EQ(op->GetCommandName().str(), name);
+      EXPECT_NE(dynamic_cast<OrrinBasicOperation*>(op.get()), nullptr);
+    }
+  }
+}
+
 TEST_F(OrrinEngCoreModelServerFactory, CommandsOfLaterIssuesAreNotServedYet) {
-  // Served names whose commands come with the item, position, reorder, freeze
-  // and flexibility commands: no command until they are built.
+  // Served names whose commands come with the position, reorder, freeze and
+  // flexibility commands: no command until they are built.
   const char* const names[] = {
-      "OrrinEngCreateEngItem",        "OrrinEngCreateEngInstance",
-      "OrrinEngDeleteEngInstance",    "OrrinEngCreateRepresentation",
-      "OrrinEngDeleteRepresentation", "OrrinEngSetPosition",
-      "OrrinEngGetPosition",          "OrrinEngReorder",
-      "OrrinEngSetFreezePosition",    "OrrinEngGetFreezePosition",
-      "OrrinEngSetFlexible",          "OrrinEngGetFlexible",
+      "OrrinEngSetPosition",       "OrrinEngGetPosition", "OrrinEngReorder",     "OrrinEngSetFreezePosition",
+      "OrrinEngGetFreezePosition", "OrrinEngSetFlexible", "OrrinEngGetFlexible",
   };
   for (const char* name : names) {
     SCOPED_TRACE(name);

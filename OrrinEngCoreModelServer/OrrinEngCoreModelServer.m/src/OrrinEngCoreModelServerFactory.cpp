@@ -6,6 +6,11 @@
 
 #include "BrelCommandLibrary.h"
 #include "OrrinEngChangeLoadMode.h"
+#include "OrrinEngCreateEngInstance.h"
+#include "OrrinEngCreateEngItem.h"
+#include "OrrinEngCreateRepresentation.h"
+#include "OrrinEngDeleteEngInstance.h"
+#include "OrrinEngDeleteRepresentation.h"
 #include "OrrinEngGetLoadMode.h"
 
 namespace {
@@ -28,12 +33,11 @@ constexpr CommandEntry Entry(std::string_view name) {
 }
 
 constexpr CommandEntry kCommands[] = {
-    // Items, instances and representations come with the engineering item commands.
-    {"OrrinEngCreateEngItem", nullptr},
-    {"OrrinEngCreateEngInstance", nullptr},
-    {"OrrinEngDeleteEngInstance", nullptr},
-    {"OrrinEngCreateRepresentation", nullptr},
-    {"OrrinEngDeleteRepresentation", nullptr},
+    Entry<OrrinEngCreateEngItem>("OrrinEngCreateEngItem"),
+    Entry<OrrinEngCreateEngInstance>("OrrinEngCreateEngInstance"),
+    Entry<OrrinEngDeleteEngInstance>("OrrinEngDeleteEngInstance"),
+    Entry<OrrinEngCreateRepresentation>("OrrinEngCreateRepresentation"),
+    Entry<OrrinEngDeleteRepresentation>("OrrinEngDeleteRepresentation"),
     // Positions come with the position and freeze commands.
     {"OrrinEngSetPosition", nullptr},
     {"OrrinEngGetPosition", nullptr},
@@ -48,6 +52,11 @@ constexpr CommandEntry kCommands[] = {
 };
 static_assert(std::size(kCommands) == 14);
 // The class name is the command name.
+static_assert(kCommands[0].name == OrrinEngCreateEngItem::kName);
+static_assert(kCommands[1].name == OrrinEngCreateEngInstance::kName);
+static_assert(kCommands[2].name == OrrinEngDeleteEngInstance::kName);
+static_assert(kCommands[3].name == OrrinEngCreateRepresentation::kName);
+static_assert(kCommands[4].name == OrrinEngDeleteRepresentation::kName);
 static_assert(kCommands[7].name == OrrinEngChangeLoadMode::kName);
 static_assert(kCommands[8].name == OrrinEngGetLoadMode::kName);
 

@@ -13,6 +13,10 @@ class QOR_PLM_API QORLPVornixServices {
   // E_INVALIDARG for null and E_FAIL for an object that is not a PLM
   // component, identifier untouched.
   static HRESULT GetCADIdentifier(QORBaseUnknown* object, QORUnicodeString& identifier);
+  // S_OK when reference is a PLM component that the store marks as embedded
+  // in another one, S_FALSE for any other component; E_INVALIDARG for null
+  // and E_FAIL for an object that is not a PLM component.
+  static HRESULT IsEmbeddedComponent(QORBaseUnknown* reference);
 
  private:
   QORLPVornixServices() = delete;

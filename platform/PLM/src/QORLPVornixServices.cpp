@@ -20,3 +20,10 @@ HRESULT QORLPVornixServices::GetCADIdentifier(QORBaseUnknown* object, QORUnicode
   QORPLMEngRecordCall(QORPLMEngCallKind::CADIdentifierQuery, object, hr);
   return hr;
 }
+
+HRESULT QORLPVornixServices::IsEmbeddedComponent(QORBaseUnknown* reference) {
+  if (!reference) return E_INVALIDARG;
+  const QORPLMComponentCore* core = QORPLMCoreOf(reference);
+  if (!core) return E_FAIL;
+  return core->Row().embedded ? S_OK : S_FALSE;
+}

@@ -164,6 +164,10 @@ HRESULT QORPLMProtectedSaver::Save(const QORListPtrQORIPLMComponent& components)
       QORPLMComponentCore* core = QORPLMCoreOf(component.get());
       if (auto* instance = dynamic_cast<QORPLMInstanceImpl*>(core); instance && instance->Owner()) {
         instance->Owner()->Drop(instance);
+      } else if (auto* repInstance = dynamic_cast<QORPLMRepInstanceImpl*>(core);
+                 repInstance && repInstance->Owner()) {
+        // Kept, it would be removed again by the next save.
+        repInstance->Owner()->Drop(repInstance);
       } else {
         core->DetachFromSpace();
       }

@@ -1,0 +1,75 @@
+#include "OrrinEngCreateEngInstance.h"
+
+#include <memory>
+
+#include "JSONStreams.h"
+#include "OrrinEngEngItemServices.h"
+#include "OrrinEngItemCommandInput.h"
+#include "OrrinEngSelectionServices.h"
+#include "OrrinISessionServerManager.h"
+#include "OrrinSessionHelper.h"
+#include "OrrinTypedObjectServices.h"
+#include "OvnSelectionObject.h"
+#include "OvnSharableVar.h"
+#include "OvnViewTreeKey.h"
+
+OrrinEngCreateEngInstance::OrrinEngCreateEngInstance(Ovn::Node& node, int version)
+    : OrrinBasicOperation(kName, node), version_(version) {}
+
+OrrinEngCreateEngInstance::~OrrinEngCreateEngInstance() = default;
+
+HRESULT OrrinEngCreateEngInstance::ProcessInput(const Ovn::Parameters& in) {
+  HRESULT hr = OrrinEngItemCommandInput::ReadSelectionPath(in, "owner", ownerPath_);
+  // The owner is required.
+  if (FAILED(hr)) hr = E_FAIL;
+  // A selection present without path does not fall back on the id.
+  if (!in.Exists("selection") ||
+      FAILED(OrrinEngItemCommandInput::ReadSelectionPath(in, "selection", selectionPath_)))
+    in.ReadString("engItemVersion", itemVersionId_);
+  in.ReadString("options", options_);
+  return hr;
+}
+
+HRESULT OrrinEngCreateEngInstance::DoExecute() {
+  if (version_ > 1) _errorMgr = std::make_unique<OrrinSessionErrorMgr>();
+  std::vector<QORPathElement*> made;
+  _status = OrrinEngEngItemServices::CreateEngInstance(ownerPath_.get(), options_, itemVersionId_,
+                                                       selectionPath_.get(), made, _errorMgr.get());
+  for (QORPathElement* path : made) {
+    QORPathElement_var held;
+    held.attach(path);
+    newPaths_.push_back(std::move(held));
+  }
+  return _status;
+}
+
+HRESULT OrrinEngCreateEngInstance::ProcessOutput(Ovn::Parameters& out) {
+  HRESULT hr = S_OK;
+  if (newPaths_.empty()) {
+    _bSkipVMUpdate = true;
+  } else {
+    OrrinISessionServerManager_var manager;
+    hr = OrrinSessionHelper::GetOrrinISessionServerManager(*manager.put());
+    if (SUCCEEDED(hr)) {
+      OvnSharableVar<OvnViewModelSharableObject> scene;
+      manager->GetScene(*scene.put());
+      const auto* key = dynamic_cast<const OvnViewTreeKey*>(scene.get());
+      if (!key) {
+        _bSkipVMUpdate = true;
+      } else {
+        std::vector<OvnSelectionObject*> made;
+        OrrinEngSelectionServices::OvnSelectionObjectsFromPathElements(
+            OrrinEngItemCommandInput::Raw(newPaths_), *key, made);
+        std::vector<std::unique_ptr<OvnSelectionObject>> selections(made.begin(), made.end());
+        hr = OrrinTypedObjectServices::WriteObjectArray(out, "engInstances", OvnSelectionObject::_Type, made);
+      }
+    }
+  }
+  newPaths_.clear();
+  ownerPath_.reset();
+  selectionPath_.reset();
+  if (FAILED(hr)) return hr;
+  JSON::JOStream result;
+  result.Add("status_create_eng_instance", _status == S_OK);
+  return Serialize(result.Stringify(), out);
+}

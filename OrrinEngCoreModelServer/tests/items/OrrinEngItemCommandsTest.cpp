@@ -1,0 +1,758 @@
+// Engineering items, instances and representations made and removed through
+// the commands, on the example model opened through the session's commands;
+// every change is saved and read back from the store file through a
+// connection of its own.
+#include <memory>
+#include <sstream>
+
+#include "OrrinEngEngItemServices.h"
+#include "OrrinEngOpenSaveServices.h"
+#include "OrrinEngTestSupport.h"
+#include "OvnSelectionObject.h"
+#include "QOROmxEventController.h"
+#include "QORPLMStoreSeed.h"
+#include "QORPLMStoreTestHooks.h"
+#include "QORPLMStructureTestHooks.h"
+#include "QORRootOccurrenceMgr.h"
+
+namespace orrinengtest {
+namespace {
+
+using IdPath = std::vector<std::string>;
+
+constexpr const char* kCountLiveInstances = "SELECT count(*) FROM component WHERE kind = 1 AND deleted = 0";
+
+class OrrinEngItems : public EngTest {
+ protected:
+  void SetUp() override {
+    EngTest::SetUp();
+    QORPLMStructureTestHooks::Reset();
+    LoadLibraries();
+    const StoreReader reader(StorePath());
+    frontWheel_ = reader.IdOf("Front wheel", 1);
+    rearWheel_ = reader.IdOf("Rear wheel", 1);
+    topTube_ = reader.IdOf("Top tube", 1);
+    tubeShapeInstance_ = reader.IdOf("Tube shape", 3);
+  }
+
+  void TearDown() override {
+    QORPLMStructureTestHooks::Reset();
+    QOROmxEventController::SetTestRecording(false);
+    QOROmxEventController::ClearTestRecord();
+    EngTest::TearDown();
+  }
+
+  // A selection as the client sends it: its id path and a tree key.
+  static std::unique_ptr<Ovn::Parameters> SelectionSet(const IdPath& ids) {
+    std::string idPath;
+    for (const std::string& id : ids) idPath += (idPath.empty() ? "" : "/") + id;
+    auto nested = std::make_unique<Ovn::Parameters>();
+    EXPECT_EQ(nested->WriteString("idPath", idPath), S_OK);
+    EXPECT_EQ(nested->WriteString("treeKey", "client-tree"), S_OK);
+    return nested;
+  }
+
+  static void WriteSelection(Ovn::Parameters& in, const char* name, const IdPath& ids) {
+    ASSERT_EQ(in.WriteObjectPrivate(name, OvnSelectionObject::_Type, *SelectionSet(ids)), S_OK);
+  }
+
+  static void WriteSelections(Ovn::Parameters& in, const char* name, const std::vector<IdPath>& paths) {
+    std::vector<std::unique_ptr<Ovn::Parameters>> owned;
+    std::vector<Ovn::Parameters*> sets;
+    for (const IdPath& ids : paths) {
+      owned.push_back(SelectionSet(ids));
+      sets.push_back(owned.back().get());
+    }
+    ASSERT_EQ(in.WriteObjectArrayPrivate(name, OvnSelectionObject::_Type, sets), S_OK);
+  }
+
+  static IdPath Split(const std::string& text) {
+    IdPath ids;
+    std::stringstream stream(text);
+    for (std::string id; std::getline(stream, id, '/');) ids.push_back(id);
+    return ids;
+  }
+
+  // The id path of the selection object name of an output; empty when absent.
+  static IdPath IdPathOf(const CommandRun& run, const char* name) {
+    Ovn::Parameters nested;
+    if (FAILED(run.output.ReadParameters(name, OvnSelectionObject::_Type, nested))) return {};
+    QORUnicodeString idPath;
+    EXPECT_EQ(nested.ReadString("idPath", idPath), S_OK);
+    return Split(idPath.str());
+  }
+
+  static std::vector<IdPath> IdPathsOf(const CommandRun& run, const char* name) {
+    std::vector<Ovn::Parameters*> nested;
+    std::vector<IdPath> paths;
+    if (FAILED(run.output.ReadParametersArray(name, OvnSelectionObject::_Type, nested))) return paths;
+    for (Ovn::Parameters* set : nested) {
+      QORUnicodeString idPath;
+      EXPECT_EQ(set->ReadString("idPath", idPath), S_OK);
+      paths.push_back(Split(idPath.str()));
+      delete set;
+    }
+    return paths;
+  }
+
+  CommandRun RunEng(const char* command, const Ovn::Parameters& in, int version = 1) {
+    return Run(engineering_, command, in, version);
+  }
+
+  // OrrinEngCreateEngItem named name; no owner makes a root.
+  CommandRun CreateItem(const std::string& name, const std::string& options, const IdPath& owner, int version,
+                        int designRange = 1) {
+    Ovn::Parameters in;
+    in.WriteString("names", ordered_json{{"engItemVersionName", name}}.dump());
+    in.WriteString("options", options);
+    if (!owner.empty()) WriteSelection(in, "owner", owner);
+    in.WriteInt32("designRange", designRange);
+    return RunEng("OrrinEngCreateEngItem", in, version);
+  }
+
+  CommandRun CreateInstances(const IdPath& owner, const IdPath& selection, const std::string& itemId,
+                             const std::string& options, int version = 2) {
+    Ovn::Parameters in;
+    if (!owner.empty()) WriteSelection(in, "owner", owner);
+    if (!selection.empty()) WriteSelection(in, "selection", selection);
+    if (!itemId.empty()) in.WriteString("engItemVersion", itemId);
+    in.WriteString("options", options);
+    return RunEng("OrrinEngCreateEngInstance", in, version);
+  }
+
+  CommandRun Delete(const char* command, const std::vector<IdPath>& paths) {
+    Ovn::Parameters in;
+    WriteSelections(in, "selections", paths);
+    return RunEng(command, in);
+  }
+
+  void AddToScene() {
+    const CommandRun run = RunSession("OrrinSessionAddModelToScene");
+    ASSERT_EQ(run.hr, S_OK) << run.output.ToJSON();
+  }
+
+  void Save() {
+    const CommandRun run = RunSession("OrrinSessionSave");
+    ASSERT_EQ(run.hr, S_OK) << run.output.ToJSON();
+    EXPECT_EQ(run.Result()["status_save"], true) << run.output.ToJSON();
+  }
+
+  int Count(const char* sql, const std::vector<std::string>& bound = {}) const {
+    const auto values = StoreReader(StorePath()).Column(sql, bound);
+    return values.empty() ? -1 : std::stoi(values.front());
+  }
+
+  // knowledge type, display name, owner, target and deleted flag of a stored component.
+  std::vector<std::string> Stored(const std::string& id) const {
+    return StoreReader(StorePath())
+        .Row(
+            "SELECT knowledge_type, display_name, owner, target, deleted FROM component WHERE physical_id = "
+            "?1",
+            id);
+  }
+
+  std::string Attribute(const std::string& id, const char* name) const {
+    return StoreReader(StorePath()).Attribute(id, name);
+  }
+
+  // The one live component of that kind owned by owner; empty when none or several.
+  std::string OwnedBy(const std::string& owner, int kind) const {
+    const auto ids =
+        StoreReader(StorePath())
+            .Column("SELECT physical_id FROM component WHERE owner = ?1 AND kind = ?2 AND deleted = 0",
+                    {owner, std::to_string(kind)});
+    EXPECT_EQ(ids.size(), 1u) << owner << " kind " << kind;
+    return ids.size() == 1 ? ids.front() : std::string();
+  }
+
+  static std::vector<std::string> RecordedCreations() {
+    std::vector<std::string> events;
+    for (const QOREventRecordEntry& e : QOROmxEventController::GetTestRecord()) {
+      if (e.kind == QOREventArgument::Kind::Object && e.object)
+        events.push_back(e.key.str() + "/" + e.eventName.str() + "/" + std::to_string(e.number));
+    }
+    return events;
+  }
+
+  const IdPath root_{ExampleProductStore::kRootId};
+  const IdPath frame_{ExampleProductStore::kRootId, ExampleProductStore::kFrameInstanceId};
+  std::string frontWheel_, rearWheel_, topTube_, tubeShapeInstance_;
+};
+
+// --- Items ---------------------------------------------------------------------
+
+TEST_F(OrrinEngItems, ARootItemIsMadeOnlyInAnEmptySession) {
+  Connect();
+  CommandRun run = CreateItem("Scooter", "", {}, 3, 2);
+  ASSERT_EQ(run.hr, S_OK) << run.output.ToJSON();
+  const std::string id = run.Result().value("physical_id", std::string());
+  EXPECT_EQ(run.Result(), (ordered_json{{"status_create_eng_item", true}, {"physical_id", id}}));
+  EXPECT_EQ(run.Diagnostic()["bSkipVMUpdate"], true);
+  EXPECT_FALSE(run.output.Exists("engItem"));
+
+  // The session has its root now.
+  run = CreateItem("Second", "", {}, 3);
+  EXPECT_EQ(run.hr, E_FAIL);
+  EXPECT_EQ(run.Status(), "failure");
+  EXPECT_FALSE(run.HasResult());
+
+  Save();
+  EXPECT_EQ(Stored(id), (std::vector<std::string>{"ZorpReference", "Scooter", "NULL", "NULL", "0"}));
+  EXPECT_EQ(Attribute(id, "V_Name"), "Scooter");
+  EXPECT_EQ(Attribute(id, "V_Scale"), "LargeScale");
+  EXPECT_EQ(Count("SELECT count(*) FROM component WHERE display_name = 'Second'"), 0);
+}
+
+TEST_F(OrrinEngItems, AnOpenModelRefusesARootItem) {
+  OpenExample();
+  const CommandRun run = CreateItem("Loose", "", {}, 2);
+  EXPECT_EQ(run.hr, E_FAIL);
+  EXPECT_FALSE(run.HasResult());
+  Save();
+  EXPECT_EQ(Count("SELECT count(*) FROM component WHERE display_name = 'Loose'"), 0);
+}
+
+TEST_F(OrrinEngItems, AThreeDPartUnderAnOwnerGetsItsShapeScaleNameAndPosition) {
+  OpenExample();
+  AddToScene();
+  const ordered_json options = {{"create3DPart", true},
+                                {"representationName", "Body"},
+                                {"position", {0, 1, 0, -1, 0, 0, 0, 0, 1, 10, 20, 30}}};
+  const CommandRun run = CreateItem("Bell", options.dump(), frame_, 3, 5);
+  ASSERT_EQ(run.hr, S_OK) << run.output.ToJSON();
+  const std::string id = run.Result().value("physical_id", std::string());
+  EXPECT_EQ(run.Result()["status_create_eng_item"], true);
+  EXPECT_EQ(run.Diagnostic()["bSkipVMUpdate"], false);
+  const IdPath item = IdPathOf(run, "engItem");
+  ASSERT_EQ(item.size(), 3u) << run.output.ToJSON();
+  EXPECT_EQ(IdPath(item.begin(), item.begin() + 2), frame_);
+
+  Save();
+  EXPECT_EQ(Stored(id), (std::vector<std::string>{"3DPart", "Bell", "NULL", "NULL", "0"}));
+  EXPECT_EQ(Attribute(id, "V_Scale"), "ExtraSmallScale");
+  EXPECT_EQ(Attribute(id, "V_usage"), "3DPart");
+  const std::string shape = OwnedBy(id, 2);
+  EXPECT_EQ(Stored(shape), (std::vector<std::string>{"3DShape", "Body", id, "NULL", "0"}));
+  EXPECT_EQ(Attribute(shape, "V_Name"), "Body");
+  EXPECT_EQ(Attribute(shape, "V_Scale"), "ExtraSmallScale");
+  EXPECT_EQ(Stored(OwnedBy(id, 3)).at(3), shape);
+  // The new occurrence is the new instance, placed under the frame.
+  const auto instance = StoreReader(StorePath())
+                            .Row(
+                                "SELECT owner, target, pos0, pos1, pos3, pos9, pos10, pos11 FROM component "
+                                "WHERE physical_id = ?1",
+                                item.back());
+  EXPECT_EQ(instance, (std::vector<std::string>{ExampleProductStore::kFrameId, id, "0.0", "1.0", "-1.0",
+                                                "10.0", "20.0", "30.0"}));
+}
+
+TEST_F(OrrinEngItems, TheDesignRangeNamesTheScaleOfTheItemAndOfItsRepresentation) {
+  OpenExample();
+  QOROmxEventController::SetTestRecording(true);
+  const struct {
+    int version;
+    int designRange;
+    const char* scale;  // empty: none written
+  } cases[] = {{3, 0, ""},
+               {3, 1, "NormalScale"},
+               {3, 3, "ExtraLargeScale"},
+               {3, 6, "NanometricScale"},
+               {3, 7, "NormalScale"},
+               {3, -1, "NormalScale"},
+               {2, 0, "NormalScale"}};  // read from version 3 only
+  std::vector<std::pair<std::string, const char*>> made;
+  for (const auto& c : cases) {
+    const std::string name = "Range " + std::to_string(c.version) + "/" + std::to_string(c.designRange);
+    SCOPED_TRACE(name);
+    const CommandRun run =
+        CreateItem(name, R"({"createRepresentation": true})", root_, c.version, c.designRange);
+    ASSERT_EQ(run.hr, S_OK) << run.output.ToJSON();
+    made.emplace_back(run.Result().value("physical_id", std::string()), c.scale);
+  }
+  EXPECT_EQ(RecordedCreations(),
+            std::vector<std::string>(std::size(cases), "orrin_lifecycle/representation_created/1"));
+
+  Save();
+  for (const auto& [id, scale] : made) {
+    SCOPED_TRACE(Stored(id).at(1));
+    EXPECT_EQ(Attribute(id, "V_Scale"), scale);
+    const std::string shape = OwnedBy(id, 2);
+    EXPECT_EQ(Attribute(shape, "V_Scale"), scale);
+    EXPECT_EQ(Attribute(shape, "V_usage"), "Internal3DShape");
+    EXPECT_EQ(Attribute(shape, "V_nature"), "Definition");
+    EXPECT_EQ(Stored(OwnedBy(id, 3)).at(3), shape);
+  }
+}
+
+TEST_F(OrrinEngItems, ItemOptionsThatCannotBeUsedMakeNothing) {
+  OpenExample();
+  const struct {
+    const char* name;
+    std::string options;
+    HRESULT hr;
+  } cases[] = {{"NotJson", "create3DPart", E_INVALIDARG},
+               {"ElevenNumbers", R"({"position": [1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0]})", E_INVALIDARG}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CommandRun run = CreateItem(c.name, c.options, frame_, 2);
+    EXPECT_EQ(run.hr, c.hr) << run.output.ToJSON();
+    EXPECT_FALSE(run.HasResult());
+  }
+  // Names that are not JSON.
+  Ovn::Parameters in;
+  in.WriteString("names", "Bell");
+  WriteSelection(in, "owner", frame_);
+  EXPECT_EQ(RunEng("OrrinEngCreateEngItem", in, 2).hr, E_FAIL);
+  // An owner that designates nothing does not make a root.
+  const CommandRun noOwner = CreateItem("Nowhere", "", {ExampleProductStore::kRootId, "00"}, 2);
+  EXPECT_EQ(noOwner.hr, E_FAIL);
+
+  Save();
+  EXPECT_EQ(Count("SELECT count(*) FROM component WHERE revision > 1 OR display_name IN "
+                  "('NotJson', 'ElevenNumbers', 'Bell', 'Nowhere')"),
+            0);
+}
+
+TEST_F(OrrinEngItems, AnOwnerThatRefusesLeavesNothingAndIsReportedFromVersionTwo) {
+  ChangeStore(StorePath(), [](QORPLMStore& store) {
+    QORPLMPhysicalId frame;
+    ASSERT_EQ(QORPLMPhysicalId::Parse(ExampleProductStore::kFrameId, frame), S_OK);
+    ASSERT_EQ(store.SetEditability(frame, false, ""), S_OK);
+  });
+  OpenExample();
+  const struct {
+    int version;
+    HRESULT hr;
+    bool listed;
+  } cases[] = {{2, S_OK, true}, {1, E_FAIL, false}};  // done with errors: the command succeeds
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.version);
+    const CommandRun run = CreateItem("Bell", R"({"create3DPart": true})", frame_, c.version);
+    EXPECT_EQ(run.hr, c.hr) << run.output.ToJSON();
+    const ordered_json diagnostic = run.Diagnostic();
+    EXPECT_EQ(diagnostic.contains("errorList"), c.listed);
+    if (c.listed) {
+      EXPECT_EQ(run.Status(), "success");
+      EXPECT_EQ(run.Result(), (ordered_json{{"status_create_eng_item", false}}));
+      EXPECT_EQ(diagnostic["bSkipVMUpdate"], true);
+      EXPECT_EQ(diagnostic["errorList"],
+                (ordered_json::array({{{"severity", 0}, {"msgNLS", "Frame assembly is not editable."}}})));
+    }
+  }
+  // The reference made before the owner refused left the session with its shape.
+  Save();
+  EXPECT_EQ(Count("SELECT count(*) FROM component WHERE display_name = 'Bell'"), 0);
+  EXPECT_EQ(Count("SELECT count(*) FROM component"), 19);
+}
+
+// --- Instances -----------------------------------------------------------------
+
+TEST_F(OrrinEngItems, InstancesOfASelectedItemAreMadeAtTheirPositions) {
+  OpenExample();
+  AddToScene();
+  const ordered_json options = {{"nbInstances", 2},
+                                {"position",
+                                 {{{"value", {1, 0, 0, 0, 1, 0, 0, 0, 1, 5, 0, 0}}},
+                                  {{"value", {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 7, 0}}}}}};
+  const CommandRun run = CreateInstances(root_, frame_, "", options.dump());
+  ASSERT_EQ(run.hr, S_OK) << run.output.ToJSON();
+  EXPECT_EQ(run.Result(), (ordered_json{{"status_create_eng_instance", true}}));
+  EXPECT_EQ(run.Diagnostic()["bSkipVMUpdate"], false);
+  const std::vector<IdPath> made = IdPathsOf(run, "engInstances");
+  ASSERT_EQ(made.size(), 2u) << run.output.ToJSON();
+
+  Save();
+  const StoreReader reader(StorePath());
+  const char* sql = "SELECT owner, target, pos9, pos10, deleted FROM component WHERE physical_id = ?1";
+  ASSERT_EQ(made[0].size(), 2u);
+  EXPECT_EQ(made[0].front(), ExampleProductStore::kRootId);
+  EXPECT_EQ(reader.Row(sql, made[0].back()),
+            (std::vector<std::string>{ExampleProductStore::kRootId, ExampleProductStore::kFrameId, "5.0",
+                                      "0.0", "0"}));
+  EXPECT_EQ(reader.Row(sql, made[1].back()),
+            (std::vector<std::string>{ExampleProductStore::kRootId, ExampleProductStore::kFrameId, "0.0",
+                                      "7.0", "0"}));
+}
+
+TEST_F(OrrinEngItems, AnItemIsFoundInTheSessionOrOpenedByItsId) {
+  QORPLMPhysicalId bell;
+  ChangeStore(StorePath(), [&bell](QORPLMStore& store) {
+    QORPLMSaveBatch batch;
+    batch.created.push_back(QORPLMStoreSeed::Reference("Bell"));
+    bell = batch.created.back().physicalId;
+    std::vector<QORPLMRefusal> refused;
+    ASSERT_EQ(store.SaveBatch(batch, ExampleProductStore::kUser, refused), S_OK);
+  });
+  OpenExample();
+  // No scene: the new occurrences are not handed out.
+  CommandRun run = CreateInstances(frame_, {}, ExampleProductStore::kTubeId, "");
+  ASSERT_EQ(run.hr, S_OK) << run.output.ToJSON();
+  EXPECT_EQ(run.Diagnostic()["bSkipVMUpdate"], true);
+  EXPECT_FALSE(run.output.Exists("engInstances"));
+  run = CreateInstances(frame_, {}, bell.ToString(), R"({"openOptions": {"bEditMode": true}})");
+  ASSERT_EQ(run.hr, S_OK) << run.output.ToJSON();
+
+  Save();
+  EXPECT_EQ(
+      Count("SELECT count(*) FROM component WHERE kind = 1 AND owner = ?1 AND target = ?2 AND deleted = 0",
+            {ExampleProductStore::kFrameId, ExampleProductStore::kTubeId}),
+      3);
+  EXPECT_EQ(Count("SELECT count(*) FROM component WHERE kind = 1 AND owner = ?1 AND target = ?2",
+                  {ExampleProductStore::kFrameId, bell.ToString()}),
+            1);
+  // The model opened is still the session's only root.
+  EXPECT_EQ(Open(ExampleProductStore::kRootId, true).Result()["status_open"], false);
+}
+
+TEST_F(OrrinEngItems, InstanceRequestsThatCannotBeServedMakeNothing) {
+  ChangeStore(StorePath(), [](QORPLMStore& store) {
+    QORPLMPhysicalId rim;
+    ASSERT_EQ(QORPLMPhysicalId::Parse(ExampleProductStore::kRimId, rim), S_OK);
+    QORPLMComponentRow row;
+    ASSERT_EQ(store.ReadComponent(rim, row), S_OK);
+    row.embedded = true;
+    QORPLMSaveBatch batch;
+    batch.modified.push_back(row);
+    std::vector<QORPLMRefusal> refused;
+    ASSERT_EQ(store.SaveBatch(batch, ExampleProductStore::kUser, refused), S_OK);
+  });
+  OpenExample();
+  const IdPath nowhere{ExampleProductStore::kRootId, "00"};
+  const ordered_json embedded =
+      ordered_json::array({{{"severity", 0},
+                            {"msgId", "ECInsertNotSupported"},
+                            {"msgNLS", "Inserting an Embedded Component is not allowed."}}});
+  const struct {
+    const char* name;
+    IdPath owner;
+    IdPath selection;
+    std::string itemId;
+    std::string options;
+    int version;
+    HRESULT hr;
+    ordered_json errorList;  // null: none
+  } cases[] = {
+      {"NoOwner", {}, frame_, "", "", 2, E_FAIL, nullptr},
+      // A selection without path does not fall back on the id.
+      {"SelectionWithoutPath", root_, nowhere, ExampleProductStore::kTubeId, "", 2, E_INVALIDARG, nullptr},
+      {"NeitherItem", root_, {}, "", "", 2, E_INVALIDARG, nullptr},
+      {"NoInstance", root_, frame_, "", R"({"nbInstances": 0})", 2, E_FAIL, nullptr},
+      {"OptionsNotJson", root_, frame_, "", "nbInstances=2", 2, E_INVALIDARG, nullptr},
+      {"TooFewPositions", root_, frame_, "",
+       R"({"nbInstances": 2, "position": [{"value": [1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0]}]})", 2,
+       E_INVALIDARG, nullptr},
+      {"ElevenNumbers", root_, frame_, "", R"({"position": [{"value": [1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0]}]})",
+       2, E_INVALIDARG, nullptr},
+      {"UnknownId", root_, {}, "5E55100000000000000000000000FFFF", "", 2, E_FAIL, nullptr},
+      {"EmbeddedVersion2", frame_, {}, ExampleProductStore::kRimId, "", 2, E_FAIL, embedded},
+      {"EmbeddedVersion1", frame_, {}, ExampleProductStore::kRimId, "", 1, E_FAIL, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CommandRun run = CreateInstances(c.owner, c.selection, c.itemId, c.options, c.version);
+    EXPECT_EQ(run.hr, c.hr) << run.output.ToJSON();
+    EXPECT_EQ(run.Status(), "failure");
+    EXPECT_FALSE(run.HasResult());
+    const ordered_json diagnostic = run.Diagnostic();
+    EXPECT_EQ(diagnostic.contains("errorList") ? diagnostic["errorList"] : ordered_json(), c.errorList);
+  }
+  // Both an id and a selection: the commands never pass both, the service refuses them.
+  QORPathElement_var owner, selection;
+  ASSERT_EQ(
+      QORRootOccurrenceMgr::ResolveIdPath({QORUnicodeString(ExampleProductStore::kRootId)}, *owner.put()),
+      S_OK);
+  ASSERT_EQ(QORRootOccurrenceMgr::ResolveIdPath({QORUnicodeString(ExampleProductStore::kRootId),
+                                                 QORUnicodeString(ExampleProductStore::kFrameInstanceId)},
+                                                *selection.put()),
+            S_OK);
+  std::vector<QORPathElement*> made;
+  EXPECT_EQ(OrrinEngEngItemServices::CreateEngInstance(owner.get(), "", ExampleProductStore::kTubeId,
+                                                       selection.get(), made, nullptr),
+            E_INVALIDARG);
+  EXPECT_TRUE(made.empty());
+
+  Save();
+  EXPECT_EQ(Count(kCountLiveInstances), 7);
+}
+
+TEST_F(OrrinEngItems, AFailedInsertionIsRecordedAndTheNextOnesAreStillTried) {
+  OpenExample();
+  AddToScene();
+  const ordered_json refused =
+      ordered_json::array({{{"severity", 0}, {"msgNLS", "The insertion was refused."}}});
+  const struct {
+    const char* name;
+    int failing;  // which of the three insertions fails
+    int version;
+    HRESULT hr;
+    bool status;
+    size_t handedOut;
+    int made;
+  } cases[] = {
+      // The third insertion's success is the call's code: both made are handed out.
+      {"SecondFails", 2, 2, S_OK, true, 2, 2},
+      // The last one failed: nothing is handed out, even what was made.
+      {"LastFails", 3, 2, S_OK, false, 0, 2},
+      // Without collector the first failure ends the loop.
+      {"SecondFailsVersion1", 2, 1, E_FAIL, false, 0, 1},
+  };
+  int live = 7;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QORPLMStructureTestHooks::FailInsertion(c.failing);
+    const CommandRun run = CreateInstances(root_, frame_, "", R"({"nbInstances": 3})", c.version);
+    EXPECT_EQ(run.hr, c.hr) << run.output.ToJSON();
+    EXPECT_EQ(IdPathsOf(run, "engInstances").size(), c.handedOut);
+    if (c.version == 2) {
+      EXPECT_EQ(run.Result(), (ordered_json{{"status_create_eng_instance", c.status}}));
+      EXPECT_EQ(run.Diagnostic()["errorList"], refused);
+      EXPECT_EQ(run.Diagnostic()["bSkipVMUpdate"], c.handedOut == 0);
+    } else {
+      EXPECT_FALSE(run.Diagnostic().contains("errorList"));
+    }
+    Save();
+    live += c.made;
+    EXPECT_EQ(Count(kCountLiveInstances), live);
+  }
+}
+
+TEST_F(OrrinEngItems, AnInsertionRefusedByThePlatformIsRecordedWithItsError) {
+  ChangeStore(StorePath(), [](QORPLMStore& store) {
+    QORPLMPhysicalId wheel;
+    ASSERT_EQ(QORPLMPhysicalId::Parse(ExampleProductStore::kWheelId, wheel), S_OK);
+    ASSERT_EQ(store.SetEditability(wheel, false, ""), S_OK);
+  });
+  OpenExample();
+  const IdPath front{ExampleProductStore::kRootId, frontWheel_};
+  const struct {
+    const char* name;
+    IdPath owner;
+    std::string item;
+    ordered_json error;
+  } cases[] = {
+      // The frame would contain itself: the message only.
+      {"Cycle",
+       frame_,
+       ExampleProductStore::kRootId,
+       {{"severity", 0}, {"msgNLS", "Bicycle cannot be placed under Frame assembly."}}},
+      // The platform's error, level 3.
+      {"NotEditable",
+       front,
+       ExampleProductStore::kTubeId,
+       {{"severity", 1},
+        {"msgCatalog", "QORPLMAccess"},
+        {"msgId", "OwnerNotEditable"},
+        {"msgNLS", "Wheel assembly is not editable."}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CommandRun run = CreateInstances(c.owner, {}, c.item, "");
+    // Done with errors: the command succeeds and says false.
+    EXPECT_EQ(run.hr, S_OK) << run.output.ToJSON();
+    EXPECT_EQ(run.Result(), (ordered_json{{"status_create_eng_instance", false}}));
+    EXPECT_EQ(run.Diagnostic()["errorList"], ordered_json::array({c.error}));
+  }
+  Save();
+  EXPECT_EQ(Count(kCountLiveInstances), 7);
+}
+
+// --- Representations -------------------------------------------------------------
+
+TEST_F(OrrinEngItems, ARepresentationIsAddedToAReferenceButNotToAThreeDPart) {
+  OpenExample();
+  AddToScene();
+  QOROmxEventController::SetTestRecording(true);
+  const IdPath front{ExampleProductStore::kRootId, frontWheel_};
+  Ovn::Parameters in;
+  WriteSelection(in, "selection", front);
+  in.WriteInt32("designRange", 4);
+  in.WriteString("representationName", "Hub");
+  CommandRun run = RunEng("OrrinEngCreateRepresentation", in, 2);
+  ASSERT_EQ(run.hr, S_OK) << run.output.ToJSON();
+  // The second write replaces the first.
+  EXPECT_EQ(run.Result(), (ordered_json{{"status", "success"}}));
+  EXPECT_EQ(RecordedCreations(), std::vector<std::string>{"orrin_lifecycle/representation_created/1"});
+  // Version 1 reads neither range nor name.
+  run = RunEng("OrrinEngCreateRepresentation", in, 1);
+  ASSERT_EQ(run.hr, S_OK) << run.output.ToJSON();
+
+  // A 3D part made here has its shape already.
+  const CommandRun part = CreateItem("Bell", R"({"create3DPart": true})", frame_, 2);
+  ASSERT_EQ(part.hr, S_OK) << part.output.ToJSON();
+  Ovn::Parameters onPart;
+  WriteSelection(onPart, "selection", IdPathOf(part, "engItem"));
+  run = RunEng("OrrinEngCreateRepresentation", onPart, 2);
+  EXPECT_EQ(run.hr, E_FAIL);
+  EXPECT_EQ(run.Status(), "failure");
+  // No selection.
+  run = RunEng("OrrinEngCreateRepresentation", Ovn::Parameters(), 2);
+  EXPECT_EQ(run.hr, E_INVALIDARG);
+
+  Save();
+  const std::vector<std::string> shapes = StoreReader(StorePath())
+                                              .Column(
+                                                  "SELECT display_name || ':' || ifnull((SELECT value FROM "
+                                                  "attribute a WHERE a.physical_id = c.physical_id"
+                                                  " AND a.name = 'V_Scale'), '') FROM component c WHERE "
+                                                  "owner = ?1 AND kind = 2 ORDER BY display_name",
+                                                  {ExampleProductStore::kWheelId});
+  EXPECT_EQ(shapes, (std::vector<std::string>{"Hub:SmallScale", "Wheel assembly:NormalScale"}));
+  const std::string bell = part.Result().value("physical_id", std::string());
+  EXPECT_EQ(Count("SELECT count(*) FROM component WHERE owner = ?1 AND kind = 2", {bell}), 1);
+}
+
+// --- Deletions -------------------------------------------------------------------
+
+TEST_F(OrrinEngItems, DeletedInstancesAreMarkedDeletedWhenSaved) {
+  ChangeStore(StorePath(), [this](QORPLMStore& store) {
+    QORPLMPhysicalId rear;
+    ASSERT_EQ(QORPLMPhysicalId::Parse(rearWheel_, rear), S_OK);
+    ASSERT_EQ(store.SetEditability(rear, false, ""), S_OK);
+  });
+  OpenExample();
+  const IdPath front{ExampleProductStore::kRootId, frontWheel_};
+  const IdPath rear{ExampleProductStore::kRootId, rearWheel_};
+  const IdPath tube{ExampleProductStore::kRootId, ExampleProductStore::kFrameInstanceId, topTube_};
+  const struct {
+    const char* name;
+    std::vector<IdPath> paths;
+    HRESULT hr;
+  } cases[] = {
+      {"Empty", {}, E_INVALIDARG},
+      {"Root", {root_}, E_FAIL},
+      {"NotEditable", {rear}, E_FAIL},
+      // Stops at the root: the front wheel stays deleted, the tube is kept.
+      {"StopsAtTheFirstFailure", {front, root_, tube}, E_FAIL},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CommandRun run = Delete("OrrinEngDeleteEngInstance", c.paths);
+    EXPECT_EQ(run.hr, c.hr) << run.output.ToJSON();
+    EXPECT_FALSE(run.HasResult());
+  }
+  // A selection that designates nothing fails the input; the others are not deleted.
+  CommandRun run = Delete("OrrinEngDeleteEngInstance", {tube, {ExampleProductStore::kRootId, "00"}});
+  EXPECT_EQ(run.hr, E_FAIL);
+  run = Delete("OrrinEngDeleteEngInstance", {tube});
+  ASSERT_EQ(run.hr, S_OK) << run.output.ToJSON();
+  EXPECT_EQ(run.Result(), (ordered_json{{"status_delete_eng_instance", true}}));
+
+  Save();
+  const StoreReader reader(StorePath());
+  EXPECT_EQ(Stored(frontWheel_).at(4), "1");
+  EXPECT_EQ(Stored(topTube_).at(4), "1");
+  EXPECT_EQ(Stored(rearWheel_).at(4), "0");
+  EXPECT_EQ(Count(kCountLiveInstances), 5);
+  // The references stay.
+  EXPECT_EQ(Stored(ExampleProductStore::kWheelId).at(4), "0");
+  EXPECT_EQ(Stored(ExampleProductStore::kTubeId).at(4), "0");
+}
+
+TEST_F(OrrinEngItems, AnInstanceMadeAndDeletedBeforeASaveLeavesNoRow) {
+  OpenExample();
+  AddToScene();
+  const CommandRun made = CreateInstances(root_, frame_, "", "");
+  ASSERT_EQ(made.hr, S_OK) << made.output.ToJSON();
+  const std::vector<IdPath> paths = IdPathsOf(made, "engInstances");
+  ASSERT_EQ(paths.size(), 1u);
+  const CommandRun run = Delete("OrrinEngDeleteEngInstance", paths);
+  ASSERT_EQ(run.hr, S_OK) << run.output.ToJSON();
+  Save();
+  EXPECT_TRUE(Stored(paths[0].back()).empty());
+  EXPECT_EQ(Count(kCountLiveInstances), 7);
+}
+
+TEST_F(OrrinEngItems, DeletedRepresentationsStayDeletedOverLaterSaves) {
+  OpenExample();
+  const IdPath shape{ExampleProductStore::kRootId, ExampleProductStore::kFrameInstanceId, topTube_,
+                     tubeShapeInstance_};
+  // A product occurrence is no representation occurrence.
+  CommandRun run = Delete("OrrinEngDeleteRepresentation", {frame_});
+  EXPECT_EQ(run.hr, E_FAIL);
+  run = Delete("OrrinEngDeleteRepresentation", {});
+  EXPECT_EQ(run.hr, E_INVALIDARG);
+
+  run = Delete("OrrinEngDeleteRepresentation", {shape});
+  ASSERT_EQ(run.hr, S_OK) << run.output.ToJSON();
+  EXPECT_EQ(run.Result(), (ordered_json{{"status", "success"}}));
+  Save();
+  EXPECT_EQ(Stored(tubeShapeInstance_).at(4), "1");
+  // The shape itself stays.
+  EXPECT_EQ(Stored(ExampleProductStore::kTubeShapeId).at(4), "0");
+
+  // A later save does not write the removal again.
+  run = Delete("OrrinEngDeleteEngInstance", {{ExampleProductStore::kRootId, rearWheel_}});
+  ASSERT_EQ(run.hr, S_OK) << run.output.ToJSON();
+  Save();
+  EXPECT_EQ(Stored(rearWheel_).at(4), "1");
+  EXPECT_EQ(Count("SELECT revision FROM component WHERE physical_id = ?1", {tubeShapeInstance_}), 2);
+  const auto integrity = StoreReader(StorePath()).Column("PRAGMA integrity_check", {});
+  EXPECT_EQ(integrity, std::vector<std::string>{"ok"});
+}
+
+TEST_F(OrrinEngItems, ASaveThatFailsAtAnyStepWritesNothingAndTheNextWritesEverything) {
+  OpenExample();
+  AddToScene();
+  const CommandRun item = CreateItem("Bell", R"({"createRepresentation": true})", frame_, 3, 2);
+  ASSERT_EQ(item.hr, S_OK) << item.output.ToJSON();
+  ASSERT_EQ(CreateInstances(root_, frame_, "", "").hr, S_OK);
+  ASSERT_EQ(Delete("OrrinEngDeleteEngInstance", {{ExampleProductStore::kRootId, frontWheel_}}).hr, S_OK);
+  ASSERT_EQ(Delete("OrrinEngDeleteRepresentation",
+                   {{ExampleProductStore::kRootId, ExampleProductStore::kFrameInstanceId, topTube_,
+                     tubeShapeInstance_}})
+                .hr,
+            S_OK);
+  const char* snapshot =
+      "SELECT (SELECT group_concat(physical_id || ':' || revision || ':' || deleted, ',') FROM"
+      " (SELECT * FROM component ORDER BY physical_id)) || '|' || (SELECT count(*) FROM attribute)";
+  const std::string before = StoreReader(StorePath()).Column(snapshot, {}).at(0);
+  uint64_t n = 1;
+  for (; n < 100; ++n) {
+    SCOPED_TRACE("failing call " + std::to_string(n));
+    QORPLMStoreFaultInjector injector;
+    injector.FailNthCall(n, E_FAIL);
+    injector.Install();
+    const CommandRun run = RunSession("OrrinSessionSave");
+    injector.Remove();
+    if (injector.GetFailureCount() == 0) {
+      EXPECT_EQ(run.Result()["status_save"], true) << run.output.ToJSON();
+      break;
+    }
+    EXPECT_EQ(run.Result()["status_save"], false) << run.output.ToJSON();
+    const StoreReader reader(StorePath());
+    ASSERT_EQ(reader.Column("PRAGMA integrity_check", {}), std::vector<std::string>{"ok"});
+    ASSERT_EQ(reader.Column(snapshot, {}).at(0), before);
+  }
+  EXPECT_GT(n, 1u);
+  const std::string bell = item.Result().value("physical_id", std::string());
+  EXPECT_EQ(Stored(bell).at(1), "Bell");
+  EXPECT_EQ(Attribute(OwnedBy(bell, 2), "V_Scale"), "LargeScale");
+  EXPECT_EQ(Stored(frontWheel_).at(4), "1");
+  EXPECT_EQ(Stored(tubeShapeInstance_).at(4), "1");
+  // Bell's instance and a second frame in, the front wheel out.
+  EXPECT_EQ(Count(kCountLiveInstances), 8);
+}
+
+TEST_F(OrrinEngItems, AnObjectIsEditableUnlessTheStoreSaysOtherwise) {
+  ChangeStore(StorePath(), [](QORPLMStore& store) {
+    QORPLMPhysicalId wheel;
+    ASSERT_EQ(QORPLMPhysicalId::Parse(ExampleProductStore::kWheelId, wheel), S_OK);
+    ASSERT_EQ(store.SetEditability(wheel, true, "someone-else"), S_OK);
+  });
+  OpenExample();
+  bool editable = true;
+  EXPECT_EQ(OrrinEngEngItemServices::IsEditable(nullptr, editable), E_FAIL);
+  for (const auto& [id, expected] :
+       {std::pair{ExampleProductStore::kFrameId, true}, std::pair{ExampleProductStore::kWheelId, false}}) {
+    SCOPED_TRACE(id);
+    QORBaseUnknown_var object;
+    ASSERT_EQ(OrrinEngOpenSaveServices::SearchComponentInSession(id, IID_QORBaseUnknown, object.put_void()),
+              S_OK);
+    editable = !expected;
+    EXPECT_EQ(OrrinEngEngItemServices::IsEditable(object.get(), editable), S_OK);
+    EXPECT_EQ(editable, expected);
+  }
+}
+
+}  // namespace
+}  // namespace orrinengtest
