@@ -1,0 +1,71 @@
+// The video shooter: captures frames of the support's main 3D viewpoint (a
+// GPU latitude-longitude map, the ray tracer or the rasterizer), pastes the
+// manual layers on them, encodes them and writes them as TIFF files when
+// asked; GenerateVideo finalizes the MP4 file and, for a 360-degree video,
+// injects the spherical metadata into the final file.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "QORMMVideoEncoder.h"
+#include "QORPixelImage.h"
+#include "QORSupport.h"
+#include "QORVisEnvMapGenerator.h"
+#include "QORVisRayTracer.h"
+#include "QORVisTexture.h"
+#include "VisRef.h"
+#include "VisVideoShooterImpl.h"
+
+class vREVideoShooter final : public VisVideoShooterImpl {
+ public:
+  explicit vREVideoShooter(const VisVideoShooter::Parameters& params);
+  ~vREVideoShooter() override;
+  vREVideoShooter(const vREVideoShooter&) = delete;
+  vREVideoShooter& operator=(const vREVideoShooter&) = delete;
+
+  void ShootFrame() override;
+  void GenerateVideo(QOREvent* event) override;
+  HRESULT SetRasterizerCompositingLayers(const std::vector<QOR2DViewpoint*>& layers) override;
+  HRESULT SetManualCompositingLayers(
+      const std::vector<VisVideoShooter::ManualCompositingLayer>& layers) override;
+
+  // The encoder options and output file the shooter was made with (empty
+  // file for an image-only shooter).
+  const QORMMVideoEncoderOptions& GetEncoderOptions() const { return options_; }
+  const QORString& GetOutputFile() const { return outputFile_; }
+  bool HasEncoder() const { return encoder_ != nullptr; }
+  uint32_t GetFrameCount() const { return frameCounter_; }
+  uint32_t GetDeferredSteps() const { return params_.deferredSteps; }
+
+ private:
+  void Shoot();
+  QORPixelImage* CaptureSpherical(QOR3DViewpoint* mainVp);
+  // Each gives the frame with a reference for the caller, or null when the
+  // frame is dropped (already reported).
+  QORPixelImage* CaptureRayTraced(QOR3DViewpoint* mainVp);
+  QORPixelImage* CaptureRasterized();
+  void PrepareOffscreenSupport(bool deferred);
+  HRESULT CompositeManualLayers(QORPixelImage* frame);
+  void WriteTiffFrame(QORPixelImage* frame);
+  void InjectSphericalMetadata();
+  void ReleaseLayers();
+
+  VisVideoShooter::Parameters params_;
+  QORVisEnvMapGenerator::GPUData gpuData_;
+  IVisTexturePtr _gpuLatlong;
+  QORUnicodeString folder_;
+  QORMMVideoEncoderOptions options_;
+  QORString outputFile_;
+  std::unique_ptr<QORMMVideoEncoder> encoder_;
+  uint32_t latlongWidth_ = 0;
+  uint32_t latlongHeight_ = 0;
+  uint32_t frameCounter_ = 0;
+  VisRef<QORVisRayTracer> _raytracer;
+  uint8_t postEffects_ = 0;
+  VisRef<QORSupport> offscreenSupport_;
+  VisRef<QORPixelImage> offscreenImage_;
+  VisRef<QORVisInfiniteEnvGroundOverload> groundOverload_;
+  uint8_t imageOnly_ = 0;
+};

@@ -1,0 +1,3 @@
+#include "VisImageShooterEnvMapGenConfig.h"
+
+VisImageShooterEnvMapGenConfig::~VisImageShooterEnvMapGenConfig() = default;

@@ -1,0 +1,3 @@
+#include "VisPanoramaMetadataXMP.h"
+
+VisPanoramaMetadataXMP::~VisPanoramaMetadataXMP() = default;

@@ -1,0 +1,616 @@
+// The video shooter through the library's exported class, shooting frames of
+// the stand-in viewer; videos are read back by ffprobe, TIFF frames by
+// ffmpeg's decoder.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "QORCheck.h"
+#include "QOREvent.h"
+#include "QORPixelImage.h"
+#include "QORSupport.h"
+#include "QORTestSupport.h"
+#include "QORViewpoint.h"
+#include "QORVisTestHooks.h"
+#include "VisMediaReader.h"
+#include "VisVideoShooter.h"
+#include "VisVideoShooterImpl.h"
+
+using namespace vistest;
+namespace fs = std::filesystem;
+using Color = std::array<int, 3>;
+
+namespace {
+
+const Color kBackground{40, 80, 120};
+const Color kMarker{255, 255, 0};
+
+// A support of the stand-in viewer with one main 3D viewpoint.
+class Scene {
+ public:
+  Scene() : support_(new QORSupport(64, 32)), main_(new QOR3DViewpoint(true)) {
+    support_->AddViewpoint(main_);
+  }
+  ~Scene() {
+    main_->Release();
+    support_->Release();
+  }
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+  QORSupport* support() const { return support_; }
+  QOR3DViewpoint* main() const { return main_; }
+
+ private:
+  QORSupport* support_;
+  QOR3DViewpoint* main_;
+};
+
+// Reference count of a component, read without changing it.
+ULONG RefCount(QORBaseUnknown* p) {
+  p->AddRef();
+  return p->Release();
+}
+
+QORPixelImage* Filled(int width, int height, int format, const std::vector<unsigned char>& pixel) {
+  auto* image = new QORPixelImage(width, height, format);
+  unsigned char* p = image->GetPixelsToModify();
+  for (int i = 0; i < width * height; ++i)
+    for (size_t k = 0; k < pixel.size(); ++k) p[size_t(i) * pixel.size() + k] = pixel[k];
+  return image;
+}
+
+bool Reported(const char* expression) {
+  for (const QORCheckReport& r : QORCheckTestLog::Reports())
+    if (r.expression == expression) return true;
+  return false;
+}
+
+class VisVideoShooterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!HasProgram("ffprobe") || !HasProgram("ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed";
+    QORCheckTestLog::Start();
+  }
+  void TearDown() override { QORCheckTestLog::Stop(); }
+
+  // Planar, image-only parameters: frames are written as TIFF files only.
+  VisVideoShooter::Parameters ImageOnly(int width, int height) {
+    VisVideoShooter::Parameters params;
+    params.support = scene_.support();
+    params.width = width;
+    params.height = height;
+    params.formatFlags = 256;
+    params.videoDirectory = Folder();
+    params.videoName = "clip";
+    return params;
+  }
+  std::string Folder() const { return temp_.str() + "/"; }
+  std::string File(const std::string& name) const { return (temp_.path() / name).string(); }
+
+  qortest::TempFolder temp_{"visvideo"};
+  Scene scene_;
+};
+
+TEST_F(VisVideoShooterTest, PlanarVideoIsH264WithTheFramesShot) {
+  struct Case {
+    const char* what;
+    uint32_t formatFlags;
+    float fps;
+    const char* rate;
+    bool tiff;
+    bool event;
+  };
+  const Case cases[] = {
+      {"preset rate 60, null event", 1, 0.0f, "60/1", false, false},
+      {"preset rate 30", 2, 0.0f, "30/1", false, true},
+      {"fps replaces the preset rate", 2, 24.0f, "24/1", false, true},
+      {"TIFF frames beside the video", 0x102, 25.0f, "25/1", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(temp_.path());
+    VisVideoShooter::Parameters params = ImageOnly(320, 240);
+    params.formatFlags = c.formatFlags;
+    params.fps = c.fps;
+    params.firstFrameIndex = 5;
+    QOREvent event;
+    {
+      VisVideoShooter shooter(params);
+      for (int i = 0; i < 3; ++i) {
+        scene_.main()->SetOrigin({float(40 * i), float(20 * i), 0});
+        shooter.ShootFrame();
+      }
+      shooter.GenerateVideo(c.event ? &event : nullptr);
+    }
+    EXPECT_EQ(event.IsSignaled(), c.event);
+    const VideoInfo info = Probe(File("clip.mp4"));
+    EXPECT_EQ(info.codec, "h264");
+    EXPECT_EQ(info.width, 320);
+    EXPECT_EQ(info.height, 240);
+    EXPECT_EQ(info.frameRate, c.rate);
+    EXPECT_EQ(info.frames, 3);
+    EXPECT_EQ(info.projection, "");
+    for (int n = 5; n < 8; ++n) {
+      const std::string frame = File("clip_Frame" + std::to_string(n) + ".tif");
+      EXPECT_EQ(fs::exists(frame), c.tiff) << frame;
+    }
+    if (c.tiff) {
+      // The third frame: the marker (30 pixels square) moved to (80, 40).
+      const Picture picture = ReadTiff(File("clip_Frame7.tif"));
+      EXPECT_EQ(picture.width, 320);
+      EXPECT_EQ(picture.height, 240);
+      EXPECT_EQ(picture.At(0, 0), kBackground);
+      EXPECT_EQ(picture.At(80, 40), kMarker);
+      EXPECT_EQ(picture.At(109, 69), kMarker);
+      EXPECT_EQ(picture.At(110, 70), kBackground);
+    }
+  }
+  EXPECT_TRUE(QORCheckTestLog::Reports().empty());
+}
+
+TEST_F(VisVideoShooterTest, SphericalVideoCarriesTheSphericalMetadata) {
+  VisVideoShooter::Parameters params = ImageOnly(320, 240);
+  params.spherical = 1;
+  params.sphericalPreset = 16;  // 2160 x 1080 at 30 frames a second
+  params.formatFlags = 0x100;   // no TIFF frames for a 360-degree video
+  QOREvent event;
+  {
+    VisVideoShooter shooter(params);
+    shooter.ShootFrame();
+    scene_.main()->SetSightDirection({0, 1, 0});
+    shooter.ShootFrame();
+    shooter.GenerateVideo(&event);
+  }
+  EXPECT_TRUE(event.IsSignaled());
+  EXPECT_FALSE(fs::exists(File("clip_temp.mp4")));
+  EXPECT_FALSE(fs::exists(File("clip_Frame0.tif")));
+  const VideoInfo info = Probe(File("clip.mp4"));
+  EXPECT_EQ(info.codec, "h264");
+  EXPECT_EQ(info.width, 2160);
+  EXPECT_EQ(info.height, 1080);
+  EXPECT_EQ(info.frameRate, "30/1");
+  EXPECT_EQ(info.frames, 2);
+  EXPECT_EQ(info.projection, "equirectangular");
+  EXPECT_TRUE(QORCheckTestLog::Reports().empty());
+}
+
+TEST_F(VisVideoShooterTest, FailedMetadataInjectionLeavesNoFinalFileAndNoTemporaryOne) {
+  VisVideoShooter::Parameters params = ImageOnly(32, 16);
+  params.spherical = 1;
+  params.sphericalPreset = 32;
+  params.formatFlags = 0;
+  fs::create_directories(File("clip.mp4"));  // the final file cannot be written
+  QOREvent event;
+  {
+    VisVideoShooter shooter(params);
+    shooter.ShootFrame();
+    shooter.GenerateVideo(&event);
+  }
+  EXPECT_TRUE(event.IsSignaled());
+  EXPECT_TRUE(fs::is_directory(File("clip.mp4")));
+  EXPECT_FALSE(fs::exists(File("clip_temp.mp4")));
+}
+
+TEST_F(VisVideoShooterTest, ImageOnlyShooterWritesFramesAndNoVideo) {
+  VisVideoShooter::Parameters params = ImageOnly(32, 16);
+  {
+    VisVideoShooter shooter(params);
+    shooter.ShootFrame();
+    shooter.ShootFrame();
+    shooter.GenerateVideo(nullptr);
+  }
+  EXPECT_TRUE(fs::exists(File("clip_Frame0.tif")));
+  EXPECT_TRUE(fs::exists(File("clip_Frame1.tif")));
+  EXPECT_FALSE(fs::exists(File("clip.mp4")));
+  const Picture picture = ReadTiff(File("clip_Frame1.tif"));
+  EXPECT_EQ(picture.width, 32);
+  EXPECT_EQ(picture.height, 16);
+  EXPECT_EQ(picture.At(0, 0), kMarker);  // 2 pixels square at the origin
+  EXPECT_EQ(picture.At(2, 2), kBackground);
+}
+
+TEST_F(VisVideoShooterTest, FolderTextIsJoinedToTheNameAsItIs) {
+  VisVideoShooter::Parameters params = ImageOnly(64, 32);
+  params.formatFlags = 2;
+  params.videoDirectory = temp_.str() + "/out";
+  {
+    VisVideoShooter shooter(params);
+    shooter.ShootFrame();
+    shooter.GenerateVideo(nullptr);
+  }
+  EXPECT_TRUE(fs::is_directory(File("out")));
+  EXPECT_EQ(Probe(File("outclip.mp4")).frames, 1);
+}
+
+TEST_F(VisVideoShooterTest, FolderFailuresAreReportedAndConstructionGoesOn) {
+  std::ofstream(File("plain")) << "a file";
+  struct Case {
+    std::string folder;
+    const char* reported;
+  };
+  const Case cases[] = {
+      {"", "iVideoDirectory"},
+      {temp_.str() + "/plain/sub/", "QORCreateDirectory(iVideoDirectory) == QORLibSuccess"},
+      {temp_.str() + "/a/b/", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    QORCheckTestLog::Start();
+    VisVideoShooter::Parameters params = ImageOnly(32, 16);
+    params.videoDirectory = c.folder;
+    VisVideoShooter shooter(params);
+    if (c.reported) {
+      ASSERT_EQ(QORCheckTestLog::Reports().size(), 1u);
+      EXPECT_EQ(QORCheckTestLog::Reports()[0].expression, c.reported);
+      EXPECT_EQ(QORCheckTestLog::Reports()[0].kind,
+                c.folder.empty() ? QORCheckReport::Kind::Pointer : QORCheckReport::Kind::True);
+    } else {
+      EXPECT_TRUE(QORCheckTestLog::Reports().empty());
+      EXPECT_TRUE(fs::is_directory(c.folder));
+    }
+  }
+}
+
+TEST_F(VisVideoShooterTest, FrameWithoutMainViewpointIsDroppedUncounted) {
+  enum class Setup { NoSupport, NoMain3D, NullFirst };
+  for (Setup setup : {Setup::NoSupport, Setup::NoMain3D, Setup::NullFirst}) {
+    SCOPED_TRACE(int(setup));
+    fs::remove_all(temp_.path());
+    QORCheckTestLog::Start();
+    auto* support = new QORSupport(32, 16);
+    auto* other = new QOR3DViewpoint(false);
+    auto* flat = new QOR2DViewpoint();
+    if (setup == Setup::NoMain3D) {
+      support->AddViewpoint(other);
+      support->AddViewpoint(flat);
+    } else if (setup == Setup::NullFirst) {
+      support->AddViewpoint(nullptr);
+      support->AddViewpoint(scene_.main());
+    }
+    VisVideoShooter::Parameters params = ImageOnly(32, 16);
+    params.support = setup == Setup::NoSupport ? nullptr : support;
+    VisVideoShooter shooter(params);
+    shooter.ShootFrame();
+    EXPECT_TRUE(Reported("mainVp"));
+    EXPECT_FALSE(fs::exists(File("clip_Frame0.tif")));
+    if (setup == Setup::NoMain3D) {
+      // The frame was not counted: the next good one is still number 0.
+      support->RemoveAllViewpoints();
+      support->AddViewpoint(scene_.main());
+      shooter.ShootFrame();
+      EXPECT_TRUE(fs::exists(File("clip_Frame0.tif")));
+      EXPECT_FALSE(fs::exists(File("clip_Frame1.tif")));
+    }
+    flat->Release();
+    other->Release();
+    support->Release();
+  }
+}
+
+TEST_F(VisVideoShooterTest, ManualLayersArePastedClippedAndBlended) {
+  const Color kLayer{10, 20, 30};
+  const char kWarning[] = "Warning: Compositing layer is entirely or partially out of the frame's bounds";
+  const char kUnsupported[] = "Error: Compositing layer format is not supported";
+  struct Pixel {
+    int x, y;
+    Color color;
+  };
+  struct Case {
+    const char* what;
+    int width, height, format;
+    std::vector<unsigned char> pixel;  // every pixel of the layer
+    int32_t x, y;
+    const char* message;  // on standard error, or null
+    std::vector<Pixel> expected;
+  };
+  const Case cases[] = {
+      {"flush with the right and bottom edges",
+       4,
+       2,
+       2,
+       {10, 20, 30},
+       28,
+       14,
+       nullptr,
+       {{28, 14, kLayer}, {31, 15, kLayer}, {27, 14, kBackground}, {28, 13, kBackground}}},
+      {"one pixel further is clipped",
+       4,
+       2,
+       2,
+       {10, 20, 30},
+       29,
+       14,
+       kWarning,
+       {{29, 14, kLayer}, {31, 15, kLayer}, {28, 14, kBackground}}},
+      {"left of the frame",
+       12,
+       1,
+       2,
+       {10, 20, 30},
+       -10,
+       3,
+       kWarning,
+       {{0, 3, kLayer}, {1, 3, kLayer}, {2, 3, kBackground}}},
+      {"above the frame",
+       2,
+       5,
+       2,
+       {10, 20, 30},
+       6,
+       -3,
+       kWarning,
+       {{6, 0, kLayer}, {7, 1, kLayer}, {6, 2, kBackground}}},
+      {"entirely outside", 2, 2, 2, {10, 20, 30}, 40, 4, kWarning, {{31, 4, kBackground}}},
+      {"alpha 0 leaves the frame", 2, 2, 3, {200, 200, 200, 0}, 6, 6, nullptr, {{6, 6, kBackground}}},
+      {"alpha 255 replaces it", 2, 2, 3, {200, 201, 202, 255}, 6, 6, nullptr, {{7, 7, {200, 201, 202}}}},
+      // 201 * 0.50196 + 40 * 0.49804 = 120.8, + 80 * 0.49804 = 140.7, + 120 * 0.49804 = 160.7: cut
+      {"alpha 128 blends", 2, 2, 3, {201, 201, 201, 128}, 6, 6, nullptr, {{6, 6, {120, 140, 160}}}},
+      {"grey layers are refused", 2, 2, 1, {77}, 6, 6, kUnsupported, {{6, 6, kBackground}}},
+  };
+  scene_.main()->SetOrigin({20, 10, 0});  // marker at (20, 10), away from the layers
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(temp_.path());
+    QORPixelImage* image = Filled(c.width, c.height, c.format, c.pixel);
+    VisVideoShooter::Parameters params = ImageOnly(32, 16);
+    params.manualCompositingLayers.emplace_back(image, uint32_t(c.x), uint32_t(c.y));
+    VisVideoShooter shooter(params);
+    image->Release();  // the shooter holds its own reference
+    testing::internal::CaptureStderr();
+    shooter.ShootFrame();
+    const std::string errors = testing::internal::GetCapturedStderr();
+    if (c.message)
+      EXPECT_EQ(errors, std::string(c.message) + "\n");
+    else
+      EXPECT_EQ(errors, "");
+    const Picture picture = ReadTiff(File("clip_Frame0.tif"));
+    for (const Pixel& p : c.expected) EXPECT_EQ(picture.At(p.x, p.y), p.color) << p.x << "," << p.y;
+    EXPECT_EQ(picture.At(20, 10), kMarker);
+  }
+}
+
+TEST_F(VisVideoShooterTest, BlendOfTheDocumentedExample) {
+  scene_.main()->SetBackground({100, 100, 100});
+  QORPixelImage* image = Filled(1, 1, 3, {200, 200, 200, 128});
+  VisVideoShooter::Parameters params = ImageOnly(32, 16);
+  params.manualCompositingLayers.emplace_back(image, 10u, 10u);
+  params.manualCompositingLayers.emplace_back(nullptr, 0u, 0u);  // nothing to paste
+  VisVideoShooter shooter(params);
+  image->Release();
+  shooter.ShootFrame();
+  EXPECT_EQ(ReadTiff(File("clip_Frame0.tif")).At(10, 10), (Color{150, 150, 150}));
+}
+
+TEST_F(VisVideoShooterTest, FrameWithAlphaIsRefusedByTheCompositingAndNotCounted) {
+  VisVideoShooter::Parameters params = ImageOnly(32, 16);
+  VisVideoShooter shooter(params);
+  QORVisTestHooks::SetPictureFormat(QORPixelImage::kRGBA);
+  testing::internal::CaptureStderr();
+  shooter.ShootFrame();
+  const std::string errors = testing::internal::GetCapturedStderr();
+  QORVisTestHooks::SetPictureFormat(QORPixelImage::kRGB);
+  EXPECT_EQ(errors.rfind("Error: Buffer format is not supported for compositing\n", 0), 0u) << errors;
+  const std::vector<QORCheckReport> reports = QORCheckTestLog::Reports();
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].expression, "SUCCEEDED(compositingError)");
+  EXPECT_EQ(reports[0].message, "Error Compositing");
+  EXPECT_FALSE(fs::exists(File("clip_Frame0.tif")));
+  shooter.ShootFrame();  // the dropped frame was not counted
+  EXPECT_TRUE(fs::exists(File("clip_Frame0.tif")));
+}
+
+TEST_F(VisVideoShooterTest, EmptyLatLongMapIsReportedAndMadeAgainOnTheNextFrame) {
+  VisVideoShooter::Parameters params = ImageOnly(32, 16);
+  params.spherical = 1;
+  params.sphericalPreset = 16;
+  params.formatFlags = 0;
+  QORVisTestHooks::SetLatLongCreationFails(true);
+  {
+    VisVideoShooter shooter(params);
+    shooter.ShootFrame();
+    QORVisTestHooks::SetLatLongCreationFails(false);
+    ASSERT_EQ(QORCheckTestLog::Reports().size(), 2u);
+    EXPECT_EQ(QORCheckTestLog::Reports()[0].expression, "_gpuLatlong");
+    EXPECT_EQ(QORCheckTestLog::Reports()[1].expression, "latlong");
+    EXPECT_EQ(QORCheckTestLog::Reports()[1].kind, QORCheckReport::Kind::Pointer);
+    shooter.ShootFrame();
+    shooter.GenerateVideo(nullptr);
+  }
+  EXPECT_EQ(QORCheckTestLog::Reports().size(), 2u);
+  EXPECT_EQ(Probe(File("clip.mp4")).frames, 1);
+}
+
+TEST_F(VisVideoShooterTest, LayerSettersDropNullsAndReleaseWhatTheyHeld) {
+  auto* flat = new QOR2DViewpoint();
+  flat->AddRectangle({2, 2, 4, 4, {255, 0, 0}});
+  QORPixelImage* image = Filled(2, 2, 2, {0, 0, 255});
+  {
+    VisVideoShooter::Parameters params = ImageOnly(32, 16);
+    params.rasterizerCompositingLayers = {nullptr, flat};
+    VisVideoShooter shooter(params);
+    EXPECT_EQ(RefCount(flat), 2u);
+
+    EXPECT_EQ(shooter.SetRasterizerCompositingLayers({nullptr, flat, nullptr}), S_OK);
+    EXPECT_EQ(RefCount(flat), 2u);
+    EXPECT_EQ(shooter.SetManualCompositingLayers({{nullptr, 0, 0}, {image, 10, 0}}), S_OK);
+    EXPECT_EQ(RefCount(image), 2u);
+    shooter.ShootFrame();
+    const Picture picture = ReadTiff(File("clip_Frame0.tif"));
+    EXPECT_EQ(picture.At(3, 3), (Color{255, 0, 0}));   // drawn by the rasterizer
+    EXPECT_EQ(picture.At(11, 1), (Color{0, 0, 255}));  // pasted
+    EXPECT_EQ(picture.At(8, 8), kBackground);
+
+    EXPECT_EQ(shooter.SetRasterizerCompositingLayers({}), S_OK);
+    EXPECT_EQ(RefCount(flat), 1u);
+    EXPECT_EQ(shooter.SetManualCompositingLayers({}), S_OK);
+    EXPECT_EQ(RefCount(image), 1u);
+    EXPECT_EQ(shooter.SetManualCompositingLayers({{image, 0, 0}}), S_OK);
+  }
+  EXPECT_EQ(RefCount(image), 1u);  // released with the shooter
+  image->Release();
+  flat->Release();
+}
+
+TEST_F(VisVideoShooterTest, DeferredDrawingRunsItsStepsOnEveryFrame) {
+  struct Case {
+    uint32_t steps;
+    int perFrame;
+  };
+  for (const Case& c : {Case{0, 1}, Case{1, 1}, Case{3, 3}}) {
+    SCOPED_TRACE(c.steps);
+    fs::remove_all(temp_.path());
+    auto* flat = new QOR2DViewpoint();
+    flat->AddRectangle({0, 8, 32, 2, {0, 255, 0}});
+    VisVideoShooter::Parameters params = ImageOnly(32, 16);
+    params.deferredDrawing = 1;
+    params.deferredSteps = c.steps;
+    params.rasterizerCompositingLayers = {flat};
+    const int before = QORVisDeferredTools::GetStepCountForTest();
+    {
+      VisVideoShooter shooter(params);
+      shooter.ShootFrame();
+      shooter.ShootFrame();
+      shooter.GenerateVideo(nullptr);
+    }
+    EXPECT_EQ(QORVisDeferredTools::GetStepCountForTest() - before, 2 * c.perFrame);
+    EXPECT_EQ(ReadTiff(File("clip_Frame1.tif")).At(5, 9), (Color{0, 255, 0}));
+    EXPECT_EQ(RefCount(flat), 1u);
+    flat->Release();
+  }
+}
+
+TEST_F(VisVideoShooterTest, RayTracedFramesInitializeTheRayTracerOnce) {
+  struct Case {
+    const char* what;
+    int toneMapping;
+    bool layer;
+  };
+  const Case cases[] = {
+      {"ray-traced picture as it is", 0, false},
+      {"through the rasterizer for post effects", 1, false},
+      {"through the rasterizer for 2D layers", 0, true},
+  };
+  scene_.main()->SetOrigin({8, 4, 0});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(temp_.path());
+    scene_.support()->GetRenderingSettings().toneMappingType = c.toneMapping;
+    auto* flat = new QOR2DViewpoint();
+    flat->AddRectangle({20, 2, 3, 3, {255, 0, 255}});
+    VisVideoShooter::Parameters params = ImageOnly(32, 16);
+    params.rayTracing = 1;
+    if (c.layer) params.rasterizerCompositingLayers = {flat};
+    {
+      VisVideoShooter shooter(params);
+      testing::internal::CaptureStdout();
+      shooter.ShootFrame();
+      shooter.ShootFrame();
+      EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                "Initializing ray tracer for video shooter\n"
+                "Starting shooting frame in raytracing mode\n"
+                "Starting shooting frame in raytracing mode\n");
+    }
+    const Picture picture = ReadTiff(File("clip_Frame1.tif"));
+    EXPECT_EQ(picture.At(8, 4), kMarker);
+    EXPECT_EQ(picture.At(0, 0), kBackground);
+    EXPECT_EQ(picture.At(21, 3), (c.layer ? Color{255, 0, 255} : kBackground));
+    flat->Release();
+  }
+}
+
+TEST_F(VisVideoShooterTest, FailedRayTracedRenderingDropsTheFrame) {
+  VisVideoShooter::Parameters params = ImageOnly(0, 16);
+  params.rayTracing = 1;
+  VisVideoShooter shooter(params);
+  testing::internal::CaptureStderr();
+  shooter.ShootFrame();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Failed to generate image!!!\n");
+  EXPECT_FALSE(fs::exists(File("clip_Frame0.tif")));
+}
+
+TEST_F(VisVideoShooterTest, RasterizedFramesSayHowTheyAreShot) {
+  VisVideoShooter::Parameters params = ImageOnly(32, 16);
+  VisVideoShooter shooter(params);
+  testing::internal::CaptureStdout();
+  shooter.ShootFrame();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Starting shooting frame in rasterizer mode\n");
+}
+
+TEST_F(VisVideoShooterTest, CEntryMakesAShooterAndRefusesNoParameters) {
+  EXPECT_EQ(Driver_CreateVideoShooter(nullptr), nullptr);
+  VisVideoShooter::Parameters params = ImageOnly(32, 16);
+  VisVideoShooterImpl* shooter = Driver_CreateVideoShooter(&params);
+  ASSERT_NE(shooter, nullptr);
+  shooter->ShootFrame();
+  shooter->GenerateVideo(nullptr);
+  delete shooter;
+  EXPECT_TRUE(fs::exists(File("clip_Frame0.tif")));
+}
+
+// Under the automated test harness every frame is written and compared with
+// its reference by the platform's test library; the video is not finalized.
+class VisVideoShooterHarnessTest : public VisVideoShooterTest {
+ protected:
+  void SetUp() override {
+    VisVideoShooterTest::SetUp();
+    setenv("QOR_VIS_TEST_HARNESS", "1", 1);
+  }
+  void TearDown() override {
+    unsetenv("QOR_VIS_TEST_HARNESS");
+    unsetenv("QOR_VIS_FRAME_REFERENCES");
+    VisVideoShooterTest::TearDown();
+  }
+  // Writes the reference of the first frame: the stand-in's own picture of
+  // the scene, or a picture of one colour.
+  void WriteReference(bool matching) {
+    fs::create_directories(temp_.path() / "refs");
+    QORPixelImage* picture = matching ? QORVisPrintSupport().GeneratePicture(scene_.support(), 32, 16)
+                                      : Filled(32, 16, 2, {1, 2, 3});
+    ASSERT_EQ(picture->WriteToFile("TIFF", File("refs/Frame0.tif").c_str()), S_OK);
+    picture->Release();
+    setenv("QOR_VIS_FRAME_REFERENCES", File("refs").c_str(), 1);
+  }
+};
+
+TEST_F(VisVideoShooterHarnessTest, SphericalFramesAreWrittenAndTheVideoLeftUnfinished) {
+  VisVideoShooter::Parameters params = ImageOnly(32, 16);
+  params.spherical = 1;
+  params.sphericalPreset = 3;  // 2048 x 1024, no rate of its own
+  params.formatFlags = 0;
+  params.fps = 10.0f;
+  {
+    VisVideoShooter shooter(params);
+    shooter.ShootFrame();
+    shooter.GenerateVideo(nullptr);
+  }
+  const Picture picture = ReadTiff(File("clip_Frame0.tif"));
+  EXPECT_EQ(picture.width, 2048);
+  EXPECT_EQ(picture.height, 1024);
+  EXPECT_FALSE(fs::exists(File("clip.mp4")));
+  EXPECT_TRUE(fs::exists(File("clip_temp.mp4")));
+}
+
+TEST_F(VisVideoShooterHarnessTest, MatchingFrameLetsTheShooterGoOn) {
+  WriteReference(true);
+  VisVideoShooter shooter(ImageOnly(32, 16));
+  shooter.ShootFrame();
+  EXPECT_TRUE(fs::exists(File("clip_Frame0.tif")));
+}
+
+TEST_F(VisVideoShooterHarnessTest, DifferingFrameEndsTheProcessWithTheComparisonResult) {
+  WriteReference(false);
+  EXPECT_EXIT(
+      {
+        VisVideoShooter shooter(ImageOnly(32, 16));
+        shooter.ShootFrame();
+        exit(0);
+      },
+      testing::ExitedWithCode(1), "");
+}
+
+}  // namespace

@@ -1,0 +1,43 @@
+// H.264 video encoder of the platform's multimedia libraries: frames of
+// three colour bytes per pixel (red, green, blue; rows from the top) coded
+// into an MP4 file.
+#pragma once
+
+#include <cstdint>
+
+#include "QORString.h"
+#include "QORTypes.h"
+
+#define QOR_MM_API __attribute__((visibility("default")))
+
+// What CreateEncoder takes, in the platform's field order.
+struct QORMMVideoEncoderOptions {
+  uint8_t reserved = 0;
+  float frameRate = 0.0f;  // frames a second
+  int32_t flag1 = 1;
+  int32_t flag2 = 1;
+  QORString speedPreset;  // x264 preset, e.g. "veryfast"
+  QORString tuning;       // x264 tuning, e.g. "zerolatency"
+  int32_t quality = 23;   // constant rate factor
+  uint32_t width = 0;
+  uint32_t height = 0;
+};
+
+class QOR_MM_API QORMMVideoEncoder {
+ public:
+  virtual ~QORMMVideoEncoder();
+  // Codes one frame of width * height * 3 bytes. E_POINTER for null pixels,
+  // E_FAIL when coding or writing fails or the video was finalized.
+  virtual HRESULT AddFrame(const unsigned char* pixels) = 0;
+  // Flushes the coder and writes the end of the file; E_FAIL when that
+  // fails or was done already. Destroying the encoder without it leaves an
+  // unfinished file.
+  virtual HRESULT FinalizeVideo() = 0;
+};
+
+// A new encoder writing file, which the caller owns and destroys; null when
+// the options cannot be coded (a rate below 1, a size that is zero or odd,
+// an unknown preset) or the file cannot be created. directory is the folder
+// the caller writes into (informative).
+QOR_MM_API QORMMVideoEncoder* CreateEncoder(const QORMMVideoEncoderOptions& options, const QORString& file,
+                                            const QORUnicodeString& directory);

@@ -1,0 +1,70 @@
+// The JPEG writer of pixel images, read back with libjpeg.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "QORTestSupport.h"
+#include "QORVisuJpegWriter.h"
+#include "QORVisuTestFiles.h"
+
+namespace fs = std::filesystem;
+using namespace visutest;
+
+namespace {
+
+size_t FilesIn(const fs::path& folder) {
+  return size_t(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+}
+
+TEST(QORVisuJpegWriterTest, WritesEveryPixelSizeAsAJpegOfThatSize) {
+  qortest::TempFolder folder("visujpeg");
+  const struct { int bytesPerPixel, components; } cases[] = {{1, 1}, {3, 3}, {4, 3}};
+  for (const auto& row : cases) {
+    SCOPED_TRACE(testing::Message() << row.bytesPerPixel << " bytes per pixel");
+    const std::vector<uint8_t> pixels(size_t(40) * 30 * row.bytesPerPixel, 128);
+    const fs::path path = folder.path() / "picture.jpg";
+    ASSERT_EQ(QORVisuWriteJPEG(path.c_str(), pixels.data(), 40, 30, row.bytesPerPixel), S_OK);
+    int width = 0, height = 0, components = 0;
+    ASSERT_TRUE(DecodeJpeg(path.c_str(), &width, &height, &components));
+    EXPECT_EQ(width, 40);
+    EXPECT_EQ(height, 30);
+    EXPECT_EQ(components, row.components);
+  }
+}
+
+// A refused or failed write leaves the earlier file as it was and nothing
+// beside it; a size beyond JPEG's is an error of libjpeg, which must not end
+// the process.
+TEST(QORVisuJpegWriterTest, RefusedOrFailedWritesLeaveTheFileAlone) {
+  qortest::TempFolder folder("visujpeg");
+  const fs::path path = folder.path() / "picture.jpg";
+  WriteBytes(path, "earlier");
+  const std::vector<uint8_t> pixels(size_t(70000) * 3, 7);
+  const std::string missing = (folder.path() / "missing" / "picture.jpg").string();
+  const struct {
+    const char* name;
+    const char* path;
+    const uint8_t* pixels;
+    uint32_t width, height;
+    int bytesPerPixel;
+    HRESULT hr;
+  } cases[] = {
+      {"null path", nullptr, pixels.data(), 4, 4, 3, E_INVALIDARG},
+      {"empty path", "", pixels.data(), 4, 4, 3, E_INVALIDARG},
+      {"null pixels", path.c_str(), nullptr, 4, 4, 3, E_INVALIDARG},
+      {"no width", path.c_str(), pixels.data(), 0, 4, 3, E_INVALIDARG},
+      {"no height", path.c_str(), pixels.data(), 4, 0, 3, E_INVALIDARG},
+      {"two bytes per pixel", path.c_str(), pixels.data(), 4, 4, 2, E_INVALIDARG},
+      {"wider than JPEG allows", path.c_str(), pixels.data(), 70000, 1, 3, E_FAIL},
+      {"missing folder", missing.c_str(), pixels.data(), 4, 4, 3, E_FAIL},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(QORVisuWriteJPEG(row.path, row.pixels, row.width, row.height, row.bytesPerPixel), row.hr);
+    EXPECT_EQ(ReadBytes(path), "earlier");
+    EXPECT_EQ(FilesIn(folder.path()), 1u);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,147 @@
+// Rendering support of the visualization kernel: a drawing surface with its
+// list of viewpoints and rendering settings. An on-screen support only holds
+// the scene; an off-screen one (createSupport) draws into a pixel image.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "QORBaseUnknown.h"
+#include "QORPixelImage.h"
+#include "QORViewpoint.h"
+#include "QORVisRenderingQualityManager.h"
+#include "QORVisTexture.h"
+#include "QORVisualizationExport.h"
+
+QOR_VIS_API extern const IID IID_QORSupport;
+
+class QOR_VIS_API QORVisHighlightRenderingData {
+ public:
+  void ClearHighlighting() { highlighted_ = false; }
+  bool IsHighlighting() const { return highlighted_; }
+
+ private:
+  bool highlighted_ = true;
+};
+
+// Replaces the ground of the infinite environment while the support draws.
+class QOR_VIS_API QORVisInfiniteEnvGroundOverload : public QORBaseUnknown {
+ public:
+  // Null when support is null. The result carries one reference.
+  static QORVisInfiniteEnvGroundOverload* Create(class QORSupport* support);
+  void SetMode(int mode) { mode_ = mode; }
+  int GetMode() const { return mode_; }
+
+ protected:
+  ~QORVisInfiniteEnvGroundOverload() override;
+
+ private:
+  QORVisInfiniteEnvGroundOverload() = default;
+  int mode_ = 0;
+};
+
+class QOR_VIS_API QORSupport : public QORBaseUnknown {
+ public:
+  // An on-screen support of that size in pixels.
+  QORSupport(int width, int height);
+
+  // The viewpoints, in drawing order; the support holds a reference on each.
+  const std::vector<QORViewpoint*>& GetListOfViewpoint() const { return viewpoints_; }
+  // Appends viewpoint (null too: readers stop at the first null entry).
+  void AddViewpoint(QORViewpoint* viewpoint);
+  void RemoveAllViewpoints();
+
+  float GetMMInSupportUnit() const { return mmInUnit_; }
+  void SetMMInSupportUnit(float mm) { mmInUnit_ = mm; }
+  bool IsGroundLocked() const { return groundLocked_; }
+  void SetGroundLocked(bool locked) { groundLocked_ = locked; }
+
+  void PushHighlightRenderingMode(const QORVisHighlightRenderingData& data) { highlight_.push_back(data); }
+  void PushPreHighlightRenderingMode(const QORVisHighlightRenderingData& data) {
+    preHighlight_.push_back(data);
+  }
+  const std::vector<QORVisHighlightRenderingData>& GetHighlightRenderingModes() const { return highlight_; }
+  const std::vector<QORVisHighlightRenderingData>& GetPreHighlightRenderingModes() const {
+    return preHighlight_;
+  }
+  void UpdateDynamicWithStaticQuality() { dynamicIsStatic_ = true; }
+  bool IsDynamicWithStaticQuality() const { return dynamicIsStatic_; }
+
+  // Installs (adding a reference) or, with null, removes the ground overload.
+  void SetGroundOverload(QORVisInfiniteEnvGroundOverload* overload);
+  QORVisInfiniteEnvGroundOverload* GetGroundOverload() const { return ground_; }
+
+  // The settings the rendering quality manager reads and hands out.
+  QORVisRenderingSettings& GetRenderingSettings() { return settings_; }
+  const QORVisRenderingSettings& GetRenderingSettings() const { return settings_; }
+
+  // Off-screen supports: what they draw into (null on screen), their mode
+  // (1 direct, 3 deferred) and the support they were made from.
+  QORPixelImage* GetImage() const { return image_; }
+  int GetMode() const { return mode_; }
+  // Draws the main 3D viewpoint (or the fake ray-tracing texture when one is
+  // active) and then every 2D viewpoint into the image. E_FAIL on screen or
+  // without a main 3D viewpoint.
+  HRESULT Draw();
+
+  // Shows texture in place of the 3D view on the next draws (null stops it).
+  void SetFakeRayTracingTexture(const IVisTexturePtr& texture) { fakeRayTracing_ = texture; }
+
+  int GetWidth() const { return width_; }
+  int GetHeight() const { return height_; }
+
+  // Deferred drawing state, driven by QORVisDeferredTools.
+  void SetDeferredSteps(int steps) { deferredSteps_ = steps; }
+  int GetDeferredSteps() const { return deferredSteps_; }
+
+ protected:
+  ~QORSupport() override;
+  void* QueryOwnInterface(const IID& iid) override;
+
+ private:
+  friend QOR_VIS_API QORSupport* createSupport(QORSupport*, QORPixelImage*, void*, int);
+  int width_;
+  int height_;
+  float mmInUnit_ = 1.0f;
+  bool groundLocked_ = false;
+  bool dynamicIsStatic_ = false;
+  int mode_ = 0;
+  int deferredSteps_ = -1;  // -1: deferred drawing not started
+  QORPixelImage* image_ = nullptr;
+  QORVisInfiniteEnvGroundOverload* ground_ = nullptr;
+  std::vector<QORViewpoint*> viewpoints_;
+  std::vector<QORVisHighlightRenderingData> highlight_;
+  std::vector<QORVisHighlightRenderingData> preHighlight_;
+  QORVisRenderingSettings settings_;
+  IVisTexturePtr fakeRayTracing_;
+};
+
+// An off-screen support drawing into image (its size is the image's), with
+// the viewpoints and settings of parent; mode 1 draws directly, 3 in deferred
+// steps. Null when parent or image is null or the mode is neither. The
+// result carries one reference; the support holds one on image.
+QOR_VIS_API QORSupport* createSupport(QORSupport* parent, QORPixelImage* image, void* reserved, int mode);
+
+// Deferred drawing: a deferred support draws its frame in steps; each step
+// refines the image drawn by the next Draw.
+class QOR_VIS_API QORVisDeferredTools {
+ public:
+  // E_FAIL for a null support or one that does not draw in deferred mode.
+  static HRESULT InitDeferredDraw(QORSupport* support);
+  // Moves to the next step; done becomes 1 when no step remains to refine.
+  static HRESULT NextDeferredStep(QORSupport* support, uint8_t& done);
+  // Test hook: steps taken in this process, by every support.
+  static int GetStepCountForTest();
+
+ private:
+  QORVisDeferredTools() = delete;
+};
+
+// Pictures of a support outside its own drawing.
+class QOR_VIS_API QORVisPrintSupport {
+ public:
+  // A new width by height RGB picture of the support's main 3D viewpoint and
+  // its 2D viewpoints, carrying one reference for the caller; null when the
+  // support is null, has no main 3D viewpoint or the size is not positive.
+  QORPixelImage* GeneratePicture(QORSupport* support, int width, int height);
+};

@@ -1,0 +1,19 @@
+// Test hooks of the visualization kernel stand-in: faults a test turns on to
+// reach the failure paths of its callers. All off by default.
+#pragma once
+
+#include "QORVisualizationExport.h"
+
+class QOR_VIS_API QORVisTestHooks {
+ public:
+  // QORVisPrintSupport::GeneratePicture gives pictures of this format
+  // (QORPixelImage::kRGB by default; kRGBA adds an opaque alpha byte).
+  static void SetPictureFormat(int format);
+  static int GetPictureFormat();
+  // QORVisEnvMapGenerator::CreateGPULatLongFromViewpoint gives an empty map.
+  static void SetLatLongCreationFails(bool fails);
+  static bool GetLatLongCreationFails();
+
+ private:
+  QORVisTestHooks() = delete;
+};

@@ -1,0 +1,15 @@
+#include "QORVisTestHooks.h"
+
+#include <atomic>
+
+#include "QORPixelImage.h"
+
+namespace {
+std::atomic<int> pictureFormat{QORPixelImage::kRGB};
+std::atomic<bool> latLongFails{false};
+}  // namespace
+
+void QORVisTestHooks::SetPictureFormat(int format) { pictureFormat = format; }
+int QORVisTestHooks::GetPictureFormat() { return pictureFormat; }
+void QORVisTestHooks::SetLatLongCreationFails(bool fails) { latLongFails = fails; }
+bool QORVisTestHooks::GetLatLongCreationFails() { return latLongFails; }
