@@ -73,16 +73,42 @@ TEST_F(OrrinEngCoreModelServerFactory, ItemCommandsAreBasicOperationsFromVersion
   }
 }
 
-TEST_F(OrrinEngCoreModelServerFactory, CommandsOfLaterIssuesAreNotServedYet) {
-  // Served names whose commands come with the position, reorder, freeze and
-  // flexibility commands: no command until they are built.
-  const char* const names[] = {
-      "OrrinEngSetPosition",       "OrrinEngGetPosition", "OrrinEngReorder",     "OrrinEngSetFreezePosition",
-      "OrrinEngGetFreezePosition", "OrrinEngSetFlexible", "OrrinEngGetFlexible",
-  };
-  for (const char* name : names) {
-    SCOPED_TRACE(name);
-    EXPECT_EQ(engineering_->CreateCommand(node_, name, 3), nullptr);
+TEST_F(OrrinEngCoreModelServerFactory, ReorderAndFlexibilityCommandsFromVersionOne) {
+  const struct {
+    const char* name;
+    bool basic;  // else read-only
+  } rows[] = {{"OrrinEngReorder", true}, {"OrrinEngSetFlexible", true}, {"OrrinEngGetFlexible", false}};
+  for (const auto& row : rows) {
+    for (const int version : {1, 3, INT_MAX, 0, -1}) {
+      SCOPED_TRACE(std::string(row.name) + " version " + std::to_string(version));
+      const BrelCommand op = engineering_->CreateCommand(node_, row.name, version);
+      ASSERT_EQ(op != nullptr, version >= 1);
+      if (!op) continue;
+      EXPECT_EQ(op->GetCommandName().str(), row.name);
+      EXPECT_EQ(dynamic_cast<OrrinBasicOperation*>(op.get()) != nullptr, row.basic);
+      EXPECT_EQ(dynamic_cast<OrrinReadOnlyOperation*>(op.get()) != nullptr, !row.basic);
+    }
+  }
+}
+
+TEST_F(OrrinEngCoreModelServerFactory, PositionAndFreezeCommandsFromVersionOne) {
+  const struct {
+    const char* name;
+    bool basic;  // else read-only
+  } rows[] = {{"OrrinEngSetPosition", true},
+              {"OrrinEngGetPosition", false},
+              {"OrrinEngSetFreezePosition", true},
+              {"OrrinEngGetFreezePosition", false}};
+  for (const auto& row : rows) {
+    for (const int version : {1, 2, INT_MAX, 0, -1}) {
+      SCOPED_TRACE(std::string(row.name) + " version " + std::to_string(version));
+      const BrelCommand op = engineering_->CreateCommand(node_, row.name, version);
+      ASSERT_EQ(op != nullptr, version >= 1);
+      if (!op) continue;
+      EXPECT_EQ(op->GetCommandName().str(), row.name);
+      EXPECT_EQ(dynamic_cast<OrrinBasicOperation*>(op.get()) != nullptr, row.basic);
+      EXPECT_EQ(dynamic_cast<OrrinReadOnlyOperation*>(op.get()) != nullptr, !row.basic);
+    }
   }
 }
 

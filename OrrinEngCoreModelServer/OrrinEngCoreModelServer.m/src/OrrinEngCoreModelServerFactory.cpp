@@ -11,7 +11,14 @@
 #include "OrrinEngCreateRepresentation.h"
 #include "OrrinEngDeleteEngInstance.h"
 #include "OrrinEngDeleteRepresentation.h"
+#include "OrrinEngGetFlexible.h"
+#include "OrrinEngGetFreezePosition.h"
 #include "OrrinEngGetLoadMode.h"
+#include "OrrinEngGetPosition.h"
+#include "OrrinEngReorder.h"
+#include "OrrinEngSetFlexible.h"
+#include "OrrinEngSetFreezePosition.h"
+#include "OrrinEngSetPosition.h"
 
 namespace {
 
@@ -38,17 +45,15 @@ constexpr CommandEntry kCommands[] = {
     Entry<OrrinEngDeleteEngInstance>("OrrinEngDeleteEngInstance"),
     Entry<OrrinEngCreateRepresentation>("OrrinEngCreateRepresentation"),
     Entry<OrrinEngDeleteRepresentation>("OrrinEngDeleteRepresentation"),
-    // Positions come with the position and freeze commands.
-    {"OrrinEngSetPosition", nullptr},
-    {"OrrinEngGetPosition", nullptr},
+    Entry<OrrinEngSetPosition>("OrrinEngSetPosition"),
+    Entry<OrrinEngGetPosition>("OrrinEngGetPosition"),
     Entry<OrrinEngChangeLoadMode>("OrrinEngChangeLoadMode"),
     Entry<OrrinEngGetLoadMode>("OrrinEngGetLoadMode"),
-    // Reorder, freeze and flexibility come with their own commands.
-    {"OrrinEngReorder", nullptr},
-    {"OrrinEngSetFreezePosition", nullptr},
-    {"OrrinEngGetFreezePosition", nullptr},
-    {"OrrinEngSetFlexible", nullptr},
-    {"OrrinEngGetFlexible", nullptr},
+    Entry<OrrinEngReorder>("OrrinEngReorder"),
+    Entry<OrrinEngSetFreezePosition>("OrrinEngSetFreezePosition"),
+    Entry<OrrinEngGetFreezePosition>("OrrinEngGetFreezePosition"),
+    Entry<OrrinEngSetFlexible>("OrrinEngSetFlexible"),
+    Entry<OrrinEngGetFlexible>("OrrinEngGetFlexible"),
 };
 static_assert(std::size(kCommands) == 14);
 // The class name is the command name.
@@ -57,8 +62,15 @@ static_assert(kCommands[1].name == OrrinEngCreateEngInstance::kName);
 static_assert(kCommands[2].name == OrrinEngDeleteEngInstance::kName);
 static_assert(kCommands[3].name == OrrinEngCreateRepresentation::kName);
 static_assert(kCommands[4].name == OrrinEngDeleteRepresentation::kName);
+static_assert(kCommands[5].name == OrrinEngSetPosition::kName);
+static_assert(kCommands[6].name == OrrinEngGetPosition::kName);
 static_assert(kCommands[7].name == OrrinEngChangeLoadMode::kName);
 static_assert(kCommands[8].name == OrrinEngGetLoadMode::kName);
+static_assert(kCommands[9].name == OrrinEngReorder::kName);
+static_assert(kCommands[10].name == OrrinEngSetFreezePosition::kName);
+static_assert(kCommands[11].name == OrrinEngGetFreezePosition::kName);
+static_assert(kCommands[12].name == OrrinEngSetFlexible::kName);
+static_assert(kCommands[13].name == OrrinEngGetFlexible::kName);
 
 }  // namespace
 

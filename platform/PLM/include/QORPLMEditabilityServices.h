@@ -17,6 +17,14 @@ class QOR_PLM_API QORPLMEditabilityServices {
   // null) and not written.
   static HRESULT GetEditabilityStatus(const std::vector<QORBaseUnknown_var>& objects,
                                       std::vector<bool>& editable, void* errors = nullptr);
+  // Checks the objects (as GetEditabilityStatus) and locks them in the store
+  // for the connected user (mode 1, the only one): one status per object, 0
+  // when it is locked for the user (or new, not stored yet), 1 when it is
+  // not editable or the store refused the lock. S_OK (0) exactly when every
+  // status is 0; S_FALSE otherwise; E_INVALIDARG for another mode, an empty
+  // list or a null object (statuses then empty). A lock taken stays taken.
+  static HRESULT CheckAndLock(const std::vector<QORBaseUnknown_var>& objects, std::vector<int>& statuses,
+                              int mode, void* errors = nullptr);
 
  private:
   QORPLMEditabilityServices() = delete;

@@ -161,6 +161,13 @@ class QORPLMReferenceImpl final : public QORPLMComponentBase<QORIPLMNavReference
   // Whether other is this reference or one that its live instances reach.
   bool Reaches(const QORPLMReferenceImpl* other) const;
 
+  // Puts the live instances (kind 0) or representation instances (kind 1)
+  // in a new order: positions[i] is the 1-based place of the i-th live one
+  // in its current order; removed ones follow. E_INVALIDARG for another kind
+  // or positions that are not a permutation of 1..live count (nothing
+  // changes). May throw std::bad_alloc.
+  HRESULT ReorderLive(int kind, const std::vector<int32_t>& positions);
+
  private:
   QORPLMReferenceImpl(QORPLMComponentRow row, std::shared_ptr<QORPLMRepository> repository,
                       QORPLMComponentState state);

@@ -1,0 +1,33 @@
+// Tells whether the sub-assembly selected by "inContext" is flexible, and
+// lists the occurrences below it that can be repositioned with their values.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "OrrinReadOnlyOperation.h"
+#include "QORPathElement.h"
+
+class OrrinEngGetFlexible : public OrrinReadOnlyOperation {
+ public:
+  static constexpr const char kName[] = "OrrinEngGetFlexible";
+  explicit OrrinEngGetFlexible(Ovn::Node& node);
+  ~OrrinEngGetFlexible() override;
+
+  // E_FAIL when "inContext" is absent, unreadable (its read publishes why)
+  // or designates no path.
+  HRESULT ProcessInput(const Ovn::Parameters& in) override;
+  // OrrinEngFlexibilityServices::GetFlexible's code, kept as the status.
+  HRESULT DoExecute() override;
+  // When there are repositionables: "repositionableValues" and, when the
+  // session has a view model, "repositionables" (selection objects in it,
+  // paths that give none left out). Then "result_output"
+  // {"status_get_flexible": flexible}, whose write gives the code.
+  HRESULT ProcessOutput(Ovn::Parameters& out) override;
+
+ private:
+  QORPathElement_var inContext_;
+  std::vector<QORPathElement_var> repositionables_;
+  std::vector<int32_t> values_;
+  bool flexible_ = false;
+};

@@ -1,0 +1,303 @@
+// Flexibility of sub-assemblies through OrrinEngGetFlexible and
+// OrrinEngSetFlexible on the example model; every change is saved and read
+// back from the store file through a connection of its own.
+#include "OrrinEngFlexibilityServices.h"
+#include "OrrinEngStructureTestSupport.h"
+#include "QORIPLMNavReference.h"
+
+namespace orrinengtest {
+namespace {
+
+class OrrinEngFlexibility : public StructureTest {
+ protected:
+  void TearDown() override {
+    QORPLMEngTestHooks::Reset();
+    StructureTest::TearDown();
+  }
+
+  CommandRun GetFlexible(const IdPath& inContext) {
+    Ovn::Parameters in;
+    WriteSelection(in, "inContext", inContext);
+    return RunEng("OrrinEngGetFlexible", in);
+  }
+
+  // OrrinEngSetFlexible; an empty context is left out.
+  CommandRun SetFlexible(const std::vector<IdPath>& selections, const IdPath& inContext, bool flexible) {
+    Ovn::Parameters in;
+    WriteSelections(in, "selections", selections);
+    if (!inContext.empty()) WriteSelection(in, "inContext", inContext);
+    in.WriteBool("flexible", flexible);
+    return RunEng("OrrinEngSetFlexible", in);
+  }
+
+  static std::vector<int32_t> Values(const CommandRun& run) {
+    std::vector<int32_t> values;
+    if (FAILED(run.output.ReadInt32Array("repositionableValues", values))) return {};
+    return values;
+  }
+
+  // The stored rigidity of the instance of that name, after a save.
+  std::string StoredRigidity(const char* instanceName) const {
+    return StoredColumn("rigidity", Id(instanceName));
+  }
+
+  const IdPath root_{ExampleProductStore::kRootId};
+};
+
+TEST_F(OrrinEngFlexibility, ARigidSubAssemblyListsItsChildrenByPathsFromTheRoot) {
+  OpenExample();
+  AddToScene();
+  const CommandRun run = GetFlexible(PathTo({"Frame.1"}));
+  ASSERT_EQ(run.hr, S_OK) << run.output.ToJSON();
+  EXPECT_EQ(run.Status(), "success");
+  EXPECT_EQ(run.Result(), (ordered_json{{"status_get_flexible", false}}));
+  EXPECT_EQ(Values(run), (std::vector<int32_t>{1, 1}));
+  // Three levels deep: root occurrence first.
+  EXPECT_EQ(IdPathsOf(run, "repositionables"),
+            (std::vector<IdPath>{PathTo({"Frame.1", "Top tube"}), PathTo({"Frame.1", "Down tube"})}));
+}
+
+TEST_F(OrrinEngFlexibility, EachRepositionableGivesItsFirstSelectionOrNone) {
+  OpenExample();
+  AddToScene();
+  // Three selection objects per path: the first is the path's, the others are let go.
+  OvnTestHooks::SetSelectionConversionCount(3);
+  CommandRun run = GetFlexible(PathTo({"Frame.1"}));
+  EXPECT_EQ(IdPathsOf(run, "repositionables"),
+            (std::vector<IdPath>{PathTo({"Frame.1", "Top tube"}), PathTo({"Frame.1", "Down tube"})}));
+
+  // No selection for any path: the values still go out, the array is empty.
+  OvnTestHooks::SetSelectionConversionCount(1);
+  OvnTestHooks::SetSelectionConversionResult(E_FAIL);
+  run = GetFlexible(PathTo({"Frame.1"}));
+  ASSERT_EQ(run.hr, S_OK) << run.output.ToJSON();
+  EXPECT_EQ(Values(run), (std::vector<int32_t>{1, 1}));
+  EXPECT_TRUE(run.output.Exists("repositionables"));
+  EXPECT_TRUE(IdPathsOf(run, "repositionables").empty());
+}
+
+TEST_F(OrrinEngFlexibility, FlexibleSubAssembliesBringTheirChildrenAndFixedOnesCountZero) {
+  ChangeRow(StorePath(), Id("Frame.1"), [](QORPLMComponentRow& row) { row.rigidity = 0; });
+  ChangeRow(StorePath(), Id("Down tube"), [](QORPLMComponentRow& row) { row.repositionability = 1; });
+  OpenExample();
+
+  // Without a view model the values still go out, the selections do not.
+  CommandRun run = GetFlexible(root_);
+  ASSERT_EQ(run.hr, S_OK) << run.output.ToJSON();
+  EXPECT_EQ(run.Result(), (ordered_json{{"status_get_flexible", false}}));
+  EXPECT_EQ(Values(run), (std::vector<int32_t>{1, 1, 0, 1, 1}));
+  EXPECT_FALSE(run.output.Exists("repositionables"));
+
+  AddToScene();
+  run = GetFlexible(root_);
+  EXPECT_EQ(Values(run), (std::vector<int32_t>{1, 1, 0, 1, 1}));
+  EXPECT_EQ(IdPathsOf(run, "repositionables"),
+            (std::vector<IdPath>{PathTo({"Frame.1"}), PathTo({"Frame.1", "Top tube"}),
+                                 PathTo({"Frame.1", "Down tube"}), PathTo({"Front wheel"}),
+                                 PathTo({"Rear wheel"})}));
+
+  run = GetFlexible(PathTo({"Frame.1"}));
+  EXPECT_EQ(run.Result(), (ordered_json{{"status_get_flexible", true}}));
+  EXPECT_EQ(Values(run), (std::vector<int32_t>{1, 0}));
+
+  // A part has no children: nothing to list, no array keys.
+  run = GetFlexible(PathTo({"Frame.1", "Top tube"}));
+  ASSERT_EQ(run.hr, S_OK) << run.output.ToJSON();
+  EXPECT_EQ(run.Result(), (ordered_json{{"status_get_flexible", false}}));
+  EXPECT_FALSE(run.output.Exists("repositionableValues"));
+  EXPECT_FALSE(run.output.Exists("repositionables"));
+}
+
+TEST_F(OrrinEngFlexibility, TheQueryNeedsAContextThatDesignatesAPath) {
+  OpenExample();
+  struct Case {
+    const char* name;
+    std::function<void(Ovn::Parameters&)> write;
+    bool published;  // the read reports why
+  };
+  const Case cases[] = {
+      {"absent", [](Ovn::Parameters&) {}, false},
+      {"no tree key",
+       [](Ovn::Parameters& in) {
+         Ovn::Parameters nested;
+         nested.WriteString("idPath", ExampleProductStore::kRootId);
+         in.WriteObjectPrivate("inContext", OvnSelectionObject::_Type, nested);
+       },
+       true},
+      {"designates nothing",
+       [](Ovn::Parameters& in) { WriteSelection(in, "inContext", {"5E55100000000000000000000000FFFF"}); },
+       false},
+      {"not an object", [](Ovn::Parameters& in) { in.WriteString("inContext", "root"); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Ovn::Parameters in;
+    c.write(in);
+    const CommandRun run = RunEng("OrrinEngGetFlexible", in);
+    EXPECT_EQ(run.hr, E_FAIL);
+    EXPECT_EQ(run.Status(), "failure");
+    EXPECT_FALSE(run.HasResult());
+    EXPECT_FALSE(run.output.Exists("repositionableValues"));
+    const auto& published = in.GetPublishedErrors();
+    if (c.published) {
+      ASSERT_EQ(published.size(), 1u);
+      EXPECT_EQ(
+          published.front().str(),
+          "Unserialize Error in Parameters::ReadObject() property <inContext> type <OvnSelectionObject>");
+    } else {
+      EXPECT_TRUE(published.empty());
+    }
+  }
+}
+
+TEST_F(OrrinEngFlexibility, ThePathWithoutOccurrenceGivesNothingAndSucceeds) {
+  OpenExample();
+  QORIPLMNavReference_var reference;
+  ASSERT_EQ(RootOccurrence()->GetReference(*reference.put()), S_OK);
+  QORPathElement_var onlyReference;
+  onlyReference.attach(new QORPathElement());
+  ASSERT_EQ(onlyReference->AddChildElement(reference.get()), S_OK);
+  for (QORPathElement* path : {onlyReference.get(), static_cast<QORPathElement*>(nullptr)}) {
+    std::vector<QORPathElement*> found;
+    std::vector<int32_t> values;
+    bool flexible = true;
+    EXPECT_EQ(OrrinEngFlexibilityServices::GetFlexible(path, found, values, flexible), S_OK);
+    EXPECT_FALSE(flexible);
+    EXPECT_TRUE(found.empty());
+    EXPECT_TRUE(values.empty());
+  }
+}
+
+TEST_F(OrrinEngFlexibility, AFirstLevelSubAssemblyBecomesFlexibleAndRigidAgain) {
+  OpenExample();
+  QORPLMEngTestHooks::SetRecording(true);
+  CommandRun run = SetFlexible({PathTo({"Frame.1"})}, root_, true);
+  ASSERT_EQ(run.hr, S_OK) << run.output.ToJSON();
+  EXPECT_EQ(run.Result(), (ordered_json{{"status_set_flexible", true}}));
+  EXPECT_EQ(Synchronised(), (std::vector<std::string>{ExampleProductStore::kRootId}));
+  EXPECT_EQ(GetFlexible(PathTo({"Frame.1"})).Result()["status_get_flexible"], true);
+  Save();
+  EXPECT_EQ(StoredRigidity("Frame.1"), "0");
+  // The change was checked and locked for the user first.
+  EXPECT_EQ(StoredColumn("lock_holder", Id("Frame.1")), ExampleProductStore::kUser);
+
+  run = SetFlexible({PathTo({"Frame.1"})}, root_, false);
+  EXPECT_EQ(run.Result(), (ordered_json{{"status_set_flexible", true}}));
+  EXPECT_EQ(GetFlexible(PathTo({"Frame.1"})).Result()["status_get_flexible"], false);
+  Save();
+  EXPECT_EQ(StoredRigidity("Frame.1"), "1");
+}
+
+TEST_F(OrrinEngFlexibility, ADeeperOccurrenceChangesItselfAndTheRootCannotChange) {
+  OpenExample();
+  CommandRun run = SetFlexible({PathTo({"Front wheel", "Rim.1"})}, root_, true);
+  EXPECT_EQ(run.Result(), (ordered_json{{"status_set_flexible", true}}));
+
+  // The root occurrence has no instance to check: refused.
+  run = SetFlexible({root_}, root_, true);
+  EXPECT_EQ(run.hr, E_FAIL);
+  EXPECT_EQ(run.Status(), "failure");
+  Save();
+  EXPECT_EQ(StoredRigidity("Rim.1"), "0");
+  EXPECT_EQ(StoredColumn("rigidity", ExampleProductStore::kRootId), "1");
+  EXPECT_EQ(StoredColumn("revision", ExampleProductStore::kRootId), "1");
+}
+
+TEST_F(OrrinEngFlexibility, WhatIsAlreadyInTheWantedStateIsLeftAlone) {
+  ChangeRow(StorePath(), Id("Frame.1"), [](QORPLMComponentRow& row) { row.rigidity = 0; });
+  OpenExample();
+  QORPLMEngTestHooks::SetRecording(true);
+  const struct {
+    const char* instance;
+    bool flexible;
+  } cases[] = {{"Frame.1", true}, {"Front wheel", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.instance);
+    const CommandRun run = SetFlexible({PathTo({c.instance})}, root_, c.flexible);
+    EXPECT_EQ(run.Result(), (ordered_json{{"status_set_flexible", true}}));
+  }
+  EXPECT_TRUE(Synchronised().empty());
+  Save();
+  // Nothing was set: the save wrote neither, and neither was locked.
+  EXPECT_EQ(StoredColumn("revision", Id("Frame.1")), "2");
+  EXPECT_EQ(StoredColumn("revision", Id("Front wheel")), "1");
+  EXPECT_NE(StoredColumn("lock_holder", Id("Frame.1")), ExampleProductStore::kUser);
+}
+
+TEST_F(OrrinEngFlexibility, WithoutTheWantedStateNothingChanges) {
+  OpenExample();
+  QORPLMEngTestHooks::SetRecording(true);
+  Ovn::Parameters in;
+  WriteSelections(in, "selections", {PathTo({"Frame.1"})});
+  WriteSelection(in, "inContext", root_);
+  const CommandRun run = RunEng("OrrinEngSetFlexible", in);
+  EXPECT_LT(run.hr, 0);
+  EXPECT_EQ(run.Status(), "failure");
+  EXPECT_FALSE(run.HasResult());
+  EXPECT_EQ(run.Diagnostic()["bSkipVMUpdate"], false);
+  EXPECT_TRUE(Synchronised().empty());
+  Save();
+  EXPECT_EQ(StoredRigidity("Frame.1"), "1");
+}
+
+TEST_F(OrrinEngFlexibility, WithoutContextTheSelectionsChangeWithoutSynchronisation) {
+  OpenExample();
+  QORPLMEngTestHooks::SetRecording(true);
+  const CommandRun run = SetFlexible({PathTo({"Frame.1"}), PathTo({"Rear wheel"})}, {}, true);
+  EXPECT_EQ(run.Result(), (ordered_json{{"status_set_flexible", true}}));
+  EXPECT_TRUE(Synchronised().empty());
+  Save();
+  EXPECT_EQ(StoredRigidity("Frame.1"), "0");
+  EXPECT_EQ(StoredRigidity("Rear wheel"), "0");
+  EXPECT_EQ(StoredRigidity("Front wheel"), "1");
+}
+
+TEST_F(OrrinEngFlexibility, ARefusedTargetIsLeftAndTheLastTargetDecides) {
+  // Frame.1 (rigid) cannot be edited by the user; Front wheel (flexible) is
+  // locked by someone else.
+  ChangeRow(StorePath(), Id("Front wheel"), [](QORPLMComponentRow& row) { row.rigidity = 0; });
+  ChangeStore(StorePath(), [&](QORPLMStore& store) {
+    QORPLMPhysicalId frame, front;
+    ASSERT_EQ(QORPLMPhysicalId::Parse(Id("Frame.1"), frame), S_OK);
+    ASSERT_EQ(QORPLMPhysicalId::Parse(Id("Front wheel"), front), S_OK);
+    ASSERT_EQ(store.SetEditability(frame, false, ""), S_OK);
+    ASSERT_EQ(store.SetEditability(front, true, "someone-else"), S_OK);
+  });
+  OpenExample();
+  const struct {
+    const char* name;
+    std::vector<IdPath> selections;
+    bool flexible;
+    HRESULT hr;
+  } cases[] = {
+      {"not editable", {PathTo({"Frame.1"})}, true, E_FAIL},
+      {"locked by another", {PathTo({"Front wheel"})}, false, E_FAIL},
+      // The refused one is not the last: the change of Rear wheel decides.
+      {"refused then accepted", {PathTo({"Frame.1"}), PathTo({"Rear wheel"})}, true, S_OK},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CommandRun run = SetFlexible(c.selections, {}, c.flexible);
+    EXPECT_EQ(run.hr, c.hr) << run.output.ToJSON();
+    EXPECT_EQ(run.HasResult(), SUCCEEDED(c.hr));
+    if (SUCCEEDED(c.hr)) {
+      EXPECT_EQ(run.Result(), (ordered_json{{"status_set_flexible", true}}));
+    }
+  }
+  Save();
+  EXPECT_EQ(StoredRigidity("Frame.1"), "1");
+  EXPECT_EQ(StoredRigidity("Front wheel"), "0");
+  EXPECT_EQ(StoredRigidity("Rear wheel"), "0");
+  EXPECT_EQ(StoredColumn("lock_holder", Id("Front wheel")), "someone-else");
+
+  // Accepted first, refused last: the change is made, the refusal is the answer.
+  const CommandRun last = SetFlexible({PathTo({"Rear wheel"}), PathTo({"Front wheel"})}, {}, false);
+  EXPECT_EQ(last.hr, E_FAIL);
+  EXPECT_FALSE(last.HasResult());
+  Save();
+  EXPECT_EQ(StoredRigidity("Rear wheel"), "1");
+  EXPECT_EQ(StoredRigidity("Front wheel"), "0");
+}
+
+}  // namespace
+}  // namespace orrinengtest
