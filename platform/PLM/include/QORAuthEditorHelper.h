@@ -26,6 +26,10 @@ class QOR_PLM_API QORAuthEditorHelper {
   // out. *reference is null on failure.
   static HRESULT GetReference(const QORBaseUnknown_var& object, void** reference, const IID& iid);
 
+  // Whether object is a reference or representation reference that the
+  // store marks as instantiable only once.
+  static bool IsOnceInstanciable(const QORBaseUnknown_var& object);
+
  private:
   QORAuthEditorHelper() = delete;
 };

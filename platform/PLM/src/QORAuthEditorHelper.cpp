@@ -5,6 +5,7 @@
 #include "QORIPLMNavReference.h"
 #include "QORIPLMNavRepInstance.h"
 #include "QORIPLMNavRepReference.h"
+#include "QORPLMComponentImpl.h"
 
 HRESULT QORAuthEditorHelper::GetInstance(const QORBaseUnknown_var& object, QORBaseUnknown_var& instance) {
   instance = nullptr;
@@ -47,4 +48,11 @@ HRESULT QORAuthEditorHelper::GetReference(const QORBaseUnknown_var& object, void
   }
   if (!found) return E_FAIL;
   return found->QueryInterface(iid, reference);
+}
+
+bool QORAuthEditorHelper::IsOnceInstanciable(const QORBaseUnknown_var& object) {
+  const QORPLMComponentCore* core = QORPLMCoreOf(object.get());
+  return core &&
+         (core->Kind() == QORPLMComponentKind::Reference || core->Kind() == QORPLMComponentKind::RepReference) &&
+         core->Row().onceInstantiable;
 }
