@@ -5,6 +5,7 @@
 #include "QORDictionary.h"
 #include "QORIPLMNavEntity.h"
 #include "QORIReplaceable.h"
+#include "QORPLMRegistrationCheck.h"
 #include "QORPLMReplaceability.h"
 #include "QORPLMStoreSeed.h"
 
@@ -44,34 +45,35 @@ class QORPLMNavEntity final : public QORIPLMNavEntity {
   }
 };
 
-void Check(HRESULT hr, const char* what) {
-  if (FAILED(hr))
-    std::fprintf(stderr, "QORPLM: registration of %s failed (0x%08X)\n", what, static_cast<unsigned>(hr));
-}
-
 constexpr const char* kFramework = "QORPLMAuthoring";
 
 struct QORPLMAuthoringRegistration {
   QORPLMAuthoringRegistration() {
-    Check(QORDictionary::RegisterInterface(IID_QORIReplaceable, "QORIReplaceable", kFramework),
-          "QORIReplaceable");
-    Check(QORDictionary::RegisterInterface(IID_QORIPLMNavEntity, "QORIPLMNavEntity", kFramework),
-          "QORIPLMNavEntity");
+    QORPLMCheckRegistration(
+        QORDictionary::RegisterInterface(IID_QORIReplaceable, "QORIReplaceable", kFramework),
+        "QORIReplaceable");
+    QORPLMCheckRegistration(
+        QORDictionary::RegisterInterface(IID_QORIPLMNavEntity, "QORIPLMNavEntity", kFramework),
+        "QORIPLMNavEntity");
     using S = QORPLMStoreSeed;
     const auto code = QORExtensionKind::Code;
     // One extension class per late type: the dictionary knows a class on one type only.
-    Check(QORRegisterExtension<QORPLMReplaceable>("QORPLMInstanceReplaceable", code, S::kInstanceLateType,
-                                                  IID_QORIReplaceable, kFramework),
-          "QORPLMInstanceReplaceable");
-    Check(QORRegisterExtension<QORPLMReplaceable>("QORPLMRepInstanceReplaceable", code,
-                                                  S::kRepInstanceLateType, IID_QORIReplaceable, kFramework),
-          "QORPLMRepInstanceReplaceable");
-    Check(QORRegisterExtension<QORPLMNavEntity>("QORPLMReferenceNavEntity", code, S::kReferenceLateType,
-                                                IID_QORIPLMNavEntity, kFramework),
-          "QORPLMReferenceNavEntity");
-    Check(QORRegisterExtension<QORPLMNavEntity>("QORPLMRepReferenceNavEntity", code, S::kRepReferenceLateType,
-                                                IID_QORIPLMNavEntity, kFramework),
-          "QORPLMRepReferenceNavEntity");
+    QORPLMCheckRegistration(
+        QORRegisterExtension<QORPLMReplaceable>("QORPLMInstanceReplaceable", code, S::kInstanceLateType,
+                                                IID_QORIReplaceable, kFramework),
+        "QORPLMInstanceReplaceable");
+    QORPLMCheckRegistration(
+        QORRegisterExtension<QORPLMReplaceable>("QORPLMRepInstanceReplaceable", code, S::kRepInstanceLateType,
+                                                IID_QORIReplaceable, kFramework),
+        "QORPLMRepInstanceReplaceable");
+    QORPLMCheckRegistration(
+        QORRegisterExtension<QORPLMNavEntity>("QORPLMReferenceNavEntity", code, S::kReferenceLateType,
+                                              IID_QORIPLMNavEntity, kFramework),
+        "QORPLMReferenceNavEntity");
+    QORPLMCheckRegistration(
+        QORRegisterExtension<QORPLMNavEntity>("QORPLMRepReferenceNavEntity", code, S::kRepReferenceLateType,
+                                              IID_QORIPLMNavEntity, kFramework),
+        "QORPLMRepReferenceNavEntity");
   }
   ~QORPLMAuthoringRegistration() { QORDictionary::RemoveFramework(kFramework); }
 };

@@ -17,6 +17,7 @@
 #include "QORPLMKnowledgeAttributes.h"
 #include "QORPLMOccurrenceImpl.h"
 #include "QORPLMOccurrenceSync.h"
+#include "QORPLMRegistrationCheck.h"
 #include "QORPLMStoreSeed.h"
 
 #define QOR_PLM_ENG_IID(n)                                                      \
@@ -37,11 +38,6 @@ namespace {
 
 constexpr const char* kFramework = "QORPLMEngServices";
 
-void Check(HRESULT hr, const char* what) {
-  if (FAILED(hr))
-    std::fprintf(stderr, "QORPLM: registration of %s failed (0x%08X)\n", what, static_cast<unsigned>(hr));
-}
-
 struct QORPLMEngRegistration {
   QORPLMEngRegistration() {
     const struct {
@@ -58,7 +54,7 @@ struct QORPLMEngRegistration {
         {&IID_PLMIRootOccurrenceProvider, "PLMIRootOccurrenceProvider"},
     };
     for (const auto& i : interfaces)
-      Check(QORDictionary::RegisterInterface(*i.iid, i.name, kFramework), i.name);
+      QORPLMCheckRegistration(QORDictionary::RegisterInterface(*i.iid, i.name, kFramework), i.name);
 
     // One extension class per late type: the dictionary knows a class on one type only.
     const struct {
@@ -71,30 +67,32 @@ struct QORPLMEngRegistration {
         {"QORPLMCkeRepInstance", QORPLMStoreSeed::kRepInstanceLateType},
     };
     for (const auto& k : knowledgeObjects) {
-      Check(QORRegisterExtension<QORPLMCkeObject>(k.className, QORExtensionKind::Code, k.lateType,
-                                                  IID_QORICkeObject, kFramework),
-            k.className);
+      QORPLMCheckRegistration(
+          QORRegisterExtension<QORPLMCkeObject>(k.className, QORExtensionKind::Code, k.lateType,
+                                                IID_QORICkeObject, kFramework),
+          k.className);
     }
-    Check(
+    QORPLMCheckRegistration(
         QORRegisterExtension<QORPLMOccurrenceServices>("QORPLMOccurrenceServices", QORExtensionKind::Code,
                                                        "QORSession", IID_QORIOccurrenceServices, kFramework),
         "QORPLMOccurrenceServices");
-    Check(QORRegisterExtension<QORPLMRepVisuFatherCollection>("QORPLMRepVisuFatherCollection",
-                                                              QORExtensionKind::Data, "QORSession",
-                                                              IID_QORILPRepVisuFatherCollection, kFramework),
-          "QORPLMRepVisuFatherCollection");
-    Check(QORRegisterExtension<QORPLMRepVisuFather>("QORPLMRepVisuFather", QORExtensionKind::Code,
-                                                    kQORPLMOccurrenceLateType, IID_QORILPRepVisuFather,
-                                                    kFramework),
-          "QORPLMRepVisuFather");
-    Check(QORRegisterExtension<QORPLMRepReferenceDataAccess>(
-              "QORPLMRepReferenceDataAccess", QORExtensionKind::Data, QORPLMStoreSeed::kRepReferenceLateType,
-              IID_PLMIRepReferenceDataAccess, kFramework),
-          "QORPLMRepReferenceDataAccess");
-    Check(QORRegisterExtension<QORPLMRepOccurrenceDataAccess>(
-              "QORPLMRepOccurrenceDataAccess", QORExtensionKind::Code, kQORPLMRepOccurrenceLateType,
-              IID_PLMIRepReferenceDataAccess, kFramework),
-          "QORPLMRepOccurrenceDataAccess");
+    QORPLMCheckRegistration(QORRegisterExtension<QORPLMRepVisuFatherCollection>(
+                                "QORPLMRepVisuFatherCollection", QORExtensionKind::Data, "QORSession",
+                                IID_QORILPRepVisuFatherCollection, kFramework),
+                            "QORPLMRepVisuFatherCollection");
+    QORPLMCheckRegistration(QORRegisterExtension<QORPLMRepVisuFather>(
+                                "QORPLMRepVisuFather", QORExtensionKind::Code, kQORPLMOccurrenceLateType,
+                                IID_QORILPRepVisuFather, kFramework),
+                            "QORPLMRepVisuFather");
+    QORPLMCheckRegistration(
+        QORRegisterExtension<QORPLMRepReferenceDataAccess>(
+            "QORPLMRepReferenceDataAccess", QORExtensionKind::Data, QORPLMStoreSeed::kRepReferenceLateType,
+            IID_PLMIRepReferenceDataAccess, kFramework),
+        "QORPLMRepReferenceDataAccess");
+    QORPLMCheckRegistration(QORRegisterExtension<QORPLMRepOccurrenceDataAccess>(
+                                "QORPLMRepOccurrenceDataAccess", QORExtensionKind::Code,
+                                kQORPLMRepOccurrenceLateType, IID_PLMIRepReferenceDataAccess, kFramework),
+                            "QORPLMRepOccurrenceDataAccess");
   }
   ~QORPLMEngRegistration() { QORDictionary::RemoveFramework(kFramework); }
 };

@@ -9,6 +9,7 @@
 #include "QORDictionary.h"
 #include "QORPLMComponentImpl.h"
 #include "QORPLMOccurrenceImpl.h"
+#include "QORPLMRegistrationCheck.h"
 #include "QORPLMStoreSeed.h"
 
 const IID IID_PLMIRepresentationLoadMode = {
@@ -68,24 +69,20 @@ class RepOccurrenceLoadMode final : public LoadModeOf {
   }
 };
 
-void Check(HRESULT hr, const char* what) {
-  if (FAILED(hr))
-    std::fprintf(stderr, "QORPLM: registration of %s failed (0x%08X)\n", what, static_cast<unsigned>(hr));
-}
-
 struct Registration {
   Registration() {
-    Check(QORDictionary::RegisterInterface(IID_PLMIRepresentationLoadMode, "PLMIRepresentationLoadMode",
-                                           kFramework),
-          "PLMIRepresentationLoadMode");
-    Check(QORRegisterExtension<RepReferenceLoadMode>("QORPLMRepReferenceLoadMode", QORExtensionKind::Code,
-                                                     QORPLMStoreSeed::kRepReferenceLateType,
-                                                     IID_PLMIRepresentationLoadMode, kFramework),
-          "QORPLMRepReferenceLoadMode");
-    Check(QORRegisterExtension<RepOccurrenceLoadMode>("QORPLMRepOccurrenceLoadMode", QORExtensionKind::Code,
-                                                      kQORPLMRepOccurrenceLateType,
-                                                      IID_PLMIRepresentationLoadMode, kFramework),
-          "QORPLMRepOccurrenceLoadMode");
+    QORPLMCheckRegistration(QORDictionary::RegisterInterface(IID_PLMIRepresentationLoadMode,
+                                                             "PLMIRepresentationLoadMode", kFramework),
+                            "PLMIRepresentationLoadMode");
+    QORPLMCheckRegistration(
+        QORRegisterExtension<RepReferenceLoadMode>("QORPLMRepReferenceLoadMode", QORExtensionKind::Code,
+                                                   QORPLMStoreSeed::kRepReferenceLateType,
+                                                   IID_PLMIRepresentationLoadMode, kFramework),
+        "QORPLMRepReferenceLoadMode");
+    QORPLMCheckRegistration(QORRegisterExtension<RepOccurrenceLoadMode>(
+                                "QORPLMRepOccurrenceLoadMode", QORExtensionKind::Code,
+                                kQORPLMRepOccurrenceLateType, IID_PLMIRepresentationLoadMode, kFramework),
+                            "QORPLMRepOccurrenceLoadMode");
   }
   ~Registration() { QORDictionary::RemoveFramework(kFramework); }
 };

@@ -15,6 +15,7 @@
 #include "QORIMovablePrdOccDelegationAccess.h"
 #include "QORPLMObjectOperations.h"
 #include "QORPLMOccurrenceImpl.h"
+#include "QORPLMRegistrationCheck.h"
 #include "QORPLMStoreSeed.h"
 
 #define QOR_PLM_POSITION_IID(n)                                                 \
@@ -159,34 +160,31 @@ void* UnserializeTransformation(const Ovn::Parameters& in) {
   return new (std::nothrow) QORMathTransformation(QORMathTransformation::FromCoef(coefficients));
 }
 
-void Check(HRESULT hr, const char* what) {
-  if (FAILED(hr))
-    std::fprintf(stderr, "QORPLM: registration of %s failed (0x%08X)\n", what, static_cast<unsigned>(hr));
-}
-
 struct QORPLMPositionRegistration {
   QORPLMPositionRegistration() {
-    Check(QORDictionary::RegisterInterface(IID_QORIMovablePrdOccDelegationAccess,
-                                           "QORIMovablePrdOccDelegationAccess", kFramework),
-          "QORIMovablePrdOccDelegationAccess");
-    Check(QORDictionary::RegisterInterface(IID_PLMIFreeze3DPositionedObject, "PLMIFreeze3DPositionedObject",
-                                           kFramework),
-          "PLMIFreeze3DPositionedObject");
+    QORPLMCheckRegistration(QORDictionary::RegisterInterface(IID_QORIMovablePrdOccDelegationAccess,
+                                                             "QORIMovablePrdOccDelegationAccess", kFramework),
+                            "QORIMovablePrdOccDelegationAccess");
+    QORPLMCheckRegistration(QORDictionary::RegisterInterface(IID_PLMIFreeze3DPositionedObject,
+                                                             "PLMIFreeze3DPositionedObject", kFramework),
+                            "PLMIFreeze3DPositionedObject");
     const auto code = QORExtensionKind::Code;
-    Check(QORRegisterExtension<OccurrenceMovable>("QORPLMOccurrenceMovable", code, kQORPLMOccurrenceLateType,
-                                                  IID_QORIMovable, kFramework),
-          "QORPLMOccurrenceMovable");
-    Check(QORRegisterExtension<OccurrenceDelegationAccess>("QORPLMOccurrenceDelegationAccess", code,
-                                                           kQORPLMOccurrenceLateType,
-                                                           IID_QORIMovablePrdOccDelegationAccess, kFramework),
-          "QORPLMOccurrenceDelegationAccess");
-    Check(
+    QORPLMCheckRegistration(
+        QORRegisterExtension<OccurrenceMovable>("QORPLMOccurrenceMovable", code, kQORPLMOccurrenceLateType,
+                                                IID_QORIMovable, kFramework),
+        "QORPLMOccurrenceMovable");
+    QORPLMCheckRegistration(QORRegisterExtension<OccurrenceDelegationAccess>(
+                                "QORPLMOccurrenceDelegationAccess", code, kQORPLMOccurrenceLateType,
+                                IID_QORIMovablePrdOccDelegationAccess, kFramework),
+                            "QORPLMOccurrenceDelegationAccess");
+    QORPLMCheckRegistration(
         QORRegisterExtension<InstanceFreeze>("QORPLMInstanceFreeze", code, QORPLMStoreSeed::kInstanceLateType,
                                              IID_PLMIFreeze3DPositionedObject, kFramework),
         "QORPLMInstanceFreeze");
-    Check(Ovn::Parameters::RegisterSerializer(kTransformationType, typeid(QORMathTransformation),
-                                              SerializeTransformation, UnserializeTransformation),
-          kTransformationType);
+    QORPLMCheckRegistration(
+        Ovn::Parameters::RegisterSerializer(kTransformationType, typeid(QORMathTransformation),
+                                            SerializeTransformation, UnserializeTransformation),
+        kTransformationType);
   }
   // The serialiser registry has no removal; its entry stays for the process.
   ~QORPLMPositionRegistration() { QORDictionary::RemoveFramework(kFramework); }

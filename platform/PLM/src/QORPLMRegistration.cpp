@@ -16,6 +16,7 @@
 #include "QORIPLMNavRepReference.h"
 #include "QORIPLMSpace.h"
 #include "QORIPLMSpacePersistencyIntent.h"
+#include "QORPLMRegistrationCheck.h"
 #include "QORPLMSessionSpace.h"
 #include "QORRootOccurrenceMgr.h"
 
@@ -40,11 +41,6 @@ const IID IID_QORIAdpErrorMonitor = QOR_PLM_IID(0x0c);
 namespace {
 
 constexpr const char* kFramework = "QORPLM";
-
-void Check(HRESULT hr, const char* what) {
-  if (FAILED(hr))
-    std::fprintf(stderr, "QORPLM: registration of %s failed (0x%08X)\n", what, static_cast<unsigned>(hr));
-}
 
 HRESULT Resolve(const std::vector<QORUnicodeString>& idPath, const QORUnicodeString& /*treeKey*/,
                 QORPathElement*& path) {
@@ -73,14 +69,15 @@ struct QORPLMRegistration {
         {&IID_QORIAdpErrorMonitor, "QORIAdpErrorMonitor"},
     };
     for (const auto& i : interfaces)
-      Check(QORDictionary::RegisterInterface(*i.iid, i.name, kFramework), i.name);
-    Check(QORRegisterExtension<QORPLMSessionSpace>("QORPLMSessionSpace", QORExtensionKind::Data, "QORSession",
-                                                   IID_QORIPLMSpace, kFramework),
-          "QORPLMSessionSpace");
-    Check(QORRegisterExtension<QORPLMSessionPersistencyIntent>("QORPLMSessionPersistencyIntent",
-                                                               QORExtensionKind::Code, "QORSession",
-                                                               IID_QORIPLMSpacePersistencyIntent, kFramework),
-          "QORPLMSessionPersistencyIntent");
+      QORPLMCheckRegistration(QORDictionary::RegisterInterface(*i.iid, i.name, kFramework), i.name);
+    QORPLMCheckRegistration(
+        QORRegisterExtension<QORPLMSessionSpace>("QORPLMSessionSpace", QORExtensionKind::Data, "QORSession",
+                                                 IID_QORIPLMSpace, kFramework),
+        "QORPLMSessionSpace");
+    QORPLMCheckRegistration(QORRegisterExtension<QORPLMSessionPersistencyIntent>(
+                                "QORPLMSessionPersistencyIntent", QORExtensionKind::Code, "QORSession",
+                                IID_QORIPLMSpacePersistencyIntent, kFramework),
+                            "QORPLMSessionPersistencyIntent");
     previous_ = OvnSelectionObject::SetPathResolver(&Resolve);
   }
   ~QORPLMRegistration() {
@@ -95,3 +92,20 @@ struct QORPLMRegistration {
 const QORPLMRegistration registration;
 
 }  // namespace
+
+namespace {
+// A function-local counter: registrations run from other files' static
+// initialisers, in no set order.
+int& RegistrationFailures() {
+  static int failures = 0;
+  return failures;
+}
+}  // namespace
+
+void QORPLMCheckRegistration(HRESULT hr, const char* what) {
+  if (SUCCEEDED(hr)) return;
+  ++RegistrationFailures();
+  std::fprintf(stderr, "QORPLM: registration of %s failed (0x%08X)\n", what, static_cast<unsigned>(hr));
+}
+
+int QORPLMRegistrationFailures() { return RegistrationFailures(); }

@@ -13,6 +13,7 @@
 #include "QORLPReorderServices.h"
 #include "QORPLMComponentImpl.h"
 #include "QORPLMOccurrenceImpl.h"
+#include "QORPLMRegistrationCheck.h"
 #include "QORPLMStoreSeed.h"
 
 const IID IID_PLMIReorderInSession = {
@@ -79,23 +80,19 @@ class ReorderInSession : public PLMIReorderInSession {
 class ReferenceReorderInSession final : public ReorderInSession {};
 class OccurrenceReorderInSession final : public ReorderInSession {};
 
-void Check(HRESULT hr, const char* what) {
-  if (FAILED(hr))
-    std::fprintf(stderr, "QORPLM: registration of %s failed (0x%08X)\n", what, static_cast<unsigned>(hr));
-}
-
 struct Registration {
   Registration() {
-    Check(QORDictionary::RegisterInterface(IID_PLMIReorderInSession, "PLMIReorderInSession", kFramework),
-          "PLMIReorderInSession");
-    Check(QORRegisterExtension<ReferenceReorderInSession>(
-              "QORPLMReferenceReorderInSession", QORExtensionKind::Code, QORPLMStoreSeed::kReferenceLateType,
-              IID_PLMIReorderInSession, kFramework),
-          "QORPLMReferenceReorderInSession");
-    Check(QORRegisterExtension<OccurrenceReorderInSession>("QORPLMOccurrenceReorderInSession",
-                                                           QORExtensionKind::Code, kQORPLMOccurrenceLateType,
-                                                           IID_PLMIReorderInSession, kFramework),
-          "QORPLMOccurrenceReorderInSession");
+    QORPLMCheckRegistration(
+        QORDictionary::RegisterInterface(IID_PLMIReorderInSession, "PLMIReorderInSession", kFramework),
+        "PLMIReorderInSession");
+    QORPLMCheckRegistration(QORRegisterExtension<ReferenceReorderInSession>(
+                                "QORPLMReferenceReorderInSession", QORExtensionKind::Code,
+                                QORPLMStoreSeed::kReferenceLateType, IID_PLMIReorderInSession, kFramework),
+                            "QORPLMReferenceReorderInSession");
+    QORPLMCheckRegistration(QORRegisterExtension<OccurrenceReorderInSession>(
+                                "QORPLMOccurrenceReorderInSession", QORExtensionKind::Code,
+                                kQORPLMOccurrenceLateType, IID_PLMIReorderInSession, kFramework),
+                            "QORPLMOccurrenceReorderInSession");
   }
   ~Registration() { QORDictionary::RemoveFramework(kFramework); }
 };

@@ -13,6 +13,7 @@
 #include "QORPLMIsA.h"
 #include "QORPLMObjectOperations.h"
 #include "QORPLMOccurrenceImpl.h"
+#include "QORPLMRegistrationCheck.h"
 #include "QORPLMSessionSpace.h"
 
 const IID IID_QORIAuthRepositionabilityMgmt = {
@@ -139,19 +140,14 @@ QORBaseUnknown* CreateManagement() {
   }
 }
 
-void Check(HRESULT hr, const char* what) {
-  if (FAILED(hr))
-    std::fprintf(stderr, "QORPLM: registration of %s failed (0x%08X)\n", what, static_cast<unsigned>(hr));
-}
-
 struct Registration {
   Registration() {
-    Check(QORDictionary::RegisterInterface(IID_QORIAuthRepositionabilityMgmt, "QORIAuthRepositionabilityMgmt",
-                                           kFramework),
-          "QORIAuthRepositionabilityMgmt");
-    Check(QORRegisterClass<QORBaseUnknown>("QORPrdOccurrenceRepositionabilityMgmt", kFramework,
-                                           &CreateManagement),
-          "QORPrdOccurrenceRepositionabilityMgmt");
+    QORPLMCheckRegistration(QORDictionary::RegisterInterface(IID_QORIAuthRepositionabilityMgmt,
+                                                             "QORIAuthRepositionabilityMgmt", kFramework),
+                            "QORIAuthRepositionabilityMgmt");
+    QORPLMCheckRegistration(QORRegisterClass<QORBaseUnknown>("QORPrdOccurrenceRepositionabilityMgmt",
+                                                             kFramework, &CreateManagement),
+                            "QORPrdOccurrenceRepositionabilityMgmt");
   }
   ~Registration() { QORDictionary::RemoveFramework(kFramework); }
 };

@@ -6,6 +6,7 @@
 #include "QORIPLMRepositionableValue.h"
 #include "QORPLMComponentImpl.h"
 #include "QORPLMOccurrenceImpl.h"
+#include "QORPLMRegistrationCheck.h"
 
 const IID IID_QORIPLMRepositionableValue = {
     0x6a2d3e41, 0x51c7, 0x4b9e, {0x8f, 0x13, 0x27, 0x5c, 0x9a, 0x00, 0x0e, 0x02}};
@@ -43,20 +44,15 @@ class OccurrenceRepositionableValue final : public QORIPLMRepositionableValue {
   }
 };
 
-void Check(HRESULT hr, const char* what) {
-  if (FAILED(hr))
-    std::fprintf(stderr, "QORPLM: registration of %s failed (0x%08X)\n", what, static_cast<unsigned>(hr));
-}
-
 struct Registration {
   Registration() {
-    Check(QORDictionary::RegisterInterface(IID_QORIPLMRepositionableValue, "QORIPLMRepositionableValue",
-                                           kFramework),
-          "QORIPLMRepositionableValue");
-    Check(QORRegisterExtension<OccurrenceRepositionableValue>(
-              "QORPLMOccurrenceRepositionableValue", QORExtensionKind::Code, kQORPLMOccurrenceLateType,
-              IID_QORIPLMRepositionableValue, kFramework),
-          "QORPLMOccurrenceRepositionableValue");
+    QORPLMCheckRegistration(QORDictionary::RegisterInterface(IID_QORIPLMRepositionableValue,
+                                                             "QORIPLMRepositionableValue", kFramework),
+                            "QORIPLMRepositionableValue");
+    QORPLMCheckRegistration(QORRegisterExtension<OccurrenceRepositionableValue>(
+                                "QORPLMOccurrenceRepositionableValue", QORExtensionKind::Code,
+                                kQORPLMOccurrenceLateType, IID_QORIPLMRepositionableValue, kFramework),
+                            "QORPLMOccurrenceRepositionableValue");
   }
   ~Registration() { QORDictionary::RemoveFramework(kFramework); }
 };

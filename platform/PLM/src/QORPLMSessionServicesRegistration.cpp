@@ -6,6 +6,7 @@
 #include "QORICkeParm.h"
 #include "QORIOmyEditorStream.h"
 #include "QORIOmyEditorUnstream.h"
+#include "QORPLMRegistrationCheck.h"
 
 #define QOR_PLM_SESSION_IID(n)                                                  \
   {                                                                             \
@@ -35,10 +36,7 @@ struct QORPLMSessionServicesRegistration {
         {&IID_QORIOmyEditorUnstream, "QORIOmyEditorUnstream"},
     };
     for (const auto& i : interfaces) {
-      const HRESULT hr = QORDictionary::RegisterInterface(*i.iid, i.name, kFramework);
-      if (FAILED(hr))
-        std::fprintf(stderr, "QORPLM: registration of %s failed (0x%08X)\n", i.name,
-                     static_cast<unsigned>(hr));
+      QORPLMCheckRegistration(QORDictionary::RegisterInterface(*i.iid, i.name, kFramework), i.name);
     }
   }
   ~QORPLMSessionServicesRegistration() { QORDictionary::RemoveFramework(kFramework); }

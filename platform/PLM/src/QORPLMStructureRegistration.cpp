@@ -6,6 +6,7 @@
 #include "QORDictionary.h"
 #include "QORIInstance.h"
 #include "QORPLMObjectOperations.h"
+#include "QORPLMRegistrationCheck.h"
 #include "QORPLMStoreSeed.h"
 
 #define QOR_PLM_STRUCTURE_IID(n)                                                \
@@ -26,11 +27,6 @@ namespace {
 
 constexpr const char* kFramework = "QORPLMStructure";
 
-void Check(HRESULT hr, const char* what) {
-  if (FAILED(hr))
-    std::fprintf(stderr, "QORPLM: registration of %s failed (0x%08X)\n", what, static_cast<unsigned>(hr));
-}
-
 struct QORPLMStructureRegistration {
   QORPLMStructureRegistration() {
     const struct {
@@ -47,30 +43,34 @@ struct QORPLMStructureRegistration {
         {&IID_QORIPrdRepInstance, "QORIPrdRepInstance"},
     };
     for (const auto& i : interfaces)
-      Check(QORDictionary::RegisterInterface(*i.iid, i.name, kFramework), i.name);
+      QORPLMCheckRegistration(QORDictionary::RegisterInterface(*i.iid, i.name, kFramework), i.name);
 
     using S = QORPLMStoreSeed;
     const auto code = QORExtensionKind::Code;
-    Check(QORRegisterExtension<QORPLMAggregatedRepresentations>(
-              "QORPLMAggregatedRepresentations", code, S::kReferenceLateType,
-              IID_PLMIAggregatedRepresentations, kFramework),
-          "QORPLMAggregatedRepresentations");
+    QORPLMCheckRegistration(QORRegisterExtension<QORPLMAggregatedRepresentations>(
+                                "QORPLMAggregatedRepresentations", code, S::kReferenceLateType,
+                                IID_PLMIAggregatedRepresentations, kFramework),
+                            "QORPLMAggregatedRepresentations");
     // One extension class per late type: the dictionary knows a class on one type only.
-    Check(QORRegisterExtension<QORPLMProducts>("QORPLMReferenceProducts", code, S::kReferenceLateType,
-                                               IID_QORIPLMProducts, kFramework),
-          "QORPLMReferenceProducts");
-    Check(QORRegisterExtension<QORPLMProducts>("QORPLMInstanceProducts", code, S::kInstanceLateType,
-                                               IID_QORIPLMProducts, kFramework),
-          "QORPLMInstanceProducts");
-    Check(QORRegisterExtension<QORPLMRepInstances>("QORPLMRepInstances", code, S::kReferenceLateType,
-                                                   IID_QORIPLMRepInstances, kFramework),
-          "QORPLMRepInstances");
-    Check(QORRegisterExtension<QORPLMPrdRepInstance>("QORPLMPrdRepInstance", code, S::kRepInstanceLateType,
-                                                     IID_QORIPrdRepInstance, kFramework),
-          "QORPLMPrdRepInstance");
-    Check(QORRegisterExtension<QORPLMMovable>("QORPLMMovable", code, S::kInstanceLateType, IID_QORIMovable,
-                                              kFramework),
-          "QORPLMMovable");
+    QORPLMCheckRegistration(
+        QORRegisterExtension<QORPLMProducts>("QORPLMReferenceProducts", code, S::kReferenceLateType,
+                                             IID_QORIPLMProducts, kFramework),
+        "QORPLMReferenceProducts");
+    QORPLMCheckRegistration(
+        QORRegisterExtension<QORPLMProducts>("QORPLMInstanceProducts", code, S::kInstanceLateType,
+                                             IID_QORIPLMProducts, kFramework),
+        "QORPLMInstanceProducts");
+    QORPLMCheckRegistration(
+        QORRegisterExtension<QORPLMRepInstances>("QORPLMRepInstances", code, S::kReferenceLateType,
+                                                 IID_QORIPLMRepInstances, kFramework),
+        "QORPLMRepInstances");
+    QORPLMCheckRegistration(
+        QORRegisterExtension<QORPLMPrdRepInstance>("QORPLMPrdRepInstance", code, S::kRepInstanceLateType,
+                                                   IID_QORIPrdRepInstance, kFramework),
+        "QORPLMPrdRepInstance");
+    QORPLMCheckRegistration(QORRegisterExtension<QORPLMMovable>("QORPLMMovable", code, S::kInstanceLateType,
+                                                                IID_QORIMovable, kFramework),
+                            "QORPLMMovable");
   }
   ~QORPLMStructureRegistration() { QORDictionary::RemoveFramework(kFramework); }
 };
