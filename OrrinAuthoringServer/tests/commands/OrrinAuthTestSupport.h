@@ -31,7 +31,10 @@ using ordered_json = nlohmann::ordered_json;
 using qortest::CommandRun;
 // The ids of a selection's objects from the root: a reference's physical id,
 // then the object ids of the occurrences below it.
-using IdPath = std::vector<std::string>;
+using qortest::IdPath;
+using qortest::SelectionSet;
+using qortest::WriteSelection;
+using qortest::WriteSelections;
 
 class StoreReader : public qortest::StoreReader {
  public:
@@ -163,20 +166,6 @@ class AuthTest : public testing::Test {
   }
 
   // Selections as the client sends them.
-  static void WriteSelections(Ovn::Parameters& in, const char* name, const std::vector<IdPath>& paths) {
-    std::vector<std::unique_ptr<Ovn::Parameters>> owned;
-    std::vector<Ovn::Parameters*> sets;
-    for (const IdPath& ids : paths) {
-      std::string idPath;
-      for (const std::string& id : ids) idPath += (idPath.empty() ? "" : "/") + id;
-      owned.push_back(std::make_unique<Ovn::Parameters>());
-      EXPECT_EQ(owned.back()->WriteString("idPath", idPath), S_OK);
-      EXPECT_EQ(owned.back()->WriteString("treeKey", "client-tree"), S_OK);
-      sets.push_back(owned.back().get());
-    }
-    ASSERT_EQ(in.WriteObjectArrayPrivate(name, OvnSelectionObject::_Type, sets), S_OK);
-  }
-
   // The errors of a diagnostic as "catalog/id/severity".
   static std::vector<std::string> Errors(const CommandRun& run) {
     std::vector<std::string> errors;

@@ -18,7 +18,10 @@
 namespace orrinengtest {
 namespace {
 
-using IdPath = std::vector<std::string>;
+using qortest::IdPath;
+using qortest::SelectionSet;
+using qortest::WriteSelection;
+using qortest::WriteSelections;
 
 constexpr const char* kCountLiveInstances = "SELECT count(*) FROM component WHERE kind = 1 AND deleted = 0";
 
@@ -42,44 +45,13 @@ class OrrinEngItems : public EngTest {
     EngTest::TearDown();
   }
 
-  // A selection as the client sends it: its id path and a tree key.
-  static std::unique_ptr<Ovn::Parameters> SelectionSet(const IdPath& ids) {
-    std::string idPath;
-    for (const std::string& id : ids) idPath += (idPath.empty() ? "" : "/") + id;
-    auto nested = std::make_unique<Ovn::Parameters>();
-    EXPECT_EQ(nested->WriteString("idPath", idPath), S_OK);
-    EXPECT_EQ(nested->WriteString("treeKey", "client-tree"), S_OK);
-    return nested;
-  }
-
-  static void WriteSelection(Ovn::Parameters& in, const char* name, const IdPath& ids) {
-    ASSERT_EQ(in.WriteObjectPrivate(name, OvnSelectionObject::_Type, *SelectionSet(ids)), S_OK);
-  }
-
-  static void WriteSelections(Ovn::Parameters& in, const char* name, const std::vector<IdPath>& paths) {
-    std::vector<std::unique_ptr<Ovn::Parameters>> owned;
-    std::vector<Ovn::Parameters*> sets;
-    for (const IdPath& ids : paths) {
-      owned.push_back(SelectionSet(ids));
-      sets.push_back(owned.back().get());
-    }
-    ASSERT_EQ(in.WriteObjectArrayPrivate(name, OvnSelectionObject::_Type, sets), S_OK);
-  }
-
-  static IdPath Split(const std::string& text) {
-    IdPath ids;
-    std::stringstream stream(text);
-    for (std::string id; std::getline(stream, id, '/');) ids.push_back(id);
-    return ids;
-  }
-
   // The id path of the selection object name of an output; empty when absent.
   static IdPath IdPathOf(const CommandRun& run, const char* name) {
     Ovn::Parameters nested;
     if (FAILED(run.output.ReadParameters(name, OvnSelectionObject::_Type, nested))) return {};
     QORUnicodeString idPath;
     EXPECT_EQ(nested.ReadString("idPath", idPath), S_OK);
-    return Split(idPath.str());
+    return qortest::SplitIdPath(idPath.str());
   }
 
   static std::vector<IdPath> IdPathsOf(const CommandRun& run, const char* name) {
@@ -89,7 +61,7 @@ class OrrinEngItems : public EngTest {
     for (Ovn::Parameters* set : nested) {
       QORUnicodeString idPath;
       EXPECT_EQ(set->ReadString("idPath", idPath), S_OK);
-      paths.push_back(Split(idPath.str()));
+      paths.push_back(qortest::SplitIdPath(idPath.str()));
       delete set;
     }
     return paths;

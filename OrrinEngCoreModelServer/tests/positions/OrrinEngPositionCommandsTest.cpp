@@ -22,7 +22,10 @@
 namespace orrinengtest {
 namespace {
 
-using IdPath = std::vector<std::string>;
+using qortest::IdPath;
+using qortest::SelectionSet;
+using qortest::WriteSelection;
+using qortest::WriteSelections;
 using Coefficients = std::array<double, 12>;
 
 constexpr const char* kTransformationType = "QORMathTransformation";
@@ -95,25 +98,8 @@ class OrrinEngPositions : public EngTest {
     });
   }
 
-  static std::unique_ptr<Ovn::Parameters> SelectionSet(const IdPath& ids) {
-    std::string idPath;
-    for (const std::string& id : ids) idPath += (idPath.empty() ? "" : "/") + id;
-    auto nested = std::make_unique<Ovn::Parameters>();
-    EXPECT_EQ(nested->WriteString("idPath", idPath), S_OK);
-    EXPECT_EQ(nested->WriteString("treeKey", "client-tree"), S_OK);
-    return nested;
-  }
-  static void WriteSelection(Ovn::Parameters& in, const char* name, const IdPath& ids) {
-    ASSERT_EQ(in.WriteObjectPrivate(name, OvnSelectionObject::_Type, *SelectionSet(ids)), S_OK);
-  }
   static void WriteSelections(Ovn::Parameters& in, const std::vector<IdPath>& paths) {
-    std::vector<std::unique_ptr<Ovn::Parameters>> owned;
-    std::vector<Ovn::Parameters*> sets;
-    for (const IdPath& ids : paths) {
-      owned.push_back(SelectionSet(ids));
-      sets.push_back(owned.back().get());
-    }
-    ASSERT_EQ(in.WriteObjectArrayPrivate("selections", OvnSelectionObject::_Type, sets), S_OK);
+    qortest::WriteSelections(in, "selections", paths);
   }
   // A position as the client sends it; any count of coefficients.
   static void WritePosition(Ovn::Parameters& in, const std::vector<double>& coefficients) {

@@ -16,7 +16,10 @@
 
 namespace orrinengtest {
 
-using IdPath = std::vector<std::string>;
+using qortest::IdPath;
+using qortest::SelectionSet;
+using qortest::WriteSelection;
+using qortest::WriteSelections;
 
 // Changes one stored component through the store's own interface, before the
 // libraries open anything from it.
@@ -56,37 +59,6 @@ class StructureTest : public EngTest {
     return ids;
   }
 
-  // A selection as the client sends it: its id path and a tree key.
-  static std::unique_ptr<Ovn::Parameters> SelectionSet(const IdPath& ids) {
-    std::string idPath;
-    for (const std::string& id : ids) idPath += (idPath.empty() ? "" : "/") + id;
-    auto nested = std::make_unique<Ovn::Parameters>();
-    EXPECT_EQ(nested->WriteString("idPath", idPath), S_OK);
-    EXPECT_EQ(nested->WriteString("treeKey", "client-tree"), S_OK);
-    return nested;
-  }
-
-  static void WriteSelection(Ovn::Parameters& in, const char* name, const IdPath& ids) {
-    ASSERT_EQ(in.WriteObjectPrivate(name, OvnSelectionObject::_Type, *SelectionSet(ids)), S_OK);
-  }
-
-  static void WriteSelections(Ovn::Parameters& in, const char* name, const std::vector<IdPath>& paths) {
-    std::vector<std::unique_ptr<Ovn::Parameters>> owned;
-    std::vector<Ovn::Parameters*> sets;
-    for (const IdPath& ids : paths) {
-      owned.push_back(SelectionSet(ids));
-      sets.push_back(owned.back().get());
-    }
-    ASSERT_EQ(in.WriteObjectArrayPrivate(name, OvnSelectionObject::_Type, sets), S_OK);
-  }
-
-  static IdPath Split(const std::string& text) {
-    IdPath ids;
-    std::stringstream stream(text);
-    for (std::string id; std::getline(stream, id, '/');) ids.push_back(id);
-    return ids;
-  }
-
   // The id paths of the selection array name of an output; empty when absent.
   static std::vector<IdPath> IdPathsOf(const CommandRun& run, const char* name) {
     std::vector<Ovn::Parameters*> nested;
@@ -95,7 +67,7 @@ class StructureTest : public EngTest {
     for (Ovn::Parameters* set : nested) {
       QORUnicodeString idPath;
       EXPECT_EQ(set->ReadString("idPath", idPath), S_OK);
-      paths.push_back(Split(idPath.str()));
+      paths.push_back(qortest::SplitIdPath(idPath.str()));
       delete set;
     }
     return paths;

@@ -6,12 +6,15 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <memory>
+#include <sstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "OvnParameters.h"
+#include "OvnSelectionObject.h"
 #include "QORPLMStore.h"
 
 namespace qortest {
@@ -109,5 +112,40 @@ struct CommandRun {
     return nlohmann::ordered_json::parse(text.str());
   }
 };
+
+// A client's selection: the ids of its path, top first.
+using IdPath = std::vector<std::string>;
+
+// A selection as the client sends it: its id path and a tree key.
+inline std::unique_ptr<Ovn::Parameters> SelectionSet(const IdPath& ids) {
+  std::string idPath;
+  for (const std::string& id : ids) idPath += (idPath.empty() ? "" : "/") + id;
+  auto nested = std::make_unique<Ovn::Parameters>();
+  EXPECT_EQ(nested->WriteString("idPath", idPath), S_OK);
+  EXPECT_EQ(nested->WriteString("treeKey", "client-tree"), S_OK);
+  return nested;
+}
+
+inline void WriteSelection(Ovn::Parameters& in, const char* name, const IdPath& ids) {
+  ASSERT_EQ(in.WriteObjectPrivate(name, OvnSelectionObject::_Type, *SelectionSet(ids)), S_OK);
+}
+
+inline void WriteSelections(Ovn::Parameters& in, const char* name, const std::vector<IdPath>& paths) {
+  std::vector<std::unique_ptr<Ovn::Parameters>> owned;
+  std::vector<Ovn::Parameters*> sets;
+  for (const IdPath& ids : paths) {
+    owned.push_back(SelectionSet(ids));
+    sets.push_back(owned.back().get());
+  }
+  ASSERT_EQ(in.WriteObjectArrayPrivate(name, OvnSelectionObject::_Type, sets), S_OK);
+}
+
+// "a/b/c" as the ids a, b, c.
+inline IdPath SplitIdPath(const std::string& text) {
+  IdPath ids;
+  std::stringstream stream(text);
+  for (std::string id; std::getline(stream, id, '/');) ids.push_back(id);
+  return ids;
+}
 
 }  // namespace qortest
