@@ -1,0 +1,146 @@
+// ZephPluginInstance: the viewer core of one embedded viewer. It takes the
+// page's properties, starts the outside viewer program hidden with the channel
+// id on its command line, talks to it through the communication layer, shows
+// the loading display and watches the viewer process. Each browser host
+// derives from it and implements the seven hooks.
+//
+// Create, attach (OnMessage with message 1) and destroy it on the browser's
+// thread, which must have COM initialised (apartment model) and dispatch its
+// messages.
+#pragma once
+
+#include <oaidl.h>
+#include <windows.h>
+
+#include <atomic>
+
+#include "ZephPluginString.h"
+#include "ZephPluginStringMap.h"
+
+class ZephPluginCommunicationLayerCOM;
+class ZephPluginEvent;
+class ZephPluginInfraDisplay;
+class ZephPluginInfraGDIInitializer;
+class ZephPluginInstanceHttp;
+class ZephPluginList;
+class ZephPluginMemoryBuffer;
+class ZephPluginThread;
+class ZephPluginWatchThread;
+
+class ZephPluginInstance {
+ public:
+  enum PropertyFlag : int {
+    PropertyRelative = 0x01,
+    PropertyEndOfInitialSet = 0x02,
+    PropertyLocalOnly = 0x04,
+    PropertyVersion = 0x08,
+    PropertyList = 0x10,
+  };
+  enum PropertyState : int { StateNone = 0, StateHandled = 1, StatePassive = 2 };
+  // The message a host sends once the window exists.
+  static constexpr UINT kAttachMessage = 1;
+
+  ZephPluginInstance();
+  // Stops and joins the property and start-up threads.
+  virtual ~ZephPluginInstance();
+  ZephPluginInstance(const ZephPluginInstance&) = delete;
+  ZephPluginInstance& operator=(const ZephPluginInstance&) = delete;
+
+  // The hooks each host implements.
+  virtual HRESULT GetPluginName(ZephPluginString& name) = 0;
+  virtual HRESULT GetEventListenersCount(int& count) = 0;
+  virtual HRESULT ThrowEvent(const ZephPluginString& name, const ZephPluginString& data, IDispatch* first,
+                             IDispatch* second) = 0;
+  virtual HRESULT GetViewerCommandLine(ZephPluginString& commandLine, ZephPluginStringMap& environment) = 0;
+  virtual HRESULT HttpRequest(const ZephPluginString& verb, const ZephPluginString& url,
+                              const ZephPluginString& headers, const unsigned char* body, unsigned bodyLength,
+                              ZephPluginInstanceHttp* sink, bool wait) = 0;
+  // On success `cookies` is a new buffer that the caller deletes.
+  virtual HRESULT GetCookies(const ZephPluginString& url, ZephPluginMemoryBuffer*& cookies) = 0;
+  virtual void CallOnBrowserThread(void (*fn)(void*), void* data) = 0;
+
+  // Always 0; `callPrevious` starts true and is cleared for messages the
+  // instance consumes.
+  LRESULT OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool& callPrevious);
+
+  // Queues a property for the property thread. E_FAIL when passive.
+  HRESULT SetProperty(const ZephPluginString& name, const ZephPluginString& value, int flags);
+  // S_OK with the value, or S_FALSE (value empty) when the name is unknown.
+  HRESULT GetProperty(const ZephPluginString& name, ZephPluginString& value);
+  HRESULT SetContainerUrl(const ZephPluginString& url);
+  // E_FAIL once a property has been handled.
+  HRESULT SetPassive();
+  // Resolves `relative` against the container URL; a file URL gives its local
+  // path and sets `isLocalFile`. E_FAIL (outs untouched) when it does not
+  // combine or parse.
+  HRESULT CombineURL(const ZephPluginString& relative, ZephPluginString& result, bool& isLocalFile);
+  // 1 for a file URL (path written), 0 for another URL, -1 when unparsable.
+  int IsFileURL(const ZephPluginString& url, ZephPluginString& path);
+  // S_OK when the container document's extension is registered under the
+  // class's "EnableFullPage" key, otherwise E_FAIL.
+  HRESULT IsFullPageDocument(const CLSID& classId, ZephPluginString& document);
+  void ShowError(const ZephPluginString& displayText, const ZephPluginString& title,
+                 const ZephPluginString& message);
+
+  // Calls of the plug-in's automation object.
+  HWND ProcessGetWindowHandle() const { return m_window; }
+  HRESULT ProcessGetEventListenersCount(int& count);
+  HRESULT ProcessConnect(const ZephPluginString& viewerId);
+  // E_POINTER for an unknown name; with flag 1 the value is resolved.
+  HRESULT ProcessQueryProperty(const ZephPluginString& name, unsigned flags, ZephPluginString& value);
+  HRESULT ProcessStartAnimation(const ZephPluginString& text);
+  HRESULT ProcessStopAnimation(const ZephPluginString& text);
+  HRESULT ProcessHttpRequest(const ZephPluginString& verb, const ZephPluginString& url,
+                             const ZephPluginString& headers, const unsigned char* body, unsigned bodyLength,
+                             IDispatch* sink);
+  HRESULT ProcessThrowEvent(const ZephPluginString& name, const ZephPluginString& data, IDispatch* first,
+                            IDispatch* second);
+  HRESULT ProcessDisplayError(const ZephPluginString& title, const ZephPluginString& message);
+  HRESULT ProcessInstallerDisplayError(const ZephPluginString& message);
+  HRESULT ProcessInstallerRequestMSI(const ZephPluginString& name, ZephPluginString& localPath);
+  HRESULT ProcessGetCookies(const ZephPluginString& url, ZephPluginMemoryBuffer*& cookies);
+
+  ZephPluginInfraDisplay* GetDisplay() const { return m_display; }
+  const ZephPluginString& GetTemporaryFolder() const { return m_temporaryFolder; }
+  // The channel id the viewer is started with; E_FAIL without a channel.
+  HRESULT GetChannelID(ZephPluginString& id);
+
+ private:
+  struct Property;
+  static void PropertyThreadCB(void* instance);
+  static void StartThreadCB(void* instance);
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+  void RunProperties();
+  void RunStart();
+  // The resolved value of a queued property; false drops it.
+  bool Resolve(const Property& property, ZephPluginString& value);
+  HRESULT ResolvePropertyList(const ZephPluginString& value);
+  HRESULT ResolveVersion(const ZephPluginString& value, ZephPluginString& version);
+  // GET into memory with the wait flag; the body as ANSI text.
+  HRESULT Download(const ZephPluginString& url, ZephPluginString& text);
+  void OnDestroy();
+
+  HWND m_window;
+  ZephPluginInfraGDIInitializer* m_gdiplus;
+  ZephPluginInfraDisplay* m_display;
+  std::atomic<int> m_propertyState;
+  ZephPluginCommunicationLayerCOM* m_layer;
+  WNDPROC m_previousProc;
+  ZephPluginString m_containerUrl;
+  ZephPluginStringMap* m_properties;
+  ZephPluginString m_installerBaseUrl;
+  std::atomic<bool> m_initialSetComplete;
+  std::atomic<bool> m_windowAttached;
+  std::atomic<bool> m_stopping;
+  // Set by the start-up thread, taken by the window's thread.
+  std::atomic<ZephPluginWatchThread*> m_watchThread;
+  ZephPluginString m_temporaryFolder;
+  ZephPluginList* m_queue;
+  ZephPluginEvent* m_propertyEvent;
+  ZephPluginThread* m_propertyThread;
+  ZephPluginEvent* m_startEvent;
+  ZephPluginThread* m_startThread;
+  // Guards the property map and the container URL, which several threads use.
+  CRITICAL_SECTION m_lock;
+};

@@ -1,0 +1,62 @@
+#include "ZephPluginInfraTextRenderer.h"
+
+#include "ZephPluginInfraDrawing.h"
+
+namespace {
+// The full metrics record, padded border width included.
+constexpr UINT kNonClientMetricsSize = 504;
+static_assert(sizeof(NONCLIENTMETRICSW) == kNonClientMetricsSize);
+}  // namespace
+
+ZephPluginInfraTextRenderer::ZephPluginInfraTextRenderer(const ZephPluginString& family, int size, bool bold)
+    : m_font(nullptr) {
+  NONCLIENTMETRICSW metrics{};
+  const wchar_t* face = family.GetWideCharPtr();
+  if (family.IsEmpty()) {
+    metrics.cbSize = kNonClientMetricsSize;
+    if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, kNonClientMetricsSize, &metrics, 0)) return;
+    face = metrics.lfStatusFont.lfFaceName;
+  }
+  Gdiplus::FontFamily fontFamily(face);
+  if (fontFamily.GetLastStatus() != Gdiplus::Ok) return;
+  auto* font =
+      new Gdiplus::Font(&fontFamily, static_cast<Gdiplus::REAL>(size),
+                        bold ? Gdiplus::FontStyleBold : Gdiplus::FontStyleRegular, Gdiplus::UnitPixel);
+  if (font && font->GetLastStatus() != Gdiplus::Ok) {
+    delete font;
+    font = nullptr;
+  }
+  m_font = font;
+}
+
+ZephPluginInfraTextRenderer::~ZephPluginInfraTextRenderer() { delete m_font; }
+
+void ZephPluginInfraTextRenderer::Measure(const ZephPluginString& text, int& width, int& height) {
+  width = 0;
+  height = 0;
+  if (!m_font) return;
+  const ZephPluginString measured = text.IsEmpty() ? ZephPluginString(L".") : text;
+  HDC display = CreateDCW(L"DISPLAY", nullptr, nullptr, nullptr);
+  if (!display) return;
+  {
+    Gdiplus::Graphics graphics(display);
+    const Gdiplus::RectF layout(0, 0, 0, 0);
+    Gdiplus::RectF box;
+    if (graphics.MeasureString(measured.GetWideCharPtr(), measured.GetLength(), m_font, layout,
+                               static_cast<const Gdiplus::StringFormat*>(nullptr), &box) == Gdiplus::Ok) {
+      width = static_cast<int>(box.Width);
+      height = static_cast<int>(box.Height);
+    }
+  }
+  DeleteDC(display);
+}
+
+void ZephPluginInfraTextRenderer::Render(const ZephPluginString& text, ZephPluginInfraDrawing& surface, int x,
+                                         int y) {
+  Gdiplus::Graphics* graphics = surface.GetGraphics();
+  if (!graphics || !m_font) return;
+  Gdiplus::SolidBrush brush{Gdiplus::Color(0xFF000000)};
+  const Gdiplus::RectF layout(static_cast<Gdiplus::REAL>(x), static_cast<Gdiplus::REAL>(y), 0, 0);
+  graphics->DrawString(text.GetWideCharPtr(), text.GetLength(), m_font, layout,
+                       static_cast<const Gdiplus::StringFormat*>(nullptr), &brush);
+}

@@ -1,0 +1,698 @@
+#include "ZephPluginInstance.h"
+
+#include <wininet.h>
+
+#include <memory>
+#include <mutex>
+#include <new>
+#include <vector>
+
+#include "ZephPluginCmdLine.h"
+#include "ZephPluginCommunicationLayerCOM.h"
+#include "ZephPluginEnvironment.h"
+#include "ZephPluginEvent.h"
+#include "ZephPluginIOServices.h"
+#include "ZephPluginInfraDisplay.h"
+#include "ZephPluginInfraGDIInitializer.h"
+#include "ZephPluginInstanceHttpResponseBuffer.h"
+#include "ZephPluginInstanceHttpResponseDispatch.h"
+#include "ZephPluginList.h"
+#include "ZephPluginLogTrace.h"
+#include "ZephPluginMemoryBuffer.h"
+#include "ZephPluginNLSString.h"
+#include "ZephPluginPEModule.h"
+#include "ZephPluginProcess.h"
+#include "ZephPluginProperties.h"
+#include "ZephPluginStringList.h"
+#include "ZephPluginThread.h"
+#include "ZephPluginWatchThread.h"
+#include "ZephPluginXMLDOMNode.h"
+#include "ZephPluginXMLDOMParser.h"
+
+namespace {
+
+constexpr wchar_t kInstanceProperty[] = L"ZephPluginInstance";
+constexpr wchar_t kCatalog[] = L"ZephPluginInfra";
+constexpr wchar_t kPluginNameToken[] = L"%PLUGIN_NAME%";
+
+const ZephPluginString& TraceChannel() {
+  static const ZephPluginString channel(L"ZephPluginInstance");
+  return channel;
+}
+
+ZephPluginString CatalogText(const wchar_t* key, const wchar_t* defaultText) {
+  return ZephPluginNLSString::QueryNLS(kCatalog, key, defaultText);
+}
+
+bool EndsWithIgnoreCase(const ZephPluginString& text, const wchar_t* suffix) {
+  const ZephPluginString tail(suffix);
+  if (text.GetLength() < tail.GetLength()) return false;
+  return text.Right(tail.GetLength()).EqualsIgnoreCase(tail);
+}
+
+bool IsVersionText(const ZephPluginString& text) {
+  for (const wchar_t* c = text.GetWideCharPtr(); *c; ++c) {
+    if (*c != L'.' && (*c < L'0' || *c > L'9')) return false;
+  }
+  return true;
+}
+
+// The whole file as ANSI text; false for a missing or empty file.
+bool ReadTextFile(const ZephPluginString& path, ZephPluginString& text) {
+  HANDLE file = CreateFileW(path.GetWideCharPtr(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const DWORD size = GetFileSize(file, nullptr);
+  bool ok = false;
+  if (size != 0 && size != INVALID_FILE_SIZE) {
+    std::vector<char> bytes(size + 1, 0);
+    DWORD read = 0;
+    if (ReadFile(file, bytes.data(), size, &read, nullptr) && read == size) {
+      text.Assign(bytes.data(), static_cast<int>(read), false);
+      ok = true;
+    }
+  }
+  CloseHandle(file);
+  return ok;
+}
+
+ZephPluginString FirstLine(const ZephPluginString& text) {
+  ZephPluginString line = text;
+  int cut = line.IndexOf(L"\r", 0);
+  if (cut >= 0) line = line.SubString(0, cut);
+  cut = line.IndexOf(L"\n", 0);
+  if (cut >= 0) line = line.SubString(0, cut);
+  return line;
+}
+
+// The process-wide list of full-page extensions, read once.
+std::vector<ZephPluginString>& FullPageExtensions(const CLSID& classId) {
+  static std::vector<ZephPluginString> extensions;
+  static std::once_flag once;
+  std::call_once(once, [&classId] {
+    wchar_t clsid[64] = {};
+    if (!StringFromGUID2(classId, clsid, 64)) return;
+    const ZephPluginString path = ZephPluginString(L"CLSID\\") + clsid + L"\\EnableFullPage";
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, path.GetWideCharPtr(), 0, KEY_READ, &key) != ERROR_SUCCESS) return;
+    for (DWORD index = 0;; ++index) {
+      wchar_t name[63];
+      DWORD length = 63;
+      if (RegEnumKeyExW(key, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+        break;
+      extensions.emplace_back(name, static_cast<int>(length));
+    }
+    RegCloseKey(key);
+  });
+  return extensions;
+}
+
+}  // namespace
+
+struct ZephPluginInstance::Property {
+  ZephPluginString name;
+  ZephPluginString value;
+  int flags;
+};
+
+ZephPluginInstance::ZephPluginInstance()
+    : m_window(nullptr),
+      m_gdiplus(new (std::nothrow) ZephPluginInfraGDIInitializer),
+      m_display(new (std::nothrow) ZephPluginInfraDisplay),
+      m_propertyState(StateNone),
+      m_layer(new (std::nothrow) ZephPluginCommunicationLayerCOM),
+      m_previousProc(nullptr),
+      m_properties(new (std::nothrow) ZephPluginStringMap(16)),
+      m_initialSetComplete(false),
+      m_windowAttached(false),
+      m_stopping(false),
+      m_watchThread(nullptr),
+      m_queue(nullptr),
+      m_propertyEvent(nullptr),
+      m_propertyThread(nullptr),
+      m_startEvent(nullptr),
+      m_startThread(nullptr) {
+  InitializeCriticalSection(&m_lock);
+  ZephPluginString modulePath;
+  if (ZephPluginPEModule::GetCurrentModulePath(modulePath)) {
+    const int slash = modulePath.LastIndexOf(L'\\');
+    if (slash >= 0) {
+      ZephPluginString root = modulePath.SubString(0, slash);
+      if (EndsWithIgnoreCase(root, L"\\plugins")) {
+        root = root.SubString(0, root.GetLength() - 8);
+      } else if (EndsWithIgnoreCase(root, L"\\code\\bin")) {
+        root = root.SubString(0, root.GetLength() - 9);
+      }
+      ZephPluginNLSString::AddNLSRootFolder(root + L"\\resources\\msgcatalog");
+    }
+  }
+  ZephPluginIOServices::GetTemporaryFile(m_temporaryFolder);
+  if (!m_temporaryFolder.IsEmpty()) ZephPluginIOServices::CreateFolder(m_temporaryFolder, 0);
+
+  m_queue = new (std::nothrow) ZephPluginList(0);
+  m_propertyEvent = new (std::nothrow) ZephPluginEvent;
+  m_propertyThread = new (std::nothrow) ZephPluginThread(L"PropertiesThread");
+  if (m_propertyThread) m_propertyThread->Start(&ZephPluginInstance::PropertyThreadCB, this);
+  m_startEvent = new (std::nothrow) ZephPluginEvent;
+  m_startThread = new (std::nothrow) ZephPluginThread(L"StartK7Thread");
+  if (m_startThread) m_startThread->Start(&ZephPluginInstance::StartThreadCB, this);
+}
+
+ZephPluginInstance::~ZephPluginInstance() {
+  // A window still attached would call into a dead instance.
+  if (m_window) OnDestroy();
+  m_stopping = true;
+  // Both threads use the instance: wake them and wait until they are gone.
+  if (m_propertyEvent) m_propertyEvent->Raise();
+  if (m_startEvent) m_startEvent->Raise();
+  if (m_propertyThread) {
+    m_propertyThread->Join();
+    m_propertyThread->Release();
+  }
+  if (m_startThread) {
+    m_startThread->Join();
+    m_startThread->Release();
+  }
+  if (ZephPluginWatchThread* watch = m_watchThread.exchange(nullptr)) {
+    watch->Stop();
+    watch->Release();
+  }
+  delete m_layer;
+  if (m_queue) {
+    while (m_queue->GetSize() > 0) delete static_cast<Property*>(m_queue->Remove(0));
+    delete m_queue;
+  }
+  delete m_properties;
+  delete m_propertyEvent;
+  delete m_startEvent;
+  delete m_display;
+  delete m_gdiplus;
+  DeleteCriticalSection(&m_lock);
+}
+
+HRESULT ZephPluginInstance::SetProperty(const ZephPluginString& name, const ZephPluginString& value,
+                                        int flags) {
+  ZephPluginLogTrace::TraceEx(TraceChannel(), "SetProperty : '%s' = '%s' (%d)\r\n", name.GetCharPtr(),
+                              value.GetCharPtr(), flags);
+  if (m_propertyState == StatePassive || !m_queue || !m_propertyEvent) return E_FAIL;
+  auto* property = new (std::nothrow) Property{name, value, flags};
+  if (!property) return E_OUTOFMEMORY;
+  const int before = m_queue->GetSize();
+  m_queue->AddTail(property);
+  if (m_queue->GetSize() == before) {
+    delete property;
+    return E_OUTOFMEMORY;
+  }
+  m_propertyEvent->Raise();
+  return S_OK;
+}
+
+HRESULT ZephPluginInstance::GetProperty(const ZephPluginString& name, ZephPluginString& value) {
+  value.Empty();
+  if (!m_properties) return S_FALSE;
+  EnterCriticalSection(&m_lock);
+  const bool found = m_properties->Get(name, value);
+  LeaveCriticalSection(&m_lock);
+  return found ? S_OK : S_FALSE;
+}
+
+HRESULT ZephPluginInstance::SetContainerUrl(const ZephPluginString& url) {
+  ZephPluginLogTrace::TraceEx(TraceChannel(), "SetContainerUrl : '%s'\r\n", url.GetCharPtr());
+  EnterCriticalSection(&m_lock);
+  m_containerUrl = url;
+  LeaveCriticalSection(&m_lock);
+  return S_OK;
+}
+
+HRESULT ZephPluginInstance::SetPassive() {
+  int expected = StateNone;
+  if (m_propertyState.compare_exchange_strong(expected, StatePassive)) return S_OK;
+  return expected == StatePassive ? S_OK : E_FAIL;
+}
+
+HRESULT ZephPluginInstance::CombineURL(const ZephPluginString& relative, ZephPluginString& result,
+                                       bool& isLocalFile) {
+  ZephPluginLogTrace::TraceEx(TraceChannel(), "CombineURL : '%s'\r\n", relative.GetCharPtr());
+  EnterCriticalSection(&m_lock);
+  const ZephPluginString base = m_containerUrl;
+  LeaveCriticalSection(&m_lock);
+  std::vector<wchar_t> buffer(256);
+  DWORD length = 256;
+  if (!InternetCombineUrlW(base.GetWideCharPtr(), relative.GetWideCharPtr(), buffer.data(), &length,
+                           ICU_BROWSER_MODE)) {
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || length == 0) return E_FAIL;
+    buffer.assign(length + 1, L'\0');
+    length += 1;
+    if (!InternetCombineUrlW(base.GetWideCharPtr(), relative.GetWideCharPtr(), buffer.data(), &length,
+                             ICU_BROWSER_MODE)) {
+      return E_FAIL;
+    }
+  }
+  const ZephPluginString combined(buffer.data(), static_cast<int>(length));
+  ZephPluginString path;
+  switch (IsFileURL(combined, path)) {
+    case -1:
+      return E_FAIL;
+    case 1:
+      result = path;
+      isLocalFile = true;
+      return S_OK;
+    default:
+      result = combined;
+      return S_OK;
+  }
+}
+
+int ZephPluginInstance::IsFileURL(const ZephPluginString& url, ZephPluginString& path) {
+  ZephPluginLogTrace::TraceEx(TraceChannel(), "ZephPluginInstance::IsFileURL : '%s'\r\n", url.GetCharPtr());
+  URL_COMPONENTSW parts{};
+  parts.dwStructSize = sizeof(parts);
+  parts.dwSchemeLength = 1;  // ask for the scheme only
+  if (!InternetCrackUrlW(url.GetWideCharPtr(), 0, 0, &parts)) return -1;
+  if (parts.nScheme != INTERNET_SCHEME_FILE) return 0;
+  DWORD length = static_cast<DWORD>(url.GetLength()) * 4 + 1;
+  std::vector<wchar_t> canonical(length);
+  if (!InternetCanonicalizeUrlW(url.GetWideCharPtr(), canonical.data(), &length,
+                                ICU_DECODE | ICU_NO_ENCODE)) {
+    return 0;
+  }
+  std::vector<wchar_t> urlPath(canonical.size() + 1);
+  URL_COMPONENTSW again{};
+  again.dwStructSize = sizeof(again);
+  again.lpszUrlPath = urlPath.data();
+  again.dwUrlPathLength = static_cast<DWORD>(urlPath.size());
+  again.dwSchemeLength = 1;
+  if (!InternetCrackUrlW(canonical.data(), 0, 0, &again) || again.nScheme != INTERNET_SCHEME_FILE) return 0;
+  path.Assign(urlPath.data(), static_cast<int>(again.dwUrlPathLength));
+  return 1;
+}
+
+HRESULT ZephPluginInstance::IsFullPageDocument(const CLSID& classId, ZephPluginString& document) {
+  EnterCriticalSection(&m_lock);
+  const ZephPluginString container = m_containerUrl;
+  LeaveCriticalSection(&m_lock);
+  ZephPluginString path;
+  const int kind = IsFileURL(container, path);
+  if (kind == -1) return E_FAIL;
+  document = kind == 1 ? path : container;
+  const std::vector<ZephPluginString>& extensions = FullPageExtensions(classId);
+  ZephPluginString name = document;
+  const int query = name.LastIndexOf(L'?');
+  if (query >= 0) name = name.SubString(0, query);
+  const int dot = name.LastIndexOf(L'.');
+  if (dot < 0) return E_FAIL;
+  const ZephPluginString extension = name.SubString(dot, -1);
+  for (const ZephPluginString& known : extensions) {
+    if (known.EqualsIgnoreCase(extension)) return S_OK;
+  }
+  return E_FAIL;
+}
+
+void ZephPluginInstance::ShowError(const ZephPluginString& displayText, const ZephPluginString&,
+                                   const ZephPluginString&) {
+  ZephPluginString name;
+  if (FAILED(GetPluginName(name))) return;
+  ZephPluginString text = displayText;
+  text.ReplaceAll(kPluginNameToken, name);
+  // Title and message belong to the error pop-up, which this library does not
+  // have yet; the display alone shows the error.
+  if (m_display) m_display->StopAnimation(text);
+}
+
+HRESULT ZephPluginInstance::GetChannelID(ZephPluginString& id) {
+  return m_layer ? m_layer->GetID(id) : E_FAIL;
+}
+
+// ---------------------------------------------------------------------------
+// Property thread
+
+void ZephPluginInstance::PropertyThreadCB(void* instance) {
+  static_cast<ZephPluginInstance*>(instance)->RunProperties();
+}
+
+void ZephPluginInstance::RunProperties() {
+  while (!m_stopping && m_propertyEvent && m_queue && m_properties) {
+    if (m_propertyEvent->Wait(0) != 0 || m_stopping) return;
+    while (m_queue->GetSize() > 0 && !m_stopping) {
+      std::unique_ptr<Property> property(static_cast<Property*>(m_queue->Remove(0)));
+      if (!property) continue;
+      ZephPluginString value;
+      if (!Resolve(*property, value)) continue;
+      EnterCriticalSection(&m_lock);
+      m_properties->Put(property->name, value);
+      LeaveCriticalSection(&m_lock);
+      if (property->flags & PropertyEndOfInitialSet) m_initialSetComplete = true;
+      int expected = StateNone;
+      m_propertyState.compare_exchange_strong(expected, StateHandled);
+      if (m_layer && m_layer->IsConnected() == S_OK) {
+        if (!(property->flags & PropertyLocalOnly)) m_layer->SendProperty(property->name, value);
+      } else if (m_initialSetComplete && m_windowAttached && m_queue->GetSize() == 0 && m_startEvent) {
+        m_startEvent->Raise();
+      }
+    }
+  }
+}
+
+bool ZephPluginInstance::Resolve(const Property& property, ZephPluginString& value) {
+  if (property.flags & PropertyList) {
+    if (FAILED(ResolvePropertyList(property.value))) return false;
+    value = property.value;
+    return true;
+  }
+  if (property.flags & PropertyVersion) return SUCCEEDED(ResolveVersion(property.value, value));
+  if (property.flags & PropertyRelative) {
+    bool isLocalFile = false;
+    return SUCCEEDED(CombineURL(property.value, value, isLocalFile));
+  }
+  value = property.value;
+  return true;
+}
+
+HRESULT ZephPluginInstance::Download(const ZephPluginString& url, ZephPluginString& text) {
+  auto* sink = new (std::nothrow) ZephPluginInstanceHttpResponseBuffer;
+  if (!sink) return E_OUTOFMEMORY;
+  HRESULT hr = HttpRequest(L"GET", url, L"", nullptr, 0, sink, true);
+  if (SUCCEEDED(hr)) {
+    if (sink->GetData() && sink->GetSize() > 0) {
+      text.Assign(reinterpret_cast<const char*>(sink->GetData()), static_cast<int>(sink->GetSize()), false);
+    } else {
+      hr = E_FAIL;
+    }
+  }
+  sink->Release();
+  return hr;
+}
+
+HRESULT ZephPluginInstance::ResolvePropertyList(const ZephPluginString& value) {
+  if (value.IsEmpty()) return S_OK;
+  ZephPluginString source;
+  if (value.GetWideCharPtr()[0] == L'<') {
+    source = value;
+  } else {
+    ZephPluginString resolved;
+    bool isLocalFile = false;
+    if (FAILED(CombineURL(value, resolved, isLocalFile))) return E_FAIL;
+    if (isLocalFile) {
+      // The page names the file: only an existing plain file is handed on.
+      if (!ZephPluginIOServices::IsFile(resolved)) return E_FAIL;
+      source = resolved;
+    } else if (FAILED(Download(resolved, source))) {
+      return E_FAIL;
+    }
+  }
+  if (source.IsEmpty()) return E_FAIL;
+  ZephPluginXMLDOMParser parser;
+  ZephPluginXMLDOMNode* root = nullptr;
+  if (FAILED(parser.Parse(source, root))) return E_FAIL;
+  HRESULT result = S_OK;
+  ZephPluginXMLDOMNode* child = nullptr;
+  for (HRESULT walk = root->GetFirstChild(child); SUCCEEDED(walk); walk = root->GetNextChild(child)) {
+    ZephPluginString name;
+    const bool isElement = SUCCEEDED(child->GetNodeName(name));
+    if (isElement) {
+      ZephPluginString type;
+      int flags = 0;
+      if (SUCCEEDED(child->GetAttribute(L"type", type))) {
+        if (type.Equals(L"relative"))
+          flags = PropertyRelative;
+        else if (type.Equals(L"version"))
+          flags = PropertyVersion;
+      }
+      ZephPluginXMLDOMNode* valueNode = nullptr;
+      ZephPluginString propertyValue;
+      const bool hasValue =
+          SUCCEEDED(child->GetFirstChild(valueNode)) && SUCCEEDED(valueNode->GetNodeValue(propertyValue));
+      if (valueNode) valueNode->Release();
+      if (!hasValue || FAILED(SetProperty(name, propertyValue, flags))) result = E_FAIL;
+    }
+    child->Release();
+    child = nullptr;
+    if (FAILED(result)) break;
+  }
+  root->Release();
+  return result;
+}
+
+HRESULT ZephPluginInstance::ResolveVersion(const ZephPluginString& value, ZephPluginString& version) {
+  if (value.IsEmpty()) return E_FAIL;
+  if (IsVersionText(value)) {
+    version = value;
+    return S_OK;
+  }
+  ZephPluginString resolved;
+  bool isLocalFile = false;
+  if (FAILED(CombineURL(value, resolved, isLocalFile))) return E_FAIL;
+  ZephPluginString text;
+  if (isLocalFile) {
+    if (!ReadTextFile(resolved, text)) return E_FAIL;
+    version = FirstLine(text);
+    return S_OK;
+  }
+  if (FAILED(Download(resolved, text))) return E_FAIL;
+  version = text;
+  return S_OK;
+}
+
+// ---------------------------------------------------------------------------
+// Start-up thread
+
+void ZephPluginInstance::StartThreadCB(void* instance) {
+  static_cast<ZephPluginInstance*>(instance)->RunStart();
+}
+
+void ZephPluginInstance::RunStart() {
+  if (!m_startEvent || m_startEvent->Wait(0) != 0 || !m_layer) return;
+  // Woken by the destructor: the page went away before the viewer started.
+  if (m_stopping) return;
+  if (m_display) m_display->StartAnimation(CatalogText(L"Loading", L"Loading ..."));
+  ZephPluginStringMap environment(16);
+  ZephPluginEnvironment::GetFullEnvironment(environment);
+  ZephPluginString commandLine;
+  const HWND window = m_window;
+  const HWND parent = window ? GetParent(window) : nullptr;
+  if (FAILED(GetViewerCommandLine(commandLine, environment)) || commandLine.IsEmpty()) {
+    const ZephPluginString error = CatalogText(L"Error", L"Error");
+    ShowError(error, ZephPluginString(L"%PLUGIN_NAME% ") + error,
+              ZephPluginString(L"%PLUGIN_NAME% ") +
+                  CatalogText(L"InstallationFailed", L"is not correctly installed."));
+    if (parent) PostMessageW(parent, RegisterWindowMessageW(L"InstallationCorrupted"), 0, 0);
+    return;
+  }
+  ZephPluginStringList arguments;
+  if (FAILED(ZephPluginCmdLine::Split(commandLine, arguments)) || arguments.GetSize() == 0) return;
+  ZephPluginString channel;
+  m_layer->GetID(channel);
+  ZephPluginStringList viewerArguments;
+  bool substituted = false;
+  for (int i = 1; i < arguments.GetSize(); ++i) {
+    const ZephPluginString& argument = arguments.GetAt(i);
+    if (!substituted && argument.SubString(0, 2).Equals(L"%1")) {
+      substituted = true;
+      if (arguments.GetAt(i - 1).Equals(L"-object")) {
+        viewerArguments.AddTail(ZephPluginString(L"-ipc ") + channel + argument.SubString(2, -1));
+      } else {
+        viewerArguments.AddTail(L"-ipc");
+        viewerArguments.AddTail(channel);
+      }
+      continue;
+    }
+    viewerArguments.AddTail(argument);
+  }
+  if (!substituted) {
+    viewerArguments.AddTail(L"-ipc");
+    viewerArguments.AddTail(channel);
+  }
+  // The page may have gone while the command line was read.
+  if (m_stopping) return;
+  ZephPluginProcess process;
+  process.SetEnvironment(environment);
+  HANDLE viewer = process.Start(arguments.GetAt(0), viewerArguments);
+  if (parent)
+    PostMessageW(parent, RegisterWindowMessageW(L"ProcessHandle"), reinterpret_cast<WPARAM>(viewer), 0);
+  auto* watch = new (std::nothrow) ZephPluginWatchThread(viewer, window);
+  if (!watch) {
+    if (viewer) CloseHandle(viewer);
+    return;
+  }
+  watch->Start();
+  m_watchThread = watch;
+}
+
+// ---------------------------------------------------------------------------
+// Window
+
+LRESULT ZephPluginInstance::OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                      bool& callPrevious) {
+  callPrevious = true;
+  static const UINT interrupted = RegisterWindowMessageW(L"Q2Interrupted");
+  if (message == kAttachMessage) {
+    m_window = window;
+    m_windowAttached = true;
+    ZephPluginProperties::Set(window, kInstanceProperty, this);
+    if (m_layer) m_layer->Attach(window);
+    m_previousProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ZephPluginInstance::WindowProc)));
+    if (m_display) m_display->Attach(window);
+    if (m_propertyState != StatePassive && m_initialSetComplete && m_startEvent) m_startEvent->Raise();
+    return 0;
+  }
+  switch (message) {
+    case WM_DESTROY:
+      OnDestroy();
+      return 0;
+    case WM_SIZE: {
+      const int width = LOWORD(lParam);
+      const int height = HIWORD(lParam);
+      HWND child = GetWindow(window, GW_CHILD);
+      if (child && width != 0 && height != 0) {
+        SetWindowPos(child, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+      }
+      InvalidateRect(window, nullptr, FALSE);
+      return 0;
+    }
+    case WM_PAINT: {
+      int width = 0;
+      int height = 0;
+      if (wParam) {
+        const int* size = reinterpret_cast<const int*>(wParam);
+        width = size[0];
+        height = size[1];
+      }
+      if (m_display) {
+        m_display->Paint(width, height);
+      } else {
+        ValidateRect(window, nullptr);
+      }
+      callPrevious = false;
+      return 0;
+    }
+    case WM_ERASEBKGND:
+      InvalidateRect(window, nullptr, FALSE);
+      callPrevious = false;
+      return 0;
+    default:
+      break;
+  }
+  if (message == interrupted && m_display) {
+    m_display->StopAnimation(CatalogText(L"UnexpectedError", L"Unexpected Error"));
+  }
+  return 0;
+}
+
+void ZephPluginInstance::OnDestroy() {
+  m_stopping = true;
+  if (ZephPluginWatchThread* watch = m_watchThread.exchange(nullptr)) {
+    watch->Stop();
+    watch->Release();
+  }
+  if (m_layer) {
+    m_layer->Detach();
+    delete m_layer;
+    m_layer = nullptr;
+  }
+  if (m_display) {
+    m_display->Attach(nullptr);
+    delete m_display;
+    m_display = nullptr;
+  }
+  if (m_window) {
+    if (m_previousProc) {
+      SetWindowLongPtrW(m_window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_previousProc));
+    }
+    ZephPluginProperties::Remove(m_window, kInstanceProperty);
+    m_window = nullptr;
+  }
+  if (!m_temporaryFolder.IsEmpty()) ZephPluginIOServices::DeleteFolder(m_temporaryFolder, true);
+}
+
+LRESULT CALLBACK ZephPluginInstance::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* instance = static_cast<ZephPluginInstance*>(ZephPluginProperties::Get(window, kInstanceProperty));
+  if (!instance) return DefWindowProcW(window, message, wParam, lParam);
+  WNDPROC previous = instance->m_previousProc;
+  if (message == WM_DESTROY) {
+    if (previous) SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
+    ZephPluginProperties::Remove(window, kInstanceProperty);
+  }
+  bool callPrevious = true;
+  const LRESULT result = instance->OnMessage(window, message, wParam, lParam, callPrevious);
+  if (!callPrevious) return result;
+  return previous ? CallWindowProcW(previous, window, message, wParam, lParam)
+                  : DefWindowProcW(window, message, wParam, lParam);
+}
+
+// ---------------------------------------------------------------------------
+// Calls of the plug-in's automation object
+
+HRESULT ZephPluginInstance::ProcessGetEventListenersCount(int& count) {
+  return GetEventListenersCount(count);
+}
+
+HRESULT ZephPluginInstance::ProcessConnect(const ZephPluginString& viewerId) {
+  return m_layer ? m_layer->Connect(viewerId) : E_POINTER;
+}
+
+HRESULT ZephPluginInstance::ProcessQueryProperty(const ZephPluginString& name, unsigned flags,
+                                                 ZephPluginString& value) {
+  if (!m_properties) return E_POINTER;
+  ZephPluginString stored;
+  EnterCriticalSection(&m_lock);
+  const bool found = m_properties->Get(name, stored);
+  LeaveCriticalSection(&m_lock);
+  if (!found) return E_POINTER;
+  if (flags & 1) {
+    bool isLocalFile = false;
+    ZephPluginString resolved;
+    const HRESULT hr = CombineURL(stored, resolved, isLocalFile);
+    if (FAILED(hr)) return hr;
+    stored = resolved;
+  }
+  value = stored;
+  return S_OK;
+}
+
+HRESULT ZephPluginInstance::ProcessStartAnimation(const ZephPluginString& text) {
+  if (!m_display) return E_POINTER;
+  m_display->StartAnimation(text);
+  return S_OK;
+}
+
+HRESULT ZephPluginInstance::ProcessStopAnimation(const ZephPluginString& text) {
+  if (!m_display) return E_POINTER;
+  m_display->StopAnimation(text);
+  return S_OK;
+}
+
+HRESULT ZephPluginInstance::ProcessHttpRequest(const ZephPluginString& verb, const ZephPluginString& url,
+                                               const ZephPluginString& headers, const unsigned char* body,
+                                               unsigned bodyLength, IDispatch* sink) {
+  auto* wrapper = new (std::nothrow) ZephPluginInstanceHttpResponseDispatch(sink);
+  if (!wrapper) return E_OUTOFMEMORY;
+  const HRESULT hr = HttpRequest(verb, url, headers, body, bodyLength, wrapper, m_stopping);
+  wrapper->Release();
+  return hr;
+}
+
+HRESULT ZephPluginInstance::ProcessThrowEvent(const ZephPluginString& name, const ZephPluginString& data,
+                                              IDispatch* first, IDispatch* second) {
+  return ThrowEvent(name, data, first, second);
+}
+
+HRESULT ZephPluginInstance::ProcessDisplayError(const ZephPluginString&, const ZephPluginString&) {
+  // The error pop-up is not part of this library yet.
+  return E_POINTER;
+}
+
+HRESULT ZephPluginInstance::ProcessInstallerDisplayError(const ZephPluginString& message) {
+  const ZephPluginString text = ZephPluginString(L"%PLUGIN_NAME% ") + CatalogText(L"Error", L"Error");
+  ShowError(text, text, message);
+  return S_OK;
+}
+
+HRESULT ZephPluginInstance::ProcessInstallerRequestMSI(const ZephPluginString&, ZephPluginString&) {
+  // Nothing gives the installer base URL a value, so there is nothing to fetch from.
+  return E_FAIL;
+}
+
+HRESULT ZephPluginInstance::ProcessGetCookies(const ZephPluginString& url, ZephPluginMemoryBuffer*& cookies) {
+  return GetCookies(url, cookies);
+}

@@ -1,0 +1,527 @@
+// The plug-in's side of the viewer protocol, driven in this process through
+// the running object table as the viewer drives it: the automation object's
+// method table and argument checks, the channel's connect, property and
+// detach calls, and the relay of a response to the viewer's sink.
+#include <gtest/gtest.h>
+#include <objbase.h>
+#include <oleauto.h>
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ZephPluginCommunicationLayerCOM.h"
+#include "ZephPluginGUID.h"
+#include "ZephPluginInstanceHttpResponseBuffer.h"
+#include "ZephPluginInstanceHttpResponseDispatch.h"
+#include "ZephPluginInstanceIPCObject.h"
+#include "ZephPluginList.h"
+#include "ZephPluginROTObject.h"
+#include "ZephVordaTestInstance.h"
+
+namespace {
+
+using vordatest::Attach;
+using vordatest::DisplayText;
+using vordatest::TestInstance;
+using vordatest::WaitForProperty;
+using vordatest::Windows;
+using zephtest::PumpUntil;
+
+// The viewer's object: records every call by name with its string arguments.
+class RecordingViewer final : public IDispatch {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IDispatch)) return E_NOINTERFACE;
+    *out = static_cast<IDispatch*>(this);
+    AddRef();
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++m_count; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG count = --m_count;
+    if (count == 0) delete this;
+    return count;
+  }
+  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID locale,
+                                          DISPID* ids) override {
+    if (!names || !ids || count != 1) return E_INVALIDARG;
+    locales.push_back(locale);
+    for (size_t i = 0; i < kNames.size(); ++i) {
+      if (kNames[i] == names[0]) {
+        ids[0] = static_cast<DISPID>(i + 1);
+        return S_OK;
+      }
+    }
+    return DISP_E_UNKNOWNNAME;
+  }
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT*,
+                                   EXCEPINFO*, UINT*) override {
+    if (flags != DISPATCH_METHOD) return E_INVALIDARG;
+    std::wstring call = kNames[id - 1];
+    for (UINT i = 0; i < params->cArgs; ++i) {
+      const VARIANT& argument = params->rgvarg[i];
+      if (V_VT(&argument) == VT_BSTR) {
+        call += L" " + std::wstring(V_BSTR(&argument), SysStringLen(V_BSTR(&argument)));
+      } else if (V_VT(&argument) == VT_UI4) {
+        call += L" " + std::to_wstring(V_UI4(&argument));
+      }
+    }
+    if (id == 4) {  // the body block: read the named section during the call
+      HANDLE section = OpenFileMappingW(FILE_MAP_READ, FALSE, V_BSTR(&params->rgvarg[1]));
+      if (!section) return E_FAIL;
+      const char* view = static_cast<const char*>(MapViewOfFile(section, FILE_MAP_READ, 0, 0, 0));
+      if (view) call += L" =" + std::wstring(view, view + V_UI4(&params->rgvarg[0]));
+      if (view) UnmapViewOfFile(view);
+      CloseHandle(section);
+    }
+    calls.push_back(call);
+    return invokeResult;
+  }
+
+  const std::vector<std::wstring> kNames{L"IPC_Q2_SetProperty", L"IPC_Q2_Detach",
+                                         L"IPC_Http_SetResponseHeaders", L"IPC_Http_SetBodyBlock",
+                                         L"IPC_Http_EndResponse"};
+  std::vector<std::wstring> calls;
+  std::vector<LCID> locales;
+  HRESULT invokeResult = S_OK;
+
+ private:
+  ULONG m_count = 1;
+};
+
+// Raw access to the plug-in's object as the viewer has it.
+IDispatch* Reach(const ZephPluginString& id) {
+  GUID guid{};
+  if (FAILED(ZephPluginGUID::FromString(id, guid))) return nullptr;
+  IUnknown* unknown = nullptr;
+  if (FAILED(GetActiveObject(guid, nullptr, &unknown))) return nullptr;
+  IDispatch* dispatch = nullptr;
+  unknown->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch));
+  unknown->Release();
+  return dispatch;
+}
+
+class ZephVordaProtocolTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+    m_windows = std::make_unique<Windows>();
+    m_instance = std::make_unique<TestInstance>();
+    ZephPluginString id;
+    ASSERT_EQ(m_instance->GetChannelID(id), S_OK);
+    m_plugin = Reach(id);
+    ASSERT_NE(m_plugin, nullptr);
+  }
+  void TearDown() override {
+    if (m_plugin) m_plugin->Release();
+    if (IsWindow(m_windows->plugin)) DestroyWindow(m_windows->plugin);
+    m_instance.reset();
+    m_windows.reset();
+    CoUninitialize();
+  }
+
+  HRESULT Call(const wchar_t* method, std::vector<VARIANT> args, VARIANT* result = nullptr) {
+    LPOLESTR name = const_cast<LPOLESTR>(method);
+    DISPID id = 0;
+    const HRESULT hr = m_plugin->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_SYSTEM_DEFAULT, &id);
+    if (FAILED(hr)) return hr;
+    DISPPARAMS params{args.empty() ? nullptr : args.data(), nullptr, static_cast<UINT>(args.size()), 0};
+    return m_plugin->Invoke(id, IID_NULL, LOCALE_SYSTEM_DEFAULT, DISPATCH_METHOD, &params, result, nullptr,
+                            nullptr);
+  }
+
+  static VARIANT Bstr(BSTR text) {
+    VARIANT value;
+    V_VT(&value) = VT_BSTR;
+    V_BSTR(&value) = text;
+    return value;
+  }
+  static VARIANT Uint(unsigned number) {
+    VARIANT value;
+    V_VT(&value) = VT_UI4;
+    V_UI4(&value) = number;
+    return value;
+  }
+  static VARIANT Object(IDispatch* object, VARTYPE type = VT_DISPATCH) {
+    VARIANT value;
+    V_VT(&value) = type;
+    V_DISPATCH(&value) = object;
+    return value;
+  }
+
+  // Publishes a recording viewer and connects the plug-in to it.
+  RecordingViewer* ConnectViewer(ZephPluginROTObject*& registration) {
+    auto* viewer = new RecordingViewer;
+    if (FAILED(ZephPluginROTObject::Create(viewer, registration))) return viewer;
+    ZephPluginString id;
+    registration->GetID(id);
+    BSTR text = SysAllocString(id.GetWideCharPtr());
+    EXPECT_EQ(Call(L"IPC_Process_SetQ2IID", {Bstr(text)}), S_OK);
+    SysFreeString(text);
+    return viewer;
+  }
+
+  std::unique_ptr<Windows> m_windows;
+  std::unique_ptr<TestInstance> m_instance;
+  IDispatch* m_plugin = nullptr;
+};
+
+TEST_F(ZephVordaProtocolTest, NamesMapToTheirIdsExactly) {
+  const struct {
+    const wchar_t* name;
+    DISPID id;
+  } rows[] = {
+      {L"IPC_Installer_RequestMSI", 0x10001},
+      {L"IPC_Installer_DisplayError", 0x10002},
+      {L"IPC_Process_GetWindowHandle", 0x20001},
+      {L"IPC_Process_GetEventListenersCount", 0x20002},
+      {L"IPC_Process_SetQ2IID", 0x20003},
+      {L"IPC_Process_QueryProperty", 0x20004},
+      {L"IPC_Process_StartAnimation", 0x20005},
+      {L"IPC_Process_StopAnimation", 0x20006},
+      {L"IPC_Process_HttpRequest", 0x20007},
+      {L"IPC_Process_ThrowEvent", 0x20008},
+      {L"IPC_Process_DisplayError", 0x20009},
+      {L"IPC_Process_ModifyProperty", 0x2000a},
+      {L"IPC_Process_GetCookieFromPluginSession", 0x2000b},
+      {L"ipc_process_getwindowhandle", 0},
+      {L"IPC_Q2_SetProperty", 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(ZephPluginString(row.name).GetUTF8CharPtr());
+    LPOLESTR name = const_cast<LPOLESTR>(row.name);
+    DISPID id = -5;
+    EXPECT_EQ(m_plugin->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_SYSTEM_DEFAULT, &id),
+              row.id ? S_OK : E_UNEXPECTED);
+    EXPECT_EQ(id, row.id);
+  }
+  ZephPluginInstanceIPCObject object;
+  DISPID id = 0;
+  LPOLESTR name = const_cast<LPOLESTR>(L"IPC_Process_SetQ2IID");
+  EXPECT_EQ(object.GetIDsOfNames(IID_NULL, nullptr, 1, 0, &id), E_POINTER);
+  EXPECT_EQ(object.GetIDsOfNames(IID_NULL, &name, 1, 0, nullptr), E_POINTER);
+  EXPECT_EQ(object.Invoke(0x20003, IID_NULL, 0, DISPATCH_METHOD, nullptr, nullptr, nullptr, nullptr),
+            E_UNEXPECTED);
+  DISPPARAMS none{nullptr, nullptr, 0, 0};
+  EXPECT_EQ(object.Invoke(0x30000, IID_NULL, 0, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr),
+            E_UNEXPECTED);
+}
+
+TEST_F(ZephVordaProtocolTest, ObjectAnswersOnlyItsInterfaces) {
+  auto* object = new ZephPluginInstanceIPCObject;
+  void* out = reinterpret_cast<void*>(1);
+  EXPECT_EQ(object->QueryInterface(IID_IDispatch, &out), S_OK);
+  EXPECT_EQ(out, static_cast<IDispatch*>(object));
+  EXPECT_EQ(object->QueryInterface(IID_IUnknown, &out), S_OK);
+  EXPECT_EQ(object->QueryInterface(IID_IStream, &out), E_NOINTERFACE);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(object->QueryInterface(IID_IUnknown, nullptr), E_POINTER);
+  UINT count = 0;
+  EXPECT_EQ(object->GetTypeInfoCount(&count), E_NOTIMPL);
+  EXPECT_EQ(object->Release(), 2u);
+  EXPECT_EQ(object->Release(), 1u);
+  EXPECT_EQ(object->Release(), 0u);
+}
+
+TEST_F(ZephVordaProtocolTest, CallsBeforeTheWindowIsAttachedFindNoInstance) {
+  LONGLONG window = 0;
+  VARIANT handle;
+  V_VT(&handle) = VT_I8 | VT_BYREF;
+  V_I8REF(&handle) = &window;
+  EXPECT_EQ(Call(L"IPC_Process_GetWindowHandle", {handle}), E_POINTER);
+  EXPECT_EQ(Call(L"IPC_Process_ModifyProperty", {Uint(1)}), S_OK);
+}
+
+TEST_F(ZephVordaProtocolTest, MethodsReachTheInstanceWithExactArguments) {
+  m_instance->listeners = 3;
+  m_instance->cookies = "session=42";
+  m_instance->SetContainerUrl(L"http://server/dir/page.html");
+  ASSERT_EQ(m_instance->SetProperty(L"DocumentFile", L"model.vorda", ZephPluginInstance::PropertyRelative),
+            S_OK);
+  ASSERT_EQ(m_instance->SetProperty(L"Raw", L"sub/x.vorda", 0), S_OK);
+  Attach(*m_instance, m_windows->plugin);
+  std::wstring stored;
+  ASSERT_TRUE(WaitForProperty(*m_instance, L"Raw", stored));
+  ASSERT_TRUE(WaitForProperty(*m_instance, L"DocumentFile", stored));
+
+  LONGLONG window = 0;
+  VARIANT handle;
+  V_VT(&handle) = VT_I8 | VT_BYREF;
+  V_I8REF(&handle) = &window;
+  EXPECT_EQ(Call(L"IPC_Process_GetWindowHandle", {handle}), S_OK);
+  EXPECT_EQ(window, reinterpret_cast<LONGLONG>(m_windows->plugin));
+  V_I8REF(&handle) = nullptr;
+  EXPECT_EQ(Call(L"IPC_Process_GetWindowHandle", {handle}), E_POINTER);
+
+  LONG count = -1;
+  VARIANT countOut;
+  V_VT(&countOut) = VT_I4 | VT_BYREF;
+  V_I4REF(&countOut) = &count;
+  EXPECT_EQ(Call(L"IPC_Process_GetEventListenersCount", {countOut}), S_OK);
+  EXPECT_EQ(count, 3);
+  m_instance->listenersResult = E_FAIL;
+  count = -1;
+  EXPECT_EQ(Call(L"IPC_Process_GetEventListenersCount", {countOut}), E_FAIL);
+  EXPECT_EQ(count, -1);
+
+  // Property queries: the stored value, resolved with flag 1; exact types.
+  struct Query {
+    const wchar_t* name;
+    VARIANT flags;
+    HRESULT result;
+    const wchar_t* value;
+  };
+  VARIANT signedFlags;
+  V_VT(&signedFlags) = VT_I4;
+  V_I4(&signedFlags) = 1;
+  const Query queries[] = {
+      {L"DocumentFile", Uint(0), S_OK, L"http://server/dir/model.vorda"},
+      {L"Raw", Uint(0), S_OK, L"sub/x.vorda"},
+      {L"Raw", Uint(1), S_OK, L"http://server/dir/sub/x.vorda"},
+      {L"NeverSet", Uint(0), E_POINTER, L"before"},
+      {L"Raw", signedFlags, E_POINTER, L"before"},
+  };
+  for (const Query& query : queries) {
+    SCOPED_TRACE(ZephPluginString(query.name).GetUTF8CharPtr());
+    BSTR name = SysAllocString(query.name);
+    BSTR value = SysAllocString(L"before");
+    VARIANT out;
+    V_VT(&out) = VT_BSTR | VT_BYREF;
+    V_BSTRREF(&out) = &value;
+    EXPECT_EQ(Call(L"IPC_Process_QueryProperty", {Bstr(name), out, query.flags}), query.result);
+    EXPECT_STREQ(value, query.value);
+    SysFreeString(name);
+    SysFreeString(value);
+  }
+
+  BSTR text = SysAllocString(L"Loading part");
+  EXPECT_EQ(Call(L"IPC_Process_StartAnimation", {Bstr(text)}), S_OK);
+  EXPECT_EQ(DisplayText(*m_instance), L"Loading part");
+  EXPECT_TRUE(m_instance->GetDisplay()->IsAnimating());
+  EXPECT_EQ(Call(L"IPC_Process_StopAnimation", {Bstr(text)}), S_OK);
+  EXPECT_FALSE(m_instance->GetDisplay()->IsAnimating());
+  EXPECT_EQ(Call(L"IPC_Process_StopAnimation", {}), E_POINTER);
+  SysFreeString(text);
+
+  BSTR message = SysAllocString(L"disk full");
+  EXPECT_EQ(Call(L"IPC_Installer_DisplayError", {Bstr(message)}), S_OK);
+  EXPECT_EQ(DisplayText(*m_instance), L"TestPlugin Error");
+  BSTR path = SysAllocString(L"");
+  VARIANT pathOut;
+  V_VT(&pathOut) = VT_BSTR | VT_BYREF;
+  V_BSTRREF(&pathOut) = &path;
+  EXPECT_EQ(Call(L"IPC_Installer_RequestMSI", {Bstr(message), pathOut}), E_FAIL);
+  SysFreeString(path);
+  SysFreeString(message);
+
+  BSTR name = SysAllocString(L"Selected");
+  BSTR data = SysAllocString(L"id=7");
+  auto* object = new RecordingViewer;
+  EXPECT_EQ(Call(L"IPC_Process_ThrowEvent", {Bstr(name), Bstr(data), Object(object), Object(nullptr)}), S_OK);
+  ASSERT_EQ(m_instance->events.size(), 1u);
+  EXPECT_EQ(m_instance->events[0], L"Selected|id=7");
+  EXPECT_EQ(m_instance->eventObjects[0], object);
+  EXPECT_EQ(Call(L"IPC_Process_ThrowEvent", {Bstr(name), Bstr(data), Object(object)}), E_POINTER);
+  EXPECT_EQ(m_instance->events.size(), 1u);
+  object->Release();
+  SysFreeString(name);
+  SysFreeString(data);
+}
+
+TEST_F(ZephVordaProtocolTest, CookiesComeBackAsBytesOfTheResult) {
+  m_instance->cookies = "a=1; b=2";
+  Attach(*m_instance, m_windows->plugin);
+  BSTR url = SysAllocString(L"http://server/x");
+  VARIANT result;
+  VariantInit(&result);
+  EXPECT_EQ(Call(L"IPC_Process_GetCookieFromPluginSession", {Bstr(url)}, &result), S_OK);
+  ASSERT_EQ(V_VT(&result), VT_BSTR);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(V_BSTR(&result)), SysStringByteLen(V_BSTR(&result))),
+            "a=1; b=2");
+  VariantClear(&result);
+  ASSERT_EQ(m_instance->cookieUrls.size(), 1u);
+  EXPECT_EQ(m_instance->cookieUrls[0], L"http://server/x");
+  // Without a result variant the hook is not asked.
+  EXPECT_EQ(Call(L"IPC_Process_GetCookieFromPluginSession", {Bstr(url)}), E_POINTER);
+  EXPECT_EQ(m_instance->cookieUrls.size(), 1u);
+  struct Row {
+    const char* cookies;
+    HRESULT hook;
+  };
+  for (const Row& row : {Row{"", S_OK}, Row{"x=1", E_FAIL}}) {
+    m_instance->cookies = row.cookies;
+    m_instance->cookiesResult = row.hook;
+    EXPECT_EQ(Call(L"IPC_Process_GetCookieFromPluginSession", {Bstr(url)}, &result), E_POINTER);
+    EXPECT_EQ(V_VT(&result), VT_EMPTY);
+  }
+  SysFreeString(url);
+}
+
+TEST_F(ZephVordaProtocolTest, HttpRequestRelaysTheResponseToTheViewerSink) {
+  m_instance->httpBody = "hello";
+  Attach(*m_instance, m_windows->plugin);
+  auto* sink = new RecordingViewer;
+  BSTR verb = SysAllocString(L"POST");
+  BSTR url = SysAllocString(L"http://server/api");
+  BSTR headers = SysAllocString(L"X-A: 1");
+  BSTR body = SysAllocStringByteLen("\x01\x00\x02", 3);
+  EXPECT_EQ(
+      Call(L"IPC_Process_HttpRequest", {Bstr(verb), Bstr(url), Bstr(headers), Bstr(body), Object(sink)}),
+      S_OK);
+  ASSERT_EQ(m_instance->httpCalls.size(), 1u);
+  EXPECT_EQ(m_instance->httpCalls[0].verb, L"POST");
+  EXPECT_EQ(m_instance->httpCalls[0].url, L"http://server/api");
+  EXPECT_EQ(m_instance->httpCalls[0].headers, L"X-A: 1");
+  EXPECT_EQ(m_instance->httpCalls[0].body, std::string("\x01\x00\x02", 3));
+  EXPECT_FALSE(m_instance->httpCalls[0].wait);
+  ASSERT_EQ(sink->calls.size(), 3u);
+  EXPECT_EQ(sink->calls[0], L"IPC_Http_SetResponseHeaders Content-Length: 5\r\n");
+  EXPECT_EQ(sink->calls[1].rfind(L"IPC_Http_SetBodyBlock 5 {", 0), 0u) << sink->calls[1];
+  EXPECT_EQ(sink->calls[1].substr(sink->calls[1].size() - 6), L"=hello");
+  EXPECT_EQ(sink->calls[2], L"IPC_Http_EndResponse");
+  for (LCID locale : sink->locales) EXPECT_EQ(locale, 0x800u);
+
+  // Wrong shapes make no request.
+  EXPECT_EQ(Call(L"IPC_Process_HttpRequest", {Bstr(verb), Bstr(url), Bstr(headers), Bstr(body)}), E_POINTER);
+  EXPECT_EQ(Call(L"IPC_Process_HttpRequest",
+                 {Bstr(verb), Bstr(url), Bstr(headers), Bstr(body), Object(sink, VT_UNKNOWN)}),
+            E_POINTER);
+  EXPECT_EQ(m_instance->httpCalls.size(), 1u);
+  // The sink's failure is the request's answer.
+  sink->invokeResult = E_ACCESSDENIED;
+  EXPECT_EQ(
+      Call(L"IPC_Process_HttpRequest", {Bstr(verb), Bstr(url), Bstr(headers), Bstr(body), Object(sink)}),
+      E_ACCESSDENIED);
+  // The wrapper gave back its reference.
+  EXPECT_EQ(sink->Release(), 0u);
+  for (BSTR text : {verb, url, headers, body}) SysFreeString(text);
+}
+
+TEST_F(ZephVordaProtocolTest, ResponseSinksWithoutTheirTarget) {
+  ZephPluginInstanceHttpResponseDispatch orphan(nullptr);
+  EXPECT_EQ(orphan.SetResponseHeaders(L"A: b"), E_POINTER);
+  EXPECT_EQ(orphan.SetBodyBlock(reinterpret_cast<const unsigned char*>("x"), 1), E_POINTER);
+  EXPECT_EQ(orphan.EndResponse(), E_POINTER);
+
+  // The memory sink doubles its capacity and keeps a zero after the data.
+  auto* buffer = new ZephPluginInstanceHttpResponseBuffer;
+  const unsigned char ten[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(buffer->SetBodyBlock(ten, 10), S_OK);
+  EXPECT_EQ(buffer->GetSize(), 30u);
+  EXPECT_EQ(buffer->GetCapacity(), 64u);
+  EXPECT_EQ(buffer->GetData()[30], 0);
+  EXPECT_EQ(buffer->SetBodyBlock(ten, 0), S_OK);
+  EXPECT_EQ(buffer->SetBodyBlock(nullptr, 10), S_OK);
+  EXPECT_EQ(buffer->GetSize(), 30u);
+  buffer->Release();
+  auto* large = new ZephPluginInstanceHttpResponseBuffer;
+  const std::string hundred(100, 'x');
+  EXPECT_EQ(large->SetBodyBlock(reinterpret_cast<const unsigned char*>(hundred.data()), 100), S_OK);
+  EXPECT_EQ(large->GetCapacity(), 128u);
+  large->Release();
+}
+
+TEST_F(ZephVordaProtocolTest, ConnectedViewerGetsPropertiesAndTheDetach) {
+  Attach(*m_instance, m_windows->plugin);
+  ZephPluginROTObject* registration = nullptr;
+  RecordingViewer* viewer = ConnectViewer(registration);
+  ASSERT_NE(registration, nullptr);
+
+  // A second viewer does not replace the first.
+  ZephPluginROTObject* other = nullptr;
+  auto* second = new RecordingViewer;
+  ASSERT_EQ(ZephPluginROTObject::Create(second, other), S_OK);
+  ZephPluginString otherId;
+  other->GetID(otherId);
+  BSTR text = SysAllocString(otherId.GetWideCharPtr());
+  EXPECT_EQ(Call(L"IPC_Process_SetQ2IID", {Bstr(text)}), S_FALSE);
+  SysFreeString(text);
+
+  // Entries of a list reach the viewer in document order; local-only ones never.
+  ASSERT_EQ(m_instance->SetProperty(L"List", L"<p><First>1</First><Second>2</Second></p>",
+                                    ZephPluginInstance::PropertyList),
+            S_OK);
+  ASSERT_EQ(m_instance->SetProperty(L"Hidden", L"h", ZephPluginInstance::PropertyLocalOnly), S_OK);
+  ASSERT_EQ(m_instance->SetProperty(L"Last", L"3", 0), S_OK);
+  ASSERT_TRUE(PumpUntil([&] {
+    for (const std::wstring& call : viewer->calls) {
+      if (call == L"IPC_Q2_SetProperty Last 3") return true;
+    }
+    return false;
+  }));
+  std::vector<std::wstring> sent;
+  for (const std::wstring& call : viewer->calls) {
+    if (call.rfind(L"IPC_Q2_SetProperty First", 0) == 0 || call.rfind(L"IPC_Q2_SetProperty Second", 0) == 0) {
+      sent.push_back(call);
+    }
+    EXPECT_EQ(call.find(L"Hidden"), std::wstring::npos);
+  }
+  EXPECT_EQ(sent, (std::vector<std::wstring>{L"IPC_Q2_SetProperty First 1", L"IPC_Q2_SetProperty Second 2"}));
+  EXPECT_TRUE(second->calls.empty());
+
+  DestroyWindow(m_windows->plugin);
+  ASSERT_FALSE(viewer->calls.empty());
+  EXPECT_EQ(viewer->calls.back(), L"IPC_Q2_Detach");
+  // The viewer may still hold the plug-in's object: it answers without an instance.
+  LONGLONG window = 0;
+  VARIANT handle;
+  V_VT(&handle) = VT_I8 | VT_BYREF;
+  V_I8REF(&handle) = &window;
+  EXPECT_EQ(Call(L"IPC_Process_GetWindowHandle", {handle}), E_POINTER);
+  EXPECT_EQ(Call(L"IPC_Process_ModifyProperty", {}), S_OK);
+
+  delete other;
+  delete registration;
+  EXPECT_EQ(second->Release(), 0u);
+  EXPECT_EQ(viewer->Release(), 0u);
+}
+
+TEST_F(ZephVordaProtocolTest, ConnectAndDetachWithoutAViewer) {
+  Attach(*m_instance, m_windows->plugin);
+  BSTR bad = SysAllocString(L"not a guid");
+  EXPECT_EQ(Call(L"IPC_Process_SetQ2IID", {Bstr(bad)}), E_FAIL);
+  SysFreeString(bad);
+  ZephPluginString unused;
+  ZephPluginGUID::ToString(ZephPluginGUID::Generate(), unused);
+  BSTR unknown = SysAllocString(unused.GetWideCharPtr());
+  EXPECT_EQ(Call(L"IPC_Process_SetQ2IID", {Bstr(unknown)}), E_FAIL);
+  SysFreeString(unknown);
+
+  ZephPluginCommunicationLayerCOM layer;
+  ZephPluginString id;
+  EXPECT_EQ(layer.GetID(id), S_OK);
+  EXPECT_EQ(layer.IsConnected(), E_FAIL);
+  EXPECT_EQ(layer.Detach(), E_FAIL);
+}
+
+TEST_F(ZephVordaProtocolTest, PropertySentJustBeforeTheChannelGoesIsDropped) {
+  Attach(*m_instance, m_windows->plugin);
+  ZephPluginROTObject* registration = nullptr;
+  RecordingViewer* viewer = ConnectViewer(registration);
+  ASSERT_EQ(m_instance->SetProperty(L"Late", L"1", 0), S_OK);
+  // The deferred call is still queued on the window when the channel goes.
+  // The window's deferred calls run only while its messages are dispatched, so
+  // waiting here without dispatching keeps the call queued.
+  ZephPluginList* tasks = nullptr;
+  const ULONGLONG deadline = GetTickCount64() + zephtest::kPatienceMs;
+  while (GetTickCount64() < deadline) {
+    tasks = static_cast<ZephPluginList*>(GetPropW(m_windows->plugin, L"ThreadAsyncCallTasksList"));
+    if (tasks && tasks->GetSize() > 0) break;
+    Sleep(5);
+  }
+  ASSERT_NE(tasks, nullptr);
+  ASSERT_GT(tasks->GetSize(), 0);
+  SendMessageW(m_windows->plugin, WM_DESTROY, 0, 0);
+  ASSERT_TRUE(PumpUntil([&] { return tasks->GetSize() == 0; }));
+  for (const std::wstring& call : viewer->calls) EXPECT_EQ(call.find(L"Late"), std::wstring::npos);
+  delete registration;
+  EXPECT_EQ(viewer->Release(), 0u);
+}
+
+}  // namespace

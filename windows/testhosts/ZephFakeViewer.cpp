@@ -1,0 +1,252 @@
+// Stand-in for the outside 3D viewer program: speaks the viewer side of the
+// protocol with a plug-in instance, as a real viewer would.
+//   ZephFakeViewer [-object] "-ipc <channel id>" | -ipc <channel id> [...]
+// Environment (the instance passes its own on):
+//   ZEPHFAKEVIEWER_REPORT  file that receives one UTF-8 line per event
+//   ZEPHFAKEVIEWER_MODE    "exit:<code>" ends at once with that code; "http:<url>"
+//                          also asks the plug-in for that URL; otherwise it
+//                          connects and serves until detached.
+// Publishes its own object (IPC_Q2_SetProperty, IPC_Q2_Detach and the
+// IPC_Http_* sink methods), reaches the plug-in's object by the channel id,
+// asks for the window, connects, reads DocumentFile and stops the loading
+// animation. Exits with 0 after IPC_Q2_Detach, 2 when COM does not start, 3
+// when the plug-in cannot be reached, 4 when no detach came.
+#include <objbase.h>
+#include <oleauto.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <string>
+
+#include "ZephPluginROTObject.h"
+
+namespace {
+
+std::wstring g_report;
+bool g_detached = false;
+
+void Report(const std::wstring& line) {
+  if (g_report.empty()) return;
+  FILE* file = _wfopen(g_report.c_str(), L"ab");
+  if (!file) return;
+  const ZephPluginString text(line.c_str());
+  std::fprintf(file, "%s\n", text.GetUTF8CharPtr());
+  std::fclose(file);
+}
+
+std::wstring Hex(long value) {
+  wchar_t text[16];
+  std::swprintf(text, 16, L"%08lx", static_cast<unsigned long>(value));
+  return text;
+}
+
+std::wstring FromBstr(BSTR text) { return text ? std::wstring(text, SysStringLen(text)) : std::wstring(); }
+
+class ViewerObject final : public IDispatch {
+ public:
+  enum : DISPID { kSetProperty = 1, kDetach, kHeaders, kBody, kEnd };
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IDispatch)) return E_NOINTERFACE;
+    *out = static_cast<IDispatch*>(this);
+    AddRef();
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&m_count)); }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const LONG count = InterlockedDecrement(&m_count);
+    if (count == 0) delete this;
+    return static_cast<ULONG>(count);
+  }
+  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
+    if (!names || !ids || count != 1) return E_INVALIDARG;
+    static const struct {
+      const wchar_t* name;
+      DISPID id;
+    } kMethods[] = {{L"IPC_Q2_SetProperty", kSetProperty},
+                    {L"IPC_Q2_Detach", kDetach},
+                    {L"IPC_Http_SetResponseHeaders", kHeaders},
+                    {L"IPC_Http_SetBodyBlock", kBody},
+                    {L"IPC_Http_EndResponse", kEnd}};
+    for (const auto& method : kMethods) {
+      if (std::wcscmp(names[0], method.name) == 0) {
+        ids[0] = method.id;
+        return S_OK;
+      }
+    }
+    ids[0] = DISPID_UNKNOWN;
+    return DISP_E_UNKNOWNNAME;
+  }
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*,
+                                   UINT*) override {
+    if (!params) return E_POINTER;
+    VARIANT* args = params->rgvarg;
+    switch (id) {
+      case kSetProperty:
+        if (params->cArgs != 2 || V_VT(&args[0]) != VT_BSTR || V_VT(&args[1]) != VT_BSTR) return E_INVALIDARG;
+        Report(L"property " + FromBstr(V_BSTR(&args[0])) + L"=" + FromBstr(V_BSTR(&args[1])));
+        return S_OK;
+      case kDetach:
+        if (params->cArgs != 0) return E_INVALIDARG;
+        Report(L"detach");
+        g_detached = true;
+        return S_OK;
+      case kHeaders:
+        if (params->cArgs != 1 || V_VT(&args[0]) != VT_BSTR) return E_INVALIDARG;
+        Report(L"headers " + FromBstr(V_BSTR(&args[0])));
+        return S_OK;
+      case kBody: {
+        if (params->cArgs != 2 || V_VT(&args[0]) != VT_UI4 || V_VT(&args[1]) != VT_BSTR) return E_INVALIDARG;
+        // The section lives only during this call: copy the block now.
+        HANDLE section = OpenFileMappingW(FILE_MAP_READ, FALSE, V_BSTR(&args[1]));
+        if (!section) return E_FAIL;
+        const unsigned length = V_UI4(&args[0]);
+        const void* view = MapViewOfFile(section, FILE_MAP_READ, 0, 0, length);
+        std::string bytes;
+        if (view) {
+          bytes.assign(static_cast<const char*>(view), length);
+          UnmapViewOfFile(view);
+        }
+        CloseHandle(section);
+        if (!view) return E_FAIL;
+        const ZephPluginString text(bytes.c_str(), static_cast<int>(bytes.size()), true);
+        Report(L"body " + std::wstring(text.GetWideCharPtr()));
+        return S_OK;
+      }
+      case kEnd:
+        Report(L"end");
+        return S_OK;
+      default:
+        return DISP_E_MEMBERNOTFOUND;
+    }
+  }
+
+ private:
+  LONG m_count = 1;
+};
+
+std::wstring ChannelId(int argc, wchar_t** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::wstring argument = argv[i];
+    if (argument == L"-ipc" && i + 1 < argc) return argv[i + 1];
+    if (argument.rfind(L"-ipc ", 0) == 0) return argument.substr(5);
+  }
+  return std::wstring();
+}
+
+std::wstring Environment(const wchar_t* name) {
+  wchar_t value[1024];
+  const DWORD length = GetEnvironmentVariableW(name, value, 1024);
+  return length && length < 1024 ? std::wstring(value, length) : std::wstring();
+}
+
+BSTR NewBstr(const std::wstring& text) {
+  return SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+}
+
+HRESULT Call(ZephPluginROTObject* plugin, const wchar_t* method, VARIANT* args, unsigned count,
+             VARIANT* result) {
+  DISPPARAMS params{args, nullptr, count, 0};
+  return plugin->Invoke(method, DISPATCH_METHOD, &params, result);
+}
+
+void Serve(ZephPluginROTObject* plugin, ViewerObject* self, const std::wstring& mode) {
+  LONGLONG window = 0;
+  VARIANT argument;
+  V_VT(&argument) = VT_I8 | VT_BYREF;
+  V_I8REF(&argument) = &window;
+  HRESULT hr = Call(plugin, L"IPC_Process_GetWindowHandle", &argument, 1, nullptr);
+  Report(L"window " + Hex(hr) + L" " + std::to_wstring(window));
+
+  ZephPluginROTObject* published = nullptr;
+  ZephPluginString ownId;
+  if (FAILED(ZephPluginROTObject::Create(self, published)) || FAILED(published->GetID(ownId))) {
+    Report(L"publish failed");
+    delete published;
+    return;
+  }
+  V_VT(&argument) = VT_BSTR;
+  V_BSTR(&argument) = SysAllocString(ownId.GetWideCharPtr());
+  hr = Call(plugin, L"IPC_Process_SetQ2IID", &argument, 1, nullptr);
+  SysFreeString(V_BSTR(&argument));
+  Report(L"connect " + Hex(hr));
+
+  BSTR value = SysAllocString(L"");
+  VARIANT query[3];
+  V_VT(&query[0]) = VT_BSTR;
+  V_BSTR(&query[0]) = SysAllocString(L"DocumentFile");
+  V_VT(&query[1]) = VT_BSTR | VT_BYREF;
+  V_BSTRREF(&query[1]) = &value;
+  V_VT(&query[2]) = VT_UI4;
+  V_UI4(&query[2]) = 1;
+  hr = Call(plugin, L"IPC_Process_QueryProperty", query, 3, nullptr);
+  Report(L"query " + Hex(hr) + L" " + FromBstr(value));
+  SysFreeString(V_BSTR(&query[0]));
+  SysFreeString(value);
+
+  if (mode.rfind(L"http:", 0) == 0) {
+    VARIANT request[5];
+    V_VT(&request[0]) = VT_BSTR;
+    V_BSTR(&request[0]) = SysAllocString(L"GET");
+    V_VT(&request[1]) = VT_BSTR;
+    V_BSTR(&request[1]) = NewBstr(mode.substr(5));
+    V_VT(&request[2]) = VT_BSTR;
+    V_BSTR(&request[2]) = SysAllocString(L"Accept: */*");
+    V_VT(&request[3]) = VT_BSTR;
+    V_BSTR(&request[3]) = SysAllocStringByteLen("body", 4);
+    V_VT(&request[4]) = VT_DISPATCH;
+    V_DISPATCH(&request[4]) = self;
+    hr = Call(plugin, L"IPC_Process_HttpRequest", request, 5, nullptr);
+    Report(L"http " + Hex(hr));
+    for (int i = 0; i < 4; ++i) SysFreeString(V_BSTR(&request[i]));
+  }
+
+  V_VT(&argument) = VT_BSTR;
+  V_BSTR(&argument) = SysAllocString(L"ViewerShown");
+  hr = Call(plugin, L"IPC_Process_StopAnimation", &argument, 1, nullptr);
+  SysFreeString(V_BSTR(&argument));
+  Report(L"ready " + Hex(hr));
+
+  // A guard against an orphaned viewer when a test process dies, not a timing.
+  const ULONGLONG deadline = GetTickCount64() + 120000;
+  while (!g_detached && GetTickCount64() < deadline) {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+    if (g_detached) break;
+    MsgWaitForMultipleObjectsEx(0, nullptr, 100, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+  }
+  delete published;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  g_report = Environment(L"ZEPHFAKEVIEWER_REPORT");
+  std::wstring line = L"args";
+  for (int i = 1; i < argc; ++i) line += std::wstring(L" [") + argv[i] + L"]";
+  Report(line);
+  const std::wstring mode = Environment(L"ZEPHFAKEVIEWER_MODE");
+  if (mode.rfind(L"exit:", 0) == 0) return _wtoi(mode.c_str() + 5);
+  if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 2;
+  int code = 3;
+  ZephPluginROTObject* plugin = nullptr;
+  if (SUCCEEDED(ZephPluginROTObject::Create(ChannelId(argc, argv).c_str(), plugin))) {
+    auto* self = new ViewerObject;
+    Serve(plugin, self, mode);
+    delete plugin;
+    self->Release();
+    code = g_detached ? 0 : 4;
+  } else {
+    Report(L"no plug-in");
+  }
+  CoUninitialize();
+  return code;
+}
