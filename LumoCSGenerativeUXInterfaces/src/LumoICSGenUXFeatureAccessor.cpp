@@ -1,0 +1,9 @@
+#include "LumoICSGenUXFeatureAccessor.h"
+
+#include "LumoCSGenUXInterfaceDefinition.h"
+
+// Fixed for good: modeler libraries query by it.
+const IID IID_LumoICSGenUXFeatureAccessor = {
+    0x4c756d6f, 0x2101, 0x4a00, {0x9e, 0x51, 0x6c, 0x75, 0x6d, 0x6f, 0x00, 0x02}};
+
+LUMO_GENUX_DEFINE_INTERFACE(LumoICSGenUXFeatureAccessor)
