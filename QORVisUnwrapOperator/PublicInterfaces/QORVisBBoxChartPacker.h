@@ -1,0 +1,37 @@
+// Shelf packer of the charts' bounding boxes: tallest first, shelves filled
+// alternately left to right and right to left, in a square whose side is the
+// square root of the charts' total area times the square ratio, grown when
+// the charts do not fit.
+#pragma once
+
+#include "QORVisChartPacker.h"
+#include "QORVisUnwrapOperatorExport.h"
+
+class QOR_VIS_UNWRAP_API QORVisBBoxChartPacker : public QORVisChartPacker {
+ public:
+  QORVisBBoxChartPacker() = default;
+  explicit QORVisBBoxChartPacker(QORVisChartCollection* collection) : collection_(collection) {}
+  ~QORVisBBoxChartPacker() override;
+
+  HRESULT SetChartCollection(QORVisChartCollection* collection) override;
+  // E_INVALIDARG for a negative spacing (unchanged).
+  HRESULT SetSpacing(float spacing) override;
+  // E_INVALIDARG for a ratio below 1 (unchanged).
+  HRESULT SetSquareRatio(float ratio) override;
+  float GetSquareRatio() override { return ratio_; }
+  // E_UNEXPECTED without a collection, with a ratio below 1, a negative
+  // spacing or a null chart; E_FAIL for an empty collection.
+  HRESULT Pack() override;
+  // Total area over the square's area; 0 without a collection or a square.
+  float GetPackingEfficiency() override;
+  // s = (u + x offset + spacing / 2) / side, t likewise, third coordinate 0.
+  // E_UNEXPECTED without a collection or a square, or at a chart of no
+  // vertices (the charts before it keep what they were given).
+  HRESULT SetGlobalTextureCoordinatesOnCharts() override;
+
+ private:
+  QORVisChartCollection* collection_ = nullptr;
+  float side_ = 0;
+  float ratio_ = 0;
+  float spacing_ = 0;
+};

@@ -1,0 +1,110 @@
+#include "QORVisBBoxChartPacker.h"
+
+#include <cmath>
+#include <new>
+#include <vector>
+
+#include "QORCheck.h"
+
+QORVisBBoxChartPacker::~QORVisBBoxChartPacker() = default;
+
+HRESULT QORVisBBoxChartPacker::SetChartCollection(QORVisChartCollection* collection) {
+  collection_ = collection;
+  return S_OK;
+}
+
+HRESULT QORVisBBoxChartPacker::SetSpacing(float spacing) {
+  if (spacing < 0) {
+    Check_TRUE_Failed__("spacing >= 0", __FILE__, __LINE__);
+    return E_INVALIDARG;
+  }
+  spacing_ = spacing;
+  return S_OK;
+}
+
+HRESULT QORVisBBoxChartPacker::SetSquareRatio(float ratio) {
+  if (ratio < 1) {
+    Check_TRUE_Failed__("ratio >= 1", __FILE__, __LINE__);
+    return E_INVALIDARG;
+  }
+  ratio_ = ratio;
+  return S_OK;
+}
+
+HRESULT QORVisBBoxChartPacker::Pack() {
+  if (!collection_ || ratio_ < 1 || spacing_ < 0) return E_UNEXPECTED;
+  const int count = collection_->Size();
+  if (count == 0) return E_FAIL;
+  for (int i = 0; i < count; ++i)
+    if (!(*collection_)[i]) return E_UNEXPECTED;
+
+  collection_->SortChartsByHeight();
+  side_ = std::sqrt(collection_->GetTotalArea()) * ratio_;
+  HRESULT result = S_OK;
+  float shelfBase = 0, shelfTop = 0, x = 0, shelfSide = side_;
+  bool leftToRight = true;
+  for (int i = 0; i < count;) {
+    QORVisChart* chart = (*collection_)[i];
+    if (chart->GetNbVertices() == 0) {
+      ++i;
+      continue;
+    }
+    const float w = chart->GetWidth(), h = chart->GetHeight();
+    // The spacing counts in every fit test, vertical and horizontal, so that
+    // charts keep it between them and the half spacing added to every
+    // texture coordinate stays inside the square.
+    if (shelfBase + h + spacing_ > shelfTop) shelfTop = shelfTop + h + spacing_;
+    if (shelfTop > side_) {
+      side_ = shelfTop;
+      result = S_FALSE;
+    }
+    // A shelf keeps the side it was started with: a right-to-left shelf
+    // measured from a later, grown side would put its next charts over
+    // those already on it. A chart of no extent fits any empty shelf, even
+    // in a square of side 0.
+    if (x == 0) shelfSide = side_;
+    if (shelfSide > x + w + spacing_ || (x == 0 && w == 0 && h == 0)) {
+      const float px = leftToRight ? x : shelfSide - x - w - spacing_;
+      chart->SetOffset(px > 0 ? px : 0, shelfBase);
+      x += w + spacing_;
+      ++i;
+    } else {
+      leftToRight = !leftToRight;
+      x = 0;
+      shelfBase = shelfTop;
+    }
+  }
+  return result;
+}
+
+float QORVisBBoxChartPacker::GetPackingEfficiency() {
+  if (!collection_ || side_ == 0) return 0;
+  return collection_->GetTotalArea() / (side_ * side_);
+}
+
+HRESULT QORVisBBoxChartPacker::SetGlobalTextureCoordinatesOnCharts() {
+  if (!collection_ || side_ == 0) return E_UNEXPECTED;
+  HRESULT result = S_OK;
+  std::vector<float> buffer;
+  for (int i = 0; i < collection_->Size(); ++i) {
+    QORVisChart* chart = (*collection_)[i];
+    if (!chart || chart->GetNbVertices() == 0) return E_UNEXPECTED;
+    const int n = chart->GetNbVertices();
+    try {
+      buffer.assign(3 * static_cast<size_t>(n), 0.0f);
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
+    }
+    float ox = 0, oy = 0;
+    chart->GetOffset(ox, oy);
+    for (int k = 0; k < n; ++k) {
+      double u = 0, v = 0;
+      RETURN_IF_FAILED(chart->GetVertexUV(k, u, v));
+      buffer[3 * k] = static_cast<float>((u + ox + spacing_ * 0.5) / side_);
+      buffer[3 * k + 1] = static_cast<float>((v + oy + spacing_ * 0.5) / side_);
+    }
+    result = chart->ApplyTextureCoordinates(buffer.data());
+    if (FAILED(result)) return result;
+  }
+  return result;
+}

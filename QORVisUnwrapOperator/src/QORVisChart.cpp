@@ -1,0 +1,3 @@
+#include "QORVisChart.h"
+
+QORVisChart::~QORVisChart() = default;

@@ -1,0 +1,3 @@
+#include "QORVisChartGenerator.h"
+
+QORVisChartGenerator::~QORVisChartGenerator() = default;

@@ -1,0 +1,3 @@
+#include "QORVisChartPacker.h"
+
+QORVisChartPacker::~QORVisChartPacker() = default;

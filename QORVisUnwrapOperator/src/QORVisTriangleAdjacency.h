@@ -1,0 +1,21 @@
+// The triangles of a face primitive and, for each, the triangle across each
+// of its edges (0-1, 1-2, 2-0): -2 while not searched, -1 for none.
+#pragma once
+
+#include <vector>
+
+#include "QORGraphicPrimitive.h"
+#include "QORTypes.h"
+
+class QORVisTriangleAdjacency {
+ public:
+  // E_INVALIDARG for a null face or one whose indices leave its vertices.
+  HRESULT Build(const QOR3DFaceGP* face);
+  int GetNbTriangles() const { return static_cast<int>(triangles_.size() / 3); }
+  const std::vector<int>& GetTriangles() const { return triangles_; }
+  const std::vector<int>& GetNeighbours() const { return neighbours_; }
+
+ private:
+  std::vector<int> triangles_;
+  std::vector<int> neighbours_;
+};

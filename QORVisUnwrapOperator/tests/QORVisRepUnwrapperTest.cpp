@@ -1,0 +1,315 @@
+// The unwrapper on small tessellated representations.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "QORCheck.h"
+#include "QORVisBBoxChartPacker.h"
+#include "QORVisFaceChartGenerator.h"
+#include "QORVisRepUnwrapper.h"
+#include "QORVisTestMeshes.h"
+
+using namespace qorunwraptest;
+
+namespace {
+
+// The default packer, keeping what the bisection asked of it.
+class RecordingPacker : public QORVisBBoxChartPacker {
+ public:
+  HRESULT SetSquareRatio(float ratio) override {
+    ratios.push_back(ratio);
+    return QORVisBBoxChartPacker::SetSquareRatio(ratio);
+  }
+  HRESULT Pack() override {
+    results.push_back(QORVisBBoxChartPacker::Pack());
+    return results.back();
+  }
+  std::vector<float> ratios;
+  std::vector<HRESULT> results;
+};
+
+// The default generator, noting the edit modes it found.
+class RecordingGenerator : public QORVisFaceChartGenerator {
+ public:
+  HRESULT Generate(const QORListPtrQOR3DRep& reps, QORVisChartCollection& collection) override {
+    for (QOR3DRep* rep : reps)
+      if (auto* surfacic = dynamic_cast<QORSurfacicRep*>(rep)) modes.push_back(surfacic->EditMode());
+    return QORVisFaceChartGenerator::Generate(reps, collection);
+  }
+  std::vector<int> modes;
+};
+
+struct TexBox {
+  float s0 = 2, t0 = 2, s1 = -1, t1 = -1;
+};
+
+// The texture box of every face of the representations.
+std::vector<TexBox> FaceBoxes(const std::vector<QOR3DCustomRep*>& reps) {
+  std::vector<TexBox> boxes;
+  for (QOR3DCustomRep* rep : reps)
+    for (int i = 0; i < rep->GetGPCount(); ++i) {
+      auto* face = dynamic_cast<QOR3DFaceGP*>(rep->GetGP(i));
+      if (!face) continue;
+      EXPECT_EQ(face->GetTextureDimension(), 3);
+      TexBox box;
+      for (size_t k = 0; k < face->GetVertices().size() / 3; ++k) {
+        const auto st = TexCoord(*face, static_cast<int>(k));
+        box.s0 = std::min(box.s0, st[0]), box.s1 = std::max(box.s1, st[0]);
+        box.t0 = std::min(box.t0, st[1]), box.t1 = std::max(box.t1, st[1]);
+        EXPECT_EQ(face->GetTextureCoordinates()[3 * k + 2], 0);
+      }
+      boxes.push_back(box);
+    }
+  return boxes;
+}
+
+// Inside the unit square and pairwise apart by at least gap.
+void ExpectPackedApart(const std::vector<TexBox>& boxes, float gap) {
+  for (size_t i = 0; i < boxes.size(); ++i) {
+    const TexBox& a = boxes[i];
+    EXPECT_GE(a.s0, 0);
+    EXPECT_GE(a.t0, 0);
+    EXPECT_LE(a.s1, 1);
+    EXPECT_LE(a.t1, 1);
+    for (size_t j = i + 1; j < boxes.size(); ++j) {
+      const TexBox& b = boxes[j];
+      EXPECT_TRUE(a.s1 + gap <= b.s0 || b.s1 + gap <= a.s0 || a.t1 + gap <= b.t0 || b.t1 + gap <= a.t0)
+          << "faces " << i << " and " << j << " overlap";
+    }
+  }
+}
+
+// Texture-space edges are model edges at one common scale: the charts are
+// flat and none is stretched against another. Returns that scale.
+double ExpectOneScale(const std::vector<QOR3DCustomRep*>& reps) {
+  double scale = 0;
+  for (QOR3DCustomRep* rep : reps)
+    for (int i = 0; i < rep->GetGPCount(); ++i) {
+      auto* face = dynamic_cast<QOR3DFaceGP*>(rep->GetGP(i));
+      if (!face) continue;
+      const auto& t = face->GetTriangles();
+      for (size_t k = 0; k < t.size(); k += 3)
+        for (int e = 0; e < 3; ++e) {
+          const int a = t[k + e], b = t[k + (e + 1) % 3];
+          const auto sa = TexCoord(*face, a), sb = TexCoord(*face, b);
+          const double ratio = std::hypot(sa[0] - sb[0], sa[1] - sb[1]) / Distance3(*face, a, b);
+          if (scale == 0) scale = ratio;
+          EXPECT_NEAR(ratio, scale, scale * 1e-3);
+        }
+    }
+  return scale;
+}
+
+}  // namespace
+
+TEST(QORVisRepUnwrapper, UnwrapsACubeIntoSixFlatChartsApartInTheUnitSquare) {
+  Ref<QORSurfacicRep> cube(MakeSurfacicRep(MakeCubeFaces(10), 0));
+  RecordingPacker packer;
+  QORVisRepUnwrapper unwrapper(&packer);
+  ASSERT_EQ(unwrapper.Unwrap({cube.get()}, 1.0f, 0.01f), S_OK);
+  EXPECT_EQ(cube->EditMode(), 0);
+  const double scale = ExpectOneScale({cube.get()});
+  const auto boxes = FaceBoxes({cube.get()});
+  ASSERT_EQ(boxes.size(), 6u);
+  for (const TexBox& box : boxes) {
+    EXPECT_NEAR(box.s1 - box.s0, 10 * scale, 1e-4);
+    EXPECT_NEAR(box.t1 - box.t0, 10 * scale, 1e-4);
+  }
+  ExpectPackedApart(boxes, static_cast<float>(1.0 * scale) - 1e-5f);
+}
+
+TEST(QORVisRepUnwrapper, UnwrapsACylinderPatchBesideACubeAtOneScale) {
+  Ref<QORSurfacicRep> cube(MakeSurfacicRep(MakeCubeFaces(5), 1));
+  Ref<QOR3DCustomRep> patch(new QOR3DCustomRep);
+  Ref<QOR3DFaceGP> cylinder(MakeCylinderPatch(10, 30, 8, 3));
+  patch->AddGP(cylinder.get());
+  QORVisRepUnwrapper unwrapper;
+  ASSERT_EQ(unwrapper.Unwrap({cube.get(), patch.get()}, 2.0f, 0.01f), S_OK);
+  EXPECT_EQ(cube->EditMode(), 1);
+  const double scale = ExpectOneScale({cube.get(), patch.get()});
+  ExpectPackedApart(FaceBoxes({cube.get(), patch.get()}), static_cast<float>(2.0 * scale) - 1e-5f);
+}
+
+TEST(QORVisRepUnwrapper, ChecksItsArguments) {
+  struct Case {
+    float spacing, precision;
+    HRESULT expected;
+  } cases[] = {
+      {-1, 0.01f, E_INVALIDARG},
+      {0, 0, E_INVALIDARG},
+      {5, -0.1f, E_INVALIDARG},
+      {0, 0.01f, S_OK},
+      {20, 0.5f, S_OK},
+      // No bisection step runs: there is no packing to use.
+      {0, 2, E_FAIL},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "spacing " << c.spacing << " precision " << c.precision);
+    Ref<QORSurfacicRep> cube(MakeSurfacicRep(MakeCubeFaces(10), 0));
+    QORVisRepUnwrapper unwrapper;
+    EXPECT_EQ(unwrapper.Unwrap({cube.get()}, c.spacing, c.precision), c.expected);
+    EXPECT_EQ(cube->EditMode(), 0);
+    auto* face = static_cast<QOR3DFaceGP*>(cube->GetGP(0));
+    EXPECT_EQ(face->GetTextureCoordinates().empty(), c.expected != S_OK);
+  }
+  QORVisRepUnwrapper unwrapper;
+  EXPECT_EQ(unwrapper.Unwrap(nullptr), E_INVALIDARG);
+  EXPECT_EQ(unwrapper.SetPacker(nullptr), E_INVALIDARG);
+  EXPECT_EQ(unwrapper.SetChartGenerator(nullptr), E_INVALIDARG);
+}
+
+TEST(QORVisRepUnwrapper, BisectsTheRatioAndKeepsTheLastLayout) {
+  Ref<QORSurfacicRep> cube(MakeSurfacicRep(MakeCubeFaces(10), 0));
+  RecordingPacker packer;
+  QORVisRepUnwrapper unwrapper;
+  ASSERT_EQ(unwrapper.SetPacker(&packer), S_OK);
+  ASSERT_EQ(unwrapper.Unwrap({cube.get()}, 1.0f, 0.01f), S_OK);
+  ASSERT_EQ(packer.ratios.size(), 8u);
+  ASSERT_EQ(packer.results.size(), 8u);
+  float left = 1, right = 3;
+  for (size_t i = 0; i < packer.ratios.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_FLOAT_EQ(packer.ratios[i], (left + right) / 2);
+    ASSERT_TRUE(packer.results[i] == S_OK || packer.results[i] == S_FALSE);
+    (packer.results[i] == S_FALSE ? left : right) = packer.ratios[i];
+  }
+  EXPECT_FLOAT_EQ(packer.GetSquareRatio(), packer.ratios.back());
+  // The packer stays the unwrapper's for the next call.
+  ASSERT_EQ(unwrapper.Unwrap(cube.get()), S_OK);
+  EXPECT_EQ(packer.ratios.size(), 16u);
+}
+
+TEST(QORVisRepUnwrapper, AGrownLastSquareStillSucceeds) {
+  // One 10 by 10 face with the default spacing of 20 never fits a square
+  // below three times its side: every step grows the square.
+  Ref<QOR3DPlanarFaceGP> face(MakeQuad({0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {0, 0, 1}));
+  Ref<QORSurfacicRep> rep(MakeSurfacicRep<QOR3DPlanarFaceGP>({}, 0));
+  rep->AddGP(face.get());
+  RecordingPacker packer;
+  QORVisRepUnwrapper unwrapper(&packer);
+  EXPECT_EQ(unwrapper.Unwrap(rep.get()), S_OK);
+  ASSERT_FALSE(packer.results.empty());
+  EXPECT_EQ(packer.results.back(), S_FALSE);
+  ExpectPackedApart(FaceBoxes({rep.get()}), 0);
+}
+
+TEST(QORVisRepUnwrapper, PutsSurfacicRepresentationsInEditModeForTheCallOnly) {
+  Ref<QORSurfacicRep> off(MakeSurfacicRep(MakeCubeFaces(3), 0));
+  Ref<QORSurfacicRep> on(MakeSurfacicRep(MakeCubeFaces(4), 1));
+  Ref<QOR3DCustomRep> custom(new QOR3DCustomRep);
+  RecordingGenerator generator;
+  QORVisRepUnwrapper unwrapper;
+  ASSERT_EQ(unwrapper.SetChartGenerator(&generator), S_OK);
+  ASSERT_EQ(unwrapper.Unwrap({off.get(), custom.get(), on.get()}, 0.5f, 0.01f), S_OK);
+  EXPECT_EQ(generator.modes, (std::vector<int>{1, 1}));
+  EXPECT_EQ(off->EditMode(), 0);
+  EXPECT_EQ(on->EditMode(), 1);
+}
+
+TEST(QORVisRepUnwrapper, RestoresEditModesWhenTheListHasANullEntry) {
+  // The representations after the null entry are not unwrapped; those before
+  // it must still leave edit mode.
+  Ref<QORSurfacicRep> first(MakeSurfacicRep(MakeCubeFaces(3), 0));
+  Ref<QORSurfacicRep> last(MakeSurfacicRep(MakeCubeFaces(3), 0));
+  QORVisRepUnwrapper unwrapper;
+  EXPECT_EQ(unwrapper.Unwrap({first.get(), nullptr, last.get()}, 1.0f, 0.01f), S_OK);
+  EXPECT_EQ(first->EditMode(), 0);
+  EXPECT_EQ(last->EditMode(), 0);
+  EXPECT_FALSE(static_cast<QOR3DFaceGP*>(first->GetGP(0))->GetTextureCoordinates().empty());
+  EXPECT_TRUE(static_cast<QOR3DFaceGP*>(last->GetGP(0))->GetTextureCoordinates().empty());
+}
+
+TEST(QORVisRepUnwrapper, ReportsFailuresAndStillRestoresEditModes) {
+  struct Case {
+    const char* name;
+    bool withCube;
+    QORGraphicPrimitive* extra;
+    HRESULT expected;
+  };
+  // A primitive that is not a face gives a chart without vertices; faces
+  // that are points give a square of side 0.
+  Ref<QOR3DFaceGP> empty(new QOR3DFaceGP({}, {}, {}));
+  Ref<QOR3DFaceGP> point(
+      new QOR3DFaceGP({1, 1, 1, 1, 1, 1, 1, 1, 1}, {0, 0, 1, 0, 0, 1, 0, 0, 1}, {0, 1, 2}));
+  Case cases[] = {
+      {"empty face beside a cube", true, empty.get(), E_UNEXPECTED},
+      {"only points", false, point.get(), E_UNEXPECTED},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Ref<QORSurfacicRep> rep(c.withCube ? MakeSurfacicRep(MakeCubeFaces(2), 0)
+                                       : MakeSurfacicRep<QOR3DPlanarFaceGP>({}, 0));
+    rep->AddGP(c.extra);
+    RecordingPacker packer;
+    QORVisRepUnwrapper unwrapper(&packer);
+    EXPECT_EQ(unwrapper.Unwrap({rep.get()}, 0.0f, 0.01f), c.expected);
+    EXPECT_EQ(rep->EditMode(), 0);
+    EXPECT_EQ(packer.results.size(), 8u);
+    // The charts are gone with the call: the packer no longer points at them.
+    EXPECT_FLOAT_EQ(packer.GetPackingEfficiency(), 0);
+  }
+  // An empty list has nothing to pack.
+  QORVisRepUnwrapper unwrapper;
+  EXPECT_EQ(unwrapper.Unwrap(QORListPtrQOR3DRep{}, 1.0f, 0.01f), E_FAIL);
+}
+
+TEST(QORVisRepUnwrapper, TracesInADevelopmentBuildWhenTheChannelIsOn) {
+  struct Case {
+    const char* stage;
+    const char* channel;
+    bool printed;
+  } cases[] = {{"1", "1", true}, {"0", "1", false}, {"1", "0", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.stage << c.channel);
+    setenv("QOR_DEVELOPMENT_STAGE", c.stage, 1);
+    setenv("VisUnwrap", c.channel, 1);
+    Ref<QORSurfacicRep> cube(MakeSurfacicRep(MakeCubeFaces(10), 0));
+    QORVisRepUnwrapper unwrapper;
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(unwrapper.Unwrap({cube.get()}, 1.0f, 0.01f), S_OK);
+    const std::string printed = testing::internal::GetCapturedStderr();
+    if (!c.printed) {
+      EXPECT_EQ(printed, "");
+      continue;
+    }
+    for (const char* line :
+         {"Retrieved 6 GPs.\nCreating Charts...OK!\n", "Packing Charts...\n",
+          "\titeration: 1\n\t\tleft: 1.000000\tright: 3.000000\n\t\tratio: 2.000000\n", "\titeration: 8\n",
+          "Iterative Packing SUCCEEDED:\n\t best ratio: ", "\t best efficiency: "})
+      EXPECT_NE(printed.find(line), std::string::npos) << line;
+    EXPECT_EQ(printed.find("\titeration: 9\n"), std::string::npos);
+  }
+}
+
+TEST(QORVisRepUnwrapper, ReportsRefusedArgumentsToTheCheckReporters) {
+  QORCheckTestLog::Start();
+  QORVisRepUnwrapper unwrapper;
+  EXPECT_EQ(unwrapper.Unwrap(nullptr), E_INVALIDARG);
+  EXPECT_EQ(unwrapper.SetPacker(nullptr), E_INVALIDARG);
+  Ref<QORSurfacicRep> cube(MakeSurfacicRep(MakeCubeFaces(1), 0));
+  EXPECT_EQ(unwrapper.Unwrap({cube.get()}, -1.0f, 0.01f), E_INVALIDARG);
+  QORVisBBoxChartPacker packer;
+  EXPECT_EQ(packer.SetSquareRatio(0.5f), E_INVALIDARG);
+  const auto reports = QORCheckTestLog::Reports();
+  QORCheckTestLog::Stop();
+  struct Expected {
+    QORCheckReport::Kind kind;
+    const char* expression;
+  } expected[] = {{QORCheckReport::Kind::Pointer, "rep"},
+                  {QORCheckReport::Kind::Pointer, "packer"},
+                  {QORCheckReport::Kind::True, "spacing >= 0 && precision > 0"},
+                  {QORCheckReport::Kind::True, "ratio >= 1"}};
+  ASSERT_EQ(reports.size(), std::size(expected));
+  for (size_t i = 0; i < reports.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(reports[i].kind, expected[i].kind);
+    EXPECT_EQ(reports[i].expression, expected[i].expression);
+    EXPECT_NE(reports[i].source.find("QORVis"), std::string::npos);
+    EXPECT_GT(reports[i].line, 0);
+  }
+}
