@@ -4,9 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <vector>
 
 #include "QORBaseUnknown.h"
+#include "QORMetaClass.h"
 #include "QORPixelImage.h"
 #include "QORViewpoint.h"
 #include "QORVisRenderingQualityManager.h"
@@ -40,10 +43,22 @@ class QOR_VIS_API QORVisInfiniteEnvGroundOverload : public QORBaseUnknown {
   int mode_ = 0;
 };
 
+class vSupport;
+
 class QOR_VIS_API QORSupport : public QORBaseUnknown {
  public:
   // An on-screen support of that size in pixels.
   QORSupport(int width, int height);
+
+  static const QORMetaClass* MetaObject();
+  virtual const QORMetaClass* GetMetaObject() const;
+
+  // The kernel's side of the support; lives as long as the support.
+  vSupport* GetLetter() const { return letter_.get(); }
+
+  // Render engine code of a viewpoint layer (2 until set).
+  int GetLayerEngineCode(int layer) const;
+  void SetLayerEngineCode(int layer, int code) { layerEngines_[layer] = code; }
 
   // The viewpoints, in drawing order; the support holds a reference on each.
   const std::vector<QORViewpoint*>& GetListOfViewpoint() const { return viewpoints_; }
@@ -114,6 +129,8 @@ class QOR_VIS_API QORSupport : public QORBaseUnknown {
   std::vector<QORVisHighlightRenderingData> preHighlight_;
   QORVisRenderingSettings settings_;
   IVisTexturePtr fakeRayTracing_;
+  std::unique_ptr<vSupport> letter_;
+  std::map<int, int> layerEngines_;
 };
 
 // An off-screen support drawing into image (its size is the image's), with

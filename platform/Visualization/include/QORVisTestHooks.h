@@ -13,6 +13,9 @@ class QOR_VIS_API QORVisTestHooks {
   // QORVisEnvMapGenerator::CreateGPULatLongFromViewpoint gives an empty map.
   static void SetLatLongCreationFails(bool fails);
   static bool GetLatLongCreationFails();
+  // CreateTextureFactory gives null.
+  static void SetTextureFactoryCreationFails(bool fails);
+  static bool GetTextureFactoryCreationFails();
 
  private:
   QORVisTestHooks() = delete;

@@ -4,6 +4,7 @@
 
 #include "QORVisScene.h"
 #include "QORVisTestHooks.h"
+#include "vSupport.h"
 
 const IID IID_QORSupport = {0x6b1f0d2a, 0x4c3e, 0x4f51, {0x9a, 0x10, 0x21, 0x7e, 0x5d, 0x40, 0x11, 0x03}};
 
@@ -34,7 +35,21 @@ QORVisInfiniteEnvGroundOverload* QORVisInfiniteEnvGroundOverload::Create(QORSupp
 }
 QORVisInfiniteEnvGroundOverload::~QORVisInfiniteEnvGroundOverload() = default;
 
-QORSupport::QORSupport(int width, int height) : width_(width), height_(height) {}
+QORSupport::QORSupport(int width, int height)
+    : width_(width), height_(height), letter_(std::make_unique<vSupport>()) {}
+
+const QORMetaClass* QORSupport::MetaObject() {
+  static const IID clsid = {0x6b1f0d2a, 0x4c3e, 0x4f51, {0x9a, 0x10, 0x21, 0x7e, 0x5d, 0x40, 0x11, 0x30}};
+  static const QORMetaClass meta("QORSupport", clsid, &QORMetaClass::BaseUnknown(), "Visualization");
+  return &meta;
+}
+
+const QORMetaClass* QORSupport::GetMetaObject() const { return MetaObject(); }
+
+int QORSupport::GetLayerEngineCode(int layer) const {
+  auto it = layerEngines_.find(layer);
+  return it == layerEngines_.end() ? 2 : it->second;
+}
 
 QORSupport::~QORSupport() {
   RemoveAllViewpoints();

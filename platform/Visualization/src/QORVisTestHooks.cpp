@@ -7,9 +7,12 @@
 namespace {
 std::atomic<int> pictureFormat{QORPixelImage::kRGB};
 std::atomic<bool> latLongFails{false};
+std::atomic<bool> textureFactoryFails{false};
 }  // namespace
 
 void QORVisTestHooks::SetPictureFormat(int format) { pictureFormat = format; }
 int QORVisTestHooks::GetPictureFormat() { return pictureFormat; }
 void QORVisTestHooks::SetLatLongCreationFails(bool fails) { latLongFails = fails; }
 bool QORVisTestHooks::GetLatLongCreationFails() { return latLongFails; }
+void QORVisTestHooks::SetTextureFactoryCreationFails(bool fails) { textureFactoryFails = fails; }
+bool QORVisTestHooks::GetTextureFactoryCreationFails() { return textureFactoryFails; }

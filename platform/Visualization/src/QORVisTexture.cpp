@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "VisTextureRegistry.h"
+
 const IID IID_IVisTexture = {0x6b1f0d2a, 0x4c3e, 0x4f51, {0x9a, 0x10, 0x21, 0x7e, 0x5d, 0x40, 0x11, 0x04}};
 
 namespace {
@@ -20,9 +22,11 @@ QORPixelImage* Copy(const QORPixelImage& image) {
 
 IVisTexture::IVisTexture(QORPixelImage* image) : image_(image) {
   if (image_) image_->AddRef();
+  interop_.id_ = qorvis::RegisterTexture(this);
 }
 
 IVisTexture::~IVisTexture() {
+  qorvis::UnregisterTexture(this, interop_.id_, interop_.handle_);
   if (image_) image_->Release();
 }
 

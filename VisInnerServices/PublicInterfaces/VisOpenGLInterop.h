@@ -1,0 +1,28 @@
+// Engine textures over an outside OpenGL context's textures, and the pixel
+// streams of a support to such a context.
+#pragma once
+
+#include <cstdint>
+
+#include "QORSupport.h"
+#include "QORVisTexture.h"
+#include "VisInnerServicesExport.h"
+#include "vSupport.h"
+
+class VIS_INNER_SERVICES_API VisOpenGLInterop {
+ public:
+  VisOpenGLInterop() = default;
+  VisOpenGLInterop(const VisOpenGLInterop&) = default;
+  // Nothing to assign: both give the object itself.
+  VisOpenGLInterop& operator=(const VisOpenGLInterop&);
+  VisOpenGLInterop& operator=(VisOpenGLInterop&&);
+
+  // The kernel's texture (empty when it makes none); the arguments reach it unchanged.
+  static IVisTexturePtr CreateTextureFromExternalGLCtx(IVisTextureFormat::Type format, uint32_t width,
+                                                       uint32_t height, HGLRC context, void* pointer,
+                                                       uint32_t value, OpenGLSharing::SyncCallback sync);
+  // The support owns the stream; null when the kernel starts none.
+  static VisSyncedCaptureDescription* EnablePixelStreaming(QORSupport* support, HGLRC context,
+                                                           unsigned int* targets);
+  static void DisablePixelStreaming(QORSupport* support, VisSyncedCaptureDescription* stream);
+};
