@@ -66,6 +66,9 @@ TEST(QORPLMStoreLocation, TstRepositoryTextTable) {
   const std::string f = temp.path().string();
   const std::string withHash = (temp.path() / "a#b").string();
   const std::string marker = "/database.xml#";
+  // The random name may already end in any letter: change the last one for sure.
+  std::string sameLength = f;
+  sameLength.back() = sameLength.back() == 'Z' ? 'Y' : 'Z';
   struct Case {
     const char* name;
     std::string repository;
@@ -77,7 +80,7 @@ TEST(QORPLMStoreLocation, TstRepositoryTextTable) {
       {"folder with a hash sign", withHash + marker + withHash, S_OK, withHash},
       {"relative folder", "rel" + marker + "rel", S_OK, "rel"},
       {"two different folders", f + marker + f + "x", E_INVALIDARG, ""},
-      {"other folder of the same length", f + marker + f.substr(0, f.size() - 1) + "Z", E_INVALIDARG, ""},
+      {"other folder of the same length", f + marker + sameLength, E_INVALIDARG, ""},
       {"no marker", f + "/database.xml" + f, E_INVALIDARG, ""},
       {"marker alone", marker, E_INVALIDARG, ""},
       {"empty", "", E_INVALIDARG, ""},
