@@ -18,10 +18,17 @@ class ZephPluginInfraDrawing {
 
   // Draws this bitmap onto `target` at (x, y), unscaled; nothing without either.
   void DrawOn(ZephPluginInfraDrawing& target, int x, int y);
+  // Top to bottom from `top` to `bottom` over the whole bitmap; nothing
+  // without one.
+  void FillGradient(Gdiplus::ARGB top, Gdiplus::ARGB bottom);
+  // A one-pixel outline along the bitmap's edges; nothing without one.
+  void DrawFrame(Gdiplus::ARGB colour);
   void SetScale(double scale);
   // x, y, width, height; all 0 when there is none.
   void GetUpdateRect(int& x, int& y, int& width, int& height) const;
   Gdiplus::Graphics* GetGraphics() const { return m_graphics; }
+  // The off-screen bitmap, owned by the surface; null for the window form.
+  Gdiplus::Bitmap* GetBitmap() const { return m_bitmap; }
 
  private:
   HWND m_window;

@@ -21,6 +21,7 @@ class ZephPluginCommunicationLayerCOM;
 class ZephPluginEvent;
 class ZephPluginInfraDisplay;
 class ZephPluginInfraGDIInitializer;
+class ZephPluginInfraPopup;
 class ZephPluginInstanceHttp;
 class ZephPluginList;
 class ZephPluginMemoryBuffer;
@@ -101,6 +102,7 @@ class ZephPluginInstance {
   HRESULT ProcessGetCookies(const ZephPluginString& url, ZephPluginMemoryBuffer*& cookies);
 
   ZephPluginInfraDisplay* GetDisplay() const { return m_display; }
+  ZephPluginInfraPopup* GetPopup() const { return m_popup; }
   const ZephPluginString& GetTemporaryFolder() const { return m_temporaryFolder; }
   // The channel id the viewer is started with; E_FAIL without a channel.
   HRESULT GetChannelID(ZephPluginString& id);
@@ -120,10 +122,14 @@ class ZephPluginInstance {
   // GET into memory with the wait flag; the body as ANSI text.
   HRESULT Download(const ZephPluginString& url, ZephPluginString& text);
   void OnDestroy();
+  // Shows the pop-up on the browser's thread, which owns it.
+  void ShowPopup(const ZephPluginString& title, const ZephPluginString& message);
+  static void ShowPopupCB(void* request);
 
   HWND m_window;
   ZephPluginInfraGDIInitializer* m_gdiplus;
   ZephPluginInfraDisplay* m_display;
+  ZephPluginInfraPopup* m_popup;
   std::atomic<int> m_propertyState;
   ZephPluginCommunicationLayerCOM* m_layer;
   WNDPROC m_previousProc;
@@ -143,4 +149,6 @@ class ZephPluginInstance {
   ZephPluginThread* m_startThread;
   // Guards the property map and the container URL, which several threads use.
   CRITICAL_SECTION m_lock;
+  // The browser's thread, which creates the instance and owns the pop-up.
+  DWORD m_browserThread;
 };

@@ -58,6 +58,23 @@ void ZephPluginInfraDrawing::DrawOn(ZephPluginInfraDrawing& target, int x, int y
                                static_cast<INT>(m_bitmap->GetHeight()));
 }
 
+void ZephPluginInfraDrawing::FillGradient(Gdiplus::ARGB top, Gdiplus::ARGB bottom) {
+  if (!m_bitmap || !m_graphics) return;
+  const Gdiplus::Rect area(0, 0, static_cast<INT>(m_bitmap->GetWidth()),
+                           static_cast<INT>(m_bitmap->GetHeight()));
+  Gdiplus::LinearGradientBrush brush(area, Gdiplus::Color(top), Gdiplus::Color(bottom),
+                                     Gdiplus::LinearGradientModeVertical);
+  brush.SetWrapMode(Gdiplus::WrapModeTile);
+  m_graphics->FillRectangle(&brush, area);
+}
+
+void ZephPluginInfraDrawing::DrawFrame(Gdiplus::ARGB colour) {
+  if (!m_bitmap || !m_graphics) return;
+  Gdiplus::Pen pen(Gdiplus::Color(colour), 1);
+  m_graphics->DrawRectangle(&pen, 0, 0, static_cast<INT>(m_bitmap->GetWidth()) - 1,
+                            static_cast<INT>(m_bitmap->GetHeight()) - 1);
+}
+
 void ZephPluginInfraDrawing::SetScale(double scale) {
   if (!m_graphics) return;
   const auto s = static_cast<Gdiplus::REAL>(scale);

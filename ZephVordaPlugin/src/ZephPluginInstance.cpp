@@ -14,6 +14,7 @@
 #include "ZephPluginIOServices.h"
 #include "ZephPluginInfraDisplay.h"
 #include "ZephPluginInfraGDIInitializer.h"
+#include "ZephPluginInfraPopup.h"
 #include "ZephPluginInstanceHttpResponseBuffer.h"
 #include "ZephPluginInstanceHttpResponseDispatch.h"
 #include "ZephPluginList.h"
@@ -25,6 +26,7 @@
 #include "ZephPluginProperties.h"
 #include "ZephPluginStringList.h"
 #include "ZephPluginThread.h"
+#include "ZephPluginThreadAsyncCall.h"
 #include "ZephPluginWatchThread.h"
 #include "ZephPluginXMLDOMNode.h"
 #include "ZephPluginXMLDOMParser.h"
@@ -119,6 +121,7 @@ ZephPluginInstance::ZephPluginInstance()
     : m_window(nullptr),
       m_gdiplus(new (std::nothrow) ZephPluginInfraGDIInitializer),
       m_display(new (std::nothrow) ZephPluginInfraDisplay),
+      m_popup(new (std::nothrow) ZephPluginInfraPopup),
       m_propertyState(StateNone),
       m_layer(new (std::nothrow) ZephPluginCommunicationLayerCOM),
       m_previousProc(nullptr),
@@ -131,7 +134,8 @@ ZephPluginInstance::ZephPluginInstance()
       m_propertyEvent(nullptr),
       m_propertyThread(nullptr),
       m_startEvent(nullptr),
-      m_startThread(nullptr) {
+      m_startThread(nullptr),
+      m_browserThread(GetCurrentThreadId()) {
   InitializeCriticalSection(&m_lock);
   ZephPluginString modulePath;
   if (ZephPluginPEModule::GetCurrentModulePath(modulePath)) {
@@ -186,6 +190,7 @@ ZephPluginInstance::~ZephPluginInstance() {
   delete m_propertyEvent;
   delete m_startEvent;
   delete m_display;
+  delete m_popup;
   delete m_gdiplus;
   DeleteCriticalSection(&m_lock);
 }
@@ -308,15 +313,48 @@ HRESULT ZephPluginInstance::IsFullPageDocument(const CLSID& classId, ZephPluginS
   return E_FAIL;
 }
 
-void ZephPluginInstance::ShowError(const ZephPluginString& displayText, const ZephPluginString&,
-                                   const ZephPluginString&) {
+void ZephPluginInstance::ShowError(const ZephPluginString& displayText, const ZephPluginString& title,
+                                   const ZephPluginString& message) {
   ZephPluginString name;
   if (FAILED(GetPluginName(name))) return;
-  ZephPluginString text = displayText;
-  text.ReplaceAll(kPluginNameToken, name);
-  // Title and message belong to the error pop-up, which this library does not
-  // have yet; the display alone shows the error.
-  if (m_display) m_display->StopAnimation(text);
+  ZephPluginString texts[] = {displayText, title, message};
+  for (ZephPluginString& text : texts) text.ReplaceAll(kPluginNameToken, name);
+  if (m_display) m_display->StopAnimation(texts[0]);
+  ShowPopup(texts[1], texts[2]);
+}
+
+namespace {
+struct PopupRequest {
+  HWND window;
+  ZephPluginInstance* instance;
+  ZephPluginString title;
+  ZephPluginString message;
+};
+}  // namespace
+
+void ZephPluginInstance::ShowPopup(const ZephPluginString& title, const ZephPluginString& message) {
+  if (!m_popup) return;
+  if (GetCurrentThreadId() == m_browserThread) {
+    m_popup->Show(title, message, ZephPluginInfraPopup::KindError);
+    return;
+  }
+  // A pop-up made on a worker thread would vanish when that thread ends, so
+  // the browser's thread makes it. The call goes through the plug-in window,
+  // which dies before the instance does.
+  const HWND window = m_window;
+  if (!window) return;
+  auto* request = new (std::nothrow) PopupRequest{window, this, title, message};
+  if (request) ZephPluginThreadAsyncCall::Call(window, &ZephPluginInstance::ShowPopupCB, request);
+}
+
+void ZephPluginInstance::ShowPopupCB(void* data) {
+  std::unique_ptr<PopupRequest> request(static_cast<PopupRequest*>(data));
+  // The instance may have let the window go, or be gone, since the request.
+  if (ZephPluginProperties::Get(request->window, kInstanceProperty) != request->instance) return;
+  ZephPluginInstance* instance = request->instance;
+  if (instance->m_popup && !instance->m_stopping) {
+    instance->m_popup->Show(request->title, request->message, ZephPluginInfraPopup::KindError);
+  }
 }
 
 HRESULT ZephPluginInstance::GetChannelID(ZephPluginString& id) {
@@ -677,9 +715,11 @@ HRESULT ZephPluginInstance::ProcessThrowEvent(const ZephPluginString& name, cons
   return ThrowEvent(name, data, first, second);
 }
 
-HRESULT ZephPluginInstance::ProcessDisplayError(const ZephPluginString&, const ZephPluginString&) {
-  // The error pop-up is not part of this library yet.
-  return E_POINTER;
+HRESULT ZephPluginInstance::ProcessDisplayError(const ZephPluginString& title,
+                                                const ZephPluginString& message) {
+  if (!m_popup) return E_POINTER;
+  ShowPopup(title, message);
+  return S_OK;
 }
 
 HRESULT ZephPluginInstance::ProcessInstallerDisplayError(const ZephPluginString& message) {

@@ -11,6 +11,7 @@
 
 #include "ZephPluginIOServices.h"
 #include "ZephPluginInfraDisplay.h"
+#include "ZephPluginInfraPopup.h"
 #include "ZephPluginProperties.h"
 #include "ZephVordaTestInstance.h"
 
@@ -197,6 +198,7 @@ TEST_F(ZephVordaInstanceTest, MissingCommandLineReportsABrokenInstallation) {
     const wchar_t* line;
     HRESULT result;
   };
+  ASSERT_TRUE(vordatest::EnsureUsableStatusFont());
   for (const Row& row : {Row{L"", S_OK}, Row{L"viewer.exe", E_FAIL}}) {
     SCOPED_TRACE(row.result);
     Windows windows;
@@ -209,6 +211,13 @@ TEST_F(ZephVordaInstanceTest, MissingCommandLineReportsABrokenInstallation) {
     EXPECT_EQ(DisplayText(instance), L"Error");
     EXPECT_FALSE(instance.GetDisplay()->IsAnimating());
     EXPECT_EQ(windows.Find(windows.parent, L"ProcessHandle"), nullptr);
+    // The start-up thread asked for the error pop-up; the browser's thread owns it.
+    ZephPluginInfraPopup* popup = instance.GetPopup();
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return popup->GetWindow() != nullptr; }));
+    EXPECT_EQ(GetWindowThreadProcessId(popup->GetWindow(), nullptr), GetCurrentThreadId());
+    EXPECT_STREQ(popup->GetTitleText().GetWideCharPtr(), L"TestPlugin Error");
+    EXPECT_STREQ(popup->GetMessageText().GetWideCharPtr(), L"TestPlugin is not correctly installed.");
     DestroyWindow(windows.plugin);
   }
 }

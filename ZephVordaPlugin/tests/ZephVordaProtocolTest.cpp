@@ -13,6 +13,7 @@
 
 #include "ZephPluginCommunicationLayerCOM.h"
 #include "ZephPluginGUID.h"
+#include "ZephPluginInfraPopup.h"
 #include "ZephPluginInstanceHttpResponseBuffer.h"
 #include "ZephPluginInstanceHttpResponseDispatch.h"
 #include "ZephPluginInstanceIPCObject.h"
@@ -312,6 +313,19 @@ TEST_F(ZephVordaProtocolTest, MethodsReachTheInstanceWithExactArguments) {
   BSTR message = SysAllocString(L"disk full");
   EXPECT_EQ(Call(L"IPC_Installer_DisplayError", {Bstr(message)}), S_OK);
   EXPECT_EQ(DisplayText(*m_instance), L"TestPlugin Error");
+  ASSERT_NE(m_instance->GetPopup(), nullptr);
+  EXPECT_STREQ(m_instance->GetPopup()->GetTitleText().GetWideCharPtr(), L"TestPlugin Error");
+  EXPECT_STREQ(m_instance->GetPopup()->GetMessageText().GetWideCharPtr(), L"disk full");
+  // The viewer's own error goes to the pop-up as given, the display untouched.
+  BSTR title = SysAllocString(L"%PLUGIN_NAME% viewer");
+  BSTR detail = SysAllocString(L"out of memory");
+  EXPECT_EQ(Call(L"IPC_Process_DisplayError", {Bstr(title), Bstr(detail)}), S_OK);
+  EXPECT_STREQ(m_instance->GetPopup()->GetTitleText().GetWideCharPtr(), L"%PLUGIN_NAME% viewer");
+  EXPECT_STREQ(m_instance->GetPopup()->GetMessageText().GetWideCharPtr(), L"out of memory");
+  EXPECT_EQ(DisplayText(*m_instance), L"TestPlugin Error");
+  EXPECT_EQ(Call(L"IPC_Process_DisplayError", {Bstr(title)}), E_POINTER);
+  SysFreeString(title);
+  SysFreeString(detail);
   BSTR path = SysAllocString(L"");
   VARIANT pathOut;
   V_VT(&pathOut) = VT_BSTR | VT_BYREF;
