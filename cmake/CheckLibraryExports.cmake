@@ -1,7 +1,9 @@
-# Checks that the library's dynamic symbols are its interface classes only.
-set(interface QORVisInnerServices VisOpenGLInterop VisVulkanInterop VisTextureFactoryCache)
-# No function is exported by plain name.
-set(functions)
+# Checks that a shared library's dynamic symbols are its interface classes,
+# and the functions it exports by plain name, only.
+#   cmake -DNM=... -DLIBRARY=... -DCLASSES=<class,...> [-DFUNCTIONS=<name,...>]
+#         -P CheckLibraryExports.cmake
+string(REPLACE "," ";" interface "${CLASSES}")
+string(REPLACE "," ";" functions "${FUNCTIONS}")
 execute_process(COMMAND ${NM} -D -C --defined-only "${LIBRARY}" OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "${NM} failed on ${LIBRARY}")
