@@ -1,0 +1,74 @@
+// NPGeckoPluginInstance: the browser-facing half of one plug-in element: its
+// own NPP record (passed to every browser call), the element's arguments, the
+// plug-in window, and the operations page script reaches on the element.
+#pragma once
+
+#include <windows.h>
+
+#include "NPVordaPluginAPI.h"
+#include "ZephPluginString.h"
+#include "ZephPluginStringMap.h"
+#include "ZephPluginVariant.h"
+
+class NPGeckoPluginScriptableObjectInstance;
+
+class NPGeckoPluginInstance {
+ public:
+  // `browserData` is the browser's data pointer of its NPP.
+  explicit NPGeckoPluginInstance(void* browserData);
+  virtual ~NPGeckoPluginInstance();
+  NPGeckoPluginInstance(const NPGeckoPluginInstance&) = delete;
+  NPGeckoPluginInstance& operator=(const NPGeckoPluginInstance&) = delete;
+
+  NPP GetNPP() { return &m_npp; }
+  // Later names replace earlier ones.
+  void SetArgument(const ZephPluginString& name, const ZephPluginString& value);
+  bool GetArgument(const ZephPluginString& name, ZephPluginString& value) const;
+  HWND GetWindowHandle() const { return m_window; }
+  // The first window only: later calls change nothing. Sends the attach.
+  void SetWindowHandle(HWND window);
+  // Sends WM_DESTROY to OnMessage and forgets the window; nothing without one.
+  void DetachWindow();
+
+  // What page script reaches on the element. S_OK / E_NOTIMPL / E_FAIL.
+  HRESULT HasMethod(const ZephPluginString& name);
+  HRESULT Invoke(const ZephPluginString& name, const ZephPluginVariant* args, int count,
+                 ZephPluginVariant* result);
+  HRESULT HasProperty(const ZephPluginString& name);
+  HRESULT GetProperty(const ZephPluginString& name, ZephPluginVariant* result);
+  HRESULT SetProperty(const ZephPluginString& name, const ZephPluginVariant& value);
+
+  // The page's script function named id + "_" + name: S_OK when it exists.
+  HRESULT HasPageFunction(const ZephPluginString& name);
+  // Calls it with the arguments; E_FAIL without "id", without the function or
+  // when the call fails.
+  HRESULT CallPageFunction(const ZephPluginString& name, const ZephPluginVariant* args, int count);
+  // document.URL of the page; E_FAIL (`url` untouched) when it cannot be read.
+  HRESULT GetPageUrl(ZephPluginString& url);
+
+  // The element's script object, made at the first request, with a reference
+  // for the caller. False (`object` untouched) when it cannot be made.
+  bool GetScriptableObject(NPObject*& object);
+
+  // Window messages (1: attach; WM_DESTROY); nothing here.
+  virtual LRESULT OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool& callPrevious);
+
+ protected:
+  virtual HRESULT DoHasMethod(const ZephPluginString& name);
+  virtual HRESULT DoHasProperty(const ZephPluginString& name);
+  virtual HRESULT DoInvoke(const ZephPluginString& name, const ZephPluginVariant* args, int count,
+                           ZephPluginVariant* result);
+  virtual HRESULT DoGetProperty(const ZephPluginString& name, ZephPluginVariant* result);
+  virtual HRESULT DoSetProperty(const ZephPluginString& name, const ZephPluginVariant& value);
+
+ private:
+  // The page's window object with a reference for the caller; null when none.
+  NPObject* PageWindow();
+  // The page function's identifier; null without "id".
+  NPIdentifier PageFunction(const ZephPluginString& name);
+
+  NPP_t m_npp;
+  ZephPluginStringMap m_arguments;
+  HWND m_window;
+  NPGeckoPluginScriptableObjectInstance* m_scriptObject;
+};

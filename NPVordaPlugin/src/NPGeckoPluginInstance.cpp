@@ -1,0 +1,192 @@
+#include "NPGeckoPluginInstance.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "NPGeckoPluginBrowser.h"
+#include "NPGeckoPluginScriptableObjectInstance.h"
+
+namespace {
+
+bool StringOf(const NPVariant& value, ZephPluginString& text) {
+  if (value.type != NPVariantType_String) return false;
+  text.Assign(value.value.stringValue.UTF8Characters, static_cast<int>(value.value.stringValue.UTF8Length),
+              true);
+  return true;
+}
+
+}  // namespace
+
+NPGeckoPluginInstance::NPGeckoPluginInstance(void* browserData)
+    : m_npp{this, browserData}, m_arguments(16), m_window(nullptr), m_scriptObject(nullptr) {}
+
+NPGeckoPluginInstance::~NPGeckoPluginInstance() {
+  if (m_scriptObject) {
+    m_scriptObject->SetPluginInstance(nullptr);
+    NPGeckoPluginBrowser::ReleaseObject(m_scriptObject->GetNPObject());
+    m_scriptObject = nullptr;
+  }
+  m_npp = NPP_t{nullptr, nullptr};
+}
+
+bool NPGeckoPluginInstance::GetScriptableObject(NPObject*& object) {
+  if (!m_scriptObject) {
+    auto* created = static_cast<NPGeckoPluginScriptableObjectInstance*>(
+        NPGeckoPluginScriptableObject::Create(&m_npp, NPGeckoPluginScriptableObject::KindInstance));
+    if (!created) return false;
+    created->SetPluginInstance(this);
+    m_scriptObject = created;
+  }
+  object = NPGeckoPluginBrowser::RetainObject(m_scriptObject->GetNPObject());
+  return object != nullptr;
+}
+
+void NPGeckoPluginInstance::SetArgument(const ZephPluginString& name, const ZephPluginString& value) {
+  m_arguments.Put(name, value);
+}
+
+bool NPGeckoPluginInstance::GetArgument(const ZephPluginString& name, ZephPluginString& value) const {
+  return m_arguments.Get(name, value);
+}
+
+void NPGeckoPluginInstance::SetWindowHandle(HWND window) {
+  if (!window || m_window) return;
+  m_window = window;
+  SetWindowLongPtrW(window, GWL_STYLE,
+                    GetWindowLongPtrW(window, GWL_STYLE) | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
+  bool callPrevious = true;
+  OnMessage(window, 1, 0, 0, callPrevious);
+}
+
+void NPGeckoPluginInstance::DetachWindow() {
+  if (!m_window) return;
+  bool callPrevious = true;
+  OnMessage(m_window, WM_DESTROY, 0, 0, callPrevious);
+  m_window = nullptr;
+}
+
+HRESULT NPGeckoPluginInstance::HasMethod(const ZephPluginString& name) {
+  if (name.Equals(L"RequestDestruction")) return S_OK;
+  return DoHasMethod(name);
+}
+
+HRESULT NPGeckoPluginInstance::Invoke(const ZephPluginString& name, const ZephPluginVariant* args, int count,
+                                      ZephPluginVariant* result) {
+  if (name.Equals(L"RequestDestruction")) {
+    DetachWindow();
+    return S_OK;
+  }
+  return DoInvoke(name, args, count, result);
+}
+
+HRESULT NPGeckoPluginInstance::HasProperty(const ZephPluginString& name) {
+  if (name.Equals(L"HV_PLUGIN_ID") || name.Equals(L"HV_PLUGIN_WINDOW")) return S_OK;
+  return DoHasProperty(name);
+}
+
+HRESULT NPGeckoPluginInstance::GetProperty(const ZephPluginString& name, ZephPluginVariant* result) {
+  if (name.Equals(L"HV_PLUGIN_ID")) {
+    ZephPluginString id;
+    if (!result || !m_arguments.Get(L"id", id)) return E_FAIL;
+    result->SetString(id);
+    return S_OK;
+  }
+  if (name.Equals(L"HV_PLUGIN_WINDOW")) {
+    if (!result) return E_FAIL;
+    char text[32];
+    std::snprintf(text, sizeof(text), "%p", static_cast<void*>(m_window));
+    result->SetString(ZephPluginString(text, -1, false));
+    return S_OK;
+  }
+  return DoGetProperty(name, result);
+}
+
+HRESULT NPGeckoPluginInstance::SetProperty(const ZephPluginString& name, const ZephPluginVariant& value) {
+  return DoSetProperty(name, value);
+}
+
+HRESULT NPGeckoPluginInstance::DoHasMethod(const ZephPluginString&) { return E_NOTIMPL; }
+HRESULT NPGeckoPluginInstance::DoHasProperty(const ZephPluginString&) { return E_NOTIMPL; }
+HRESULT NPGeckoPluginInstance::DoInvoke(const ZephPluginString&, const ZephPluginVariant*, int,
+                                        ZephPluginVariant*) {
+  return E_NOTIMPL;
+}
+HRESULT NPGeckoPluginInstance::DoGetProperty(const ZephPluginString&, ZephPluginVariant*) {
+  return E_NOTIMPL;
+}
+HRESULT NPGeckoPluginInstance::DoSetProperty(const ZephPluginString&, const ZephPluginVariant&) {
+  return E_NOTIMPL;
+}
+
+LRESULT NPGeckoPluginInstance::OnMessage(HWND, UINT, WPARAM, LPARAM, bool&) { return 0; }
+
+NPObject* NPGeckoPluginInstance::PageWindow() {
+  NPObject* window = nullptr;
+  if (NPGeckoPluginBrowser::GetValue(&m_npp, NPNVWindowNPObject, &window) != NPERR_NO_ERROR) return nullptr;
+  return window;
+}
+
+NPIdentifier NPGeckoPluginInstance::PageFunction(const ZephPluginString& name) {
+  ZephPluginString id;
+  if (!m_arguments.Get(L"id", id)) return nullptr;
+  const ZephPluginString function = id + L"_" + name;
+  return NPGeckoPluginBrowser::GetStringIdentifier(function.GetUTF8CharPtr());
+}
+
+HRESULT NPGeckoPluginInstance::HasPageFunction(const ZephPluginString& name) {
+  NPIdentifier function = PageFunction(name);
+  if (!function) return E_FAIL;
+  NPObject* window = PageWindow();
+  if (!window) return E_FAIL;
+  const bool found = NPGeckoPluginBrowser::HasMethod(&m_npp, window, function);
+  NPGeckoPluginBrowser::ReleaseObject(window);
+  return found ? S_OK : E_FAIL;
+}
+
+HRESULT NPGeckoPluginInstance::CallPageFunction(const ZephPluginString& name, const ZephPluginVariant* args,
+                                                int count) {
+  NPIdentifier function = PageFunction(name);
+  if (!function) return E_FAIL;
+  NPObject* window = PageWindow();
+  if (!window) return E_FAIL;
+  HRESULT hr = E_FAIL;
+  if (NPGeckoPluginBrowser::HasMethod(&m_npp, window, function)) {
+    std::vector<NPVariant> values(count > 0 ? count : 0);
+    for (int i = 0; i < count; ++i)
+      NPGeckoPluginScriptableObject::VariantToScript(&m_npp, args[i], &values[i]);
+    NPVariant result;
+    result.type = NPVariantType_Void;
+    if (NPGeckoPluginBrowser::Invoke(&m_npp, window, function, values.data(),
+                                     static_cast<uint32_t>(values.size()), &result)) {
+      hr = S_OK;
+      NPGeckoPluginBrowser::ReleaseVariantValue(&result);
+    }
+    for (NPVariant& value : values) NPGeckoPluginBrowser::ReleaseVariantValue(&value);
+  }
+  NPGeckoPluginBrowser::ReleaseObject(window);
+  return hr;
+}
+
+HRESULT NPGeckoPluginInstance::GetPageUrl(ZephPluginString& url) {
+  NPObject* window = PageWindow();
+  if (!window) return E_FAIL;
+  HRESULT hr = E_FAIL;
+  NPVariant document;
+  document.type = NPVariantType_Void;
+  if (NPGeckoPluginBrowser::GetProperty(&m_npp, window, NPGeckoPluginBrowser::GetStringIdentifier("document"),
+                                        &document)) {
+    if (document.type == NPVariantType_Object) {
+      NPVariant location;
+      location.type = NPVariantType_Void;
+      if (NPGeckoPluginBrowser::GetProperty(&m_npp, document.value.objectValue,
+                                            NPGeckoPluginBrowser::GetStringIdentifier("URL"), &location)) {
+        if (StringOf(location, url)) hr = S_OK;
+        NPGeckoPluginBrowser::ReleaseVariantValue(&location);
+      }
+    }
+    NPGeckoPluginBrowser::ReleaseVariantValue(&document);
+  }
+  NPGeckoPluginBrowser::ReleaseObject(window);
+  return hr;
+}

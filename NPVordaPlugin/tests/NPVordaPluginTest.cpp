@@ -1,0 +1,762 @@
+// The Netscape-API plug-in loaded by name and driven by a fake browser: entry
+// points, instance callbacks, the element's arguments and window, and the
+// core's hooks that reach the page and the browser.
+#include <gtest/gtest.h>
+#include <objbase.h>
+#include <windows.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+#include "NPGeckoPluginXMLHttpRequest.h"
+#include "NPVordaFakeAutomation.h"
+#include "NPVordaFakeBrowser.h"
+#include "NPVordaPluginAPI.h"
+#include "NPVordaPluginInstance.h"
+#include "ZephPluginInstanceHttp.h"
+#include "ZephPluginMemoryBuffer.h"
+#include "ZephTestSupport.h"
+#include "ZephVordaPluginIds.h"
+
+namespace {
+
+using zephtest::PumpUntil;
+
+class NPVordaPluginTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+    m_library = LoadLibraryW(L"NPVordaPlugin.dll");
+    ASSERT_NE(m_library, nullptr);
+    Export(m_getEntryPoints, "NP_GetEntryPoints");
+    Export(m_initialize, "NP_Initialize");
+    Export(m_shutdown, "NP_Shutdown");
+    ASSERT_TRUE(m_getEntryPoints && m_initialize && m_shutdown);
+    m_functions.size = sizeof(m_functions);
+    ASSERT_EQ(m_getEntryPoints(&m_functions), NPERR_NO_ERROR);
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"NPVordaTestWindow";
+    RegisterClassW(&wc);
+    m_page = CreateWindowExW(0, wc.lpszClassName, L"page", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr,
+                             nullptr, wc.hInstance, nullptr);
+    for (HWND& window : m_windows) {
+      window = CreateWindowExW(0, wc.lpszClassName, L"plug-in", WS_CHILD | WS_VISIBLE, 0, 0, 300, 200, m_page,
+                               nullptr, wc.hInstance, nullptr);
+    }
+  }
+  void TearDown() override {
+    if (m_shutdown) {
+      EXPECT_EQ(m_shutdown(), NPERR_NO_ERROR);
+    }
+    if (IsWindow(m_page)) DestroyWindow(m_page);
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE,
+                   (L"Software\\Classes\\CLSID\\" + Guid(zephvorda::kCLSID_VordaViewer)).c_str());
+    CoUninitialize();
+  }
+  template <typename T>
+  void Export(T& to, const char* name) {
+    to = reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(m_library, name)));
+  }
+  static std::wstring Guid(const GUID& id) {
+    wchar_t text[64] = {};
+    StringFromGUID2(id, text, 64);
+    return text;
+  }
+  // NPP_New with the element's arguments.
+  NPError New(NPP_t& npp, std::vector<std::pair<const char*, const char*>> arguments) {
+    std::vector<char*> names, values;
+    for (auto& [name, value] : arguments) {
+      names.push_back(const_cast<char*>(name));
+      values.push_back(const_cast<char*>(value));
+    }
+    return m_functions.newp(const_cast<char*>("application/x-vordaplugin"), &npp, 1,
+                            static_cast<int16_t>(arguments.size()), names.data(), values.data(), nullptr);
+  }
+  NPError SetWindow(NPP_t& npp, HWND window) {
+    NPWindow record{};
+    record.window = window;
+    return m_functions.setwindow(&npp, &record);
+  }
+  static NPVordaPluginInstance* Instance(NPP_t& npp) {
+    return static_cast<NPVordaPluginInstance*>(npp.pdata);
+  }
+  // The element as page script reaches it.
+  static NPGeckoPluginInstance* Element(NPP_t& npp) { return Instance(npp); }
+
+  HMODULE m_library = nullptr;
+  NPError(WINAPI* m_getEntryPoints)(NPPluginFuncs*) = nullptr;
+  NPError(WINAPI* m_initialize)(NPNetscapeFuncs*) = nullptr;
+  NPError(WINAPI* m_shutdown)() = nullptr;
+  NPPluginFuncs m_functions{};
+  HWND m_page = nullptr;
+  HWND m_windows[2] = {};
+};
+
+TEST_F(NPVordaPluginTest, EntryPointsFillTheTableAndCheckTheBrowsersVersion) {
+  EXPECT_EQ(m_getEntryPoints(nullptr), NPERR_INVALID_FUNCTABLE_ERROR);
+  EXPECT_EQ(m_functions.version, 22);
+  EXPECT_TRUE(m_functions.newp && m_functions.destroy && m_functions.setwindow && m_functions.newstream &&
+              m_functions.destroystream && m_functions.asfile && m_functions.writeready &&
+              m_functions.write && m_functions.print && m_functions.event && m_functions.urlnotify &&
+              m_functions.getvalue && m_functions.setvalue);
+  EXPECT_EQ(m_functions.javaClass, nullptr);
+
+  npfake::Browser browser;
+  EXPECT_EQ(m_initialize(nullptr), NPERR_INVALID_FUNCTABLE_ERROR);
+  struct Row {
+    uint16_t version, size;
+    NPError answer;
+  };
+  const Row rows[] = {{0x0100, sizeof(NPNetscapeFuncs), NPERR_INCOMPATIBLE_VERSION_ERROR},
+                      {0x0016, sizeof(NPNetscapeFuncs), NPERR_NO_ERROR},
+                      {0x0013, 100, NPERR_NO_ERROR}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << "version " << row.version << " size " << row.size);
+    browser.table.version = row.version;
+    browser.table.size = row.size;
+    EXPECT_EQ(m_initialize(&browser.table), row.answer);
+  }
+  // The short table's copy has no window-object function: no page URL, no page functions.
+  NPP_t npp{nullptr, nullptr};
+  ASSERT_EQ(New(npp, {{"id", "viewer1"}}), NPERR_NO_ERROR);
+  int count = -1;
+  ASSERT_EQ(static_cast<ZephPluginInstance*>(Instance(npp))->GetEventListenersCount(count), S_OK);
+  EXPECT_EQ(count, 0);
+  EXPECT_TRUE(browser.calls.empty());
+  EXPECT_EQ(m_functions.destroy(&npp, nullptr), NPERR_NO_ERROR);
+}
+
+TEST_F(NPVordaPluginTest, VersionResourceNamesTheMimeTypesAndExtensions) {
+  // What a browser reads to register the plug-in.
+  wchar_t path[MAX_PATH] = {};
+  ASSERT_GT(GetModuleFileNameW(m_library, path, MAX_PATH), 0u);
+  DWORD handle = 0;
+  const DWORD size = GetFileVersionInfoSizeW(path, &handle);
+  ASSERT_GT(size, 0u);
+  std::vector<unsigned char> data(size);
+  ASSERT_TRUE(GetFileVersionInfoW(path, 0, size, data.data()));
+  struct Row {
+    const wchar_t* name;
+    const wchar_t* value;
+  };
+  const Row rows[] = {
+      {L"MIMEType",
+       L"application/x-vordaplugin|application/x-vordaplugin-stp|application/x-vordaplugin-stpz"},
+      {L"FileExtents", L"vorda|rpx"},
+      {L"FileOpenName", L"Halvorn Veridane vorda File"},
+      {L"FileDescription", L"Halvorn Veridane vorda Plug-in"},
+      {L"ProductName", L"Halvorn Veridane vorda Plug-in"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(ZephPluginString(row.name).GetUTF8CharPtr());
+    wchar_t* value = nullptr;
+    UINT length = 0;
+    const std::wstring key = std::wstring(L"\\StringFileInfo\\040904e4\\") + row.name;
+    ASSERT_TRUE(VerQueryValueW(data.data(), key.c_str(), reinterpret_cast<void**>(&value), &length));
+    EXPECT_STREQ(value, row.value);
+  }
+}
+
+TEST_F(NPVordaPluginTest, InstanceCallbacksKeepTheArgumentsAndTheFirstWindow) {
+  npfake::Browser browser;
+  ASSERT_EQ(m_initialize(&browser.table), NPERR_NO_ERROR);
+  EXPECT_EQ(m_functions.newp(nullptr, nullptr, 1, 0, nullptr, nullptr, nullptr),
+            NPERR_INVALID_INSTANCE_ERROR);
+  EXPECT_EQ(m_functions.destroy(nullptr, nullptr), NPERR_INVALID_INSTANCE_ERROR);
+  NPP_t npp{nullptr, reinterpret_cast<void*>(0x1234)};
+  ASSERT_EQ(New(npp, {{"id", "first"}, {"DocumentFile", "PartViewer"}, {"id", "viewer1"}}), NPERR_NO_ERROR);
+  NPGeckoPluginInstance* instance = Element(npp);
+  ASSERT_NE(instance, nullptr);
+  EXPECT_EQ(instance->GetNPP()->ndata, reinterpret_cast<void*>(0x1234));
+  EXPECT_EQ(instance->GetNPP()->pdata, instance);
+
+  struct Row {
+    NPPVariable variable;
+    NPError answer;
+  };
+  for (const Row& row : {Row{NPPVpluginWantsAllNetworkStreams, NPERR_NO_ERROR}, Row{NPPVariable(99), 1},
+                         Row{NPPVariable(1), 1}}) {
+    SCOPED_TRACE(testing::Message() << "variable " << row.variable);
+    NPBool value = 0;
+    EXPECT_EQ(m_functions.getvalue(&npp, row.variable, &value), row.answer);
+    if (row.answer == NPERR_NO_ERROR) {
+      EXPECT_EQ(value, 1);
+    }
+  }
+  EXPECT_EQ(m_functions.setvalue(&npp, NPNVariable(3), nullptr), NPERR_NO_ERROR);
+  EXPECT_EQ(m_functions.writeready(&npp, nullptr), 0x0FFFFFFF);
+
+  ASSERT_EQ(SetWindow(npp, m_windows[0]), NPERR_NO_ERROR);
+  EXPECT_EQ(instance->GetWindowHandle(), m_windows[0]);
+  EXPECT_EQ(GetWindowLongW(m_windows[0], GWL_STYLE) & (WS_CLIPSIBLINGS | WS_CLIPCHILDREN),
+            WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
+  ASSERT_EQ(SetWindow(npp, m_windows[1]), NPERR_NO_ERROR);
+  EXPECT_EQ(instance->GetWindowHandle(), m_windows[0]);
+  EXPECT_EQ(GetWindowLongW(m_windows[1], GWL_STYLE) & WS_CLIPCHILDREN, 0);
+
+  // The element's own properties for page script.
+  ZephPluginVariant id, window;
+  ASSERT_EQ(instance->HasProperty(L"HV_PLUGIN_ID"), S_OK);
+  ASSERT_EQ(instance->GetProperty(L"HV_PLUGIN_ID", &id), S_OK);
+  EXPECT_STREQ(id.GetString().GetWideCharPtr(), L"viewer1");
+  ASSERT_EQ(instance->GetProperty(L"HV_PLUGIN_WINDOW", &window), S_OK);
+  char text[32];
+  snprintf(text, sizeof(text), "%p", static_cast<void*>(m_windows[0]));
+  EXPECT_STREQ(window.GetString().GetUTF8CharPtr(), text);
+  EXPECT_EQ(instance->HasProperty(L"Other"), E_NOTIMPL);
+  // PartViewer made it passive: script cannot set a document.
+  ZephPluginVariant document;
+  document.SetString(L"part.vorda");
+  EXPECT_EQ(instance->SetProperty(L"DocumentFile", document), E_FAIL);
+
+  // RequestDestruction ends the core's window early; the second finds none.
+  EXPECT_EQ(instance->HasMethod(L"RequestDestruction"), S_OK);
+  EXPECT_EQ(instance->Invoke(L"RequestDestruction", nullptr, 0, nullptr), S_OK);
+  EXPECT_EQ(instance->GetWindowHandle(), nullptr);
+  EXPECT_EQ(instance->Invoke(L"RequestDestruction", nullptr, 0, nullptr), S_OK);
+  EXPECT_EQ(m_functions.destroy(&npp, nullptr), NPERR_NO_ERROR);
+  EXPECT_EQ(npp.pdata, nullptr);
+  EXPECT_EQ(browser.window.referenceCount, 1u);
+  EXPECT_EQ(browser.document.referenceCount, 1u);
+}
+
+TEST_F(NPVordaPluginTest, DocumentArgumentStartsTheViewerAndEventsReachThePageFunction) {
+  zephtest::TempFolder temp;
+  const std::wstring report = temp / L"viewer.txt";
+  SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_REPORT", report.c_str());
+  SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_MODE", L"exit:0");
+  const std::wstring line = L"\"" + zephtest::BinFolder() + L"ZephFakeViewer.exe\" -object %1";
+  HKEY key = nullptr;
+  ASSERT_EQ(
+      RegCreateKeyExW(
+          HKEY_LOCAL_MACHINE,
+          (L"Software\\Classes\\CLSID\\" + Guid(zephvorda::kCLSID_VordaViewer) + L"\\LocalServer32").c_str(),
+          0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+      ERROR_SUCCESS);
+  RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(line.c_str()),
+                 static_cast<DWORD>((line.size() + 1) * sizeof(wchar_t)));
+  RegCloseKey(key);
+
+  npfake::Browser browser;
+  browser.pageFunctions.insert("viewer1_OnEvent");
+  ASSERT_EQ(m_initialize(&browser.table), NPERR_NO_ERROR);
+  NPP_t npp{nullptr, nullptr};
+  ASSERT_EQ(New(npp, {{"id", "viewer1"}, {"DocumentFile", "part.vorda"}}), NPERR_NO_ERROR);
+  NPGeckoPluginInstance* instance = Element(npp);
+  ASSERT_EQ(SetWindow(npp, m_windows[0]), NPERR_NO_ERROR);
+
+  ZephPluginVariant document;
+  ASSERT_TRUE(PumpUntil([&] { return instance->GetProperty(L"DocumentFile", &document) == S_OK; }));
+  EXPECT_STREQ(document.GetString().GetWideCharPtr(), L"http://server/pages/part.vorda");
+  EXPECT_TRUE(PumpUntil([&] { return zephtest::ReadBytes(report).rfind("args", 0) == 0; }));
+
+  ZephPluginInstance* core = Instance(npp);
+  int count = 0;
+  ASSERT_EQ(core->GetEventListenersCount(count), S_OK);
+  EXPECT_EQ(count, 1);
+  browser.invokeArgs.clear();
+  EXPECT_EQ(core->ThrowEvent(L"OnLoad", L"d\u00e9j\u00e0", nullptr, nullptr), S_OK);
+  ASSERT_EQ(browser.invokeArgs.size(), 1u);
+  EXPECT_EQ(browser.invokeArgs[0],
+            (std::vector<std::string>{"OnLoad", "d\xc3\xa9j\xc3\xa0", "<type 0>", "<type 0>"}));
+  EXPECT_EQ(m_functions.destroy(&npp, nullptr), NPERR_NO_ERROR);
+}
+
+TEST_F(NPVordaPluginTest, HooksReachTheBrowsersCookiesAndThreadCall) {
+  npfake::Browser browser;
+  browser.cookies["http://server/app"] = "session=abc";
+  browser.cookies["http://server/empty"] = "";
+  ASSERT_EQ(m_initialize(&browser.table), NPERR_NO_ERROR);
+  NPP_t npp{nullptr, nullptr};
+  ASSERT_EQ(New(npp, {}), NPERR_NO_ERROR);
+  ZephPluginInstance* core = Instance(npp);
+
+  ZephPluginMemoryBuffer* cookies = nullptr;
+  ASSERT_EQ(core->GetCookies(L"http://server/app", cookies), S_OK);
+  ASSERT_NE(cookies, nullptr);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(cookies->GetData(false)), cookies->GetSize()),
+            "session=abc");
+  delete cookies;
+  cookies = nullptr;
+  EXPECT_EQ(core->GetCookies(L"http://server/empty", cookies), E_FAIL);
+  EXPECT_EQ(core->GetCookies(L"http://server/none", cookies), E_FAIL);
+  EXPECT_EQ(cookies, nullptr);
+
+  int ran = 0;
+  core->CallOnBrowserThread([](void* data) { ++*static_cast<int*>(data); }, &ran);
+  EXPECT_EQ(browser.asyncCalls, 1);
+  EXPECT_TRUE(PumpUntil([&] { return ran == 1; }));
+  // Without an id no page function can be found.
+  int count = -1;
+  ASSERT_EQ(core->GetEventListenersCount(count), S_OK);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(core->ThrowEvent(L"x", L"y", nullptr, nullptr), E_FAIL);
+  EXPECT_EQ(m_functions.destroy(&npp, nullptr), NPERR_NO_ERROR);
+}
+
+// ---------------------------------------------------------------------------
+// Script bridge
+
+class NPVordaScriptTest : public NPVordaPluginTest {
+ protected:
+  void SetUp() override {
+    NPVordaPluginTest::SetUp();
+    m_browser.pageFunctions.insert("viewer1_OnEvent");
+    ASSERT_EQ(m_initialize(&m_browser.table), NPERR_NO_ERROR);
+    ASSERT_EQ(New(m_npp, {{"id", "viewer1"}}), NPERR_NO_ERROR);
+    ASSERT_EQ(SetWindow(m_npp, m_windows[0]), NPERR_NO_ERROR);
+    ASSERT_EQ(m_functions.getvalue(&m_npp, NPPVpluginScriptableNPObject, &m_element), NPERR_NO_ERROR);
+    ASSERT_NE(m_element, nullptr);
+  }
+  void TearDown() override {
+    if (m_element) npfake::Browser::Release(m_element);
+    for (NPObject* object : m_browser.invokeObjects) npfake::Browser::Release(object);
+    if (m_npp.pdata) {
+      EXPECT_EQ(m_functions.destroy(&m_npp, nullptr), NPERR_NO_ERROR);
+    }
+    NPVordaPluginTest::TearDown();
+  }
+  // The browser's calls on a script object.
+  bool Has(NPObject* object, const char* name, bool method) {
+    return method ? object->_class->hasMethod(object, m_browser.Id(name))
+                  : object->_class->hasProperty(object, m_browser.Id(name));
+  }
+  bool Get(NPObject* object, const char* name, NPVariant& result) {
+    result.type = NPVariantType_Void;
+    return object->_class->getProperty(object, m_browser.Id(name), &result);
+  }
+  bool Call(NPObject* object, const char* name, std::vector<NPVariant> args, NPVariant& result) {
+    result.type = NPVariantType_Void;
+    const bool ok = object->_class->invoke(object, m_browser.Id(name), args.data(),
+                                           static_cast<uint32_t>(args.size()), &result);
+    for (NPVariant& arg : args) m_browser.table.releasevariantvalue(&arg);
+    return ok;
+  }
+  static std::string Text(NPVariant& value) {
+    std::string text =
+        value.type == NPVariantType_String
+            ? std::string(value.value.stringValue.UTF8Characters, value.value.stringValue.UTF8Length)
+            : "<type " + std::to_string(value.type) + ">";
+    npfake::Browser::Current()->table.releasevariantvalue(&value);
+    return text;
+  }
+  static NPVariant Int(int value) {
+    NPVariant v;
+    v.type = NPVariantType_Int32;
+    v.value.intValue = value;
+    return v;
+  }
+  static NPVariant Bool(bool value) {
+    NPVariant v;
+    v.type = NPVariantType_Bool;
+    v.value.boolValue = value;
+    return v;
+  }
+  static NPVariant Object(NPObject* object) {
+    NPVariant v;
+    v.type = NPVariantType_Object;
+    v.value.objectValue = object;
+    ++object->referenceCount;
+    return v;
+  }
+  // The event wrapper page script gets for `automation`.
+  NPObject* Wrap(IDispatch* automation) {
+    ZephPluginInstance* core = Instance(m_npp);
+    m_browser.invokeObjects.clear();
+    EXPECT_EQ(core->ThrowEvent(L"OnLoad", L"", automation, nullptr), S_OK);
+    return m_browser.invokeObjects.empty() ? nullptr : m_browser.invokeObjects[0];
+  }
+
+  npfake::Browser m_browser;
+  NPP_t m_npp{nullptr, nullptr};
+  NPObject* m_element = nullptr;
+};
+
+TEST_F(NPVordaScriptTest, ElementShowsItsPropertiesAndRequestDestruction) {
+  NPObject* again = nullptr;
+  ASSERT_EQ(m_functions.getvalue(&m_npp, NPPVpluginScriptableNPObject, &again), NPERR_NO_ERROR);
+  EXPECT_EQ(again, m_element);
+  npfake::Browser::Release(again);
+
+  struct Row {
+    const char* name;
+    bool method;
+    bool has;
+  };
+  const Row rows[] = {{"DocumentFile", false, true},      {"HV_PLUGIN_ID", false, true},
+                      {"HV_PLUGIN_WINDOW", false, true},  {"Other", false, false},
+                      {"RequestDestruction", true, true}, {"DocumentFile", true, false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(Has(m_element, row.name, row.method), row.has);
+  }
+  NPVariant value;
+  ASSERT_TRUE(Get(m_element, "HV_PLUGIN_ID", value));
+  EXPECT_EQ(Text(value), "viewer1");
+  ASSERT_TRUE(Get(m_element, "HV_PLUGIN_WINDOW", value));
+  char text[32];
+  snprintf(text, sizeof(text), "%p", static_cast<void*>(m_windows[0]));
+  EXPECT_EQ(Text(value), text);
+  EXPECT_FALSE(Get(m_element, "Other", value));
+
+  NPVariant document = npfake::Browser::String("part.vorda");
+  EXPECT_TRUE(m_element->_class->setProperty(m_element, m_browser.Id("DocumentFile"), &document));
+  NPVariant number = Int(3);
+  EXPECT_FALSE(m_element->_class->setProperty(m_element, m_browser.Id("DocumentFile"), &number));
+  EXPECT_FALSE(m_element->_class->setProperty(m_element, m_browser.Id("HV_PLUGIN_ID"), &document));
+  m_browser.table.releasevariantvalue(&document);
+  ASSERT_TRUE(PumpUntil([&] {
+    return Get(m_element, "DocumentFile", value) && Text(value) == "http://server/pages/part.vorda";
+  }));
+
+  EXPECT_TRUE(Call(m_element, "RequestDestruction", {}, value));
+  EXPECT_EQ(Element(m_npp)->GetWindowHandle(), nullptr);
+  EXPECT_TRUE(Call(m_element, "RequestDestruction", {}, value));
+}
+
+TEST_F(NPVordaScriptTest, AutomationWrapperFollowsTheTypeInformation) {
+  npfake::Automation automation;
+  NPObject* wrapper = Wrap(&automation);
+  ASSERT_NE(wrapper, nullptr);
+  EXPECT_GT(automation.refs, 1);
+
+  struct Row {
+    const char* name;
+    bool method;
+    bool has;
+  };
+  const Row rows[] = {{"Sum", true, true},     {"toString", true, true}, {"Only", true, true},
+                      {"Hidden", true, false}, {"Name", true, false},    {"Name", false, true},
+                      {"Big", false, true},    {"Only", false, false},   {"Pair", false, false},
+                      {"Hidden", false, false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.name << (row.method ? " method" : " property"));
+    EXPECT_EQ(Has(wrapper, row.name, row.method), row.has);
+  }
+
+  NPVariant result;
+  ASSERT_TRUE(Call(wrapper, "toString", {}, result));
+  EXPECT_EQ(Text(result), "IFakeViewerObject");
+  // Script argument 0 comes first in the automation call's order.
+  ASSERT_TRUE(Call(wrapper, "Sum", {Int(4), Int(2)}, result));
+  ASSERT_EQ(result.type, NPVariantType_Int32);
+  EXPECT_EQ(result.value.intValue, 42);
+  ASSERT_TRUE(Call(wrapper, "Flag", {Bool(true)}, result));
+  ASSERT_TRUE(Call(wrapper, "Flag", {Bool(false)}, result));
+  ASSERT_EQ(automation.flags.size(), 2u);
+  EXPECT_EQ(automation.flags[0].vt, VT_BOOL);
+  EXPECT_EQ(automation.flags[0].boolVal, VARIANT_TRUE);
+  EXPECT_EQ(automation.flags[1].boolVal, VARIANT_FALSE);
+  ASSERT_TRUE(Call(wrapper, "Nothing", {}, result));
+  EXPECT_EQ(result.type, NPVariantType_Void);
+  EXPECT_FALSE(Call(wrapper, "Hidden", {}, result));
+
+  ASSERT_TRUE(Get(wrapper, "Name", result));
+  EXPECT_EQ(Text(result), "initial");
+  NPVariant changed = npfake::Browser::String("changed");
+  EXPECT_TRUE(wrapper->_class->setProperty(wrapper, m_browser.Id("Name"), &changed));
+  m_browser.table.releasevariantvalue(&changed);
+  EXPECT_EQ(automation.name, L"changed");
+  ASSERT_TRUE(Get(wrapper, "Big", result));
+  ASSERT_EQ(result.type, NPVariantType_Int32);
+  EXPECT_EQ(result.value.intValue, 0x23456789);
+  EXPECT_FALSE(Get(wrapper, "Only", result));
+
+  // An object coming back is a result wrapper, which goes back as the object itself.
+  ASSERT_TRUE(Call(wrapper, "Self", {}, result));
+  ASSERT_EQ(result.type, NPVariantType_Object);
+  NPObject* self = result.value.objectValue;
+  ASSERT_TRUE(Call(self, "Sum", {Int(1), Int(2)}, result));
+  EXPECT_EQ(result.value.intValue, 12);
+  ASSERT_TRUE(Call(wrapper, "Flag", {Object(self)}, result));
+  ASSERT_EQ(automation.flags.size(), 3u);
+  ASSERT_EQ(automation.flags[2].vt, VT_DISPATCH);
+  EXPECT_EQ(automation.flags[2].pdispVal, static_cast<IDispatch*>(&automation));
+  npfake::Browser::Release(self);
+
+  // The plug-in element handed to the viewer answers the window and id that
+  // script reads from it.
+  ASSERT_TRUE(Call(wrapper, "TakeElement", {Object(m_element)}, result));
+  EXPECT_EQ(automation.elementWindowResult, S_OK);
+  EXPECT_EQ(automation.elementWindow, m_windows[0]);
+  EXPECT_EQ(automation.elementId, L"viewer1");
+}
+
+TEST_F(NPVordaScriptTest, WrappersReleaseTheirObjectsAndTheElementOutlivesItsInstance) {
+  npfake::Automation automation;
+  NPObject* wrapper = Wrap(&automation);
+  ASSERT_NE(wrapper, nullptr);
+  for (NPObject* object : m_browser.invokeObjects) npfake::Browser::Release(object);
+  m_browser.invokeObjects.clear();
+  EXPECT_EQ(automation.refs, 1);
+
+  // The browser keeps the element after the instance is gone: it answers nothing.
+  ASSERT_EQ(m_functions.destroy(&m_npp, nullptr), NPERR_NO_ERROR);
+  EXPECT_EQ(m_element->referenceCount, 1u);
+  EXPECT_FALSE(Has(m_element, "DocumentFile", false));
+  NPVariant value;
+  EXPECT_FALSE(Get(m_element, "HV_PLUGIN_ID", value));
+}
+
+// ---------------------------------------------------------------------------
+// HTTP requests
+
+// A response sink that records what reaches it, as text lines.
+class RecordingSink final : public ZephPluginInstanceHttp {
+ public:
+  explicit RecordingSink(std::vector<std::string>* to) : m_log(to) {}
+  ~RecordingSink() override { m_log->push_back("deleted"); }
+  HRESULT SetResponseHeaders(const wchar_t* headers) override {
+    m_log->push_back(std::string("headers:") + ZephPluginString(headers).GetUTF8CharPtr());
+    return S_OK;
+  }
+  HRESULT SetBodyBlock(const unsigned char* bytes, unsigned length) override {
+    m_log->push_back("body:" + std::string(reinterpret_cast<const char*>(bytes), length));
+    return S_OK;
+  }
+  HRESULT EndResponse() override {
+    m_log->push_back("end");
+    return S_OK;
+  }
+
+ private:
+  std::vector<std::string>* m_log;
+};
+
+class NPVordaHttpTest : public NPVordaPluginTest {
+ protected:
+  void SetUp() override {
+    NPVordaPluginTest::SetUp();
+    ASSERT_EQ(m_initialize(&m_browser.table), NPERR_NO_ERROR);
+    ASSERT_EQ(New(m_npp, {{"id", "viewer1"}}), NPERR_NO_ERROR);
+    m_core = Instance(m_npp);
+    m_sink = new RecordingSink(&m_log);
+  }
+  void TearDown() override {
+    if (m_sink) m_sink->Release();
+    if (m_npp.pdata) {
+      EXPECT_EQ(m_functions.destroy(&m_npp, nullptr), NPERR_NO_ERROR);
+    }
+    NPVordaPluginTest::TearDown();
+  }
+  HRESULT Request(const wchar_t* verb, const wchar_t* url, const wchar_t* headers, const std::string& body,
+                  bool wait) {
+    return m_core->HttpRequest(verb, url, headers, reinterpret_cast<const unsigned char*>(body.data()),
+                               static_cast<unsigned>(body.size()), m_sink, wait);
+  }
+  // The browser delivers the response of its URL request as a stream.
+  void DeliverStream(void* notifyData, const char* headers, const std::string& body) {
+    NPStream stream{};
+    stream.url = "http://server/";
+    stream.notifyData = notifyData;
+    stream.headers = headers;
+    uint16_t type = 0;
+    ASSERT_EQ(m_functions.newstream(&m_npp, const_cast<char*>("text/plain"), &stream, 0, &type),
+              NPERR_NO_ERROR);
+    if (!body.empty()) {
+      EXPECT_EQ(m_functions.write(&m_npp, &stream, 0, static_cast<int32_t>(body.size()),
+                                  const_cast<char*>(body.data())),
+                static_cast<int32_t>(body.size()));
+    }
+    ASSERT_EQ(m_functions.destroystream(&m_npp, &stream, 0), NPERR_NO_ERROR);
+  }
+
+  npfake::Browser m_browser;
+  NPP_t m_npp{nullptr, nullptr};
+  ZephPluginInstance* m_core = nullptr;
+  std::vector<std::string> m_log;
+  RecordingSink* m_sink = nullptr;
+};
+
+TEST_F(NPVordaHttpTest, WaitingRequestOnTheMainThreadRunsThroughThePageRequestBeforeReturning) {
+  m_browser.xhr.headers = "Content-Type: text/plain\r\nX-A: b\r\n";
+  m_browser.xhr.responseText = "A\xEF\x9F\xA9\xEF\x9E\x80Z";
+  ASSERT_EQ(Request(L"GET", L"http://server/data/part.bin", L"X-Test: 1\r\nX-Other: two words\r\n", "", true),
+            S_OK);
+  EXPECT_EQ(m_log, (std::vector<std::string>{
+                       "headers:HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nX-A: b\r\n",
+                       "body:A\xE9\x80Z",
+                       "end",
+                   }));
+  EXPECT_EQ(m_browser.Calls("xhr "),
+            (std::vector<std::string>{"xhr open [GET] [http://server/data/part.bin] [false]",
+                                      "xhr setRequestHeader [X-Test] [1]",
+                                      "xhr setRequestHeader [X-Other] [two words]",
+                                      "xhr overrideMimeType [text/plain; charset=x-user-defined]", "xhr send",
+                                      "xhr getAllResponseHeaders"}));
+  EXPECT_EQ(m_browser.xhrObject.referenceCount, 1u);
+  EXPECT_EQ(m_browser.window.referenceCount, 1u);
+}
+
+TEST_F(NPVordaHttpTest, BodiesTravelAsBinaryStrings) {
+  struct Row {
+    std::string bytes, text;
+  };
+  const Row rows[] = {{"\xE9", "\xC3\xA9"},
+                      {"A\x80\xFF", "A\xC2\x80\xC3\xBF"},
+                      {std::string("a\0b", 3), std::string("a\0b", 3)}};
+  for (const Row& row : rows) {
+    char* text = nullptr;
+    unsigned length = 0;
+    NPGeckoPluginXMLHttpRequest::EncodeBinary(reinterpret_cast<const unsigned char*>(row.bytes.data()),
+                                              static_cast<unsigned>(row.bytes.size()), text, length);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(std::string(text, length), row.text);
+    delete[] text;
+  }
+  const Row back[] = {{"\xE9", "\xEF\x9F\xA9"},
+                      {"\x80", "\xEF\x9E\x80"},
+                      {"AB",
+                       "A\xEF"
+                       "B"},
+                      {"\x9E", "\xEF\x9E"},
+                      {"plain", "plain"}};
+  for (const Row& row : back) {
+    unsigned char* bytes = nullptr;
+    unsigned length = 0;
+    NPGeckoPluginXMLHttpRequest::DecodeBinary(row.text.data(), static_cast<unsigned>(row.text.size()), bytes,
+                                              length);
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), length), row.bytes);
+    EXPECT_EQ(bytes[length], 0);
+    delete[] bytes;
+  }
+  // Through the page request: the body goes out with sendAsBinary.
+  ASSERT_EQ(Request(L"POST", L"http://server/upload", L"", "\xE9", true), S_OK);
+  EXPECT_EQ(m_browser.xhr.sentBinary, "\xC3\xA9");
+  EXPECT_EQ(m_browser.Calls("xhr send").size(), 1u);  // sendAsBinary only
+  EXPECT_EQ(m_browser.Calls("xhr send")[0], "xhr sendAsBinary [\xC3\xA9]");
+}
+
+TEST_F(NPVordaHttpTest, PageRequestThatCannotOpenOrSendEndsWithNotFound) {
+  for (bool openFails : {true, false}) {
+    SCOPED_TRACE(openFails ? "open fails" : "send fails");
+    m_log.clear();
+    m_browser.xhr.openResult = !openFails;
+    m_browser.xhr.sendResult = openFails;
+    ASSERT_EQ(Request(L"GET", L"http://server/x", L"", "", true), S_OK);
+    EXPECT_EQ(m_log, (std::vector<std::string>{"headers:HTTP/1.1 404 Not Found\r\nContent-length: 0\r\n\r\n",
+                                               "end"}));
+  }
+}
+
+TEST_F(NPVordaHttpTest, NoCookieRequestClearsTheServersSessionCookieAndSetsItBack) {
+  m_browser.cookies["http://server/tarvik"] = "JSESSIONID=abc; other=1";
+  ASSERT_EQ(Request(L"GET", L"http://server/tarvik/api/part",
+                    L"HV-Http-NoCookie: yes\r\nCookie: JSESSIONID=abc\r\nX-K: v\r\n", "", true),
+            S_OK);
+  std::vector<std::string> order;
+  for (const std::string& call : m_browser.calls) {
+    if (call.rfind("setvalueforurl", 0) == 0 || call.rfind("xhr send", 0) == 0 ||
+        call.rfind("xhr setRequestHeader", 0) == 0) {
+      order.push_back(call);
+    }
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{
+                       "setvalueforurl 501 http://server/tarvik JSESSIONID=;expires=new Date;; path=/tarvik",
+                       "xhr setRequestHeader [HV-Http-NoCookie] [yes]",
+                       "xhr setRequestHeader [X-K] [v]",
+                       "xhr send",
+                       "setvalueforurl 501 http://server/tarvik JSESSIONID=abc; other=1; path=/tarvik",
+                   }));
+}
+
+TEST_F(NPVordaHttpTest, AsynchronousGetRunsThroughTheBrowsersStream) {
+  ASSERT_EQ(Request(L"get", L"http://server/data/a.bin", L"X-Ignored: 1\r\n", "", false), S_OK);
+  ASSERT_TRUE(PumpUntil([&] { return !m_browser.urlRequests.empty(); }));
+  const npfake::UrlRequest request = m_browser.urlRequests[0];
+  EXPECT_EQ(request.verb, "GET");
+  EXPECT_EQ(request.url, "http://server/data/a.bin");
+  EXPECT_FALSE(request.hasTarget);
+  EXPECT_TRUE(m_log.empty());
+  EXPECT_TRUE(m_browser.Calls("xhr").empty());
+  DeliverStream(request.notifyData, "HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\n", "abc");
+  EXPECT_EQ(m_log, (std::vector<std::string>{"headers:HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\n",
+                                             "body:abc", "end"}));
+  // The end dropped the references of the request and of the sink's reports.
+  m_sink->Release();
+  m_sink = nullptr;
+  EXPECT_EQ(m_log.back(), "deleted");
+}
+
+TEST_F(NPVordaHttpTest, AsynchronousPostCarriesItsHeadersAndBodyInThePostData) {
+  m_browser.cookies["http://host/kelvane"] = "JSESSIONID=k1";
+  struct Row {
+    const wchar_t* url;
+    const wchar_t* headers;
+    std::string postData;
+    size_t cookieCalls;
+  };
+  const Row rows[] = {
+      {L"http://host/upload", L"X-A: 1\r\n", "X-A: 1\nContent-Length: 5\n\nhello", 0},
+      {L"http://host/upload", L"content-length: 5\r\n", "content-length: 5\n\nhello", 0},
+      {L"http://host/kelvane/post", L"HV-Http-NoCookie: yes\r\nCookie: JSESSIONID=k1\r\n",
+       "HV-Http-NoCookie: yes\nContent-Length: 5\n\nhello", 2},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(ZephPluginString(row.headers).GetUTF8CharPtr());
+    m_browser.urlRequests.clear();
+    m_browser.calls.clear();
+    m_log.clear();
+    ASSERT_EQ(Request(L"POST", row.url, row.headers, "hello", false), S_OK);
+    ASSERT_TRUE(PumpUntil([&] { return !m_browser.urlRequests.empty(); }));
+    const npfake::UrlRequest request = m_browser.urlRequests[0];
+    EXPECT_EQ(request.verb, "POST");
+    EXPECT_EQ(request.postData, row.postData);
+    EXPECT_FALSE(request.fromFile);
+    EXPECT_EQ(m_browser.Calls("setvalueforurl").size(), row.cookieCalls);
+    DeliverStream(request.notifyData, "HTTP/1.1 200 OK\r\n\r\n", "");
+    EXPECT_EQ(m_log.back(), "end");
+  }
+  EXPECT_EQ(m_browser.Calls("setvalueforurl"),
+            (std::vector<std::string>{
+                "setvalueforurl 501 http://host/kelvane JSESSIONID=;expires=new Date;; path=/kelvane",
+                "setvalueforurl 501 http://host/kelvane JSESSIONID=k1; path=/kelvane"}));
+}
+
+TEST_F(NPVordaHttpTest, RequestsTheBrowserCannotRunStillEnd) {
+  // A verb other than GET, HEAD and POST.
+  ASSERT_EQ(Request(L"PUT", L"http://server/x", L"", "data", false), S_OK);
+  ASSERT_TRUE(PumpUntil([&] { return !m_log.empty() && m_log.back() == "end"; }));
+  EXPECT_EQ(m_log.front(), "headers:HTTP/1.1 404 Not Found\r\nContent-length: 0\r\n\r\n");
+  EXPECT_TRUE(m_browser.urlRequests.empty());
+  // A URL the browser refuses.
+  m_log.clear();
+  m_browser.urlAnswer = NPERR_GENERIC_ERROR;
+  ASSERT_EQ(Request(L"GET", L"http://server/refused", L"", "", false), S_OK);
+  ASSERT_TRUE(PumpUntil([&] { return !m_log.empty() && m_log.back() == "end"; }));
+  // A browser without the thread call: nothing can run it.
+  m_log.clear();
+  m_browser.table.pluginthreadasynccall = nullptr;
+  ASSERT_EQ(m_initialize(&m_browser.table), NPERR_NO_ERROR);
+  EXPECT_EQ(Request(L"GET", L"http://server/x", L"", "", false), E_FAIL);
+  EXPECT_TRUE(m_log.empty());
+  // HEAD never reaches the browser.
+  EXPECT_EQ(Request(L"HEAD", L"http://server/x", L"", "", false), S_OK);
+  EXPECT_EQ(m_log,
+            (std::vector<std::string>{"headers:HTTP/1.1 200 OK\r\nContent-Length: 12\r\n\r\n", "end"}));
+  m_sink->Release();
+  m_sink = nullptr;
+  EXPECT_EQ(m_log.back(), "deleted");
+}
+
+TEST_F(NPVordaHttpTest, WaitingRequestFromAnotherThreadBlocksUntilTheStreamEnds) {
+  HRESULT answer = E_PENDING;
+  std::atomic<bool> returned{false};
+  std::thread caller([&] {
+    answer = Request(L"GET", L"http://server/slow", L"", "", true);
+    returned = true;
+  });
+  ASSERT_TRUE(PumpUntil([&] { return !m_browser.urlRequests.empty(); }));
+  EXPECT_FALSE(returned);
+  DeliverStream(m_browser.urlRequests[0].notifyData, "HTTP/1.1 200 OK\r\n\r\n", "x");
+  caller.join();
+  EXPECT_TRUE(returned);
+  EXPECT_EQ(answer, S_OK);
+  EXPECT_EQ(m_log, (std::vector<std::string>{"headers:HTTP/1.1 200 OK\r\n\r\n", "body:x", "end"}));
+}
+
+}  // namespace

@@ -1,0 +1,1077 @@
+#include "ZephVordaPluginInstance.h"
+
+#include <olectl.h>
+
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+#include <new>
+
+#include "ZephPluginEnvironment.h"
+#include "ZephPluginInstanceHttpRelay.h"
+#include "ZephVordaPluginIds.h"
+
+namespace {
+
+std::atomic<long> g_moduleLocks{0};
+std::once_flag g_classOnce;
+ATOM g_windowClass = 0;
+constexpr wchar_t kWindowClass[] = L"ZephVordaPluginInstanceWindow";
+// 6 by 4.5 inches.
+constexpr LONG kNaturalWidth = 15240;
+constexpr LONG kNaturalHeight = 11430;
+constexpr DWORD kSafetySupported = INTERFACESAFE_FOR_UNTRUSTED_CALLER | INTERFACESAFE_FOR_UNTRUSTED_DATA;
+
+HINSTANCE OwnModule() {
+  HMODULE module = nullptr;
+  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                     reinterpret_cast<LPCWSTR>(&OwnModule), &module);
+  return module;
+}
+
+ZephPluginString FromBstr(BSTR text) {
+  return text ? ZephPluginString(text, static_cast<int>(SysStringLen(text))) : ZephPluginString();
+}
+
+BSTR ToBstr(const ZephPluginString& text) {
+  return SysAllocStringLen(text.GetWideCharPtr(), static_cast<UINT>(text.GetLength()));
+}
+
+}  // namespace
+
+// The control's one connection point, for ZephPluginInstanceMSEvents. It
+// lives as long as the control and counts on the control's count.
+class ZephVordaPluginInstance::EventPoint final : public IConnectionPoint {
+ public:
+  explicit EventPoint(ZephVordaPluginInstance* owner) : m_owner(owner) {}
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IConnectionPoint)) return E_NOINTERFACE;
+    *out = static_cast<IConnectionPoint*>(this);
+    AddRef();
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return m_owner->AddRef(); }
+  ULONG STDMETHODCALLTYPE Release() override { return m_owner->Release(); }
+  HRESULT STDMETHODCALLTYPE GetConnectionInterface(IID* iid) override {
+    if (!iid) return E_POINTER;
+    *iid = zephvorda::kIID_ZephPluginInstanceMSEvents;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetConnectionPointContainer(IConnectionPointContainer** container) override {
+    if (!container) return E_POINTER;
+    *container = static_cast<IConnectionPointContainer*>(m_owner);
+    (*container)->AddRef();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Advise(IUnknown* sink, DWORD* cookie) override {
+    return m_owner->AdviseSink(sink, cookie);
+  }
+  HRESULT STDMETHODCALLTYPE Unadvise(DWORD cookie) override { return m_owner->UnadviseSink(cookie); }
+  HRESULT STDMETHODCALLTYPE EnumConnections(IEnumConnections** connections) override {
+    if (connections) *connections = nullptr;
+    return E_NOTIMPL;
+  }
+
+ private:
+  ZephVordaPluginInstance* m_owner;
+};
+
+// ---------------------------------------------------------------------------
+// Creation and module
+
+ZephVordaPluginInstance::ZephVordaPluginInstance()
+    : m_refCount(1),
+      m_extent{kNaturalWidth, kNaturalHeight},
+      m_dirty(false),
+      m_safety(0),
+      m_hwnd(nullptr),
+      m_clientSite(nullptr),
+      m_inPlaceSite(nullptr),
+      m_adviseHolder(nullptr),
+      m_viewSink(nullptr),
+      m_viewAspects(0),
+      m_viewFlags(0),
+      m_eventPoint(new (std::nothrow) EventPoint(this)) {
+  LockModule(true);
+}
+
+ZephVordaPluginInstance::~ZephVordaPluginInstance() {
+  // The core's window procedure undoes the attach on WM_DESTROY.
+  if (m_hwnd && IsWindow(m_hwnd)) DestroyWindow(m_hwnd);
+  m_hwnd = nullptr;
+  for (IDispatch*& sink : m_sinks) {
+    if (sink) sink->Release();
+    sink = nullptr;
+  }
+  if (m_inPlaceSite) m_inPlaceSite->Release();
+  if (m_clientSite) m_clientSite->Release();
+  if (m_adviseHolder) m_adviseHolder->Release();
+  if (m_viewSink) m_viewSink->Release();
+  delete m_eventPoint;
+  LockModule(false);
+}
+
+HRESULT ZephVordaPluginInstance::Create(REFIID iid, void** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  auto* control = new (std::nothrow) ZephVordaPluginInstance;
+  if (!control) return E_OUTOFMEMORY;
+  if (!control->m_eventPoint) {
+    control->Release();
+    return E_OUTOFMEMORY;
+  }
+  const HRESULT hr = control->QueryInterface(iid, out);
+  control->Release();
+  return hr;
+}
+
+long ZephVordaPluginInstance::ModuleLockCount() { return g_moduleLocks; }
+
+void ZephVordaPluginInstance::LockModule(bool lock) {
+  if (lock) {
+    ++g_moduleLocks;
+  } else {
+    --g_moduleLocks;
+  }
+}
+
+void ZephVordaPluginInstance::UnregisterWindowClass() {
+  if (g_windowClass) UnregisterClassW(kWindowClass, OwnModule());
+  g_windowClass = 0;
+}
+
+// ---------------------------------------------------------------------------
+// IUnknown
+
+HRESULT ZephVordaPluginInstance::QueryInterface(REFIID iid, void** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, zephvorda::kIID_ZephVordaPluginInterface) ||
+      IsEqualIID(iid, IID_IDispatch)) {
+    *out = static_cast<ZephVordaPluginInterface*>(this);
+  } else if (IsEqualIID(iid, IID_IViewObjectEx) || IsEqualIID(iid, IID_IViewObject2) ||
+             IsEqualIID(iid, IID_IViewObject)) {
+    *out = static_cast<IViewObjectEx*>(this);
+  } else if (IsEqualIID(iid, IID_IOleInPlaceObjectWindowless) || IsEqualIID(iid, IID_IOleInPlaceObject) ||
+             IsEqualIID(iid, IID_IOleWindow)) {
+    *out = static_cast<IOleInPlaceObjectWindowless*>(this);
+  } else if (IsEqualIID(iid, IID_IOleInPlaceActiveObject)) {
+    *out = static_cast<IOleInPlaceActiveObject*>(this);
+  } else if (IsEqualIID(iid, IID_IOleControl)) {
+    *out = static_cast<IOleControl*>(this);
+  } else if (IsEqualIID(iid, IID_IOleObject)) {
+    *out = static_cast<IOleObject*>(this);
+  } else if (IsEqualIID(iid, IID_IPersistStreamInit)) {
+    *out = static_cast<IPersistStreamInit*>(this);
+  } else if (IsEqualIID(iid, IID_IPersistPropertyBag)) {
+    *out = static_cast<IPersistPropertyBag*>(this);
+  } else if (IsEqualIID(iid, IID_IPersist)) {
+    *out = static_cast<IPersistStreamInit*>(this);
+  } else if (IsEqualIID(iid, IID_IConnectionPointContainer)) {
+    *out = static_cast<IConnectionPointContainer*>(this);
+  } else if (IsEqualIID(iid, IID_ISpecifyPropertyPages)) {
+    *out = static_cast<ISpecifyPropertyPages*>(this);
+  } else if (IsEqualIID(iid, IID_IQuickActivate)) {
+    *out = static_cast<IQuickActivate*>(this);
+  } else if (IsEqualIID(iid, IID_IPersistStorage)) {
+    *out = static_cast<IPersistStorage*>(this);
+  } else if (IsEqualIID(iid, IID_IDataObject)) {
+    *out = static_cast<IDataObject*>(this);
+  } else if (IsEqualIID(iid, IID_IProvideClassInfo) || IsEqualIID(iid, IID_IProvideClassInfo2)) {
+    *out = static_cast<IProvideClassInfo2*>(this);
+  } else if (IsEqualIID(iid, IID_IObjectSafety)) {
+    *out = static_cast<IObjectSafety*>(this);
+  } else {
+    return E_NOINTERFACE;
+  }
+  AddRef();
+  return S_OK;
+}
+
+ULONG ZephVordaPluginInstance::AddRef() { return ++m_refCount; }
+
+ULONG ZephVordaPluginInstance::Release() {
+  const ULONG count = --m_refCount;
+  if (count == 0) delete this;
+  return count;
+}
+
+// ---------------------------------------------------------------------------
+// IDispatch and ZephVordaPluginInterface
+
+HRESULT ZephVordaPluginInstance::GetTypeInfoCount(UINT* count) {
+  if (!count) return E_POINTER;
+  *count = 0;
+  return S_OK;
+}
+
+HRESULT ZephVordaPluginInstance::GetTypeInfo(UINT, LCID, ITypeInfo** info) {
+  if (!info) return E_POINTER;
+  *info = nullptr;
+  return DISP_E_BADINDEX;
+}
+
+HRESULT ZephVordaPluginInstance::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) {
+  if (!names || !ids || count == 0) return E_POINTER;
+  static const struct {
+    const wchar_t* name;
+    DISPID id;
+  } kNames[] = {{L"DocumentFile", kDispidDocumentFile}, {L"Version", kDispidVersion}};
+  HRESULT hr = S_OK;
+  for (UINT i = 0; i < count; ++i) {
+    ids[i] = DISPID_UNKNOWN;
+    // Only the member name (element 0) has an id; there are no named arguments.
+    if (i == 0 && names[0]) {
+      for (const auto& known : kNames) {
+        if (_wcsicmp(names[0], known.name) == 0) ids[0] = known.id;
+      }
+    }
+    if (ids[i] == DISPID_UNKNOWN) hr = DISP_E_UNKNOWNNAME;
+  }
+  return hr;
+}
+
+HRESULT ZephVordaPluginInstance::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params,
+                                        VARIANT* result, EXCEPINFO*, UINT* argError) {
+  try {
+    const UINT argCount = params ? params->cArgs : 0;
+    if (flags & DISPATCH_PROPERTYGET) {
+      if (id != kDispidDocumentFile && id != kDispidVersion) return DISP_E_MEMBERNOTFOUND;
+      if (argCount != 0) return DISP_E_BADPARAMCOUNT;
+      BSTR value = nullptr;
+      const HRESULT hr = id == kDispidDocumentFile ? get_DocumentFile(&value) : get_Version(&value);
+      if (FAILED(hr)) return hr;
+      if (result) {
+        VariantInit(result);
+        result->vt = VT_BSTR;
+        result->bstrVal = value;
+      } else {
+        SysFreeString(value);
+      }
+      return hr;
+    }
+    if (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) {
+      if (id == kDispidVersion) return DISP_E_MEMBERNOTFOUND;
+      if (id != kDispidDocumentFile) return DISP_E_MEMBERNOTFOUND;
+      if (argCount != 1) return DISP_E_BADPARAMCOUNT;
+      VARIANT value;
+      VariantInit(&value);
+      if (FAILED(VariantChangeType(&value, &params->rgvarg[0], 0, VT_BSTR))) {
+        if (argError) *argError = 0;
+        return DISP_E_TYPEMISMATCH;
+      }
+      const HRESULT hr = put_DocumentFile(value.bstrVal);
+      VariantClear(&value);
+      return hr;
+    }
+    return DISP_E_MEMBERNOTFOUND;
+  } catch (...) {
+    return E_UNEXPECTED;
+  }
+}
+
+HRESULT ZephVordaPluginInstance::get_DocumentFile(BSTR* value) {
+  if (!value) return E_POINTER;
+  ZephPluginString stored;
+  const HRESULT hr = GetProperty(L"DocumentFile", stored);
+  *value = ToBstr(hr == S_OK ? stored : ZephPluginString());
+  if (!*value) return E_OUTOFMEMORY;
+  return hr == S_OK ? S_OK : S_FALSE;
+}
+
+HRESULT ZephVordaPluginInstance::put_DocumentFile(BSTR value) {
+  try {
+    const ZephPluginString text = FromBstr(value);
+    if (m_documentFile && text.EqualsIgnoreCase(FromBstr(m_documentFile))) return S_OK;
+    const int flags = (value && SysStringLen(value) == 0) ? 0 : PropertyRelative | PropertyEndOfInitialSet;
+    ZephPluginString bridge;
+    if (text.GetLength() >= 9 && text.Right(9).Equals(L"&external") &&
+        ZephPluginEnvironment::Get(L"PELLIX_WEB_BRIDGE", bridge)) {
+      // Without the bridge's object the value is taken as an ordinary one.
+      if (PassToWebBridge(text) == S_OK) return S_OK;
+    }
+    const HRESULT hr = SetProperty(L"DocumentFile", text, flags);
+    if (SUCCEEDED(hr)) {
+      BSTR copy = value ? SysAllocStringLen(value, SysStringLen(value)) : nullptr;
+      if (value && !copy) return E_OUTOFMEMORY;
+      SysFreeString(m_documentFile);
+      m_documentFile = copy;
+    }
+    return hr;
+  } catch (...) {
+    return E_UNEXPECTED;
+  }
+}
+
+HRESULT ZephVordaPluginInstance::PassToWebBridge(const ZephPluginString& value) {
+  IRunningObjectTable* table = nullptr;
+  if (FAILED(GetRunningObjectTable(0, &table))) return S_FALSE;
+  IBindCtx* context = nullptr;
+  IEnumMoniker* monikers = nullptr;
+  IUnknown* found = nullptr;
+  if (SUCCEEDED(CreateBindCtx(0, &context)) && SUCCEEDED(table->EnumRunning(&monikers)) && monikers) {
+    IMoniker* moniker = nullptr;
+    while (!found && monikers->Next(1, &moniker, nullptr) == S_OK) {
+      LPOLESTR name = nullptr;
+      if (SUCCEEDED(moniker->GetDisplayName(context, nullptr, &name)) && name) {
+        if (wcscmp(name, L"!HalvornVeridane.Pellix") == 0 && FAILED(table->GetObject(moniker, &found))) {
+          found = nullptr;
+        }
+        CoTaskMemFree(name);
+      }
+      moniker->Release();
+    }
+  }
+  if (monikers) monikers->Release();
+  if (context) context->Release();
+  table->Release();
+  if (!found) return S_FALSE;
+  IDispatch* bridge = nullptr;
+  if (SUCCEEDED(found->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&bridge))) && bridge) {
+    if (!value.IsEmpty()) {
+      LPOLESTR method = const_cast<LPOLESTR>(L"LoadUrl");
+      DISPID id = DISPID_UNKNOWN;
+      if (SUCCEEDED(bridge->GetIDsOfNames(IID_NULL, &method, 1, 0x400, &id))) {
+        VARIANT args[2];
+        args[0].vt = VT_BSTR;
+        args[0].bstrVal = SysAllocString(L"DATA_URL");
+        args[1].vt = VT_BSTR;
+        args[1].bstrVal = ToBstr(value);
+        DISPPARAMS params{args, nullptr, 2, 0};
+        bridge->Invoke(id, IID_NULL, 0x400, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
+        VariantClear(&args[0]);
+        VariantClear(&args[1]);
+      }
+    }
+    bridge->Release();
+  }
+  found->Release();
+  return S_OK;
+}
+
+HRESULT ZephVordaPluginInstance::get_Version(BSTR* value) {
+  if (!value) return E_POINTER;
+  int minor = 0, build = 0, revision = 0;
+  wchar_t path[MAX_PATH] = {};
+  const DWORD length = GetModuleFileNameW(OwnModule(), path, MAX_PATH);
+  DWORD handle = 0;
+  const DWORD size = length && length < MAX_PATH ? GetFileVersionInfoSizeW(path, &handle) : 0;
+  if (size) {
+    std::vector<unsigned char> data(size);
+    VS_FIXEDFILEINFO* info = nullptr;
+    UINT infoLength = 0;
+    if (GetFileVersionInfoW(path, 0, size, data.data()) &&
+        VerQueryValueW(data.data(), L"\\", reinterpret_cast<void**>(&info), &infoLength) && info &&
+        infoLength >= sizeof(VS_FIXEDFILEINFO)) {
+      minor = LOWORD(info->dwFileVersionMS);
+      build = HIWORD(info->dwFileVersionLS);
+      revision = LOWORD(info->dwFileVersionLS);
+    }
+  }
+  if (minor > 400) {
+    minor -= 400;
+  } else if (minor > 300) {
+    minor -= 300;
+  } else if (minor > 200) {
+    minor -= 200;
+  }
+  wchar_t text[48];
+  swprintf(text, 48, L"%d.%d.%d", minor, build, revision);
+  *value = SysAllocString(text);
+  return *value ? S_OK : E_OUTOFMEMORY;
+}
+
+// ---------------------------------------------------------------------------
+// Hooks
+
+HRESULT ZephVordaPluginInstance::GetEventListenersCount(int& count) {
+  count = static_cast<int>(m_sinks.size());
+  return S_OK;
+}
+
+HRESULT ZephVordaPluginInstance::ThrowEvent(const ZephPluginString& name, const ZephPluginString& data,
+                                            IDispatch* first, IDispatch* second) {
+  HRESULT hr = S_OK;
+  // A sink may unadvise during the call, so walk a snapshot with references.
+  std::vector<IDispatch*> sinks;
+  for (IDispatch* sink : m_sinks) {
+    if (sink) {
+      sink->AddRef();
+      sinks.push_back(sink);
+    }
+  }
+  for (IDispatch* sink : sinks) {
+    VARIANT args[4];
+    args[0].vt = VT_DISPATCH;
+    args[0].pdispVal = second;
+    args[1].vt = VT_DISPATCH;
+    args[1].pdispVal = first;
+    args[2].vt = VT_BSTR;
+    args[2].bstrVal = ToBstr(data);
+    args[3].vt = VT_BSTR;
+    args[3].bstrVal = ToBstr(name);
+    if (second) second->AddRef();
+    if (first) first->AddRef();
+    DISPPARAMS params{args, nullptr, 4, 0};
+    hr = sink->Invoke(kDispidEvent, IID_NULL, 0x400, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
+    for (VARIANT& arg : args) VariantClear(&arg);
+    sink->Release();
+  }
+  return hr;
+}
+
+HRESULT ZephVordaPluginInstance::GetViewerCommandLine(ZephPluginString& commandLine, ZephPluginStringMap&) {
+  return ZephPluginInstanceHttpRelay::ReadViewerCommandLine(commandLine);
+}
+
+void ZephVordaPluginInstance::StartHook() {
+  if (m_documentFile) {
+    const ZephPluginString stored = FromBstr(m_documentFile);
+    if (stored.EqualsIgnoreCase(L"MAGNIFIER") || stored.EqualsIgnoreCase(L"PARTVIEWER") ||
+        stored.EqualsIgnoreCase(L"DRAWINGVIEWER")) {
+      SetPassive();
+    }
+    BSTR value = m_documentFile;
+    m_documentFile = nullptr;
+    put_DocumentFile(value);
+    SysFreeString(value);
+  }
+  if (!m_documentFile || SysStringLen(m_documentFile) == 0) {
+    ZephPluginString document;
+    if (IsFullPageDocument(zephvorda::kCLSID_ZephVordaPluginInstance, document) == S_OK) {
+      SetProperty(L"DocumentFile", document, PropertyEndOfInitialSet);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Event connection point
+
+HRESULT ZephVordaPluginInstance::AdviseSink(IUnknown* sink, DWORD* cookie) {
+  if (!cookie) return E_POINTER;
+  *cookie = 0;
+  if (!sink) return E_POINTER;
+  IDispatch* events = nullptr;
+  if (FAILED(sink->QueryInterface(zephvorda::kIID_ZephPluginInstanceMSEvents,
+                                  reinterpret_cast<void**>(&events))) ||
+      !events) {
+    events = nullptr;
+    if (FAILED(sink->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&events))) || !events) {
+      return CONNECT_E_CANNOTCONNECT;
+    }
+  }
+  size_t slot = 0;
+  while (slot < m_sinks.size() && m_sinks[slot]) ++slot;
+  if (slot == m_sinks.size()) m_sinks.resize(m_sinks.empty() ? 4 : m_sinks.size() * 2, nullptr);
+  m_sinks[slot] = events;
+  *cookie = static_cast<DWORD>(slot + 1);
+  return S_OK;
+}
+
+HRESULT ZephVordaPluginInstance::UnadviseSink(DWORD cookie) {
+  if (cookie == 0 || cookie > m_sinks.size() || !m_sinks[cookie - 1]) return CONNECT_E_NOCONNECTION;
+  IDispatch* sink = m_sinks[cookie - 1];
+  m_sinks[cookie - 1] = nullptr;
+  sink->Release();
+  return S_OK;
+}
+
+HRESULT ZephVordaPluginInstance::EnumConnectionPoints(IEnumConnectionPoints** points) {
+  if (points) *points = nullptr;
+  return E_NOTIMPL;
+}
+
+HRESULT ZephVordaPluginInstance::FindConnectionPoint(REFIID iid, IConnectionPoint** point) {
+  if (!point) return E_POINTER;
+  *point = nullptr;
+  if (!IsEqualIID(iid, zephvorda::kIID_ZephPluginInstanceMSEvents)) return CONNECT_E_NOCONNECTION;
+  *point = m_eventPoint;
+  m_eventPoint->AddRef();
+  return S_OK;
+}
+
+// ---------------------------------------------------------------------------
+// Window and in-place activation
+
+LRESULT CALLBACK ZephVordaPluginInstance::WindowProc(HWND window, UINT message, WPARAM wParam,
+                                                     LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  } else if (message == WM_DESTROY) {
+    auto* control = reinterpret_cast<ZephVordaPluginInstance*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (control && control->m_hwnd == window) control->m_hwnd = nullptr;
+    SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+HRESULT ZephVordaPluginInstance::ActivateInPlace() {
+  if (m_hwnd) return S_OK;
+  if (!m_clientSite) return E_UNEXPECTED;
+  IOleInPlaceSite* site = nullptr;
+  if (FAILED(m_clientSite->QueryInterface(IID_IOleInPlaceSite, reinterpret_cast<void**>(&site))) || !site) {
+    return E_NOINTERFACE;
+  }
+  if (site->CanInPlaceActivate() != S_OK) {
+    site->Release();
+    return E_FAIL;
+  }
+  HWND parent = nullptr;
+  RECT position{0, 0, 0, 0};
+  RECT clip{0, 0, 0, 0};
+  IOleInPlaceFrame* frame = nullptr;
+  IOleInPlaceUIWindow* document = nullptr;
+  OLEINPLACEFRAMEINFO frameInfo{};
+  frameInfo.cb = sizeof(frameInfo);
+  if (FAILED(site->GetWindow(&parent)) || !parent ||
+      FAILED(site->GetWindowContext(&frame, &document, &position, &clip, &frameInfo))) {
+    site->Release();
+    return E_FAIL;
+  }
+  if (frame) frame->Release();
+  if (document) document->Release();
+  std::call_once(g_classOnce, [] {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = &ZephVordaPluginInstance::WindowProc;
+    wc.hInstance = OwnModule();
+    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    wc.lpszClassName = kWindowClass;
+    g_windowClass = RegisterClassExW(&wc);
+  });
+  site->OnInPlaceActivate();
+  HWND window =
+      CreateWindowExW(0, kWindowClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
+                      position.left, position.top, position.right - position.left,
+                      position.bottom - position.top, parent, nullptr, OwnModule(), this);
+  if (!window) {
+    site->OnInPlaceDeactivate();
+    site->Release();
+    return HRESULT_FROM_WIN32(GetLastError());
+  }
+  m_hwnd = window;
+  m_inPlaceSite = site;
+  OnWindowCreated();
+  return S_OK;
+}
+
+void ZephVordaPluginInstance::OnWindowCreated() {
+  IMoniker* moniker = nullptr;
+  if (m_clientSite &&
+      SUCCEEDED(m_clientSite->GetMoniker(OLEGETMONIKER_TEMPFORUSER, OLEWHICHMK_CONTAINER, &moniker)) &&
+      moniker) {
+    IBindCtx* context = nullptr;
+    if (SUCCEEDED(CreateBindCtx(0, &context)) && context) {
+      LPOLESTR name = nullptr;
+      if (SUCCEEDED(moniker->GetDisplayName(context, nullptr, &name)) && name) {
+        SetContainerUrl(name);
+        CoTaskMemFree(name);
+      }
+      context->Release();
+    }
+    moniker->Release();
+  }
+  StartHook();
+  bool callPrevious = true;
+  OnMessage(m_hwnd, kAttachMessage, 0, 0, callPrevious);
+}
+
+HRESULT ZephVordaPluginInstance::GetWindow(HWND* window) {
+  if (!window) return E_POINTER;
+  *window = m_hwnd;
+  return m_hwnd ? S_OK : E_FAIL;
+}
+
+HRESULT ZephVordaPluginInstance::ContextSensitiveHelp(BOOL) { return E_NOTIMPL; }
+
+HRESULT ZephVordaPluginInstance::InPlaceDeactivate() {
+  if (m_hwnd) {
+    HWND window = m_hwnd;
+    DestroyWindow(window);
+    m_hwnd = nullptr;
+  }
+  if (m_inPlaceSite) {
+    m_inPlaceSite->OnInPlaceDeactivate();
+    m_inPlaceSite->Release();
+    m_inPlaceSite = nullptr;
+  }
+  return S_OK;
+}
+
+// The control is never UI-active, so there is nothing to undo.
+HRESULT ZephVordaPluginInstance::UIDeactivate() { return S_OK; }
+
+HRESULT ZephVordaPluginInstance::SetObjectRects(LPCRECT position, LPCRECT) {
+  if (!position) return E_POINTER;
+  if (m_hwnd) {
+    MoveWindow(m_hwnd, position->left, position->top, position->right - position->left,
+               position->bottom - position->top, TRUE);
+  }
+  return S_OK;
+}
+
+HRESULT ZephVordaPluginInstance::ReactivateAndUndo() { return E_NOTIMPL; }
+
+HRESULT ZephVordaPluginInstance::OnWindowMessage(UINT, WPARAM, LPARAM, LRESULT*) { return E_NOTIMPL; }
+
+HRESULT ZephVordaPluginInstance::GetDropTarget(IDropTarget** target) {
+  if (target) *target = nullptr;
+  return E_NOTIMPL;
+}
+
+// Keys are the window's own; no accelerators of the control.
+HRESULT ZephVordaPluginInstance::TranslateAccelerator(LPMSG) { return S_FALSE; }
+HRESULT ZephVordaPluginInstance::OnFrameWindowActivate(BOOL) { return S_OK; }
+HRESULT ZephVordaPluginInstance::OnDocWindowActivate(BOOL) { return S_OK; }
+HRESULT ZephVordaPluginInstance::ResizeBorder(LPCRECT, IOleInPlaceUIWindow*, BOOL) { return S_OK; }
+HRESULT ZephVordaPluginInstance::EnableModeless(BOOL) { return S_OK; }
+
+// ---------------------------------------------------------------------------
+// IOleControl
+
+HRESULT ZephVordaPluginInstance::GetControlInfo(CONTROLINFO*) { return E_NOTIMPL; }
+HRESULT ZephVordaPluginInstance::OnMnemonic(MSG*) { return E_NOTIMPL; }
+// No ambient property changes the control.
+HRESULT ZephVordaPluginInstance::OnAmbientPropertyChange(DISPID) { return S_OK; }
+HRESULT ZephVordaPluginInstance::FreezeEvents(BOOL) { return S_OK; }
+
+// ---------------------------------------------------------------------------
+// IOleObject
+
+HRESULT ZephVordaPluginInstance::SetClientSite(IOleClientSite* site) {
+  if (site) site->AddRef();
+  if (m_clientSite) m_clientSite->Release();
+  m_clientSite = site;
+  return S_OK;
+}
+
+HRESULT ZephVordaPluginInstance::GetClientSite(IOleClientSite** site) {
+  if (!site) return E_POINTER;
+  *site = m_clientSite;
+  if (m_clientSite) m_clientSite->AddRef();
+  return S_OK;
+}
+
+HRESULT ZephVordaPluginInstance::SetHostNames(LPCOLESTR, LPCOLESTR) { return S_OK; }
+
+HRESULT ZephVordaPluginInstance::Close(DWORD) {
+  InPlaceDeactivate();
+  if (m_adviseHolder) m_adviseHolder->SendOnClose();
+  return S_OK;
+}
+
+HRESULT ZephVordaPluginInstance::SetMoniker(DWORD, IMoniker*) { return E_NOTIMPL; }
+
+HRESULT ZephVordaPluginInstance::GetMoniker(DWORD, DWORD, IMoniker** moniker) {
+  if (moniker) *moniker = nullptr;
+  return E_NOTIMPL;
+}
+
+HRESULT ZephVordaPluginInstance::InitFromData(IDataObject*, BOOL, DWORD) { return E_NOTIMPL; }
+
+HRESULT ZephVordaPluginInstance::GetClipboardData(DWORD, IDataObject** data) {
+  if (data) *data = nullptr;
+  return E_NOTIMPL;
+}
+
+HRESULT ZephVordaPluginInstance::DoVerb(LONG verb, LPMSG, IOleClientSite* site, LONG, HWND, LPCRECT) {
+  try {
+    if (site && !m_clientSite) SetClientSite(site);
+    switch (verb) {
+      case OLEIVERB_PRIMARY:
+      case OLEIVERB_SHOW:
+      case OLEIVERB_INPLACEACTIVATE:
+      case OLEIVERB_UIACTIVATE:
+        return ActivateInPlace();
+      case OLEIVERB_HIDE:
+        if (m_hwnd) ShowWindow(m_hwnd, SW_HIDE);
+        return S_OK;
+      case OLEIVERB_OPEN:
+        return E_NOTIMPL;
+      default:
+        return OLEOBJ_S_INVALIDVERB;
+    }
+  } catch (...) {
+    return E_UNEXPECTED;
+  }
+}
+
+HRESULT ZephVordaPluginInstance::EnumVerbs(IEnumOLEVERB** verbs) {
+  if (!verbs) return E_POINTER;
+  return OleRegEnumVerbs(zephvorda::kCLSID_ZephVordaPluginInstance, verbs);
+}
+
+// The control holds no links, so it is always up to date.
+HRESULT ZephVordaPluginInstance::Update() { return S_OK; }
+HRESULT ZephVordaPluginInstance::IsUpToDate() { return S_OK; }
+
+HRESULT ZephVordaPluginInstance::GetUserClassID(CLSID* id) {
+  if (!id) return E_POINTER;
+  *id = zephvorda::kCLSID_ZephVordaPluginInstance;
+  return S_OK;
+}
+
+HRESULT ZephVordaPluginInstance::GetUserType(DWORD form, LPOLESTR* type) {
+  if (!type) return E_POINTER;
+  return OleRegGetUserType(zephvorda::kCLSID_ZephVordaPluginInstance, form, type);
+}
+
+HRESULT ZephVordaPluginInstance::SetExtent(DWORD aspect, SIZEL* size) {
+  if (!size) return E_POINTER;
+  if (aspect != DVASPECT_CONTENT) return DV_E_DVASPECT;
+  m_extent = *size;
+  m_dirty = true;
+  return S_OK;
+}
+
+HRESULT ZephVordaPluginInstance::GetExtent(DWORD aspect, SIZEL* size) {
+  if (!size) return E_POINTER;
+  if (aspect != DVASPECT_CONTENT) return DV_E_DVASPECT;
+  *size = m_extent;
+  return S_OK;
+}
+
+HRESULT ZephVordaPluginInstance::Advise(IAdviseSink* sink, DWORD* connection) {
+  if (!connection) return E_POINTER;
+  *connection = 0;
+  if (!m_adviseHolder) {
+    const HRESULT hr = CreateOleAdviseHolder(&m_adviseHolder);
+    if (FAILED(hr)) return hr;
+  }
+  return m_adviseHolder->Advise(sink, connection);
+}
+
+HRESULT ZephVordaPluginInstance::Unadvise(DWORD connection) {
+  return m_adviseHolder ? m_adviseHolder->Unadvise(connection) : OLE_E_NOCONNECTION;
+}
+
+HRESULT ZephVordaPluginInstance::EnumAdvise(IEnumSTATDATA** advise) {
+  if (!advise) return E_POINTER;
+  *advise = nullptr;
+  return m_adviseHolder ? m_adviseHolder->EnumAdvise(advise) : E_FAIL;
+}
+
+HRESULT ZephVordaPluginInstance::GetMiscStatus(DWORD, DWORD* status) {
+  if (!status) return E_POINTER;
+  *status = kMiscStatus;
+  return S_OK;
+}
+
+HRESULT ZephVordaPluginInstance::SetColorScheme(LOGPALETTE*) { return E_NOTIMPL; }
+
+// ---------------------------------------------------------------------------
+// Persistence: the property map "_cx", "_cy" (VT_UI4) and "DocumentFile" (VT_BSTR)
+
+HRESULT ZephVordaPluginInstance::GetClassID(CLSID* id) {
+  if (!id) return E_POINTER;
+  *id = zephvorda::kCLSID_ZephVordaPluginInstance;
+  return S_OK;
+}
+
+HRESULT ZephVordaPluginInstance::IsDirty() { return m_dirty ? S_OK : S_FALSE; }
+
+HRESULT ZephVordaPluginInstance::InitNew() {
+  m_dirty = true;
+  return S_OK;
+}
+
+namespace {
+struct MapEntry {
+  const wchar_t* name;
+  VARTYPE type;
+};
+constexpr MapEntry kPropertyMap[] = {{L"_cx", VT_UI4}, {L"_cy", VT_UI4}, {L"DocumentFile", VT_BSTR}};
+}  // namespace
+
+HRESULT ZephVordaPluginInstance::Load(IPropertyBag* bag, IErrorLog* log) {
+  if (!bag) return E_INVALIDARG;
+  try {
+    LONG* integers[] = {&m_extent.cx, &m_extent.cy, nullptr};
+    for (size_t i = 0; i < 3; ++i) {
+      VARIANT value;
+      VariantInit(&value);
+      value.vt = kPropertyMap[i].type;
+      if (FAILED(bag->Read(kPropertyMap[i].name, &value, log))) continue;
+      // A bag may answer in another type; a value that does not convert is skipped.
+      if (value.vt != kPropertyMap[i].type &&
+          FAILED(VariantChangeType(&value, &value, 0, kPropertyMap[i].type))) {
+        VariantClear(&value);
+        continue;
+      }
+      switch (value.vt) {
+        case VT_I4:
+        case VT_UI4:
+        case VT_INT:
+        case VT_UINT:
+          if (integers[i]) *integers[i] = value.lVal;
+          break;
+        case VT_BSTR:
+          if (!integers[i]) {
+            BSTR copy = SysAllocStringLen(value.bstrVal, SysStringLen(value.bstrVal));
+            SysFreeString(m_documentFile);
+            m_documentFile = copy;
+          }
+          break;
+        default:
+          break;
+      }
+      VariantClear(&value);
+    }
+    m_dirty = false;
+    return S_OK;
+  } catch (...) {
+    return E_UNEXPECTED;
+  }
+}
+
+HRESULT ZephVordaPluginInstance::Save(IPropertyBag* bag, BOOL clearDirty, BOOL) {
+  if (!bag) return E_POINTER;
+  VARIANT value;
+  value.vt = VT_UI4;
+  value.ulVal = static_cast<ULONG>(m_extent.cx);
+  HRESULT hr = bag->Write(L"_cx", &value);
+  if (FAILED(hr)) return hr;
+  value.ulVal = static_cast<ULONG>(m_extent.cy);
+  hr = bag->Write(L"_cy", &value);
+  if (FAILED(hr)) return hr;
+  value.vt = VT_BSTR;
+  value.bstrVal = m_documentFile ? m_documentFile : SysAllocString(L"");
+  hr = bag->Write(L"DocumentFile", &value);
+  if (!m_documentFile) SysFreeString(value.bstrVal);
+  if (FAILED(hr)) return hr;
+  if (clearDirty) m_dirty = false;
+  return S_OK;
+}
+
+// Stream form: for each entry its VARTYPE, then a VT_UI4 as 4 bytes or a
+// VT_BSTR as its byte length (32-bit) and its characters.
+HRESULT ZephVordaPluginInstance::Load(LPSTREAM stream) {
+  if (!stream) return E_POINTER;
+  auto read = [stream](void* to, ULONG size) {
+    ULONG got = 0;
+    return SUCCEEDED(stream->Read(to, size, &got)) && got == size;
+  };
+  ULONG values[2] = {};
+  for (size_t i = 0; i < 2; ++i) {
+    VARTYPE type = VT_EMPTY;
+    if (!read(&type, sizeof(type)) || type != VT_UI4 || !read(&values[i], sizeof(ULONG))) return E_FAIL;
+  }
+  VARTYPE type = VT_EMPTY;
+  ULONG bytes = 0;
+  if (!read(&type, sizeof(type)) || type != VT_BSTR || !read(&bytes, sizeof(bytes)) || bytes % 2 != 0 ||
+      bytes > 0x100000) {
+    return E_FAIL;
+  }
+  BSTR text = SysAllocStringLen(nullptr, bytes / 2);
+  if (!text) return E_OUTOFMEMORY;
+  if (bytes && !read(text, bytes)) {
+    SysFreeString(text);
+    return E_FAIL;
+  }
+  m_extent.cx = static_cast<LONG>(values[0]);
+  m_extent.cy = static_cast<LONG>(values[1]);
+  SysFreeString(m_documentFile);
+  m_documentFile = text;
+  m_dirty = false;
+  return S_OK;
+}
+
+HRESULT ZephVordaPluginInstance::Save(LPSTREAM stream, BOOL clearDirty) {
+  if (!stream) return E_POINTER;
+  auto write = [stream](const void* from, ULONG size) {
+    ULONG put = 0;
+    return SUCCEEDED(stream->Write(from, size, &put)) && put == size;
+  };
+  const VARTYPE ui4 = VT_UI4;
+  const VARTYPE bstr = VT_BSTR;
+  const ULONG cx = static_cast<ULONG>(m_extent.cx);
+  const ULONG cy = static_cast<ULONG>(m_extent.cy);
+  const ULONG bytes = m_documentFile ? SysStringByteLen(m_documentFile) : 0;
+  if (!write(&ui4, sizeof(ui4)) || !write(&cx, sizeof(cx)) || !write(&ui4, sizeof(ui4)) ||
+      !write(&cy, sizeof(cy)) || !write(&bstr, sizeof(bstr)) || !write(&bytes, sizeof(bytes)) ||
+      (bytes && !write(m_documentFile, bytes))) {
+    return STG_E_CANTSAVE;
+  }
+  if (clearDirty) m_dirty = false;
+  return S_OK;
+}
+
+HRESULT ZephVordaPluginInstance::GetSizeMax(ULARGE_INTEGER* size) {
+  if (!size) return E_POINTER;
+  size->QuadPart =
+      3 * sizeof(VARTYPE) + 3 * sizeof(ULONG) + (m_documentFile ? SysStringByteLen(m_documentFile) : 0);
+  return S_OK;
+}
+
+HRESULT ZephVordaPluginInstance::InitNew(IStorage*) { return E_NOTIMPL; }
+HRESULT ZephVordaPluginInstance::Load(IStorage*) { return E_NOTIMPL; }
+HRESULT ZephVordaPluginInstance::Save(IStorage*, BOOL) { return E_NOTIMPL; }
+HRESULT ZephVordaPluginInstance::SaveCompleted(IStorage*) { return E_NOTIMPL; }
+HRESULT ZephVordaPluginInstance::HandsOffStorage() { return E_NOTIMPL; }
+
+// ---------------------------------------------------------------------------
+// View: the window paints itself; the view answers size and hit tests.
+
+HRESULT ZephVordaPluginInstance::Draw(DWORD, LONG, void*, DVTARGETDEVICE*, HDC, HDC, LPCRECTL, LPCRECTL,
+                                      BOOL(STDMETHODCALLTYPE*)(ULONG_PTR), ULONG_PTR) {
+  return E_NOTIMPL;
+}
+
+HRESULT ZephVordaPluginInstance::GetColorSet(DWORD, LONG, void*, DVTARGETDEVICE*, HDC, LOGPALETTE** colors) {
+  if (colors) *colors = nullptr;
+  return E_NOTIMPL;
+}
+
+HRESULT ZephVordaPluginInstance::Freeze(DWORD, LONG, void*, DWORD*) { return E_NOTIMPL; }
+HRESULT ZephVordaPluginInstance::Unfreeze(DWORD) { return E_NOTIMPL; }
+
+HRESULT ZephVordaPluginInstance::SetAdvise(DWORD aspects, DWORD flags, IAdviseSink* sink) {
+  if (sink) sink->AddRef();
+  if (m_viewSink) m_viewSink->Release();
+  m_viewSink = sink;
+  m_viewAspects = aspects;
+  m_viewFlags = flags;
+  return S_OK;
+}
+
+HRESULT ZephVordaPluginInstance::GetAdvise(DWORD* aspects, DWORD* flags, IAdviseSink** sink) {
+  if (aspects) *aspects = m_viewAspects;
+  if (flags) *flags = m_viewFlags;
+  if (sink) {
+    *sink = m_viewSink;
+    if (m_viewSink) m_viewSink->AddRef();
+  }
+  return S_OK;
+}
+
+HRESULT ZephVordaPluginInstance::GetExtent(DWORD aspect, LONG, DVTARGETDEVICE*, LPSIZEL size) {
+  return GetExtent(aspect, size);
+}
+
+HRESULT ZephVordaPluginInstance::GetRect(DWORD, LPRECTL) { return E_NOTIMPL; }
+
+HRESULT ZephVordaPluginInstance::GetViewStatus(DWORD* status) {
+  if (!status) return E_POINTER;
+  *status = VIEWSTATUS_OPAQUE;
+  return S_OK;
+}
+
+HRESULT ZephVordaPluginInstance::QueryHitPoint(DWORD aspect, LPCRECT bounds, POINT location, LONG,
+                                               DWORD* hitResult) {
+  if (!bounds || !hitResult) return E_POINTER;
+  if (aspect != DVASPECT_CONTENT) return DV_E_DVASPECT;
+  *hitResult = PtInRect(bounds, location) ? HITRESULT_HIT : HITRESULT_OUTSIDE;
+  return S_OK;
+}
+
+HRESULT ZephVordaPluginInstance::QueryHitRect(DWORD aspect, LPCRECT bounds, LPCRECT location, LONG,
+                                              DWORD* hitResult) {
+  if (!bounds || !location || !hitResult) return E_POINTER;
+  if (aspect != DVASPECT_CONTENT) return DV_E_DVASPECT;
+  RECT overlap;
+  *hitResult = IntersectRect(&overlap, bounds, location) ? HITRESULT_HIT : HITRESULT_OUTSIDE;
+  return S_OK;
+}
+
+HRESULT ZephVordaPluginInstance::GetNaturalExtent(DWORD aspect, LONG, DVTARGETDEVICE*, HDC,
+                                                  DVEXTENTINFO* info, LPSIZEL size) {
+  if (!info || !size) return E_POINTER;
+  if (aspect != DVASPECT_CONTENT || info->dwExtentMode != DVEXTENT_CONTENT) return E_FAIL;
+  size->cx = kNaturalWidth;
+  size->cy = kNaturalHeight;
+  return S_OK;
+}
+
+// ---------------------------------------------------------------------------
+// Property pages, quick activation, data, class information, safety
+
+HRESULT ZephVordaPluginInstance::GetPages(CAUUID* pages) {
+  if (!pages) return E_POINTER;
+  pages->cElems = 0;
+  pages->pElems = nullptr;
+  return S_OK;
+}
+
+HRESULT ZephVordaPluginInstance::QuickActivate(QACONTAINER* container, QACONTROL* control) {
+  if (!container || !control) return E_POINTER;
+  if (container->cbSize < sizeof(QACONTAINER) || control->cbSize < sizeof(QACONTROL)) return E_INVALIDARG;
+  HRESULT hr = SetClientSite(container->pClientSite);
+  if (FAILED(hr)) return hr;
+  control->dwMiscStatus = kMiscStatus;
+  control->dwViewStatus = VIEWSTATUS_OPAQUE;
+  control->dwEventCookie = 0;
+  control->dwPropNotifyCookie = 0;
+  control->dwPointerActivationPolicy = 0;
+  if (container->pUnkEventSink) {
+    hr = AdviseSink(container->pUnkEventSink, &control->dwEventCookie);
+    if (FAILED(hr)) return hr;
+  }
+  if (container->pAdviseSink) SetAdvise(DVASPECT_CONTENT, 0, container->pAdviseSink);
+  return S_OK;
+}
+
+HRESULT ZephVordaPluginInstance::SetContentExtent(LPSIZEL size) { return SetExtent(DVASPECT_CONTENT, size); }
+HRESULT ZephVordaPluginInstance::GetContentExtent(LPSIZEL size) { return GetExtent(DVASPECT_CONTENT, size); }
+
+HRESULT ZephVordaPluginInstance::GetData(FORMATETC*, STGMEDIUM*) { return E_NOTIMPL; }
+HRESULT ZephVordaPluginInstance::GetDataHere(FORMATETC*, STGMEDIUM*) { return E_NOTIMPL; }
+HRESULT ZephVordaPluginInstance::QueryGetData(FORMATETC*) { return E_NOTIMPL; }
+HRESULT ZephVordaPluginInstance::GetCanonicalFormatEtc(FORMATETC*, FORMATETC*) { return E_NOTIMPL; }
+HRESULT ZephVordaPluginInstance::SetData(FORMATETC*, STGMEDIUM*, BOOL) { return E_NOTIMPL; }
+HRESULT ZephVordaPluginInstance::EnumFormatEtc(DWORD, IEnumFORMATETC** formats) {
+  if (formats) *formats = nullptr;
+  return E_NOTIMPL;
+}
+HRESULT ZephVordaPluginInstance::DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) {
+  return OLE_E_ADVISENOTSUPPORTED;
+}
+HRESULT ZephVordaPluginInstance::DUnadvise(DWORD) { return OLE_E_ADVISENOTSUPPORTED; }
+HRESULT ZephVordaPluginInstance::EnumDAdvise(IEnumSTATDATA** advise) {
+  if (advise) *advise = nullptr;
+  return OLE_E_ADVISENOTSUPPORTED;
+}
+
+// The library carries no type library.
+HRESULT ZephVordaPluginInstance::GetClassInfo(ITypeInfo** info) {
+  if (!info) return E_POINTER;
+  *info = nullptr;
+  return TYPE_E_CANTLOADLIBRARY;
+}
+
+HRESULT ZephVordaPluginInstance::GetGUID(DWORD kind, GUID* guid) {
+  if (!guid) return E_POINTER;
+  if (kind != GUIDKIND_DEFAULT_SOURCE_DISP_IID) {
+    *guid = GUID_NULL;
+    return E_INVALIDARG;
+  }
+  *guid = zephvorda::kIID_ZephPluginInstanceMSEvents;
+  return S_OK;
+}
+
+HRESULT ZephVordaPluginInstance::GetInterfaceSafetyOptions(REFIID iid, DWORD* supported, DWORD* enabled) {
+  if (!supported || !enabled) return E_POINTER;
+  IUnknown* answered = nullptr;
+  const HRESULT hr = QueryInterface(iid, reinterpret_cast<void**>(&answered));
+  if (FAILED(hr)) {
+    *supported = 0;
+    *enabled = 0;
+    return hr;
+  }
+  answered->Release();
+  *supported = kSafetySupported;
+  *enabled = m_safety;
+  return S_OK;
+}
+
+HRESULT ZephVordaPluginInstance::SetInterfaceSafetyOptions(REFIID iid, DWORD mask, DWORD enabled) {
+  if (mask > kSafetySupported) return E_FAIL;
+  IUnknown* answered = nullptr;
+  if (FAILED(QueryInterface(iid, reinterpret_cast<void**>(&answered)))) return E_NOINTERFACE;
+  answered->Release();
+  m_safety = (m_safety & ~mask) | (enabled & mask);
+  return S_OK;
+}

@@ -1,0 +1,974 @@
+// The ActiveX host: the library's entry points and registration, the control
+// through its COM interfaces in a fake container (client site, property bag,
+// event sink), and the control's hooks of the viewer core.
+#include <gtest/gtest.h>
+#include <objbase.h>
+#include <objsafe.h>
+#include <ocidl.h>
+#include <olectl.h>
+#include <urlmon.h>
+#include <wininet.h>
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ZephPluginInstanceHttp.h"
+#include "ZephPluginInstanceHttpRelay.h"
+#include "ZephPluginMemoryBuffer.h"
+#include "ZephPluginStringMap.h"
+#include "ZephTestSupport.h"
+#include "ZephVordaPluginIds.h"
+#include "ZephVordaPluginInstance.h"
+
+namespace {
+
+using zephtest::BinFolder;
+using zephtest::PumpUntil;
+
+std::wstring GuidText(const GUID& id) {
+  wchar_t text[64] = {};
+  StringFromGUID2(id, text, 64);
+  return text;
+}
+
+// The default or named value of a key under the classes root; "<missing>" when
+// the key or value is absent.
+std::wstring ClassesValue(const std::wstring& path, const wchar_t* name = nullptr) {
+  wchar_t data[1024] = {};
+  DWORD size = sizeof(data);
+  if (RegGetValueW(HKEY_CLASSES_ROOT, path.c_str(), name, RRF_RT_REG_SZ, nullptr, data, &size) !=
+      ERROR_SUCCESS) {
+    return L"<missing>";
+  }
+  return data;
+}
+
+bool ClassesKeyExists(const std::wstring& path) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  RegCloseKey(key);
+  return true;
+}
+
+// Registers `commandLine` as the viewer's local server (per machine, which is
+// what Wine's class lookup sees), REG_EXPAND_SZ.
+void RegisterViewer(const std::wstring& commandLine) {
+  const std::wstring path =
+      L"Software\\Classes\\CLSID\\" + GuidText(zephvorda::kCLSID_VordaViewer) + L"\\LocalServer32";
+  HKEY key = nullptr;
+  ASSERT_EQ(
+      RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+      ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueExW(key, nullptr, 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(commandLine.c_str()),
+                           static_cast<DWORD>((commandLine.size() + 1) * sizeof(wchar_t))),
+            ERROR_SUCCESS);
+  RegCloseKey(key);
+}
+
+void UnregisterViewer() {
+  RegDeleteTreeW(HKEY_LOCAL_MACHINE,
+                 (L"Software\\Classes\\CLSID\\" + GuidText(zephvorda::kCLSID_VordaViewer)).c_str());
+}
+
+template <typename T>
+struct ComPtr {
+  T* p = nullptr;
+  ~ComPtr() {
+    if (p) p->Release();
+  }
+  void** put() { return reinterpret_cast<void**>(&p); }
+  T* operator->() const { return p; }
+};
+
+// A page's parameters.
+class PropertyBag final : public IPropertyBag {
+ public:
+  std::map<std::wstring, VARIANT> values;
+  std::map<std::wstring, VARIANT> written;
+  ~PropertyBag() {
+    for (auto& [name, value] : values) VariantClear(&value);
+    for (auto& [name, value] : written) VariantClear(&value);
+  }
+  void PutString(const wchar_t* name, const wchar_t* text) {
+    VARIANT value;
+    value.vt = VT_BSTR;
+    value.bstrVal = SysAllocString(text);
+    values[name] = value;
+  }
+  void PutUI4(const wchar_t* name, ULONG number) {
+    VARIANT value;
+    value.vt = VT_UI4;
+    value.ulVal = number;
+    values[name] = value;
+  }
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    *out = nullptr;
+    if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IPropertyBag)) return E_NOINTERFACE;
+    *out = this;
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  // As a browser does: the value in the type asked for, converted if need be.
+  HRESULT STDMETHODCALLTYPE Read(LPCOLESTR name, VARIANT* value, IErrorLog*) override {
+    auto found = values.find(name);
+    if (found == values.end()) return E_INVALIDARG;
+    const VARTYPE wanted = value->vt;
+    VariantInit(value);
+    if (wanted == VT_EMPTY) return VariantCopy(value, &found->second);
+    return VariantChangeType(value, &found->second, 0, wanted);
+  }
+  HRESULT STDMETHODCALLTYPE Write(LPCOLESTR name, VARIANT* value) override {
+    VARIANT copy;
+    VariantInit(&copy);
+    VariantCopy(&copy, value);
+    written[name] = copy;
+    return S_OK;
+  }
+};
+
+// The container: a client site that is also the in-place site, a page window,
+// and the page's URL as the container moniker (none when empty).
+class Site final : public IOleClientSite, public IOleInPlaceSite {
+ public:
+  explicit Site(std::wstring pageUrl) : m_pageUrl(std::move(pageUrl)) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"ZephVordaControlTestPage";
+    RegisterClassW(&wc);
+    page = CreateWindowExW(0, wc.lpszClassName, L"page", WS_OVERLAPPEDWINDOW, 0, 0, 500, 400, nullptr,
+                           nullptr, wc.hInstance, nullptr);
+  }
+  ~Site() {
+    if (IsWindow(page)) DestroyWindow(page);
+  }
+  HWND page = nullptr;
+  int activated = 0;
+  int deactivated = 0;
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    *out = nullptr;
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IOleClientSite)) {
+      *out = static_cast<IOleClientSite*>(this);
+    } else if (IsEqualIID(iid, IID_IOleInPlaceSite) || IsEqualIID(iid, IID_IOleWindow)) {
+      *out = static_cast<IOleInPlaceSite*>(this);
+    } else {
+      return E_NOINTERFACE;
+    }
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  HRESULT STDMETHODCALLTYPE SaveObject() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetMoniker(DWORD assign, DWORD which, IMoniker** moniker) override {
+    *moniker = nullptr;
+    if (m_pageUrl.empty()) return E_NOTIMPL;
+    EXPECT_EQ(assign, static_cast<DWORD>(OLEGETMONIKER_TEMPFORUSER));
+    EXPECT_EQ(which, static_cast<DWORD>(OLEWHICHMK_CONTAINER));
+    return CreateURLMoniker(nullptr, m_pageUrl.c_str(), moniker);
+  }
+  HRESULT STDMETHODCALLTYPE GetContainer(IOleContainer** container) override {
+    *container = nullptr;
+    return E_NOINTERFACE;
+  }
+  HRESULT STDMETHODCALLTYPE ShowObject() override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE OnShowWindow(BOOL) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE RequestNewObjectLayout() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetWindow(HWND* window) override {
+    *window = page;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE CanInPlaceActivate() override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE OnInPlaceActivate() override {
+    ++activated;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE OnUIActivate() override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** document,
+                                             LPRECT position, LPRECT clip, LPOLEINPLACEFRAMEINFO) override {
+    *frame = nullptr;
+    *document = nullptr;
+    SetRect(position, 10, 20, 330, 260);
+    SetRect(clip, 0, 0, 500, 400);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Scroll(SIZE) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE OnUIDeactivate(BOOL) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE OnInPlaceDeactivate() override {
+    ++deactivated;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE DiscardUndoState() override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE DeactivateAndUndo() override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE OnPosRectChange(LPCRECT) override { return S_OK; }
+
+ private:
+  std::wstring m_pageUrl;
+};
+
+// An event sink recording every call with its arguments in call order.
+class EventSink final : public IDispatch {
+ public:
+  struct Call {
+    DISPID id;
+    LCID locale;
+    WORD flags;
+    std::vector<std::wstring> strings;  // array elements 3 and 2 (name, data)
+    IDispatch* first;
+    IDispatch* second;
+  };
+  std::vector<Call> calls;
+  HRESULT answer = S_OK;
+  LONG refs = 1;
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    *out = nullptr;
+    if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IDispatch)) return E_NOINTERFACE;
+    *out = this;
+    AddRef();
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
+  ULONG STDMETHODCALLTYPE Release() override { return --refs; }
+  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID locale, WORD flags, DISPPARAMS* params, VARIANT*,
+                                   EXCEPINFO*, UINT*) override {
+    Call call{id, locale, flags, {}, nullptr, nullptr};
+    EXPECT_EQ(params->cArgs, 4u);
+    if (params->cArgs == 4) {
+      EXPECT_EQ(params->rgvarg[3].vt, VT_BSTR);
+      EXPECT_EQ(params->rgvarg[2].vt, VT_BSTR);
+      EXPECT_EQ(params->rgvarg[1].vt, VT_DISPATCH);
+      EXPECT_EQ(params->rgvarg[0].vt, VT_DISPATCH);
+      call.strings = {params->rgvarg[3].bstrVal, params->rgvarg[2].bstrVal};
+      call.first = params->rgvarg[1].pdispVal;
+      call.second = params->rgvarg[0].pdispVal;
+    }
+    calls.push_back(call);
+    return answer;
+  }
+};
+
+// The library loaded and registered as a browser finds it.
+class ZephVordaControlTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+    m_library = LoadLibraryW(L"ZephVordaPlugin.dll");
+    ASSERT_NE(m_library, nullptr);
+    Export(m_register, "DllRegisterServer");
+    Export(m_unregister, "DllUnregisterServer");
+    Export(m_getClassObject, "DllGetClassObject");
+    Export(m_canUnload, "DllCanUnloadNow");
+    ASSERT_TRUE(m_register && m_unregister && m_getClassObject && m_canUnload);
+    ASSERT_EQ(m_register(), S_OK);
+  }
+  void TearDown() override {
+    if (m_unregister) m_unregister();
+    UnregisterViewer();
+    CoUninitialize();
+  }
+
+  template <typename T>
+  void Export(T& to, const char* name) {
+    to = reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(m_library, name)));
+  }
+
+  // A new control from the registered class.
+  void Create(ComPtr<IUnknown>& control) {
+    ASSERT_EQ(CoCreateInstance(zephvorda::kCLSID_ZephVordaPluginInstance, nullptr, CLSCTX_INPROC_SERVER,
+                               IID_IUnknown, control.put()),
+              S_OK);
+  }
+
+  // Loads the page parameters, activates the control in place in `site`.
+  void Activate(IUnknown* control, PropertyBag* bag, Site& site) {
+    ComPtr<IOleObject> object;
+    ASSERT_EQ(control->QueryInterface(IID_IOleObject, object.put()), S_OK);
+    ASSERT_EQ(object->SetClientSite(&site), S_OK);
+    ComPtr<IPersistPropertyBag> persist;
+    ASSERT_EQ(control->QueryInterface(IID_IPersistPropertyBag, persist.put()), S_OK);
+    if (bag) {
+      ASSERT_EQ(persist->Load(bag, nullptr), S_OK);
+    } else {
+      ASSERT_EQ(persist->InitNew(), S_OK);
+    }
+    ASSERT_EQ(object->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, &site, 0, site.page, nullptr), S_OK);
+  }
+
+  static std::wstring DocumentFile(IUnknown* control, HRESULT* result = nullptr) {
+    ComPtr<ZephVordaPluginInterface> control2;
+    if (FAILED(control->QueryInterface(zephvorda::kIID_ZephVordaPluginInterface, control2.put())))
+      return L"?";
+    BSTR value = nullptr;
+    const HRESULT hr = control2->get_DocumentFile(&value);
+    if (result) *result = hr;
+    std::wstring text = value ? value : L"";
+    SysFreeString(value);
+    return text;
+  }
+
+  HMODULE m_library = nullptr;
+  HRESULT(STDAPICALLTYPE* m_register)() = nullptr;
+  HRESULT(STDAPICALLTYPE* m_unregister)() = nullptr;
+  HRESULT(STDAPICALLTYPE* m_getClassObject)(REFCLSID, REFIID, void**) = nullptr;
+  HRESULT(STDAPICALLTYPE* m_canUnload)() = nullptr;
+};
+
+TEST_F(ZephVordaControlTest, RegistrationWritesTheScriptsAndUnregistrationRemovesOnlyItsOwnKeys) {
+  const std::wstring clsid = GuidText(zephvorda::kCLSID_ZephVordaPluginInstance);
+  const std::wstring appid = GuidText(zephvorda::kAPPID_ZephVordaPlugin);
+  wchar_t module[MAX_PATH] = {};
+  GetModuleFileNameW(m_library, module, MAX_PATH);
+  struct Row {
+    std::wstring key;
+    const wchar_t* name;
+    std::wstring expected;
+  };
+  const std::wstring cls = L"CLSID\\" + clsid;
+  const Row rows[] = {
+      {L"AppID\\" + appid, nullptr, L"Halvorn Veridane"},
+      {L"AppID\\ZephVordaPlugin.dll", nullptr, L"Halvorn Veridane Vorda Plugin"},
+      {L"AppID\\ZephVordaPlugin.dll", L"AppID", appid},
+      {L"HalvornVeridane.VordaPlugin.1", nullptr, L"Halvorn Veridane Vorda Plugin"},
+      {L"HalvornVeridane.VordaPlugin.1\\CLSID", nullptr, clsid},
+      {L"HalvornVeridane.VordaPlugin\\CurVer", nullptr, L"HalvornVeridane.VordaPlugin.1"},
+      {L"VordaPlugin\\CLSID", nullptr, clsid},
+      {cls, nullptr, L"Halvorn Veridane Vorda Plugin"},
+      {cls, L"AppID", appid},
+      {cls + L"\\ProgID", nullptr, L"HalvornVeridane.VordaPlugin.1"},
+      {cls + L"\\VersionIndependentProgID", nullptr, L"HalvornVeridane.VordaPlugin"},
+      {cls + L"\\InprocServer32", nullptr, module},
+      {cls + L"\\InprocServer32", L"ThreadingModel", L"Apartment"},
+      {cls + L"\\ToolboxBitmap32", nullptr, std::wstring(module) + L", 102"},
+      {cls + L"\\MiscStatus", nullptr, L"0"},
+      {cls + L"\\MiscStatus\\1", nullptr, L"131473"},
+      {cls + L"\\TypeLib", nullptr, GuidText(zephvorda::kLIBID_ZephVordaPluginLib)},
+      {cls + L"\\Version", nullptr, L"1.0"},
+      {L"MIME\\Database\\Content Type\\application/x-vordaplugin", L"CLSID", clsid},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << ZephPluginString(row.key.c_str()).GetUTF8CharPtr());
+    EXPECT_EQ(ClassesValue(row.key, row.name), row.expected);
+  }
+  for (const wchar_t* key : {L"\\Programmable", L"\\Control", L"\\Insertable", L"\\EnableFullPage\\.vorda",
+                             L"\\EnableFullPage\\.rpx"}) {
+    EXPECT_TRUE(ClassesKeyExists(cls + key)) << ZephPluginString(key).GetUTF8CharPtr();
+  }
+  HBITMAP toolbox = LoadBitmapW(m_library, MAKEINTRESOURCEW(102));
+  EXPECT_NE(toolbox, nullptr);
+  if (toolbox) DeleteObject(toolbox);
+  {
+    // The browser's way in: the class from its registration.
+    ComPtr<IUnknown> control;
+    Create(control);
+  }
+
+  ASSERT_EQ(m_unregister(), S_OK);
+  for (const std::wstring& gone :
+       {L"AppID\\" + appid, std::wstring(L"AppID\\ZephVordaPlugin.dll"),
+        std::wstring(L"HalvornVeridane.VordaPlugin.1"), std::wstring(L"HalvornVeridane.VordaPlugin"),
+        std::wstring(L"VordaPlugin"), cls,
+        std::wstring(L"MIME\\Database\\Content Type\\application/x-vordaplugin")}) {
+    EXPECT_FALSE(ClassesKeyExists(gone)) << ZephPluginString(gone.c_str()).GetUTF8CharPtr();
+  }
+  for (const wchar_t* kept : {L"AppID", L"CLSID", L"MIME\\Database\\Content Type"}) {
+    EXPECT_TRUE(ClassesKeyExists(kept)) << ZephPluginString(kept).GetUTF8CharPtr();
+  }
+}
+
+TEST_F(ZephVordaControlTest, ClassObjectServesOnlyTheControlAndTheLibraryUnloadsWhenNothingLives) {
+  ComPtr<IClassFactory> factory;
+  EXPECT_EQ(m_getClassObject(zephvorda::kCLSID_ZephVordaPluginInstance, IID_IClassFactory, nullptr),
+            E_POINTER);
+  void* other = reinterpret_cast<void*>(1);
+  EXPECT_EQ(m_getClassObject(zephvorda::kCLSID_VordaViewer, IID_IClassFactory, &other),
+            CLASS_E_CLASSNOTAVAILABLE);
+  EXPECT_EQ(other, nullptr);
+  ASSERT_EQ(m_getClassObject(zephvorda::kCLSID_ZephVordaPluginInstance, IID_IClassFactory, factory.put()),
+            S_OK);
+  ComPtr<IClassFactory> again;
+  ASSERT_EQ(m_getClassObject(zephvorda::kCLSID_ZephVordaPluginInstance, IID_IClassFactory, again.put()),
+            S_OK);
+  EXPECT_EQ(factory.p, again.p);
+
+  EXPECT_EQ(m_canUnload(), S_OK);
+  IUnknown* outer = reinterpret_cast<IUnknown*>(factory.p);
+  void* aggregated = reinterpret_cast<void*>(1);
+  EXPECT_EQ(factory->CreateInstance(outer, IID_IUnknown, &aggregated), CLASS_E_NOAGGREGATION);
+  EXPECT_EQ(aggregated, nullptr);
+  IUnknown* control = nullptr;
+  ASSERT_EQ(factory->CreateInstance(nullptr, IID_IUnknown, reinterpret_cast<void**>(&control)), S_OK);
+  EXPECT_EQ(m_canUnload(), S_FALSE);
+  EXPECT_EQ(control->Release(), 0u);
+  EXPECT_EQ(m_canUnload(), S_OK);
+  ASSERT_EQ(factory->LockServer(TRUE), S_OK);
+  EXPECT_EQ(m_canUnload(), S_FALSE);
+  ASSERT_EQ(factory->LockServer(FALSE), S_OK);
+  EXPECT_EQ(m_canUnload(), S_OK);
+}
+
+TEST_F(ZephVordaControlTest, AnswersEachInterfaceOfItsMapWithOneIdentity) {
+  ComPtr<IUnknown> control;
+  Create(control);
+  const IID answered[] = {zephvorda::kIID_ZephVordaPluginInterface,
+                          IID_IDispatch,
+                          IID_IViewObjectEx,
+                          IID_IViewObject2,
+                          IID_IViewObject,
+                          IID_IOleInPlaceObjectWindowless,
+                          IID_IOleInPlaceObject,
+                          IID_IOleWindow,
+                          IID_IOleInPlaceActiveObject,
+                          IID_IOleControl,
+                          IID_IOleObject,
+                          IID_IPersistStreamInit,
+                          IID_IPersistPropertyBag,
+                          IID_IPersist,
+                          IID_IConnectionPointContainer,
+                          IID_ISpecifyPropertyPages,
+                          IID_IQuickActivate,
+                          IID_IPersistStorage,
+                          IID_IDataObject,
+                          IID_IProvideClassInfo,
+                          IID_IProvideClassInfo2,
+                          IID_IObjectSafety};
+  for (const IID& iid : answered) {
+    SCOPED_TRACE(testing::Message() << ZephPluginString(GuidText(iid).c_str()).GetUTF8CharPtr());
+    ComPtr<IUnknown> asked;
+    ASSERT_EQ(control->QueryInterface(iid, asked.put()), S_OK);
+    ComPtr<IUnknown> identity;
+    ASSERT_EQ(asked->QueryInterface(IID_IUnknown, identity.put()), S_OK);
+    EXPECT_EQ(identity.p, control.p);
+  }
+  for (const IID& iid : {IID_IOleCache, IID_IPersistFile, IID_IClassFactory}) {
+    void* out = reinterpret_cast<void*>(1);
+    EXPECT_EQ(control->QueryInterface(iid, &out), E_NOINTERFACE);
+    EXPECT_EQ(out, nullptr);
+  }
+}
+
+TEST_F(ZephVordaControlTest, PropertyBagTakesThePageParametersAsTheyAre) {
+  ComPtr<IUnknown> control;
+  Create(control);
+  ComPtr<IPersistPropertyBag> persist;
+  ASSERT_EQ(control->QueryInterface(IID_IPersistPropertyBag, persist.put()), S_OK);
+  ComPtr<IOleObject> object;
+  ASSERT_EQ(control->QueryInterface(IID_IOleObject, object.put()), S_OK);
+  ComPtr<IPersistStreamInit> stream;
+  ASSERT_EQ(control->QueryInterface(IID_IPersistStreamInit, stream.put()), S_OK);
+
+  SIZEL extent{};
+  ASSERT_EQ(object->GetExtent(DVASPECT_CONTENT, &extent), S_OK);
+  EXPECT_EQ(extent.cx, 15240);
+  EXPECT_EQ(extent.cy, 11430);
+  EXPECT_EQ(persist->Load(nullptr, nullptr), E_INVALIDARG);
+  ASSERT_EQ(persist->InitNew(), S_OK);
+  EXPECT_EQ(stream->IsDirty(), S_OK);
+
+  PropertyBag bag;
+  bag.PutUI4(L"_cx", 300);
+  bag.PutString(L"_cy", L"not a number");
+  bag.PutString(L"DocumentFile", L"part.vorda");
+  ASSERT_EQ(persist->Load(&bag, nullptr), S_OK);
+  EXPECT_EQ(stream->IsDirty(), S_FALSE);
+  ASSERT_EQ(object->GetExtent(DVASPECT_CONTENT, &extent), S_OK);
+  EXPECT_EQ(extent.cx, 300);
+  EXPECT_EQ(extent.cy, 11430);
+
+  PropertyBag saved;
+  ASSERT_EQ(persist->Save(&saved, TRUE, TRUE), S_OK);
+  ASSERT_EQ(saved.written.count(L"_cx"), 1u);
+  EXPECT_EQ(saved.written[L"_cx"].vt, VT_UI4);
+  EXPECT_EQ(saved.written[L"_cx"].ulVal, 300u);
+  EXPECT_EQ(saved.written[L"_cy"].ulVal, 11430u);
+  ASSERT_EQ(saved.written[L"DocumentFile"].vt, VT_BSTR);
+  EXPECT_STREQ(saved.written[L"DocumentFile"].bstrVal, L"part.vorda");
+}
+
+TEST_F(ZephVordaControlTest, StreamSaveAndLoadKeepThePropertyMap) {
+  ComPtr<IUnknown> first;
+  Create(first);
+  PropertyBag bag;
+  bag.PutUI4(L"_cx", 1234);
+  bag.PutUI4(L"_cy", 567);
+  bag.PutString(L"DocumentFile", L"http://server/a.rpx");
+  ComPtr<IPersistPropertyBag> persist;
+  ASSERT_EQ(first->QueryInterface(IID_IPersistPropertyBag, persist.put()), S_OK);
+  ASSERT_EQ(persist->Load(&bag, nullptr), S_OK);
+  ComPtr<IStream> stream;
+  ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, reinterpret_cast<IStream**>(stream.put())), S_OK);
+  ComPtr<IPersistStreamInit> save;
+  ASSERT_EQ(first->QueryInterface(IID_IPersistStreamInit, save.put()), S_OK);
+  ASSERT_EQ(save->Save(stream.p, TRUE), S_OK);
+
+  LARGE_INTEGER start{};
+  ComPtr<IUnknown> second;
+  Create(second);
+  ComPtr<IPersistStreamInit> load;
+  ASSERT_EQ(second->QueryInterface(IID_IPersistStreamInit, load.put()), S_OK);
+  ASSERT_EQ(stream->Seek(start, STREAM_SEEK_SET, nullptr), S_OK);
+  ASSERT_EQ(load->Load(stream.p), S_OK);
+  ComPtr<IOleObject> object;
+  ASSERT_EQ(second->QueryInterface(IID_IOleObject, object.put()), S_OK);
+  SIZEL extent{};
+  ASSERT_EQ(object->GetExtent(DVASPECT_CONTENT, &extent), S_OK);
+  EXPECT_EQ(extent.cx, 1234);
+  EXPECT_EQ(extent.cy, 567);
+  PropertyBag saved;
+  ComPtr<IPersistPropertyBag> persist2;
+  ASSERT_EQ(second->QueryInterface(IID_IPersistPropertyBag, persist2.put()), S_OK);
+  ASSERT_EQ(persist2->Save(&saved, TRUE, TRUE), S_OK);
+  EXPECT_STREQ(saved.written[L"DocumentFile"].bstrVal, L"http://server/a.rpx");
+
+  // A truncated stream changes nothing.
+  ComPtr<IStream> cut;
+  ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, reinterpret_cast<IStream**>(cut.put())), S_OK);
+  const unsigned char bytes[] = {VT_UI4, 0, 1, 0};
+  ASSERT_EQ(cut->Write(bytes, sizeof(bytes), nullptr), S_OK);
+  ASSERT_EQ(cut->Seek(start, STREAM_SEEK_SET, nullptr), S_OK);
+  EXPECT_EQ(load->Load(cut.p), E_FAIL);
+  ASSERT_EQ(object->GetExtent(DVASPECT_CONTENT, &extent), S_OK);
+  EXPECT_EQ(extent.cx, 1234);
+}
+
+TEST_F(ZephVordaControlTest, ObjectSafetyCoversEveryAnsweredInterface) {
+  ComPtr<IUnknown> control;
+  Create(control);
+  ComPtr<IObjectSafety> safety;
+  ASSERT_EQ(control->QueryInterface(IID_IObjectSafety, safety.put()), S_OK);
+  struct Row {
+    IID iid;
+    DWORD mask, enabled;
+    HRESULT setResult;
+    HRESULT getResult;
+    DWORD supported, enabledAfter;
+  };
+  const Row rows[] = {
+      {IID_IDispatch, 1, 1, S_OK, S_OK, 3, 1},
+      {IID_IPersistPropertyBag, 2, 2, S_OK, S_OK, 3, 3},
+      {IID_IDispatch, 1, 0, S_OK, S_OK, 3, 2},
+      {IID_IDispatch, 4, 4, E_FAIL, S_OK, 3, 2},
+      {IID_IPersistFile, 1, 1, E_NOINTERFACE, E_NOINTERFACE, 0, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << "mask " << row.mask << " enabled " << row.enabled);
+    EXPECT_EQ(safety->SetInterfaceSafetyOptions(row.iid, row.mask, row.enabled), row.setResult);
+    DWORD supported = 99, enabled = 99;
+    EXPECT_EQ(safety->GetInterfaceSafetyOptions(row.iid, &supported, &enabled), row.getResult);
+    EXPECT_EQ(supported, row.supported);
+    EXPECT_EQ(enabled, row.enabledAfter);
+  }
+}
+
+TEST_F(ZephVordaControlTest, VersionIsMinorBuildAndRevisionOfTheFileVersion) {
+  // The library's file version is 6.418.2.5.
+  ComPtr<IDispatch> control;
+  ASSERT_EQ(CoCreateInstance(zephvorda::kCLSID_ZephVordaPluginInstance, nullptr, CLSCTX_INPROC_SERVER,
+                             IID_IDispatch, control.put()),
+            S_OK);
+  LPOLESTR name = const_cast<LPOLESTR>(L"Version");
+  DISPID id = 0;
+  ASSERT_EQ(control->GetIDsOfNames(IID_NULL, &name, 1, 0x400, &id), S_OK);
+  DISPPARAMS none{nullptr, nullptr, 0, 0};
+  VARIANT result;
+  VariantInit(&result);
+  ASSERT_EQ(control->Invoke(id, IID_NULL, 0x400, DISPATCH_PROPERTYGET, &none, &result, nullptr, nullptr),
+            S_OK);
+  ASSERT_EQ(result.vt, VT_BSTR);
+  EXPECT_STREQ(result.bstrVal, L"18.2.5");
+  VariantClear(&result);
+  ComPtr<ZephVordaPluginInterface> typed;
+  ASSERT_EQ(control->QueryInterface(zephvorda::kIID_ZephVordaPluginInterface, typed.put()), S_OK);
+  EXPECT_EQ(typed->get_Version(nullptr), E_POINTER);
+  EXPECT_EQ(typed->get_DocumentFile(nullptr), E_POINTER);
+  LPOLESTR unknown = const_cast<LPOLESTR>(L"NoSuchMember");
+  EXPECT_EQ(control->GetIDsOfNames(IID_NULL, &unknown, 1, 0x400, &id), DISP_E_UNKNOWNNAME);
+}
+
+class ZephVordaControlPageTest : public ZephVordaControlTest {
+ protected:
+  void SetUp() override {
+    ZephVordaControlTest::SetUp();
+    m_report = m_temp / L"viewer.txt";
+    SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_REPORT", m_report.c_str());
+    SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_MODE", L"exit:0");
+    SetEnvironmentVariableW(L"ZEPHVORDA_TEST_BIN", BinFolder().c_str());
+    RegisterViewer(L"\"%ZEPHVORDA_TEST_BIN%ZephFakeViewer.exe\" -object %1");
+  }
+  bool ViewerStarted() {
+    return PumpUntil([&] { return zephtest::ReadBytes(m_report).rfind("args", 0) == 0; });
+  }
+  // The resolved DocumentFile once the property thread has it.
+  std::wstring WaitForDocument(IUnknown* control) {
+    std::wstring value;
+    PumpUntil([&] {
+      HRESULT hr = E_FAIL;
+      value = DocumentFile(control, &hr);
+      return hr == S_OK;
+    });
+    return value;
+  }
+
+  zephtest::TempFolder m_temp;
+  std::wstring m_report;
+};
+
+TEST_F(ZephVordaControlPageTest, InPlaceActivationResolvesTheDocumentAndStartsTheViewer) {
+  Site site(L"http://server/pages/page.html");
+  ComPtr<IUnknown> control;
+  Create(control);
+  PropertyBag bag;
+  bag.PutString(L"DocumentFile", L"part.vorda");
+  Activate(control.p, &bag, site);
+  EXPECT_EQ(site.activated, 1);
+  ComPtr<IOleInPlaceObject> inPlace;
+  ASSERT_EQ(control->QueryInterface(IID_IOleInPlaceObject, inPlace.put()), S_OK);
+  HWND window = nullptr;
+  ASSERT_EQ(inPlace->GetWindow(&window), S_OK);
+  ASSERT_TRUE(IsWindow(window));
+  EXPECT_EQ(GetParent(window), site.page);
+  const LONG style = GetWindowLongW(window, GWL_STYLE);
+  EXPECT_EQ(style & (WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN),
+            WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
+  RECT rect{};
+  GetWindowRect(window, &rect);
+  EXPECT_EQ(rect.right - rect.left, 320);
+  EXPECT_EQ(rect.bottom - rect.top, 240);
+
+  EXPECT_EQ(WaitForDocument(control.p), L"http://server/pages/part.vorda");
+  EXPECT_TRUE(ViewerStarted());
+
+  ASSERT_EQ(inPlace->InPlaceDeactivate(), S_OK);
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_EQ(site.deactivated, 1);
+  HWND none = reinterpret_cast<HWND>(1);
+  EXPECT_EQ(inPlace->GetWindow(&none), E_FAIL);
+}
+
+TEST_F(ZephVordaControlPageTest, FullPageDocumentQueuesThePageUrlAndAnOrdinaryPageQueuesNothing) {
+  {
+    Site site(L"http://server/docs/model.vorda");
+    ComPtr<IUnknown> control;
+    Create(control);
+    Activate(control.p, nullptr, site);
+    EXPECT_EQ(WaitForDocument(control.p), L"http://server/docs/model.vorda");
+    EXPECT_TRUE(ViewerStarted());
+  }
+  {
+    Site site(L"http://server/pages/page.html");
+    ComPtr<IUnknown> control;
+    Create(control);
+    Activate(control.p, nullptr, site);
+    HRESULT hr = E_FAIL;
+    EXPECT_EQ(DocumentFile(control.p, &hr), L"");
+    EXPECT_EQ(hr, S_FALSE);
+    // A script sets the document later; the viewer starts then.
+    ComPtr<ZephVordaPluginInterface> typed;
+    ASSERT_EQ(control->QueryInterface(zephvorda::kIID_ZephVordaPluginInterface, typed.put()), S_OK);
+    BSTR value = SysAllocString(L"later.rpx");
+    EXPECT_EQ(typed->put_DocumentFile(value), S_OK);
+    // The same value in another letter case is the same document.
+    BSTR upper = SysAllocString(L"LATER.RPX");
+    EXPECT_EQ(typed->put_DocumentFile(upper), S_OK);
+    SysFreeString(value);
+    SysFreeString(upper);
+    EXPECT_EQ(WaitForDocument(control.p), L"http://server/pages/later.rpx");
+  }
+}
+
+TEST_F(ZephVordaControlPageTest, PartViewerKeepsTheControlPassive) {
+  Site site(L"http://server/pages/page.html");
+  ComPtr<IUnknown> control;
+  Create(control);
+  PropertyBag bag;
+  bag.PutString(L"DocumentFile", L"PartViewer");
+  Activate(control.p, &bag, site);
+  HRESULT hr = E_FAIL;
+  EXPECT_EQ(DocumentFile(control.p, &hr), L"");
+  EXPECT_EQ(hr, S_FALSE);
+  ComPtr<ZephVordaPluginInterface> typed;
+  ASSERT_EQ(control->QueryInterface(zephvorda::kIID_ZephVordaPluginInterface, typed.put()), S_OK);
+  BSTR value = SysAllocString(L"part.vorda");
+  EXPECT_EQ(typed->put_DocumentFile(value), E_FAIL);
+  SysFreeString(value);
+}
+
+// ---------------------------------------------------------------------------
+// The control's hooks, on the class itself.
+
+class ZephVordaControlHookTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+    ASSERT_EQ(ZephVordaPluginInstance::Create(IID_IUnknown, m_unknown.put()), S_OK);
+    m_control = static_cast<ZephVordaPluginInstance*>(static_cast<ZephVordaPluginInterface*>(m_unknown.p));
+    ComPtr<IConnectionPointContainer> container;
+    ASSERT_EQ(m_unknown->QueryInterface(IID_IConnectionPointContainer, container.put()), S_OK);
+    IConnectionPoint* none = reinterpret_cast<IConnectionPoint*>(1);
+    EXPECT_EQ(container->FindConnectionPoint(IID_IPropertyNotifySink, &none), CONNECT_E_NOCONNECTION);
+    EXPECT_EQ(none, nullptr);
+    ASSERT_EQ(container->FindConnectionPoint(zephvorda::kIID_ZephPluginInstanceMSEvents, &m_point.p), S_OK);
+  }
+  void TearDown() override {
+    if (m_point.p) m_point.p->Release();
+    m_point.p = nullptr;
+    if (m_unknown.p) {
+      EXPECT_EQ(m_unknown.p->Release(), 0u);
+    }
+    m_unknown.p = nullptr;
+    UnregisterViewer();
+    CoUninitialize();
+  }
+  int Listeners() {
+    int count = -1;
+    EXPECT_EQ(m_control->GetEventListenersCount(count), S_OK);
+    return count;
+  }
+
+  ComPtr<IUnknown> m_unknown;
+  ZephVordaPluginInstance* m_control = nullptr;
+  ComPtr<IConnectionPoint> m_point;
+};
+
+TEST_F(ZephVordaControlHookTest, ListenerCountIsTheSizeOfTheSinkTable) {
+  EXPECT_EQ(Listeners(), 0);
+  EventSink sinks[6];
+  DWORD cookies[6] = {};
+  ASSERT_EQ(m_point->Advise(&sinks[0], &cookies[0]), S_OK);
+  EXPECT_EQ(Listeners(), 4);
+  for (int i = 1; i < 4; ++i) ASSERT_EQ(m_point->Advise(&sinks[i], &cookies[i]), S_OK);
+  EXPECT_EQ(Listeners(), 4);
+  ASSERT_EQ(m_point->Advise(&sinks[4], &cookies[4]), S_OK);
+  EXPECT_EQ(Listeners(), 8);
+  // An emptied slot keeps the size and is the next one taken.
+  ASSERT_EQ(m_point->Unadvise(cookies[1]), S_OK);
+  EXPECT_EQ(Listeners(), 8);
+  EXPECT_EQ(m_point->Unadvise(cookies[1]), CONNECT_E_NOCONNECTION);
+  ASSERT_EQ(m_point->Advise(&sinks[5], &cookies[5]), S_OK);
+  EXPECT_EQ(cookies[5], cookies[1]);
+  EXPECT_EQ(sinks[1].refs, 1);
+  for (int i : {0, 2, 3, 4, 5}) ASSERT_EQ(m_point->Unadvise(cookies[i]), S_OK);
+  for (const EventSink& sink : sinks) EXPECT_EQ(sink.refs, 1);
+}
+
+TEST_F(ZephVordaControlHookTest, ThrowEventFiresEverySinkWithReversedArguments) {
+  EXPECT_EQ(m_control->ThrowEvent(L"none", L"", nullptr, nullptr), S_OK);
+  EventSink first, second, object1, object2;
+  second.answer = S_FALSE;
+  DWORD cookie1 = 0, cookie2 = 0;
+  ASSERT_EQ(m_point->Advise(&first, &cookie1), S_OK);
+  ASSERT_EQ(m_point->Advise(&second, &cookie2), S_OK);
+  EXPECT_EQ(m_control->ThrowEvent(L"OnLoad", L"data", &object1, &object2), S_FALSE);
+  for (EventSink* sink : {&first, &second}) {
+    ASSERT_EQ(sink->calls.size(), 1u);
+    const EventSink::Call& call = sink->calls[0];
+    EXPECT_EQ(call.id, 1);
+    EXPECT_EQ(call.locale, 0x400u);
+    EXPECT_EQ(call.flags, DISPATCH_METHOD);
+    EXPECT_EQ(call.strings, (std::vector<std::wstring>{L"OnLoad", L"data"}));
+    EXPECT_EQ(call.first, &object1);
+    EXPECT_EQ(call.second, &object2);
+  }
+  // The references added for the call are dropped after it.
+  EXPECT_EQ(object1.refs, 1);
+  EXPECT_EQ(object2.refs, 1);
+  ASSERT_EQ(m_point->Unadvise(cookie1), S_OK);
+  ASSERT_EQ(m_point->Unadvise(cookie2), S_OK);
+}
+
+// A sink that records what reaches it.
+class RecordingSink final : public ZephPluginInstanceHttp {
+ public:
+  std::vector<std::wstring>* log;
+  HRESULT endAnswer = S_OK;
+  explicit RecordingSink(std::vector<std::wstring>* to) : log(to) {}
+  ~RecordingSink() override { log->push_back(L"deleted"); }
+  HRESULT SetResponseHeaders(const wchar_t* headers) override {
+    log->push_back(std::wstring(L"headers:") + headers);
+    return S_OK;
+  }
+  HRESULT SetBodyBlock(const unsigned char* bytes, unsigned length) override {
+    log->push_back(L"body:" + std::wstring(bytes, bytes + length));
+    return S_OK;
+  }
+  HRESULT EndResponse() override {
+    log->push_back(L"end");
+    endThread = GetCurrentThreadId();
+    return endAnswer;
+  }
+  DWORD endThread = 0;
+};
+
+TEST_F(ZephVordaControlHookTest, HeadIsAnsweredLocallyAndOtherRequestsNeedASink) {
+  std::vector<std::wstring> log;
+  auto* sink = new RecordingSink(&log);
+  EXPECT_EQ(m_control->HttpRequest(L"head", L"http://server/file.bin", L"", nullptr, 0, sink, false), S_OK);
+  EXPECT_EQ(log,
+            (std::vector<std::wstring>{L"headers:HTTP/1.1 200 OK\r\nContent-Length: 12\r\n\r\n", L"end"}));
+  EXPECT_EQ(m_control->HttpRequest(L"GET", L"http://server/file.bin", L"", nullptr, 0, nullptr, false),
+            E_FAIL);
+  // Without a window the request cannot run; the sink keeps only its creator's reference.
+  log.clear();
+  EXPECT_EQ(m_control->HttpRequest(L"GET", L"http://server/file.bin", L"", nullptr, 0, sink, false), E_FAIL);
+  EXPECT_EQ(sink->Release(), 0u);
+  EXPECT_EQ(log, (std::vector<std::wstring>{L"deleted"}));
+}
+
+// A loopback server that answers one request with `response` and keeps the
+// request's head.
+class OneShotServer {
+ public:
+  explicit OneShotServer(std::string response) : m_response(std::move(response)) {
+    WSADATA data;
+    WSAStartup(MAKEWORD(2, 2), &data);
+    m_listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in where{};
+    where.sin_family = AF_INET;
+    inet_pton(AF_INET, "127.0.0.1", &where.sin_addr);
+    if (bind(m_listener, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0 ||
+        listen(m_listener, 1) != 0) {
+      return;
+    }
+    int length = sizeof where;
+    getsockname(m_listener, reinterpret_cast<sockaddr*>(&where), &length);
+    m_port = ntohs(where.sin_port);
+    m_thread = std::thread([this] {
+      SOCKET client = accept(m_listener, nullptr, nullptr);
+      if (client == INVALID_SOCKET) return;
+      char chunk[4096];
+      while (m_head.find("\r\n\r\n") == std::string::npos) {
+        const int n = recv(client, chunk, sizeof chunk, 0);
+        if (n <= 0) break;
+        m_head.append(chunk, n);
+      }
+      send(client, m_response.data(), static_cast<int>(m_response.size()), 0);
+      shutdown(client, SD_BOTH);
+      closesocket(client);
+    });
+  }
+  ~OneShotServer() {
+    closesocket(m_listener);
+    if (m_thread.joinable()) m_thread.join();
+    WSACleanup();
+  }
+  unsigned short port() const { return m_port; }
+  // Valid once the response was sent.
+  const std::string& head() const { return m_head; }
+
+ private:
+  std::string m_response;
+  SOCKET m_listener = INVALID_SOCKET;
+  unsigned short m_port = 0;
+  std::thread m_thread;
+  std::string m_head;
+};
+
+TEST_F(ZephVordaControlHookTest, RequestRunsWithWinInetAndReportsOnTheWindowsThread) {
+  OneShotServer server("HTTP/1.1 200 OK\r\nContent-Length: 5\r\nConnection: close\r\n\r\nhello");
+  ASSERT_NE(server.port(), 0);
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"ZephVordaControlHookWindow";
+  RegisterClassW(&wc);
+  HWND window = CreateWindowExW(0, wc.lpszClassName, L"plug-in", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr,
+                                nullptr, wc.hInstance, nullptr);
+  bool callPrevious = true;
+  m_control->OnMessage(window, ZephPluginInstance::kAttachMessage, 0, 0, callPrevious);
+
+  std::vector<std::wstring> log;
+  auto* sink = new RecordingSink(&log);
+  const std::wstring url = L"http://127.0.0.1:" + std::to_wstring(server.port()) + L"/data/part.bin";
+  const DWORD browserThread = GetCurrentThreadId();
+  ASSERT_EQ(m_control->HttpRequest(L"GET", url.c_str(), L"X-Test: yes\r\n", nullptr, 0, sink, false), S_OK);
+  ASSERT_TRUE(PumpUntil([&] { return !log.empty() && log.back() == L"end"; }));
+  EXPECT_EQ(sink->endThread, browserThread);
+  ASSERT_EQ(log.size(), 3u);
+  EXPECT_EQ(log[0].rfind(L"headers:HTTP/1.1 200 OK\r\n", 0), 0u);
+  EXPECT_NE(log[0].find(L"Content-Length: 5"), std::wstring::npos);
+  EXPECT_EQ(log[1], L"body:hello");
+  EXPECT_NE(server.head().find("GET /data/part.bin HTTP/1.1"), std::string::npos);
+  EXPECT_NE(server.head().find("X-Test: yes"), std::string::npos);
+  // The end dropped the host's reference: the creator's is the last.
+  EXPECT_EQ(sink->Release(), 0u);
+  EXPECT_EQ(log.back(), L"deleted");
+  DestroyWindow(window);
+}
+
+TEST_F(ZephVordaControlHookTest, RelayFeedsTheSinkAndTheEndDropsTheHostsReference) {
+  std::vector<std::wstring> log;
+  auto* sink = new RecordingSink(&log);
+  sink->AddRef();  // the host's reference for the reports
+  const wchar_t headers[] = L"Content-Length: 3\r\n";
+  unsigned char body[] = {'a', 'b', 'c'};
+  struct Row {
+    HttpRequestCallbackStatus status;
+    unsigned value;
+    void* data;
+    long answer;
+  };
+  const Row rows[] = {
+      {HttpRequestCallbackStatus_Headers, 0, const_cast<wchar_t*>(headers), 0},
+      {HttpRequestCallbackStatus_Headers, sizeof(headers), nullptr, 0},
+      {HttpRequestCallbackStatus_Headers, sizeof(headers), const_cast<wchar_t*>(headers), S_OK},
+      {HttpRequestCallbackStatus_Status200, 0, nullptr, 0},
+      {HttpRequestCallbackStatus_ContentLength, 3, nullptr, 0},
+      {HttpRequestCallbackStatus_BodyBlock, 0, body, 0},
+      {HttpRequestCallbackStatus_BodyBlock, 3, body, S_OK},
+      {HttpRequestCallbackStatus_Failed, 404, nullptr, E_FAIL},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << "status " << row.status << " value " << row.value);
+    EXPECT_EQ(ZephPluginInstanceHttpRelay::Callback(sink, row.status, row.value, row.data), row.answer);
+  }
+  EXPECT_EQ(ZephPluginInstanceHttpRelay::Callback(nullptr, HttpRequestCallbackStatus_End, 0, nullptr),
+            E_FAIL);
+  sink->endAnswer = E_ABORT;
+  EXPECT_EQ(ZephPluginInstanceHttpRelay::Callback(sink, HttpRequestCallbackStatus_End, 0, nullptr), E_ABORT);
+  EXPECT_EQ(log, (std::vector<std::wstring>{L"headers:Content-Length: 3\r\n", L"body:abc", L"end"}));
+  EXPECT_EQ(sink->Release(), 0u);
+}
+
+TEST_F(ZephVordaControlHookTest, ViewerCommandLineComesFromItsLocalServerRegistration) {
+  ZephPluginString line = L"untouched";
+  ZephPluginStringMap environment;
+  EXPECT_EQ(m_control->GetViewerCommandLine(line, environment), E_FAIL);
+  EXPECT_STREQ(line.GetWideCharPtr(), L"untouched");
+  SetEnvironmentVariableW(L"ZEPHVORDA_TEST_VIEWER", L"C:\\viewer");
+  RegisterViewer(L"\"%ZEPHVORDA_TEST_VIEWER%\\viewer.exe\" -object %1");
+  ASSERT_EQ(m_control->GetViewerCommandLine(line, environment), S_OK);
+  EXPECT_STREQ(line.GetWideCharPtr(), L"\"C:\\viewer\\viewer.exe\" -object %1");
+  EXPECT_EQ(environment.GetSize(), 0);
+}
+
+TEST_F(ZephVordaControlHookTest, CookiesComeFromTheWinInetStoreForTheUrlAsAFolder) {
+  ZephPluginMemoryBuffer* cookies = nullptr;
+  EXPECT_EQ(m_control->GetCookies(L"http://cookies.example/none", cookies), E_FAIL);
+  EXPECT_EQ(cookies, nullptr);
+  ASSERT_TRUE(InternetSetCookieA("http://cookies.example/app/", "session", "abc"));
+  ASSERT_EQ(m_control->GetCookies(L"http://cookies.example/app", cookies), S_OK);
+  ASSERT_NE(cookies, nullptr);
+  const std::string text(reinterpret_cast<const char*>(cookies->GetData(false)));
+  EXPECT_EQ(text, "session=abc");
+  delete cookies;
+}
+
+TEST_F(ZephVordaControlHookTest, NameIsThePlaceholder) {
+  ZephPluginString name;
+  ASSERT_EQ(m_control->GetPluginName(name), S_OK);
+  EXPECT_STREQ(name.GetWideCharPtr(), L"<PluginName>");
+}
+
+}  // namespace
