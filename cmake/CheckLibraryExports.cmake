@@ -1,9 +1,11 @@
 # Checks that a shared library's dynamic symbols are its interface classes,
 # and the functions it exports by plain name, only.
-#   cmake -DNM=... -DLIBRARY=... -DCLASSES=<class,...> [-DFUNCTIONS=<name,...>]
+#   cmake -DNM=... -DLIBRARY=... -DCLASSES=<class,...> [-DFUNCTIONS=<name,...>] [-DDATA=<name,...>]
 #         -P CheckLibraryExports.cmake
 string(REPLACE "," ";" interface "${CLASSES}")
 string(REPLACE "," ";" functions "${FUNCTIONS}")
+# [-DDATA=<name,...>]: data exported by plain name (interface identifiers).
+string(REPLACE "," ";" data "${DATA}")
 execute_process(COMMAND ${NM} -D -C --defined-only "${LIBRARY}" OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "${NM} failed on ${LIBRARY}")
@@ -15,6 +17,12 @@ foreach(line IN LISTS lines)
   # template instantiations are weak copies that every user of them emits.
   if(line STREQUAL "" OR line MATCHES " [AB] (__bss_start|_edata|_end)$"
      OR line MATCHES " [WVu] (std::|__gnu_cxx::|void std::|bool std::|typeinfo (name )?for std::|vtable for std::)")
+    continue()
+  endif()
+  # Weak type information of a class whose key function lives elsewhere (an
+  # interface of another library, a function type) is a compiler-made copy
+  # that the sanitizer's type checks use, not an entry of this library.
+  if(line MATCHES " V typeinfo (name )?for ")
     continue()
   endif()
   set(own FALSE)
@@ -35,6 +43,11 @@ foreach(line IN LISTS lines)
       set(own TRUE)
     endif()
   endforeach()
+  foreach(name IN LISTS data)
+    if(line MATCHES " [RDB] (__odr_asan[.])?${name}$")
+      set(own TRUE)
+    endif()
+  endforeach()
   if(NOT own)
     message(FATAL_ERROR "${LIBRARY} exports a foreign symbol: ${line}")
   endif()
@@ -48,6 +61,11 @@ endforeach()
 foreach(function IN LISTS functions)
   if(NOT dump MATCHES " T ${function}\n")
     message(FATAL_ERROR "${LIBRARY} does not export ${function}")
+  endif()
+endforeach()
+foreach(name IN LISTS data)
+  if(NOT dump MATCHES " [RDB] ${name}\n")
+    message(FATAL_ERROR "${LIBRARY} does not export ${name}")
   endif()
 endforeach()
 message(STATUS "${count} exports, all of the library's interface")

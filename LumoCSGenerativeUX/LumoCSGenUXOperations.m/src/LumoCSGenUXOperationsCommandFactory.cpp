@@ -6,9 +6,12 @@
 #include <type_traits>
 
 #include "BrelCommandLibrary.h"
+#include "CreateLumoCSGenUXIterativeOperation.h"
 #include "LumoCSGenUXBasicOperation.h"
 #include "LumoCSGenUXIterativeOperation.h"
+#include "LumoCSGenUXPointOnSupportOperation.h"
 #include "LumoCSGenUXReadOnlyOperation.h"
+#include "LumoCSGenUXSelectionSuggestionsOperation.h"
 #include "QORDictionary.h"
 
 namespace {
@@ -48,15 +51,21 @@ BrelOperation* Create(Ovn::Node& node) noexcept {
   }
 
 LUMO_GENUX_OPERATION(LumoCSGenUXBasicOperation)
+LUMO_GENUX_OPERATION(CreateLumoCSGenUXIterativeOperation)
 LUMO_GENUX_OPERATION(LumoCSGenUXIterativeOperation)
+LUMO_GENUX_OPERATION(LumoCSGenUXPointOnSupportOperation)
 LUMO_GENUX_OPERATION(LumoCSGenUXReadOnlyOperation)
+LUMO_GENUX_OPERATION(LumoCSGenUXSelectionSuggestionsOperation)
 
 namespace {
 
 constexpr OperationEntry kOperations[] = {
     kEntryLumoCSGenUXBasicOperation,
+    kEntryCreateLumoCSGenUXIterativeOperation,
     kEntryLumoCSGenUXIterativeOperation,
+    kEntryLumoCSGenUXPointOnSupportOperation,
     kEntryLumoCSGenUXReadOnlyOperation,
+    kEntryLumoCSGenUXSelectionSuggestionsOperation,
 };
 
 struct LumoCSGenUXOperationsRegistration {

@@ -7,6 +7,9 @@ if(TARGET QORHostLoader AND TARGET LumoCSGenUXOperations)
   target_include_directories(LumoCSGenUXOperationsTests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
   target_link_libraries(LumoCSGenUXOperationsTests PRIVATE QORHostLoader LumoCSGenerativeUXInterfaces QORSystem
     QOROvn QORJSON nlohmann_json::nlohmann_json ${CMAKE_DL_LIBS})
+  # The create-iterative test's context node leads to a document and its part
+  # container; the selection-suggestion test's features have modeler bodies.
+  target_link_libraries(LumoCSGenUXOperationsTests PRIVATE QORPLM QORFeature QORGeometryOCCT)
   # Loaded by name at run time, as the host does.
   add_dependencies(LumoCSGenUXOperationsTests LumoCSGenUXOperations)
 endif()

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "OvnISceneBuilder.h"
+#include "OvnSceneSettings.h"
 #include "QORBaseUnknown.h"
 
 #ifndef QOR_OVN_API
@@ -17,6 +18,9 @@ class QOR_OVN_API OvnISceneFactory : public QORBaseUnknown {
   // The session's builder, with a reference for the caller; on failure the
   // code and builder null.
   virtual HRESULT GetSceneBuilder(OvnISceneBuilder*& builder) = 0;
+  // The session's 3D scene (one per session, made at the first request),
+  // with a reference for the caller; on failure the code and scene null.
+  virtual HRESULT GetScene(OvnScene*& scene) = 0;
 
  protected:
   ~OvnISceneFactory() override = default;

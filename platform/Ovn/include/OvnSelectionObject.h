@@ -48,6 +48,10 @@ class QOR_OVN_API OvnSelectionObject {
   // path is null on every failure.
   virtual HRESULT GetPathElement(QORPathElement*& path) const;
 
+  // The view tree key the selection was made in, with a reference for the
+  // caller. E_FAIL and key null when no key of its recorded id is alive.
+  virtual HRESULT GetViewTreeKey(OvnViewTreeKey*& key) const;
+
   // A fresh default selection (empty id path, empty tree key), owned by the
   // caller. E_OUTOFMEMORY and null when memory runs out.
   static HRESULT GetDefaultValue(OvnSelectionObject*& value);

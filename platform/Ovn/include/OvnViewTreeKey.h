@@ -19,6 +19,10 @@ class QOR_OVN_API OvnViewTreeKey : public OvnViewModelSharableObject {
   // Never empty.
   const QORUnicodeString& GetKeyId() const { return keyId_; }
 
+  // The live key of that id, with a reference for the caller; null when no
+  // key of that id exists.
+  static OvnViewTreeKey* Find(const QORUnicodeString& keyId);
+
  protected:
   ~OvnViewTreeKey() override;
 

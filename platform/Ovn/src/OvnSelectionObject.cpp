@@ -68,6 +68,11 @@ OvnSelectionObject::OvnSelectionObject() = default;
 
 OvnSelectionObject::~OvnSelectionObject() = default;
 
+HRESULT OvnSelectionObject::GetViewTreeKey(OvnViewTreeKey*& key) const {
+  key = OvnViewTreeKey::Find(treeKey_);
+  return key ? S_OK : E_FAIL;
+}
+
 HRESULT OvnSelectionObject::GetPathElement(QORPathElement*& path) const {
   path = nullptr;
   if (path_) {

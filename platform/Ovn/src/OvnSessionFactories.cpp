@@ -109,6 +109,20 @@ void* OvnSceneFactory::QueryOwnInterface(const IID& iid) {
   return OvnISceneFactory::QueryOwnInterface(iid);
 }
 
+HRESULT OvnSceneFactory::GetScene(OvnScene*& scene) {
+  scene = nullptr;
+  if (!scene_) {
+    try {
+      scene_.attach(new OvnScene());
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
+    }
+  }
+  scene_->AddRef();
+  scene = scene_.get();
+  return S_OK;
+}
+
 HRESULT OvnSceneFactory::GetSceneBuilder(OvnISceneBuilder*& builder) {
   builder = nullptr;
   if (const HRESULT fault = OvnHooks().getBuilderFault; fault != S_OK) return fault;

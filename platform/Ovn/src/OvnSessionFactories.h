@@ -48,6 +48,7 @@ class OvnSceneFactory final : public OvnISceneFactory {
  public:
   OvnSceneFactory();
   HRESULT GetSceneBuilder(OvnISceneBuilder*& builder) override;
+  HRESULT GetScene(OvnScene*& scene) override;
 
  protected:
   ~OvnSceneFactory() override;
@@ -55,6 +56,7 @@ class OvnSceneFactory final : public OvnISceneFactory {
 
  private:
   OvnISceneBuilder_var builder_;  // made at the first request
+  OvnScene_var scene_;            // made at the first request
 };
 
 // Code extension of "QORSession".

@@ -377,3 +377,30 @@ TEST_F(SelectionObjectTest, ConversionHookShapesWhatTheStaticConversionGives) {
   OvnTestHooks::Reset();
   EXPECT_EQ(OvnTestHooks::GetSelectionConversionCalls(), 0);
 }
+
+TEST_F(SelectionObjectTest, TheViewTreeKeyIsTheLiveKeyOfTheRecordedId) {
+  OvnSharableVar<OvnViewTreeKey> key = NewKey();
+  const QORUnicodeString id = key->GetKeyId();
+  Ovn::Parameters nested;
+  ASSERT_EQ(nested.FromJSON(R"({"idPath":"0A1B","treeKey":")" + id.str() + R"("})"), S_OK);
+  std::unique_ptr<OvnSelectionObject> selection = Unserialize(nested);
+  ASSERT_TRUE(selection);
+
+  OvnViewTreeKey* found = nullptr;
+  ASSERT_EQ(selection->GetViewTreeKey(found), S_OK);
+  EXPECT_EQ(found, key.get());
+  EXPECT_EQ(key->GetRefCount(), 2u);  // one for the caller
+  found->Release();
+
+  // Once the key is gone, the selection has none.
+  key.reset();
+  found = reinterpret_cast<OvnViewTreeKey*>(&nested);
+  EXPECT_EQ(selection->GetViewTreeKey(found), E_FAIL);
+  EXPECT_EQ(found, nullptr);
+
+  OvnSelectionObject* fresh = nullptr;
+  ASSERT_EQ(OvnSelectionObject::GetDefaultValue(fresh), S_OK);
+  std::unique_ptr<OvnSelectionObject> owned(fresh);
+  EXPECT_EQ(owned->GetViewTreeKey(found), E_FAIL);
+  EXPECT_EQ(OvnViewTreeKey::Find(""), nullptr);
+}

@@ -3,6 +3,9 @@
 // representation reference. It holds no reference on it.
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include "QORBaseUnknown.h"
 #include "QORPLMExport.h"
 #include "QORPLMPhysicalId.h"
@@ -17,10 +20,22 @@ class QOR_PLM_API QORDocument : public QORBaseUnknown {
   // The representation's display name when the document was made.
   const QORUnicodeString& GetName() const { return name_; }
 
+  // The applicative container named name (the modeler's data in the
+  // document), asked for iid: S_OK and *container with a reference for the
+  // caller. E_FAIL when the document holds no container of that name,
+  // E_NOINTERFACE when the container does not offer iid, E_POINTER for a null
+  // out pointer; *container is null on failure.
+  HRESULT GetApplicativeContainer(const QORUnicodeString& name, const IID& iid, void** container);
+  // Keeps container (with a reference) under name: S_OK, or S_FALSE when it
+  // replaced another. E_INVALIDARG for an empty name or a null container.
+  // The container must not hold a reference on the document.
+  HRESULT SetApplicativeContainer(const QORUnicodeString& name, QORBaseUnknown* container);
+
  protected:
   ~QORDocument() override;
 
  private:
   QORPLMPhysicalId repReferenceId_;
   QORUnicodeString name_;
+  std::vector<std::pair<QORUnicodeString, QORBaseUnknown_var>> containers_;
 };

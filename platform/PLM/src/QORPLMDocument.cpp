@@ -10,6 +10,26 @@ QORDocument::QORDocument(const QORPLMPhysicalId& repReferenceId, const QORUnicod
 
 QORDocument::~QORDocument() = default;
 
+HRESULT QORDocument::GetApplicativeContainer(const QORUnicodeString& name, const IID& iid, void** container) {
+  if (!container) return E_POINTER;
+  *container = nullptr;
+  for (const auto& [containerName, held] : containers_)
+    if (containerName == name) return held->QueryInterface(iid, container);
+  return E_FAIL;
+}
+
+HRESULT QORDocument::SetApplicativeContainer(const QORUnicodeString& name, QORBaseUnknown* container) {
+  if (name.IsEmpty() || !container) return E_INVALIDARG;
+  QORBaseUnknown_var held(container);
+  for (auto& [containerName, kept] : containers_)
+    if (containerName == name) {
+      kept = std::move(held);
+      return S_FALSE;
+    }
+  containers_.emplace_back(name, std::move(held));
+  return S_OK;
+}
+
 // --- Representation reference -------------------------------------------------
 
 QORPLMRepReferenceDataAccess::~QORPLMRepReferenceDataAccess() {

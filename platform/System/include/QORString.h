@@ -50,6 +50,10 @@ class QOR_SYSTEM_API QORUnicodeString {
 
   int GetLengthInByte() const { return static_cast<int>(text_.size()); }
   int GetLengthInChar() const;
+
+  // 2 when the texts are identical, 1 when they differ only in the case of
+  // ASCII letters, 0 otherwise.
+  int Compare(const QORUnicodeString& other) const;
   bool IsEmpty() const { return text_.empty(); }
   const std::string& str() const { return text_; }
   std::string& str() { return text_; }

@@ -120,3 +120,15 @@ int QORUnicodeString::GetLengthInChar() const {
   }
   return n;
 }
+
+int QORUnicodeString::Compare(const QORUnicodeString& other) const {
+  if (text_ == other.text_) return 2;
+  if (text_.size() != other.text_.size()) return 0;
+  for (size_t i = 0; i < text_.size(); ++i) {
+    unsigned char a = static_cast<unsigned char>(text_[i]), b = static_cast<unsigned char>(other.text_[i]);
+    if (a >= 'A' && a <= 'Z') a = static_cast<unsigned char>(a - 'A' + 'a');
+    if (b >= 'A' && b <= 'Z') b = static_cast<unsigned char>(b - 'A' + 'a');
+    if (a != b) return 0;
+  }
+  return 1;
+}

@@ -49,3 +49,19 @@ TEST(QORUnicodeString, FromUTF16ReplacesUnpairedSurrogates) {
   const std::u16string lone = {u'x', static_cast<char16_t>(0xDC00), u'y', static_cast<char16_t>(0xD800)};
   EXPECT_EQ(QORUnicodeString::FromUTF16(lone).str(), "x\xEF\xBF\xBDy\xEF\xBF\xBD");
 }
+
+TEST(QORUnicodeString, CompareTellsIdentityFromCaseOnlyDifferences) {
+  const struct {
+    const char* a;
+    const char* b;
+    int result;
+  } rows[] = {
+      {"Real", "Real", 2}, {"", "", 2},       {"Real", "real", 1}, {"LENGTH", "Length", 1},
+      {"Real", "Reals", 0}, {"Real", "Rea1", 0}, {"", "x", 0},     {"caf\xC3\xA9", "CAF\xC3\x89", 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.a) + " / " + row.b);
+    EXPECT_EQ(QORUnicodeString(row.a).Compare(row.b), row.result);
+    EXPECT_EQ(QORUnicodeString(row.b).Compare(row.a), row.result);
+  }
+}

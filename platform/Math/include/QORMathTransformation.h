@@ -1,7 +1,6 @@
-// The mathematics values that positions are made of: a vector, a 3x3
-// matrix made of three vectors, and a transformation made of a matrix and a
-// translation. The matrix's vectors are the images of the x, y and z axes, so
-// a transformation takes a point p to p.x * v1 + p.y * v2 + p.z * v3 + t.
+// A transformation of space: a 3x3 matrix and a translation. The matrix's
+// vectors are the images of the x, y and z axes, so a point p goes to
+// p.x * v1 + p.y * v2 + p.z * v3 + t; a vector is moved by the matrix alone.
 // In parameter sets a transformation travels under the type name
 // "QORMathTransformation" as a nested set holding the double array
 // "coefficients" (GetCoef's order); the PLM access registers that form.
@@ -10,36 +9,32 @@
 #include <array>
 #include <cmath>
 
-struct QORMathVector {
-  QORMathVector() = default;
-  QORMathVector(double x, double y, double z) : coords{x, y, z} {}
-  std::array<double, 3> coords{0, 0, 0};
-};
+#include "QORMath3x3Matrix.h"
+#include "QORMathExport.h"
+#include "QORMathLine.h"
+#include "QORMathPoint.h"
+#include "QORMathVector.h"
 
-class QORMath3x3Matrix {
+class QOR_MATH_API QORMathTransformation {
  public:
   // The identity.
-  QORMath3x3Matrix() : vectors_{QORMathVector(1, 0, 0), QORMathVector(0, 1, 0), QORMathVector(0, 0, 1)} {}
-  QORMath3x3Matrix(const QORMathVector& first, const QORMathVector& second, const QORMathVector& third)
-      : vectors_{first, second, third} {}
-  // The three vectors, in the order given.
-  const std::array<QORMathVector, 3>& Vectors() const { return vectors_; }
-
- private:
-  std::array<QORMathVector, 3> vectors_;
-};
-
-class QORMathTransformation {
- public:
   QORMathTransformation() = default;
   QORMathTransformation(const QORMath3x3Matrix& matrix, const QORMathVector& translation)
       : matrix_(matrix), translation_(translation) {}
+  // The rotation by angle (radians, counterclockwise when looking against
+  // the line's direction) around axis. A degenerate axis (null direction)
+  // gives the identity.
+  QORMathTransformation(double angle, const QORMathLine& axis);
+
+  const QORMath3x3Matrix& GetMatrix() const { return matrix_; }
+  const QORMathVector& GetTranslation() const { return translation_; }
+
   // The twelve coefficients: the matrix's three vectors, then the translation.
   std::array<double, 12> GetCoef() const {
     std::array<double, 12> coefficients{};
     for (int v = 0; v < 3; ++v)
-      for (int c = 0; c < 3; ++c) coefficients[v * 3 + c] = matrix_.Vectors()[v].coords[c];
-    for (int c = 0; c < 3; ++c) coefficients[9 + c] = translation_.coords[c];
+      matrix_.Vectors()[v].GetCoord(coefficients[v * 3], coefficients[v * 3 + 1], coefficients[v * 3 + 2]);
+    translation_.GetCoord(coefficients[9], coefficients[10], coefficients[11]);
     return coefficients;
   }
   // The transformation of twelve coefficients in GetCoef's order.
@@ -55,8 +50,14 @@ class QORMathTransformation {
                                          const QORMathTransformation& right) {
     const auto& r = right.matrix_.Vectors();
     return QORMathTransformation(
-        QORMath3x3Matrix(left.ApplyLinear(r[0]), left.ApplyLinear(r[1]), left.ApplyLinear(r[2])),
-        left.Apply(right.translation_));
+        QORMath3x3Matrix(left.matrix_.Apply(r[0]), left.matrix_.Apply(r[1]), left.matrix_.Apply(r[2])),
+        left.matrix_.Apply(right.translation_) + left.translation_);
+  }
+  friend QORMathPoint operator*(const QORMathTransformation& t, const QORMathPoint& p) {
+    return QORMathPoint() + (t.matrix_.Apply(p - QORMathPoint()) + t.translation_);
+  }
+  friend QORMathVector operator*(const QORMathTransformation& t, const QORMathVector& v) {
+    return t.matrix_.Apply(v);
   }
 
   // false, and inverse untouched, when the matrix cannot be inverted or a
@@ -64,8 +65,7 @@ class QORMathTransformation {
   bool GetInverse(QORMathTransformation& inverse) const {
     // m[row][column]: the vectors are the columns.
     double m[3][3];
-    for (int v = 0; v < 3; ++v)
-      for (int c = 0; c < 3; ++c) m[c][v] = matrix_.Vectors()[v].coords[c];
+    for (int v = 0; v < 3; ++v) matrix_.Vectors()[v].GetCoord(m[0][v], m[1][v], m[2][v]);
     const double cofactor[3][3] = {
         {m[1][1] * m[2][2] - m[1][2] * m[2][1], m[1][2] * m[2][0] - m[1][0] * m[2][2],
          m[1][0] * m[2][1] - m[1][1] * m[2][0]},
@@ -78,11 +78,9 @@ class QORMathTransformation {
     // The inverse's column v holds the cofactors of the matrix's row v, over det.
     QORMathVector columns[3];
     for (int v = 0; v < 3; ++v)
-      for (int c = 0; c < 3; ++c) columns[v].coords[c] = cofactor[v][c] / det;
-    const QORMathTransformation linear(QORMath3x3Matrix(columns[0], columns[1], columns[2]), QORMathVector());
-    const QORMathVector moved = linear.ApplyLinear(translation_);
-    const QORMathTransformation result(linear.matrix_,
-                                       QORMathVector(-moved.coords[0], -moved.coords[1], -moved.coords[2]));
+      columns[v] = QORMathVector(cofactor[v][0] / det, cofactor[v][1] / det, cofactor[v][2] / det);
+    const QORMath3x3Matrix linear(columns[0], columns[1], columns[2]);
+    const QORMathTransformation result(linear, -linear.Apply(translation_));
     for (double value : result.GetCoef()) {
       if (!std::isfinite(value)) return false;
     }
@@ -91,20 +89,6 @@ class QORMathTransformation {
   }
 
  private:
-  QORMathVector ApplyLinear(const QORMathVector& p) const {
-    const auto& v = matrix_.Vectors();
-    QORMathVector image;
-    for (int c = 0; c < 3; ++c)
-      image.coords[c] =
-          p.coords[0] * v[0].coords[c] + p.coords[1] * v[1].coords[c] + p.coords[2] * v[2].coords[c];
-    return image;
-  }
-  QORMathVector Apply(const QORMathVector& p) const {
-    QORMathVector image = ApplyLinear(p);
-    for (int c = 0; c < 3; ++c) image.coords[c] += translation_.coords[c];
-    return image;
-  }
-
   QORMath3x3Matrix matrix_;
   QORMathVector translation_;
 };

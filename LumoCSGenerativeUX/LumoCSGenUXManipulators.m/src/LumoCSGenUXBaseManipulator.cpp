@@ -1,0 +1,132 @@
+#include "LumoCSGenUXBaseManipulator.h"
+
+#include <algorithm>
+
+#include "JSONStreams.h"
+#include "LumoCSGenUXBaseSemanticsResults.h"
+#include "LumoCSGenUXManipulatorJSON.h"
+#include "OvnParameters.h"
+
+const DataTypesStrings LumoCSGenUXBaseManipulator::DataTypes = {"Angle",  "Length", "Ratio",  "Radius",
+                                                                "Vector", "Matrix", "Boolean"};
+
+using LumoCSGenUXManipulatorJSON::ToText;
+
+LumoCSGenUXBaseManipulator::LumoCSGenUXBaseManipulator()
+    : LumoCSGenUXBaseManipulator(QORUnicodeString("LumoCSGenUXBaseManipulator")) {}
+
+LumoCSGenUXBaseManipulator::LumoCSGenUXBaseManipulator(const QORUnicodeString& className)
+    : className_(className) {}
+
+LumoCSGenUXBaseManipulator::~LumoCSGenUXBaseManipulator() = default;
+
+HRESULT LumoCSGenUXBaseManipulator::Serialize(const Ovn::Parameters&, JSON::JOStream& output) {
+  output.Add("parentName", operatorName_);
+  output.Add("dataType", dataType_);
+  output.Add("manipDataNames", manipulatedInputNames_);
+  output.Add("relatedDataNames", relatedInputNames_);
+  LumoCSGenUXManipulatorJSON::AddFlag(output, "isHidden", isHidden_);
+  return S_OK;
+}
+
+std::shared_ptr<LumoCSGenUXBaseSemanticsResults> LumoCSGenUXBaseManipulator::GetResults() {
+  auto results = std::make_shared<LumoCSGenUXBaseSemanticsResults>();
+  results->operatorName = operatorName_.str();
+  results->dataType = dataType_.str();
+  for (const std::string& name : ToText(manipulatedInputNames_))
+    results->manipulatedInputNames.push_back(name);
+  for (const std::string& name : ToText(relatedInputNames_)) results->relatedInputNames.push_back(name);
+  results->isHidden = isHidden_ != 0;
+  return results;
+}
+
+void LumoCSGenUXBaseManipulator::_UpdateResults(std::shared_ptr<LumoCSGenUXBaseSemanticsResults> results) {
+  if (!results) return;
+  results->operatorName = operatorName_.str();
+  for (const std::string& name : ToText(manipulatedInputNames_))
+    results->manipulatedInputNames.push_back(name);
+  for (const std::string& name : ToText(relatedInputNames_)) results->relatedInputNames.push_back(name);
+  results->isHidden = isHidden_ != 0;
+}
+
+QORUnicodeString LumoCSGenUXBaseManipulator::GetName() { return className_; }
+
+HRESULT LumoCSGenUXBaseManipulator::SetDataType(const QORUnicodeString& dataType) {
+  dataType_ = dataType;
+  return S_OK;
+}
+
+HRESULT LumoCSGenUXBaseManipulator::GetDataType(QORUnicodeString& dataType) const {
+  dataType = dataType_;
+  return S_OK;
+}
+
+HRESULT LumoCSGenUXBaseManipulator::SetOperatorName(const QORUnicodeString& operatorName) {
+  operatorName_ = operatorName;
+  return S_OK;
+}
+
+HRESULT LumoCSGenUXBaseManipulator::GetOperatorName(QORUnicodeString& operatorName) const {
+  operatorName = operatorName_;
+  return S_OK;
+}
+
+HRESULT LumoCSGenUXBaseManipulator::SetIsHidden(unsigned char isHidden) {
+  isHidden_ = isHidden;
+  return S_OK;
+}
+
+HRESULT LumoCSGenUXBaseManipulator::GetIsHidden(unsigned char& isHidden) const {
+  isHidden = isHidden_;
+  return S_OK;
+}
+
+HRESULT LumoCSGenUXBaseManipulator::SetManipulatedInputNames(const std::vector<QORUnicodeString>& names) {
+  if (&names != &manipulatedInputNames_) manipulatedInputNames_ = names;
+  return S_OK;
+}
+
+HRESULT LumoCSGenUXBaseManipulator::GetManipulatedInputNames(std::vector<QORUnicodeString>& names) const {
+  if (&names != &manipulatedInputNames_) names = manipulatedInputNames_;
+  return S_OK;
+}
+
+HRESULT LumoCSGenUXBaseManipulator::SetRelatedInputNames(const std::vector<QORUnicodeString>& names) {
+  if (&names != &relatedInputNames_) relatedInputNames_ = names;
+  return S_OK;
+}
+
+HRESULT LumoCSGenUXBaseManipulator::GetRelatedInputNames(std::vector<QORUnicodeString>& names) const {
+  if (&names != &relatedInputNames_) names = relatedInputNames_;
+  return S_OK;
+}
+
+bool LumoCSGenUXBaseManipulator::IsKnown(const QORUnicodeString& name) const {
+  return std::find(manipulatedInputNames_.begin(), manipulatedInputNames_.end(), name) !=
+             manipulatedInputNames_.end() ||
+         std::find(relatedInputNames_.begin(), relatedInputNames_.end(), name) != relatedInputNames_.end();
+}
+
+HRESULT LumoCSGenUXBaseManipulator::AddManipulatedInputNames(const QORUnicodeString& name) {
+  if (!IsKnown(name)) manipulatedInputNames_.push_back(name);
+  return S_OK;
+}
+
+HRESULT LumoCSGenUXBaseManipulator::AddManipulatedInputNames(const std::vector<QORUnicodeString>& names) {
+  if (names.empty()) return E_FAIL;
+  // A copy, so that passing a list of this manipulator's own is safe.
+  const std::vector<QORUnicodeString> added = names;
+  for (const QORUnicodeString& name : added) AddManipulatedInputNames(name);
+  return S_OK;
+}
+
+HRESULT LumoCSGenUXBaseManipulator::AddRelatedInputNames(const QORUnicodeString& name) {
+  if (!IsKnown(name)) relatedInputNames_.push_back(name);
+  return S_OK;
+}
+
+HRESULT LumoCSGenUXBaseManipulator::AddRelatedInputNames(const std::vector<QORUnicodeString>& names) {
+  const std::vector<QORUnicodeString> added = names;
+  for (const QORUnicodeString& name : added) AddRelatedInputNames(name);
+  return S_OK;
+}

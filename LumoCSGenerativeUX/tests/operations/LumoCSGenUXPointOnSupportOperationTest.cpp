@@ -1,0 +1,400 @@
+// The point-on-support command through the host's loader, on supports that
+// OpenCASCADE builds: a polyline of lengths 6 and 4, a closed square and a
+// 4 x 2 planar face. The test modeler ("LumoPosModeler") gives the support
+// body of every selection; any other late type gives no loader.
+#include <gtest/gtest.h>
+
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRep_Builder.hxx>
+#include <TopoDS_Compound.hxx>
+#include <TopoDS_Face.hxx>
+#include <TopoDS_Wire.hxx>
+#include <functional>
+#include <gp_Pln.hxx>
+#include <string>
+#include <vector>
+
+#include "BrelHostLoader.h"
+#include "LumoICSGenUXModelObjectLoader.h"
+#include "OvnSelectionObject.h"
+#include "QORDictionary.h"
+#include "QORGeometryOCCT.h"
+#include "QORPathElement.h"
+
+namespace {
+
+constexpr const char* kFramework = "LumoPointOnSupportTests";
+constexpr const char* kCommand = "LumoCSGenUXPointOnSupportOperation";
+
+// The body the modeler gives for the support.
+QORBody_var supportBody;
+
+class SupportLoader : public LumoICSGenUXModelObjectLoader {
+ public:
+  HRESULT GetObjectFromUUID(Ovn::Parameters&, const QORUnicodeString&, QORBaseUnknown*& object) override {
+    object = nullptr;
+    return E_NOTIMPL;
+  }
+  HRESULT GetBodyFromSupport(QORBaseUnknown* support, QORBody_var& body) override {
+    if (!support || !supportBody) return E_FAIL;
+    body = supportBody;
+    return S_OK;
+  }
+};
+
+class Element : public QORBaseUnknown {};
+
+// Every id path designates a path of one element.
+HRESULT Resolve(const std::vector<QORUnicodeString>&, const QORUnicodeString&, QORPathElement*& path) {
+  path = new QORPathElement;
+  QORBaseUnknown* element = new Element;
+  path->AddChildElement(element);
+  element->Release();
+  return S_OK;
+}
+
+Ovn::Parameters PointSet(double x, double y, double z) {
+  Ovn::Parameters point;
+  EXPECT_EQ(point.WriteDoubleArray("coordinates", {x, y, z}), S_OK);
+  return point;
+}
+
+struct Request {
+  const char* modeler = "LumoPosModeler";
+  bool withSupport = true;
+  int orientation = 1;  // 1 true, -1 false, 0 absent
+  const char* mode = "length";
+  bool measure = true;
+  std::vector<double> position{0, 0, 0};
+  std::vector<double> current;
+  std::vector<QORUnicodeString> isos;
+  const std::vector<double>* origin = nullptr;
+
+  Ovn::Parameters Write() const {
+    Ovn::Parameters in;
+    EXPECT_EQ(in.WriteString("modeler", modeler), S_OK);
+    if (withSupport) {
+      Ovn::Parameters support;
+      support.WriteString("idPath", "Root/Curve");
+      support.WriteString("treeKey", "tree-3D");
+      EXPECT_EQ(in.WriteObjectPrivate("support", OvnSelectionObject::_Type, support), S_OK);
+    }
+    if (orientation != 0) in.WriteBool("supportOrientation", orientation == 1);
+    in.WriteBool("withSupportOrigin", origin != nullptr);
+    if (origin) {
+      EXPECT_EQ(in.WriteObjectPrivate("supportOrigin", "QORMathPoint",
+                                      PointSet((*origin)[0], (*origin)[1], (*origin)[2])),
+                S_OK);
+    }
+    in.WriteString("computationMode", mode);
+    in.WriteBool("mustComputeValues", measure);
+    EXPECT_EQ(in.WriteObjectPrivate("pointPosition", "QORMathPoint",
+                                    PointSet(position[0], position[1], position[2])),
+              S_OK);
+    in.WriteStringArray("isos", isos);
+    in.WriteDoubleArray("currentValues", current);
+    return in;
+  }
+};
+
+class LumoCSGenUXPointOnSupportOperationTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ASSERT_EQ(QORRegisterExtension<SupportLoader>("LumoPosLoader", QORExtensionKind::Code, "LumoPosModeler",
+                                                  IID_LumoICSGenUXModelObjectLoader, kFramework),
+              S_OK);
+  }
+  static void TearDownTestSuite() { QORDictionary::RemoveFramework(kFramework); }
+
+  void SetUp() override {
+    std::string error;
+    library_ = loader_.Load("LumoCSGenUXOperations", error);
+    ASSERT_NE(library_, nullptr) << error;
+    previous_ = OvnSelectionObject::SetPathResolver(&Resolve);
+  }
+  void TearDown() override {
+    OvnSelectionObject::SetPathResolver(previous_);
+    supportBody = nullptr;
+  }
+
+  void UseSupport(const TopoDS_Shape& shape) { supportBody = QORMakeBody(factory_.get(), shape); }
+  void UsePolyline() {
+    UseSupport(BRepBuilderAPI_MakePolygon(gp_Pnt(0, 0, 0), gp_Pnt(6, 0, 0), gp_Pnt(6, 4, 0)).Wire());
+  }
+  void UseFace() {
+    UseSupport(
+        BRepBuilderAPI_MakeFace(gp_Pln(gp_Ax3(gp_Pnt(0, 0, 0), gp::DZ(), gp::DX())), 0, 4, 0, 2).Face());
+  }
+
+  struct Answer {
+    HRESULT hr = E_UNEXPECTED;
+    std::vector<double> values;
+    std::vector<double> point;
+    bool mustUpdate = false;
+    Ovn::Parameters in;
+  };
+  Answer Run(const Request& request) {
+    Answer answer;
+    answer.in = request.Write();
+    BrelCommand op = library_->CreateCommand(node_, kCommand, 1);
+    EXPECT_TRUE(op);
+    if (!op) return answer;
+    const BrelResult result = op->OnCommand(answer.in, channel_);
+    answer.hr = result.hr;
+    EXPECT_EQ(result.output.ReadDoubleArray("values", answer.values), S_OK) << result.output.ToJSON();
+    Ovn::Parameters point = result.output.CreateEmptyParameters();
+    EXPECT_EQ(result.output.ReadParameters("pointPosition", "QORMathPoint", point), S_OK);
+    EXPECT_EQ(point.ReadDoubleArray("coordinates", answer.point), S_OK);
+    EXPECT_EQ(result.output.ReadBool("mustUpdateValues", answer.mustUpdate), S_OK);
+    return answer;
+  }
+
+  QORGeoFactory_var factory_ = QORGeoFactory::Create(0.001);
+  BrelHostLoader loader_;
+  const BrelLoadedLibrary* library_ = nullptr;
+  OvnSelectionObject::PathResolver previous_ = nullptr;
+  Ovn::Node node_{"LumoPosNode"};
+  Ovn::Channel channel_;
+};
+
+Request With(const std::function<void(Request&)>& set) {
+  Request request;
+  set(request);
+  return request;
+}
+
+void ExpectValues(const std::vector<double>& actual, const std::vector<double>& expected) {
+  ASSERT_EQ(actual.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(actual[i], expected[i], 1e-6) << i;
+}
+
+TEST_F(LumoCSGenUXPointOnSupportOperationTest, IsAReadOnlyCommandOfTheLibrary) {
+  BrelCommand op = library_->CreateCommand(node_, kCommand, 0);
+  ASSERT_TRUE(op);
+  EXPECT_NE(dynamic_cast<BrelReadOnlyOperation*>(op.get()), nullptr);
+}
+
+TEST_F(LumoCSGenUXPointOnSupportOperationTest, MeasuresAndPlacesAlongACurve) {
+  UsePolyline();
+  const std::vector<double> origin{1, 0, 0};
+  const struct {
+    const char* what;
+    Request request;
+    std::vector<double> values;
+    std::vector<double> point;
+  } rows[] = {
+      {"length from the start",
+       With([&](Request& r) {
+         r.position = std::vector<double>{3, 1, 0};
+       }),
+       {3},
+       {3, 0, 0}},
+      {"ratio on the second edge",
+       With([&](Request& r) {
+         r.mode = "ratio";
+         r.position = std::vector<double>{6, 2, 5};
+       }),
+       {0.8},
+       {6, 2, 0}},
+      {"ratio within a hundredth of the start",
+       With([&](Request& r) {
+         r.mode = "ratio";
+         r.position = std::vector<double>{0.05, 1, 0};
+       }),
+       {0},
+       {0.05, 0, 0}},
+      {"length backwards from the end",
+       With([&](Request& r) {
+         r.orientation = -1;
+         r.position = std::vector<double>{3, 0, 0};
+       }),
+       {7},
+       {3, 0, 0}},
+      {"length from an origin",
+       With([&](Request& r) {
+         r.position = std::vector<double>{4, -1, 0};
+         r.origin = &origin;
+       }),
+       {3},
+       {4, 0, 0}},
+      {"unknown mode measures nothing",
+       With([&](Request& r) {
+         r.mode = "angle";
+         r.position = std::vector<double>{3, 1, 0};
+       }),
+       {},
+       {3, 0, 0}},
+      {"place by length backwards",
+       With([&](Request& r) {
+         r.orientation = -1;
+         r.measure = false;
+         r.current = std::vector<double>{2};
+       }),
+       {2},
+       {6, 2, 0}},
+      {"place by ratio",
+       With([&](Request& r) {
+         r.mode = "ratio";
+         r.measure = false;
+         r.current = std::vector<double>{0.5};
+       }),
+       {0.5},
+       {5, 0, 0}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const Answer answer = Run(row.request);
+    EXPECT_EQ(answer.hr, S_OK);
+    ExpectValues(answer.values, row.values);
+    ExpectValues(answer.point, row.point);
+    EXPECT_EQ(answer.mustUpdate, row.request.measure);
+  }
+}
+
+TEST_F(LumoCSGenUXPointOnSupportOperationTest, ClosedCurveRatioIsOfTheWholeLength) {
+  UseSupport(
+      BRepBuilderAPI_MakePolygon(gp_Pnt(0, 0, 0), gp_Pnt(2, 0, 0), gp_Pnt(2, 2, 0), gp_Pnt(0, 2, 0), true)
+          .Wire());
+  const Answer answer = Run(With([&](Request& r) {
+    r.mode = "ratio";
+    r.position = std::vector<double>{2.5, 1, 0};
+  }));
+  EXPECT_EQ(answer.hr, S_OK);
+  ExpectValues(answer.values, {3.0 / 8.0});
+  ExpectValues(answer.point, {2, 1, 0});
+}
+
+TEST_F(LumoCSGenUXPointOnSupportOperationTest, CurveOfTwoWiresUsesTheWireNearestThePoint) {
+  BRep_Builder builder;
+  TopoDS_Compound two;
+  builder.MakeCompound(two);
+  builder.Add(two, BRepBuilderAPI_MakePolygon(gp_Pnt(0, 0, 0), gp_Pnt(6, 0, 0)).Wire());
+  builder.Add(two, BRepBuilderAPI_MakePolygon(gp_Pnt(0, 5, 0), gp_Pnt(4, 5, 0)).Wire());
+  UseSupport(two);
+  const Answer answer = Run(With([&](Request& r) {
+    r.mode = "ratio";
+    r.position = std::vector<double>{1, 6, 0};
+  }));
+  EXPECT_EQ(answer.hr, S_OK);
+  ExpectValues(answer.values, {0.25});  // 1 of the second wire's 4
+  ExpectValues(answer.point, {1, 5, 0});
+}
+
+TEST_F(LumoCSGenUXPointOnSupportOperationTest, CurveWithoutOrientationFails) {
+  UsePolyline();
+  const Answer answer = Run(With([&](Request& r) {
+    r.orientation = 0;
+    r.position = std::vector<double>{3, 1, 0};
+  }));
+  EXPECT_EQ(answer.hr, E_FAIL);
+  EXPECT_TRUE(answer.values.empty());
+  ExpectValues(answer.point, {0, 0, 0});
+}
+
+TEST_F(LumoCSGenUXPointOnSupportOperationTest, MeasuresAndPlacesOnASurface) {
+  UseFace();
+  const std::vector<QORUnicodeString> vFirst{"V", "U"};
+  const struct {
+    const char* what;
+    Request request;
+    std::vector<double> values;
+    std::vector<double> point;
+  } rows[] = {
+      {"ratios u then v",
+       With([&](Request& r) {
+         r.mode = "ratio";
+         r.position = std::vector<double>{1, 1.5, 3};
+       }),
+       {0.25, 0.75},
+       {1, 1.5, 0}},
+      {"ratios v then u",
+       With([&](Request& r) {
+         r.mode = "ratio";
+         r.position = std::vector<double>{1, 1.5, 3};
+         r.isos = vFirst;
+       }),
+       {0.75, 0.25},
+       {1, 1.5, 0}},
+      {"length measures nothing",
+       With([&](Request& r) {
+         r.position = std::vector<double>{1, 1.5, 3};
+       }),
+       {},
+       {0, 0, 0}},
+      {"place at ratios",
+       With([&](Request& r) {
+         r.measure = false;
+         r.current = std::vector<double>{0.5, 0.25};
+       }),
+       {},
+       {2, 0.5, 0}},
+      {"place at ratios v then u",
+       With([&](Request& r) {
+         r.measure = false;
+         r.current = std::vector<double>{0.5, 0.25};
+         r.isos = vFirst;
+       }),
+       {},
+       {1, 1, 0}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const Answer answer = Run(row.request);
+    EXPECT_EQ(answer.hr, S_OK);
+    ExpectValues(answer.values, row.values);
+    ExpectValues(answer.point, row.point);
+  }
+}
+
+TEST_F(LumoCSGenUXPointOnSupportOperationTest, NothingIsComputedWithoutSupportOrLoader) {
+  UsePolyline();
+  const struct {
+    const char* what;
+    Request request;
+  } rows[] = {
+      {"no support", With([](Request& r) {
+         r.withSupport = false;
+         r.position = {3, 1, 0};
+       })},
+      {"a modeler without loader", With([&](Request& r) {
+         r.modeler = "LumoPosNobody";
+         r.position = std::vector<double>{3, 1, 0};
+       })},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const Answer answer = Run(row.request);
+    EXPECT_EQ(answer.hr, S_OK);
+    EXPECT_TRUE(answer.values.empty());
+    ExpectValues(answer.point, {0, 0, 0});
+  }
+  supportBody = nullptr;  // the modeler finds no body
+  const Answer answer = Run(With([&](Request& r) { r.position = std::vector<double>{3, 1, 0}; }));
+  EXPECT_EQ(answer.hr, S_OK);
+  EXPECT_TRUE(answer.values.empty());
+}
+
+TEST_F(LumoCSGenUXPointOnSupportOperationTest, UnreadableSupportIsReportedOnTheInput) {
+  UsePolyline();
+  Ovn::Parameters in = With([](Request& r) {
+                         r.withSupport = false;
+                         r.position = {3, 1, 0};
+                       }).Write();
+  Ovn::Parameters broken;
+  broken.WriteString("something", "else");
+  ASSERT_EQ(in.WriteObjectPrivate("support", OvnSelectionObject::_Type, broken), S_OK);
+  BrelCommand op = library_->CreateCommand(node_, kCommand, 1);
+  ASSERT_TRUE(op);
+  const BrelResult result = op->OnCommand(in, channel_);
+  EXPECT_EQ(result.hr, S_OK);
+  std::vector<double> values{42};
+  EXPECT_EQ(result.output.ReadDoubleArray("values", values), S_OK);
+  EXPECT_TRUE(values.empty());
+  ASSERT_EQ(in.GetPublishedErrors().size(), 1u);
+  EXPECT_EQ(std::string(in.GetPublishedErrors().front().ConvertToChar()),
+            "Unserialize Error in Parameters::ReadObject() property <support> type <" +
+                std::string(OvnSelectionObject::_Type) + ">");
+}
+
+}  // namespace

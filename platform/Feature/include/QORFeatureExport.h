@@ -1,0 +1,4 @@
+// Export macro of the feature-modeler stand-in.
+#pragma once
+
+#define QOR_FEATURE_API __attribute__((visibility("default")))

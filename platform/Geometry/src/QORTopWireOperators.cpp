@@ -1,0 +1,285 @@
+#include "QORTopWireOperators.h"
+
+#include <BRepAdaptor_Curve.hxx>
+#include <BRepBuilderAPI_MakeVertex.hxx>
+#include <BRepTools_WireExplorer.hxx>
+#include <BRep_Tool.hxx>
+#include <Extrema_ExtPC.hxx>
+#include <GCPnts_AbscissaPoint.hxx>
+#include <GeomAPI_ProjectPointOnSurf.hxx>
+#include <Geom_Surface.hxx>
+#include <Precision.hxx>
+#include <TopExp.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Edge.hxx>
+#include <TopoDS_Vertex.hxx>
+#include <TopoDS_Wire.hxx>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <new>
+#include <vector>
+
+#include "QORGeometryOCCT.h"
+#include "QOROCCTGuard.h"
+
+// The edges of a wire in its sense, with their lengths.
+struct QORWireImpl {
+  struct Piece {
+    TopoDS_Edge edge;  // as the wire uses it
+    double first = 0;
+    double last = 0;
+    double length = 0;
+    bool reversed = false;
+  };
+  std::vector<Piece> pieces;
+  double total = 0;
+  TopoDS_Vertex start;
+  TopoDS_Vertex end;
+  bool closed = false;
+};
+
+namespace {
+
+gp_Pnt PointOf(const QORVertex* vertex) { return BRep_Tool::Pnt(TopoDS::Vertex(vertex->Impl().shape)); }
+
+// The length along the wire from its start to the point of the wire nearest
+// to point; on a tie the earlier edge wins, so a closed wire's start is 0.
+double AbscissaOf(const QORWireImpl& wire, const gp_Pnt& point) {
+  double best = std::numeric_limits<double>::max();
+  double abscissa = 0;
+  double before = 0;
+  for (const QORWireImpl::Piece& piece : wire.pieces) {
+    const BRepAdaptor_Curve curve(piece.edge);
+    double t = piece.first;
+    double distance = point.Distance(curve.Value(piece.first));
+    if (const double d = point.Distance(curve.Value(piece.last)); d < distance) {
+      distance = d;
+      t = piece.last;
+    }
+    Extrema_ExtPC extrema(point, curve, piece.first, piece.last);
+    if (extrema.IsDone())
+      for (int i = 1; i <= extrema.NbExt(); ++i) {
+        const double d = std::sqrt(extrema.SquareDistance(i));
+        if (d < distance) {
+          distance = d;
+          t = extrema.Point(i).Parameter();
+        }
+      }
+    if (distance < best - Precision::Confusion()) {
+      best = distance;
+      const double along = piece.reversed ? GCPnts_AbscissaPoint::Length(curve, t, piece.last)
+                                          : GCPnts_AbscissaPoint::Length(curve, piece.first, t);
+      abscissa = before + along;
+    }
+    before += piece.length;
+  }
+  return abscissa;
+}
+
+gp_Pnt PointAt(const QORWireImpl& wire, double abscissa) {
+  if (wire.closed && wire.total > 0) {
+    abscissa = std::fmod(abscissa, wire.total);
+    if (abscissa < 0) abscissa += wire.total;
+  } else {
+    abscissa = std::clamp(abscissa, 0.0, wire.total);
+  }
+  for (size_t i = 0; i < wire.pieces.size(); ++i) {
+    const QORWireImpl::Piece& piece = wire.pieces[i];
+    if (abscissa > piece.length && i + 1 < wire.pieces.size()) {
+      abscissa -= piece.length;
+      continue;
+    }
+    const BRepAdaptor_Curve curve(piece.edge);
+    const double along = std::min(abscissa, piece.length);
+    const GCPnts_AbscissaPoint at = piece.reversed ? GCPnts_AbscissaPoint(curve, -along, piece.last)
+                                                   : GCPnts_AbscissaPoint(curve, along, piece.first);
+    if (!at.IsDone()) throw QORModelerError("QORBodyFromLengthOnWire: no point");
+    return curve.Value(at.Parameter());
+  }
+  throw QORModelerError("QORBodyFromLengthOnWire: empty wire");
+}
+
+}  // namespace
+
+// --- Base ---------------------------------------------------------------------------
+
+QORTopWireOperator::QORTopWireOperator(QORGeoFactory* factory, QORTopData* data, QORDomain* wire)
+    : QORTopOperator(factory, data) {
+  if (wire) {
+    wire->AddRef();
+    domain_.attach(wire);
+  }
+}
+
+QORTopWireOperator::~QORTopWireOperator() = default;
+
+const QORWireImpl& QORTopWireOperator::Wire() {
+  if (wire_) return *wire_;
+  if (!domain_ || domain_->GetLowDimension() != 1) throw QORModelerError("wire operator: not a wire");
+  auto wire = std::make_unique<QORWireImpl>();
+  QORRunOCCT("wire operator", [&] {
+    const TopoDS_Shape& shape = domain_->Impl().shape;
+    std::vector<TopoDS_Edge> edges;
+    if (shape.ShapeType() == TopAbs_WIRE) {
+      for (BRepTools_WireExplorer it(TopoDS::Wire(shape)); it.More(); it.Next())
+        edges.push_back(it.Current());
+    } else {
+      edges.push_back(TopoDS::Edge(shape));
+    }
+    for (const TopoDS_Edge& edge : edges) {
+      if (BRep_Tool::Degenerated(edge)) continue;
+      QORWireImpl::Piece piece;
+      piece.edge = edge;
+      BRep_Tool::Range(edge, piece.first, piece.last);
+      piece.reversed = edge.Orientation() == TopAbs_REVERSED;
+      piece.length = GCPnts_AbscissaPoint::Length(BRepAdaptor_Curve(edge));
+      wire->total += piece.length;
+      wire->pieces.push_back(piece);
+    }
+    if (wire->pieces.empty()) throw QORModelerError("wire operator: no edge");
+    wire->start = TopExp::FirstVertex(wire->pieces.front().edge, true);
+    wire->end = TopExp::LastVertex(wire->pieces.back().edge, true);
+    wire->closed = !wire->start.IsNull() && wire->start.IsSame(wire->end);
+  });
+  wire_ = std::move(wire);
+  return *wire_;
+}
+
+// --- Wire status ----------------------------------------------------------------------
+
+QORTopWireStatus::QORTopWireStatus(QORGeoFactory* factory, QORTopData* data, QORDomain* wire)
+    : QORTopWireOperator(factory, data, wire) {}
+
+void QORTopWireStatus::Run() {
+  QORDvrCheckInterrupt("QORTopWireStatus");
+  const QORWireImpl& wire = Wire();
+  const QORVertex_var first(QORMakeCell(Domain()->Impl().body, wire.start).get());
+  const QORVertex_var second(QORMakeCell(Domain()->Impl().body, wire.end).get());
+  if (!first || !second) throw QORModelerError("QORTopWireStatus: no extremity");
+  first_ = first;
+  second_ = second;
+}
+
+HRESULT QORTopWireStatus::GetExtremities(QORVertex_var& first, QORVertex_var& second) const {
+  if (!first_ || !second_) return E_FAIL;
+  first = first_;
+  second = second_;
+  return S_OK;
+}
+
+QORTopWireStatus* QORPGMCreateWireStatus(QORGeoFactory* factory, QORTopData* data, QORDomain* wire) {
+  if (!factory || !wire) return nullptr;
+  return new (std::nothrow) QORTopWireStatus(factory, data, wire);
+}
+
+// --- Length between two vertices ---------------------------------------------------------
+
+QORLengthFromBodyOnWire::QORLengthFromBodyOnWire(QORGeoFactory* factory, QORTopData* data, QORDomain* wire,
+                                                 QORVertex* from, QORVertex* to)
+    : QORTopWireOperator(factory, data, wire), from_(from), to_(to) {}
+
+void QORLengthFromBodyOnWire::Run() {
+  QORDvrCheckInterrupt("QORLengthFromBodyOnWire");
+  const QORWireImpl& wire = Wire();
+  length_ = QORRunOCCT("QORLengthFromBodyOnWire", [&] {
+    return AbscissaOf(wire, PointOf(to_.get())) - AbscissaOf(wire, PointOf(from_.get()));
+  });
+  done_ = true;
+}
+
+HRESULT QORLengthFromBodyOnWire::GetLength(double& length) const {
+  if (!done_) return E_FAIL;
+  length = length_;
+  return S_OK;
+}
+
+QORLengthFromBodyOnWire* QORPGMCreateLengthFromBodyOnWire(QORGeoFactory* factory, QORTopData* data,
+                                                          QORDomain* wire, QORVertex* from, QORVertex* to,
+                                                          int /*skill*/) {
+  if (!factory || !wire || !from || !to) return nullptr;
+  return new (std::nothrow) QORLengthFromBodyOnWire(factory, data, wire, from, to);
+}
+
+// --- Point at a length -------------------------------------------------------------------------
+
+QORBodyFromLengthOnWire::QORBodyFromLengthOnWire(QORGeoFactory* factory, QORTopData* data, QORDomain* wire,
+                                                 QORVertex* from, double length)
+    : QORTopWireOperator(factory, data, wire), from_(from), length_(length) {}
+
+void QORBodyFromLengthOnWire::Run() {
+  QORDvrCheckInterrupt("QORBodyFromLengthOnWire");
+  if (!std::isfinite(length_)) throw QORModelerError("QORBodyFromLengthOnWire: bad length");
+  const QORWireImpl& wire = Wire();
+  const TopoDS_Shape vertex = QORRunOCCT("QORBodyFromLengthOnWire", [&] {
+    const gp_Pnt at = PointAt(wire, AbscissaOf(wire, PointOf(from_.get())) + length_);
+    return TopoDS_Shape(BRepBuilderAPI_MakeVertex(at).Vertex());
+  });
+  result_ = QORMakeBody(factory_.get(), vertex);
+  if (!result_) throw QORModelerError("QORBodyFromLengthOnWire: no body");
+}
+
+QORBodyFromLengthOnWire* QORPGMCreateBodyFromLengthOnWire(QORGeoFactory* factory, QORTopData* data,
+                                                          QORDomain* wire, QORVertex* from, double length,
+                                                          int lengthType, int /*skill*/) {
+  if (!factory || !wire || !from || lengthType != 0) return nullptr;
+  return new (std::nothrow) QORBodyFromLengthOnWire(factory, data, wire, from, length);
+}
+
+// --- Nearest surface parameters ----------------------------------------------------------------
+
+QORDistanceMinPtSur::QORDistanceMinPtSur(const QORMathPoint& point, QORSurface* surface,
+                                         const QORSurLimits& limits)
+    : point_(point), surface_(surface), limits_(limits) {}
+
+void QORDistanceMinPtSur::Run() {
+  QORDvrCheckInterrupt("QORDistanceMinPtSur");
+  const Handle(Geom_Surface) surface = Handle(Geom_Surface)::DownCast(surface_->Impl().geometry);
+  if (surface.IsNull()) throw QORModelerError("QORDistanceMinPtSur: no surface");
+  double u1, v1, u2, v2;
+  limits_.GetExtremities(u1, v1, u2, v2);
+  const gp_Pnt p(point_.GetX(), point_.GetY(), point_.GetZ());
+  found_ = QORRunOCCT("QORDistanceMinPtSur", [&] {
+    GeomAPI_ProjectPointOnSurf within(p, surface, u1, u2, v1, v2);
+    double u = 0, v = 0;
+    if (within.NbPoints() > 0) {
+      within.LowerDistanceParameters(u, v);
+    } else {
+      // Nearest outside the limits: the foot on the whole surface, brought
+      // back onto the limits.
+      GeomAPI_ProjectPointOnSurf anywhere(p, surface);
+      if (anywhere.NbPoints() < 1) throw QORModelerError("QORDistanceMinPtSur: no projection");
+      anywhere.LowerDistanceParameters(u, v);
+      u = std::clamp(u, std::min(u1, u2), std::max(u1, u2));
+      v = std::clamp(v, std::min(v1, v2), std::max(v1, v2));
+    }
+    return QORSurParam(u, v);
+  });
+  done_ = true;
+}
+
+HRESULT QORDistanceMinPtSur::GetParams(QORSurParam& parameters) const {
+  if (!done_) return E_FAIL;
+  parameters = found_;
+  return S_OK;
+}
+
+QORDistanceMinPtSur* QORPGMCreateDistanceMinPtSur(QORGeoFactory* factory, const QORMathPoint& point,
+                                                  QORSurface* surface, const QORSurLimits& limits, int, int) {
+  if (!factory || !surface) return nullptr;
+  return new (std::nothrow) QORDistanceMinPtSur(point, surface, limits);
+}
+
+// --- Edge length ------------------------------------------------------------------------------------
+
+QORDynMassProperties1D::QORDynMassProperties1D(QOREdge* edge) {
+  length_ = QORRunOCCT("QORDynMassProperties1D", [&] {
+    return GCPnts_AbscissaPoint::Length(BRepAdaptor_Curve(TopoDS::Edge(edge->Impl().shape)));
+  });
+}
+
+QORDynMassProperties1D* QORPGMDynCreateMassProperties1D(QOREdge* edge) {
+  if (!edge) return nullptr;
+  QORDvrCheckInterrupt("QORDynMassProperties1D");
+  return new (std::nothrow) QORDynMassProperties1D(edge);
+}

@@ -1,0 +1,4 @@
+// Export macro of the mathematics values.
+#pragma once
+
+#define QOR_MATH_API __attribute__((visibility("default")))
