@@ -22,9 +22,13 @@ class QOR_VIS_API QORVisHighlightRenderingData {
  public:
   void ClearHighlighting() { highlighted_ = false; }
   bool IsHighlighting() const { return highlighted_; }
+  // The highlight mode the data was last updated from (-1: never).
+  int GetMode() const { return mode_; }
+  void SetMode(int mode) { mode_ = mode; }
 
  private:
   bool highlighted_ = true;
+  int mode_ = -1;
 };
 
 // Replaces the ground of the infinite environment while the support draws.
@@ -105,6 +109,40 @@ class QOR_VIS_API QORSupport : public QORBaseUnknown {
   int GetWidth() const { return width_; }
   int GetHeight() const { return height_; }
 
+  // Anti-aliasing samples of the support (0: none).
+  void SetNbJitteringSamples(int samples) { jitteringSamples_ = samples; }
+  int GetNbJitteringSamples() const { return jitteringSamples_; }
+  // Anti-aliasing of the ambient-occlusion pass (0: off).
+  void SetAAOnSSAO(int value) { aaOnSSAO_ = value; }
+  int GetAAOnSSAO() const { return aaOnSSAO_; }
+  // Brings the highlight colours in line with the settings; counted.
+  void UpdateHighlightColors() { ++highlightColorUpdates_; }
+  int GetHighlightColorUpdates() const { return highlightColorUpdates_; }
+  // Lighting of the viewer's own light sources (0: off).
+  void SetLightViewerMode(int mode) { lightViewerMode_ = mode; }
+  int GetLightViewerMode() const { return lightViewerMode_; }
+  // Highlight rendering data of kind 0 (highlight) or 1 (pre-highlight).
+  const QORVisHighlightRenderingData& GetHighlightRenderingData(int kind) const {
+    return highlightData_[kind == 1 ? 1 : 0];
+  }
+  void SetHighlightRenderingData(int kind, const QORVisHighlightRenderingData& data) {
+    highlightData_[kind == 1 ? 1 : 0] = data;
+  }
+
+  // GPU picking: on or off, its mode (0 normal, 1 fast), and whether an
+  // override of the support's own keeps the settings from changing it.
+  void ActivateGPUPicking(bool on, int mode) {
+    gpuPicking_ = on;
+    gpuPickingMode_ = mode;
+  }
+  bool IsGPUPickingActive() const { return gpuPicking_; }
+  int GetGPUPickingMode() const { return gpuPickingMode_; }
+  void SetGPUPickingOverride(bool overridden) { gpuPickingOverridden_ = overridden; }
+  bool IsGPUPickingOverride() const { return gpuPickingOverridden_; }
+  // Rebuild the rendering passes at the next draw.
+  void SetUpdatePass(int flag) { updatePass_ = flag; }
+  int GetUpdatePass() const { return updatePass_; }
+
   // Deferred drawing state, driven by QORVisDeferredTools.
   void SetDeferredSteps(int steps) { deferredSteps_ = steps; }
   int GetDeferredSteps() const { return deferredSteps_; }
@@ -122,6 +160,15 @@ class QOR_VIS_API QORSupport : public QORBaseUnknown {
   bool dynamicIsStatic_ = false;
   int mode_ = 0;
   int deferredSteps_ = -1;  // -1: deferred drawing not started
+  int jitteringSamples_ = 0;
+  int aaOnSSAO_ = 0;
+  int highlightColorUpdates_ = 0;
+  int lightViewerMode_ = 0;
+  bool gpuPicking_ = false;
+  int gpuPickingMode_ = 0;
+  bool gpuPickingOverridden_ = false;
+  int updatePass_ = 0;
+  QORVisHighlightRenderingData highlightData_[2];
   QORPixelImage* image_ = nullptr;
   QORVisInfiniteEnvGroundOverload* ground_ = nullptr;
   std::vector<QORViewpoint*> viewpoints_;

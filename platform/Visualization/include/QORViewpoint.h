@@ -49,6 +49,12 @@ class QOR_VIS_API QOR3DViewpoint : public QORViewpoint {
   const QORVisColor& GetBackground() const { return background_; }
   void SetBackground(const QORVisColor& c) { background_ = c; }
 
+  // Gravity of navigation (0 off, 2 on) and the direction it pulls along.
+  int GetGravity() const { return gravity_; }
+  void SetGravity(int gravity) { gravity_ = gravity; }
+  const QORVisVector& GetGravityDirection() const { return gravityDirection_; }
+  void SetGravityDirection(const QORVisVector& v) { gravityDirection_ = v; }
+
  protected:
   ~QOR3DViewpoint() override;
 
@@ -61,6 +67,8 @@ class QOR_VIS_API QOR3DViewpoint : public QORViewpoint {
   QORVisVector up_{0, 0, 1};
   float focus_ = 1000.0f;
   QORVisColor background_{40, 80, 120};
+  int gravity_ = 0;
+  QORVisVector gravityDirection_{0, 0, 1};
 };
 
 class QOR_VIS_API QOR2DViewpoint : public QORViewpoint {

@@ -12,6 +12,7 @@
 #include "QORVisualizationExport.h"
 
 class QORSupport;
+class QORVisHighlightRenderingData;
 
 struct QOR_VIS_API QORVisRayTracingProperties {
   struct Hardware {
@@ -86,8 +87,19 @@ class QOR_VIS_API QORVisPostEffects : public QORBaseUnknown {
   int colorGrading_ = 0;
 };
 
+// Quality of dynamic drawing, as the kernel stores it: flag words, bit 0 of
+// word 1 switching dynamic anti-aliasing off and bit 0 of word 4 dynamic
+// outlines off.
+struct QORVisDynamicRenderingQualityData {
+  uint32_t words[8] = {};
+};
+
 class QOR_VIS_API QORVisRenderingQualityManager {
  public:
+  // The process's default quality of dynamic drawing (the argument is
+  // reserved; pass 0), and its replacement.
+  static QORVisDynamicRenderingQualityData GetDefaultDynamicQuality(int reserved);
+  static void SetDefaultDynamicQuality(const QORVisDynamicRenderingQualityData& data);
   // A copy of the support's infinite environment with one reference; null
   // for a null support.
   static QORVisInfiniteEnvironment* CloneInfiniteEnvironment(QORSupport* support, int mode);
@@ -99,6 +111,18 @@ class QOR_VIS_API QORVisRenderingQualityManager {
   // The support draws texture in place of its 3D view; E_POINTER for a null
   // support, E_INVALIDARG for an empty texture.
   static HRESULT ActivateFakeRayTracing(QORSupport* support, const IVisTexturePtr& texture);
+  // Bring highlight (pre-highlight) rendering data in line with a highlight
+  // mode of the settings.
+  static void UpdateHighlightDataFromMode(QORVisHighlightRenderingData& data, int mode);
+  static void UpdatePreHighlightDataFromMode(QORVisHighlightRenderingData& data, int mode);
+  // Gives the support its highlight rendering of kind 0 or 1; E_POINTER for
+  // a null support, E_INVALIDARG for another kind.
+  static HRESULT SetHighlightRendering(QORSupport* support, int kind, const QORVisHighlightRenderingData& data);
+  // Reloads the support's ray-tracing properties from the renderer's
+  // settings (defined by the viewer library); E_POINTER for a null support.
+  static HRESULT UpdateRayTracingProperties(QORSupport* support);
+  // True when the support's GPU picking is overridden (false for null).
+  static bool IsGPUPickingOverridden(QORSupport* support);
 
  private:
   QORVisRenderingQualityManager() = delete;

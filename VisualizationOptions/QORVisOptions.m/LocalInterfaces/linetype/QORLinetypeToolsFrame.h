@@ -1,0 +1,64 @@
+// The Linetype page frame: the 63 line types as numbered sample lines under
+// the administrator lock of the linetype setting. Clicking a sample opens
+// the linetype chooser panel for its line type, and from there the 1D
+// pattern editor panel.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "QORBaseUnknown.h"
+#include "QORDialog.h"
+#include "QORViz2DViewer.h"
+
+class QORLinetypeEditorPanel;
+class QORMonoDimEditorPanel;
+class QORVizDisplayContext;
+
+class QORLinetypeToolsFrame : public QORDlgFrame {
+ public:
+  static constexpr int LineTypeCount = 63;
+
+  // mode 0: the options page, with the lock on the linetype repository's
+  // setting "Linetype"; mode 1: the standard editor, without lock.
+  QORLinetypeToolsFrame(QORDlgObject* parent, const char* name, int style, int mode);
+  ~QORLinetypeToolsFrame() override;
+
+  // The sample rows of line types 1 to 63 (text then line per row) with
+  // their looks, as the page and the styled line-type viewer draw them.
+  static void BuildRows(QORCustomRep& rows);
+
+  // Standard-editor mode: the user-interface object of the standard being
+  // edited (a reference is kept) and the standard's name. E_FAIL for a null
+  // object or name (nothing changes). Takes the viewer's display context;
+  // with one, every row text loses its lowest attribute bit and the texts of
+  // line types that context hides turn to colour 247.
+  HRESULT SetStandardUIObject(QORBaseUnknown* object, const char* name);
+  // Sets the lowest attribute bit of the whole rows' representation.
+  void MarkRows();
+
+  QORViz2DViewer* GetViewer() const { return viewer_; }
+  QORManipulator& GetManipulator() { return manipulator_; }
+  const QORCustomRep& GetRows() const { return rows_; }
+  QORDlgLock* GetLock() const { return lock_; }
+  uint16_t GetSelectedLineType() const { return selected_; }
+  // The open panels; null when closed.
+  QORLinetypeEditorPanel* GetChooserPanel() const { return chooser_; }
+  QORMonoDimEditorPanel* GetMonoDimPanel() const { return monoDim_; }
+
+ private:
+  void OnSampleClick(int subElement);
+  void OnMonoDimRequest();
+  void OnLockChange();
+
+  QORDlgLock* lock_ = nullptr;
+  QORViz2DViewer* viewer_ = nullptr;
+  QORCustomRep rows_;
+  QORManipulator manipulator_{"LineManipulator", &rows_};
+  QORLinetypeEditorPanel* chooser_ = nullptr;
+  QORMonoDimEditorPanel* monoDim_ = nullptr;
+  uint16_t selected_ = 0;
+  QORBaseUnknown* standard_ = nullptr;  // one reference
+  std::string standardName_;
+  QORVizDisplayContext* context_ = nullptr;
+};

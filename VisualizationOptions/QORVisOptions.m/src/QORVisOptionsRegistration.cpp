@@ -1,0 +1,34 @@
+// What QORVisOptions enters in the platform's dictionary when it loads, and
+// takes out again when it unloads; and the renderer setting it leaves behind.
+#include "QORDictionary.h"
+#include "QORVisualizationRepositories.h"
+#include "QORVizVisualizationAutoSettingCtrl.h"
+
+namespace {
+
+constexpr const char* kFramework = "VisualizationOptions";
+
+struct Registration {
+  Registration() {
+    // The controller answers the automation interface of every visualization
+    // setting component.
+    QORRegisterExtension<QORVizVisualizationAutoSettingCtrl>(
+        "QORVizVisualizationAutoSettingCtrl", QORExtensionKind::Data, "QORVizVisualizationSettingCtrl",
+        IID_VelmoVisualizationSettingAtt, kFramework);
+    QORDictionary::RegisterLateType("QORMePrefSyncVindralRepoUpdate", "QORCommand", kFramework);
+    QORDictionary::RegisterLateType("QORVisuRepositorySubscriber", "QOREventSubscriber", kFramework);
+  }
+  ~Registration() { QORDictionary::RemoveFramework(kFramework); }
+} registration;
+
+// Distributed rendering does not outlive the library: it is switched off and
+// saved as off for later runs when the library unloads.
+struct QORDistributedRenderingGuard {
+  ~QORDistributedRenderingGuard() {
+    QORManageVindralRepository::QORSetDistributedRendering(0);
+    QORSaveVindralRepository();
+    QORCommitVindralRepository();
+  }
+} distributedRenderingGuard;
+
+}  // namespace

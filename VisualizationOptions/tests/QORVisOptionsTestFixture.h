@@ -1,0 +1,56 @@
+// Shared set-up of the QORVisOptions tests: a settings folder of the test's
+// own, the library loaded by name, components created by name, and the saved
+// repository files read back with a JSON parser of their own.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "QOREnvironment.h"
+#include "QORVisRayTracer.h"  // QORInstantiateComponent
+#include "QORLibrary.h"
+#include "QORTestSupport.h"
+#include "VelmoVisualizationSettingAtt.h"
+
+class VisOptionsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(folder_.str().empty());
+    ASSERT_EQ(QORSetEnv("QOR_SETTINGS_PATH", folder_.str().c_str()), S_OK);
+    void* handle = nullptr;
+    QORString error;
+    ASSERT_EQ(QORLibrary::Load("QORVisOptions", handle, &error), S_OK) << error.CastToCharPtr();
+  }
+
+  // A new visualization setting component answering the automation interface.
+  VelmoVisualizationSettingAtt_var NewSettings() {
+    VelmoVisualizationSettingAtt_var settings;
+    EXPECT_EQ(QORInstantiateComponent("QORVizVisualizationSettingCtrl", IID_VelmoVisualizationSettingAtt,
+                                      settings.put_void()),
+              S_OK);
+    EXPECT_TRUE(settings);
+    return settings;
+  }
+
+  // The "values" object of a repository's file as stored on disk; null when
+  // the file is missing or unreadable.
+  nlohmann::json SavedValues(const char* repository) const {
+    std::ifstream in(folder_.path() / (std::string(repository) + ".QORSetting"));
+    if (!in) return nullptr;
+    const nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+    if (doc.is_discarded() || !doc.contains("values")) return nullptr;
+    return doc["values"];
+  }
+
+  // Writes a repository file before the repository is first used.
+  void WriteStored(const char* repository, const nlohmann::json& values,
+                   const nlohmann::json& locks = nlohmann::json::object()) const {
+    std::ofstream out(folder_.path() / (std::string(repository) + ".QORSetting"));
+    out << nlohmann::json{{"values", values}, {"locks", locks}}.dump();
+  }
+
+  qortest::TempFolder folder_{"qorvisoptions"};
+};

@@ -1,0 +1,16 @@
+#include "QORViz2DViewer.h"
+
+#include <algorithm>
+
+QORViz2DViewer::QORViz2DViewer(QORDlgObject* parent, const char* name, int width, int height)
+    : QORDlgObject(parent, name), width_(width), height_(height) {}
+
+QORViz2DViewer::~QORViz2DViewer() = default;
+
+void QORViz2DViewer::AddRep(QORCustomRep* rep) {
+  if (rep && std::find(reps_.begin(), reps_.end(), rep) == reps_.end()) reps_.push_back(rep);
+}
+
+void QORViz2DViewer::RemoveRep(QORCustomRep* rep) {
+  reps_.erase(std::remove(reps_.begin(), reps_.end(), rep), reps_.end());
+}

@@ -1,0 +1,202 @@
+// The script engine's world: the values scripts see (each owned by the world
+// that made it and freed with it), native modules and their namespaces.
+//
+// A native module is a library exporting "<module>_get" by plain name, which
+// returns the module's descriptor: version 1, its initialisation function and
+// its name (not zero-terminated; the engine compares it over the length of
+// the name it asked for). The initialisation function receives the world and
+// the three arguments the world's module accessor expects (the module name,
+// its length and a reserved pointer); it registers its functions in the
+// module's namespace and commits it.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "QORString.h"
+#include "QORTypes.h"
+
+#define QOR_SCRIPT_API __attribute__((visibility("default")))
+
+namespace ES {
+
+class World;
+class Array;
+
+class QOR_SCRIPT_API Value {
+ public:
+  enum class Kind { Undefined, Null, Boolean, Number, String, Object, Array };
+  virtual ~Value();
+  Kind GetKind() const { return kind_; }
+  // False for undefined and null.
+  bool IsValued() const { return kind_ != Kind::Undefined && kind_ != Kind::Null; }
+  // The value as scripts print it ("undefined", "null", "true", "3", "0.5", text).
+  virtual std::string ToText() const;
+
+ protected:
+  explicit Value(Kind kind) : kind_(kind) {}
+
+ private:
+  Kind kind_;
+};
+
+class QOR_SCRIPT_API Boolean : public Value {
+ public:
+  static Boolean* NewPtr(World* world, bool value);
+  bool Get() const { return value_; }
+  std::string ToText() const override { return value_ ? "true" : "false"; }
+
+ private:
+  explicit Boolean(bool value) : Value(Kind::Boolean), value_(value) {}
+  bool value_;
+};
+
+class QOR_SCRIPT_API Number : public Value {
+ public:
+  static Number* NewPtr(World* world, double value);
+  double Get() const { return value_; }
+  std::string ToText() const override;
+
+ private:
+  explicit Number(double value) : Value(Kind::Number), value_(value) {}
+  double value_;
+};
+
+class QOR_SCRIPT_API String : public Value {
+ public:
+  // A string of the world (null without a world).
+  static String* NewPtr(World* world, const char* text);
+  static String* NewPtr(World* world, const QORUnicodeString& text) {
+    return NewPtr(world, text.ConvertToChar());
+  }
+  const std::string& GetText() const { return text_; }
+  std::string ToText() const override { return text_; }
+
+ private:
+  explicit String(std::string text) : Value(Kind::String), text_(std::move(text)) {}
+  std::string text_;
+};
+
+class QOR_SCRIPT_API Object : public Value {
+ public:
+  static Object* NewPtr(World* world);
+  // Sets a named property (not owned: values belong to the world).
+  void Set(const char* name, Value* value);
+  // The property's value; the world's undefined when there is none.
+  virtual Value* Get(const char* name) const;
+  // The names of the object's own properties, in order, as an array of strings.
+  virtual Array* GetOwnPropertyNames() const;
+  std::string ToText() const override { return "[object Object]"; }
+
+ protected:
+  Object(World* world, Kind kind) : Value(kind), world_(world) {}
+  World* world_;
+  std::vector<std::pair<std::string, Value*>> properties_;
+};
+
+// An array: its elements are its own properties "0", "1", ... before any
+// named property.
+class QOR_SCRIPT_API Array : public Object {
+ public:
+  static Array* NewPtr(World* world);
+  void Push(Value* value) { elements_.push_back(value); }
+  int GetLength() const { return static_cast<int>(elements_.size()); }
+  // The element; the world's undefined out of range.
+  Value* operator[](int index) const;
+  Value* Get(const char* name) const override;
+  Array* GetOwnPropertyNames() const override;
+  std::string ToText() const override;
+
+ private:
+  explicit Array(World* world) : Object(world, Kind::Array) {}
+  std::vector<Value*> elements_;
+};
+
+using StringFunction = String* (*)(Array& arguments);
+using IntFunction = int (*)(Array& arguments);
+
+// A module's functions. Registration is accepted until Commit; scripts see
+// the functions once committed.
+class QOR_SCRIPT_API Namespace {
+ public:
+  // result type "ES::String*" with a StringFunction, "int" with an
+  // IntFunction, and the argument signature "ES::Array&"; false for any other
+  // combination, an empty or repeated name, or after Commit.
+  bool AddFunction(const char* resultType, const char* name, StringFunction function, const char* signature);
+  bool AddFunction(const char* resultType, const char* name, IntFunction function, const char* signature);
+  bool Commit();
+  bool IsCommitted() const { return committed_; }
+  // Registered names in registration order.
+  std::vector<std::string> GetFunctionNames() const;
+  const std::string& GetResultType(const char* name) const;
+
+ private:
+  friend class World;
+  struct Function {
+    std::string name, resultType;
+    StringFunction asString = nullptr;
+    IntFunction asInt = nullptr;
+  };
+  bool Add(Function f, const char* signature);
+  const Function* Find(const char* name) const;
+  std::vector<Function> functions_;
+  bool committed_ = false;
+};
+
+class QOR_SCRIPT_API ModuleObject {
+ public:
+  explicit ModuleObject(std::string name) : name_(std::move(name)) {}
+  const std::string& GetName() const { return name_; }
+  Namespace* GetNamespace() { return &namespace_; }
+
+ private:
+  std::string name_;
+  Namespace namespace_;
+};
+
+using ModuleInitFunction = bool (*)(World* world, const char* name, uint64_t length, void* reserved);
+
+struct NativeModuleDescriptor {
+  uint64_t version;
+  ModuleInitFunction init;
+  const char* name;
+};
+static_assert(sizeof(NativeModuleDescriptor) == 24, "three 8-byte slots");
+
+class QOR_SCRIPT_API World {
+ public:
+  World();
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  // The module object of that name (created at the first request); null for
+  // an empty name.
+  ModuleObject* GetModuleObject(const char* name, uint64_t length, void* reserved);
+  // Loads library by name, takes the descriptor from "<module>_get", checks
+  // its version and name, and runs its initialisation. E_INVALIDARG for bad
+  // names, E_FAIL when the library or export is missing, the descriptor does
+  // not match or the initialisation fails or commits nothing.
+  HRESULT LoadNativeModule(const char* library, const char* module);
+  // Calls a committed function of a module: its result as a value of this
+  // world (a Number for an "int" function); null when there is none.
+  Value* Call(const char* module, const char* function, Array& arguments);
+
+  Value* Undefined() const { return undefined_; }
+  // Takes ownership of a value made for this world.
+  template <class T>
+  T* Adopt(T* value) {
+    values_.emplace_back(value);
+    return value;
+  }
+
+ private:
+  std::vector<std::unique_ptr<Value>> values_;
+  std::map<std::string, std::unique_ptr<ModuleObject>> modules_;
+  Value* undefined_;
+};
+
+}  // namespace ES

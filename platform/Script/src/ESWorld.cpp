@@ -1,0 +1,198 @@
+#include "ESWorld.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "QORLibrary.h"
+
+namespace ES {
+
+namespace {
+
+class Nothing : public Value {
+ public:
+  Nothing() : Value(Kind::Undefined) {}
+  std::string ToText() const override { return "undefined"; }
+};
+
+const std::string& EmptyText() {
+  static const std::string empty;
+  return empty;
+}
+
+}  // namespace
+
+Value::~Value() = default;
+
+std::string Value::ToText() const { return GetKind() == Kind::Null ? "null" : "undefined"; }
+
+Boolean* Boolean::NewPtr(World* world, bool value) {
+  return world ? world->Adopt(new Boolean(value)) : nullptr;
+}
+
+Number* Number::NewPtr(World* world, double value) {
+  return world ? world->Adopt(new Number(value)) : nullptr;
+}
+
+std::string Number::ToText() const {
+  if (std::isnan(value_)) return "NaN";
+  char text[64];
+  if (std::floor(value_) == value_ && std::fabs(value_) < 1e15)
+    std::snprintf(text, sizeof text, "%.0f", value_);
+  else
+    std::snprintf(text, sizeof text, "%.17g", value_);
+  return text;
+}
+
+String* String::NewPtr(World* world, const char* text) {
+  return world ? world->Adopt(new String(text ? text : "")) : nullptr;
+}
+
+Object* Object::NewPtr(World* world) {
+  return world ? world->Adopt(new Object(world, Kind::Object)) : nullptr;
+}
+
+void Object::Set(const char* name, Value* value) {
+  if (!name) return;
+  for (auto& [n, v] : properties_)
+    if (n == name) {
+      v = value;
+      return;
+    }
+  properties_.emplace_back(name, value);
+}
+
+Value* Object::Get(const char* name) const {
+  if (name)
+    for (const auto& [n, v] : properties_)
+      if (n == name) return v ? v : world_->Undefined();
+  return world_->Undefined();
+}
+
+Array* Object::GetOwnPropertyNames() const {
+  Array* names = Array::NewPtr(world_);
+  for (const auto& [n, v] : properties_) names->Push(String::NewPtr(world_, n.c_str()));
+  return names;
+}
+
+Array* Array::NewPtr(World* world) { return world ? world->Adopt(new Array(world)) : nullptr; }
+
+Value* Array::operator[](int index) const {
+  if (index < 0 || index >= GetLength()) return world_->Undefined();
+  Value* v = elements_[static_cast<size_t>(index)];
+  return v ? v : world_->Undefined();
+}
+
+Value* Array::Get(const char* name) const {
+  // An index is a canonical decimal number: "0", "1", ... (no sign, no leading zero).
+  if (name && *name && std::strspn(name, "0123456789") == std::strlen(name) && (name[0] != '0' || !name[1]) &&
+      std::strlen(name) < 10)
+    return (*this)[std::atoi(name)];
+  return Object::Get(name);
+}
+
+Array* Array::GetOwnPropertyNames() const {
+  Array* names = Array::NewPtr(world_);
+  for (int i = 0; i < GetLength(); ++i) names->Push(String::NewPtr(world_, std::to_string(i).c_str()));
+  for (const auto& [n, v] : properties_) names->Push(String::NewPtr(world_, n.c_str()));
+  return names;
+}
+
+std::string Array::ToText() const {
+  std::string text;
+  for (int i = 0; i < GetLength(); ++i) {
+    if (i) text += ',';
+    const Value* v = (*this)[i];
+    if (v->IsValued()) text += v->ToText();
+  }
+  return text;
+}
+
+bool Namespace::Add(Function f, const char* signature) {
+  if (committed_ || f.name.empty() || !signature || std::strcmp(signature, "ES::Array&") != 0 ||
+      Find(f.name.c_str()))
+    return false;
+  functions_.push_back(std::move(f));
+  return true;
+}
+
+bool Namespace::AddFunction(const char* resultType, const char* name, StringFunction function,
+                            const char* signature) {
+  if (!resultType || std::strcmp(resultType, "ES::String*") != 0 || !function || !name) return false;
+  return Add({name, resultType, function, nullptr}, signature);
+}
+
+bool Namespace::AddFunction(const char* resultType, const char* name, IntFunction function,
+                            const char* signature) {
+  if (!resultType || std::strcmp(resultType, "int") != 0 || !function || !name) return false;
+  return Add({name, resultType, nullptr, function}, signature);
+}
+
+bool Namespace::Commit() {
+  committed_ = true;
+  return true;
+}
+
+std::vector<std::string> Namespace::GetFunctionNames() const {
+  std::vector<std::string> names;
+  for (const Function& f : functions_) names.push_back(f.name);
+  return names;
+}
+
+const std::string& Namespace::GetResultType(const char* name) const {
+  const Function* f = Find(name);
+  return f ? f->resultType : EmptyText();
+}
+
+const Namespace::Function* Namespace::Find(const char* name) const {
+  if (!name) return nullptr;
+  for (const Function& f : functions_)
+    if (f.name == name) return &f;
+  return nullptr;
+}
+
+World::World() : undefined_(Adopt(new Nothing())) {}
+
+World::~World() = default;
+
+ModuleObject* World::GetModuleObject(const char* name, uint64_t length, void*) {
+  if (!name || length == 0) return nullptr;
+  const std::string key(name, static_cast<size_t>(length));
+  auto& module = modules_[key];
+  if (!module) module = std::make_unique<ModuleObject>(key);
+  return module.get();
+}
+
+HRESULT World::LoadNativeModule(const char* library, const char* module) {
+  if (!library || !*library || !module || !*module) return E_INVALIDARG;
+  void* handle = nullptr;
+  RETURN_IF_FAILED(QORLibrary::Load(library, handle));
+  using Get = const NativeModuleDescriptor* (*)();
+  const std::string entry = std::string(module) + "_get";
+  auto get = reinterpret_cast<Get>(QORLibrary::GetFunction(handle, entry.c_str()));
+  if (!get) return E_FAIL;
+  const NativeModuleDescriptor* d = get();
+  const size_t length = std::strlen(module);
+  if (!d || d->version != 1 || !d->init || !d->name || std::memcmp(d->name, module, length) != 0)
+    return E_FAIL;
+  if (!d->init(this, d->name, length, nullptr)) return E_FAIL;
+  auto it = modules_.find(module);
+  return it != modules_.end() && it->second->GetNamespace()->IsCommitted() ? S_OK : E_FAIL;
+}
+
+Value* World::Call(const char* module, const char* function, Array& arguments) {
+  if (!module) return nullptr;
+  auto it = modules_.find(module);
+  if (it == modules_.end() || !it->second->GetNamespace()->IsCommitted()) return nullptr;
+  const Namespace::Function* f = it->second->GetNamespace()->Find(function);
+  if (!f) return nullptr;
+  if (f->asString) {
+    Value* v = f->asString(arguments);
+    return v ? v : undefined_;
+  }
+  return Number::NewPtr(this, f->asInt(arguments));
+}
+
+}  // namespace ES

@@ -1,0 +1,80 @@
+// A named setting repository: typed values by key, the user's values over
+// the administrator's, a commit point to roll back to, locks, and storage in
+// one file per repository.
+//
+// Storage: the user's values live in "<name>.QORSetting" in the folder named
+// by the environment variable QOR_SETTINGS_PATH; the administrator's values
+// and locks, when the variable QOR_ADMIN_SETTINGS_PATH names a folder, in the
+// file of the same name there (never written). Both files are JSON:
+// {"values": {key: value}, "locks": {key: true}}. Without QOR_SETTINGS_PATH no
+// repository is available.
+//
+// Every change of a value (write, rollback, reset) sends the event
+// Repository_Modified with the repository as publisher.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "QORBaseUnknown.h"
+#include "QORSettingInfo.h"
+#include "QORSettingsExport.h"
+#include "QORString.h"
+
+class QORSysSettingController;
+
+class QOR_SETTINGS_API QORSettingRepository : public QORBaseUnknown {
+ public:
+  // The process-wide repository of that name, loaded from its file at the
+  // first request; the caller does not release it. Null when the name is
+  // empty, no settings folder is defined or the stored file is unreadable.
+  static QORSettingRepository* GetRepository(const char* name, int reserved, int accessKind,
+                                             QORSysSettingController* controller);
+  static const char* Repository_Modified();
+
+  const QORString& GetName() const;
+
+  // Read count values stored under key (the user's, else the
+  // administrator's); give how many were read: 0 when none are stored or
+  // they have another type or count.
+  int ReadSetting(const char* key, int32_t* values, int count = 1);
+  int ReadSetting(const char* key, float* values, int count = 1);
+  int ReadSetting(const char* key, bool* value);
+  int ReadSetting(const char* key, QORUnicodeString& value);
+
+  // Write the user's value. E_INVALIDARG for an empty key, null values or a
+  // count below 1; E_FAIL when the administrator locked the key (nothing
+  // changes).
+  HRESULT WriteSetting(const char* key, const int32_t* values, int count = 1, int reserved = 0);
+  HRESULT WriteSetting(const char* key, const float* values, int count = 1, int reserved = 0);
+  HRESULT WriteSetting(const char* key, bool value, int reserved = 0);
+  HRESULT WriteSetting(const char* key, const QORUnicodeString& value, int reserved = 0);
+
+  // The current values become the point Rollback returns to.
+  HRESULT Commit(int reserved = 0);
+  // Back to the values of the last commit (or of the load).
+  HRESULT Rollback();
+  // Writes the current values to the storage file (replaced whole, never
+  // half-written); fileName must be null (the repository's own file). E_FAIL
+  // when the file cannot be written (the settings folder must exist).
+  HRESULT SaveRepository(const char* fileName = nullptr);
+  // Drops the user's values of the keys named (count of them), or of every
+  // key when names is null.
+  HRESULT ResetToAdminValues(const char* const* names, int count);
+
+  // The user's lock of a key (stored with the values).
+  HRESULT SetLock(const char* key, bool locked);
+  // Level, lock and modified flag of a key; E_INVALIDARG for an empty key.
+  HRESULT GetInfo(const char* key, QORSettingInfo& info);
+
+  // Test hook: SaveRepository fails with E_FAIL while set (off by default).
+  static void SetSaveFailureForTest(bool fail);
+
+ protected:
+  ~QORSettingRepository() override;
+
+ private:
+  struct Data;
+  explicit QORSettingRepository(const char* name);
+  std::unique_ptr<Data> data_;
+};

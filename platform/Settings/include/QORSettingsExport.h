@@ -1,0 +1,4 @@
+// Export macro of the setting infrastructure stand-in.
+#pragma once
+
+#define QOR_SETTINGS_API __attribute__((visibility("default")))

@@ -1,0 +1,260 @@
+#include "QORSettingRepository.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "QORCallback.h"
+#include "QOREnvironment.h"
+
+using nlohmann::json;
+
+namespace {
+
+constexpr const char* kExtension = ".QORSetting";
+bool saveFailureForTest = false;
+
+struct Stored {
+  json values = json::object();
+  json locks = json::object();
+};
+
+// A missing file is an empty repository; an unreadable one is an error.
+bool LoadFile(const std::filesystem::path& file, Stored& out) {
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) return true;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return false;
+  const json doc = json::parse(in, nullptr, false);
+  if (doc.is_discarded() || !doc.is_object()) return false;
+  if (auto it = doc.find("values"); it != doc.end() && it->is_object()) out.values = *it;
+  if (auto it = doc.find("locks"); it != doc.end() && it->is_object()) out.locks = *it;
+  return true;
+}
+
+bool IsValidKey(const char* key) { return key && *key; }
+
+}  // namespace
+
+struct QORSettingRepository::Data {
+  QORString name;
+  std::filesystem::path file;
+  Stored user;
+  Stored committed;
+  Stored admin;
+};
+
+QORSettingRepository::QORSettingRepository(const char* name) : data_(std::make_unique<Data>()) {
+  data_->name = name;
+}
+
+QORSettingRepository::~QORSettingRepository() = default;
+
+const char* QORSettingRepository::Repository_Modified() { return "Repository_Modified"; }
+
+const QORString& QORSettingRepository::GetName() const { return data_->name; }
+
+void QORSettingRepository::SetSaveFailureForTest(bool fail) { saveFailureForTest = fail; }
+
+QORSettingRepository* QORSettingRepository::GetRepository(const char* name, int, int,
+                                                          QORSysSettingController*) {
+  // Kept for the whole process, like the platform's: callers hold plain
+  // pointers to them.
+  static auto* repositories = new std::map<std::string, QORSettingRepository*>;
+  if (!name || !*name) return nullptr;
+  // A name is a file name inside the settings folder, never a path.
+  const std::string n = name;
+  if (n.find('/') != std::string::npos || n == "." || n == "..") return nullptr;
+  const char* folder = QORGetEnv("QOR_SETTINGS_PATH");
+  if (!folder || !*folder) return nullptr;
+  if (auto it = repositories->find(n); it != repositories->end()) return it->second;
+
+  auto* repository = new QORSettingRepository(name);
+  Data& d = *repository->data_;
+  d.file = std::filesystem::path(folder) / (n + kExtension);
+  bool ok = LoadFile(d.file, d.user);
+  if (const char* admin = QORGetEnv("QOR_ADMIN_SETTINGS_PATH"); ok && admin && *admin)
+    ok = LoadFile(std::filesystem::path(admin) / (n + kExtension), d.admin);
+  if (!ok) {
+    repository->Release();
+    return nullptr;
+  }
+  d.committed = d.user;
+  (*repositories)[n] = repository;
+  return repository;
+}
+
+namespace {
+
+const json* Find(const Stored& user, const Stored& admin, const char* key) {
+  if (!IsValidKey(key)) return nullptr;
+  if (auto it = user.values.find(key); it != user.values.end()) return &*it;
+  if (auto it = admin.values.find(key); it != admin.values.end()) return &*it;
+  return nullptr;
+}
+
+template <class T>
+int ReadArray(const json* v, T* values, int count) {
+  if (!v || !values || count < 1) return 0;
+  if (count == 1 && !v->is_array()) {
+    if (!v->is_number() || v->is_boolean()) return 0;
+    if constexpr (std::is_integral_v<T>) {
+      if (!v->is_number_integer()) return 0;
+    }
+    values[0] = v->get<T>();
+    return 1;
+  }
+  if (!v->is_array() || v->size() != static_cast<size_t>(count)) return 0;
+  for (const json& e : *v) {
+    if (!e.is_number() || (std::is_integral_v<T> && !e.is_number_integer())) return 0;
+  }
+  for (int i = 0; i < count; ++i) values[i] = (*v)[i].get<T>();
+  return count;
+}
+
+template <class T>
+json ToJson(const T* values, int count) {
+  if (count == 1) return json(values[0]);
+  json a = json::array();
+  for (int i = 0; i < count; ++i) a.push_back(values[i]);
+  return a;
+}
+
+}  // namespace
+
+int QORSettingRepository::ReadSetting(const char* key, int32_t* values, int count) {
+  return ReadArray(Find(data_->user, data_->admin, key), values, count);
+}
+
+int QORSettingRepository::ReadSetting(const char* key, float* values, int count) {
+  return ReadArray(Find(data_->user, data_->admin, key), values, count);
+}
+
+int QORSettingRepository::ReadSetting(const char* key, bool* value) {
+  const json* v = Find(data_->user, data_->admin, key);
+  if (!v || !value || !v->is_boolean()) return 0;
+  *value = v->get<bool>();
+  return 1;
+}
+
+int QORSettingRepository::ReadSetting(const char* key, QORUnicodeString& value) {
+  const json* v = Find(data_->user, data_->admin, key);
+  if (!v || !v->is_string()) return 0;
+  value = QORUnicodeString(v->get<std::string>());
+  return 1;
+}
+
+namespace {
+
+HRESULT Write(QORSettingRepository* self, Stored& user, const Stored& admin, const char* key, json value) {
+  if (!IsValidKey(key)) return E_INVALIDARG;
+  if (auto it = admin.locks.find(key); it != admin.locks.end() && it->is_boolean() && it->get<bool>())
+    return E_FAIL;
+  user.values[key] = std::move(value);
+  DispatchCallbacks(self, QORSettingRepository::Repository_Modified(), nullptr);
+  return S_OK;
+}
+
+}  // namespace
+
+HRESULT QORSettingRepository::WriteSetting(const char* key, const int32_t* values, int count, int) {
+  if (!values || count < 1) return E_INVALIDARG;
+  return Write(this, data_->user, data_->admin, key, ToJson(values, count));
+}
+
+HRESULT QORSettingRepository::WriteSetting(const char* key, const float* values, int count, int) {
+  if (!values || count < 1) return E_INVALIDARG;
+  return Write(this, data_->user, data_->admin, key, ToJson(values, count));
+}
+
+HRESULT QORSettingRepository::WriteSetting(const char* key, bool value, int) {
+  return Write(this, data_->user, data_->admin, key, json(value));
+}
+
+HRESULT QORSettingRepository::WriteSetting(const char* key, const QORUnicodeString& value, int) {
+  return Write(this, data_->user, data_->admin, key, json(value.str()));
+}
+
+HRESULT QORSettingRepository::Commit(int) {
+  data_->committed = data_->user;
+  return S_OK;
+}
+
+HRESULT QORSettingRepository::Rollback() {
+  const bool changed = data_->user.values != data_->committed.values;
+  data_->user = data_->committed;
+  if (changed) DispatchCallbacks(this, Repository_Modified(), nullptr);
+  return S_OK;
+}
+
+HRESULT QORSettingRepository::SaveRepository(const char* fileName) {
+  if (fileName) return E_INVALIDARG;
+  if (saveFailureForTest) return E_FAIL;
+  const json doc = {{"values", data_->user.values}, {"locks", data_->user.locks}};
+  // Written beside the file and renamed over it, so a failed save leaves the
+  // previous file whole.
+  std::error_code ec;
+  const std::filesystem::path temp = data_->file.string() + ".tmp" + std::to_string(getpid());
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    if (!out) return E_FAIL;
+    out << doc.dump(2) << '\n';
+    out.flush();
+    if (!out) {
+      out.close();
+      std::filesystem::remove(temp, ec);
+      return E_FAIL;
+    }
+  }
+  std::filesystem::rename(temp, data_->file, ec);
+  if (ec) {
+    std::filesystem::remove(temp, ec);
+    return E_FAIL;
+  }
+  return S_OK;
+}
+
+HRESULT QORSettingRepository::ResetToAdminValues(const char* const* names, int count) {
+  json& values = data_->user.values;
+  const json before = values;
+  if (!names) {
+    values = json::object();
+  } else {
+    for (int i = 0; i < count; ++i)
+      if (IsValidKey(names[i])) values.erase(names[i]);
+  }
+  if (values != before) DispatchCallbacks(this, Repository_Modified(), nullptr);
+  return S_OK;
+}
+
+HRESULT QORSettingRepository::SetLock(const char* key, bool locked) {
+  if (!IsValidKey(key)) return E_INVALIDARG;
+  if (locked)
+    data_->user.locks[key] = true;
+  else
+    data_->user.locks.erase(key);
+  return S_OK;
+}
+
+HRESULT QORSettingRepository::GetInfo(const char* key, QORSettingInfo& info) {
+  if (!IsValidKey(key)) return E_INVALIDARG;
+  QORSettingInfo result;
+  const bool user = data_->user.values.contains(key);
+  if (user)
+    result.level = QORSettingLevel::User;
+  else if (data_->admin.values.contains(key))
+    result.level = QORSettingLevel::Admin;
+  auto locked = [key](const json& locks) {
+    auto it = locks.find(key);
+    return it != locks.end() && it->is_boolean() && it->get<bool>();
+  };
+  result.locked = locked(data_->user.locks) || locked(data_->admin.locks);
+  result.modified = user;
+  info = result;
+  return S_OK;
+}

@@ -1,0 +1,119 @@
+#include "QORSYP.h"
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "QORDictionary.h"
+#include "QOREnvironment.h"
+#include "QORVidCtl2DViewer.h"
+#include "QORVidItems.h"
+
+using nlohmann::json;
+
+QORSYPMetaClassBuilder::QORSYPMetaClassBuilder(const char* className, const char* second, const char* third,
+                                               Creator create, const char* baseType)
+    : className_(className ? className : ""),
+      second_(second ? second : ""),
+      third_(third ? third : ""),
+      baseType_(baseType ? baseType : ""),
+      create_(create) {}
+
+void QORSYPMetaClassBuilder::AddEventHandler(const char* name, EventHandler handler) {
+  if (name && *name && handler) handlers_[name] = std::move(handler);
+}
+
+void QORSYPMetaClassBuilder::AddProperty(const char* name, const char* type, const char* scriptType,
+                                         IntGetter getter) {
+  if (name && *name && getter)
+    properties_[name] = {type ? type : "", scriptType ? scriptType : "", std::move(getter)};
+}
+
+const QORSYPMetaClassBuilder::EventHandler* QORSYPMetaClassBuilder::FindEventHandler(const char* name) const {
+  if (!name) return nullptr;
+  auto it = handlers_.find(name);
+  return it == handlers_.end() ? nullptr : &it->second;
+}
+
+std::vector<std::string> QORSYPMetaClassBuilder::GetEventHandlerNames() const {
+  std::vector<std::string> names;
+  for (const auto& [name, h] : handlers_) names.push_back(name);
+  return names;
+}
+
+const QORSYPMetaClassBuilder::Property* QORSYPMetaClassBuilder::FindProperty(const char* name) const {
+  if (!name) return nullptr;
+  auto it = properties_.find(name);
+  return it == properties_.end() ? nullptr : &it->second;
+}
+
+namespace {
+
+// The widgets of a sheet's style; empty when the sheet, its file or the
+// style is missing or unreadable (the control then has no widgets).
+json ReadStyle(const std::string& sheet, const std::string& style) {
+  const char* folder = QORGetEnv("QOR_SYP_STYLE_PATH");
+  if (!folder || !*folder || sheet.empty() || sheet.find('/') != std::string::npos || sheet == "." ||
+      sheet == "..")
+    return json::array();
+  std::ifstream in(std::filesystem::path(folder) / sheet, std::ios::binary);
+  if (!in) return json::array();
+  const json doc = json::parse(in, nullptr, false);
+  if (doc.is_discarded() || !doc.is_object()) return json::array();
+  auto it = doc.find(style);
+  return it != doc.end() && it->is_array() ? *it : json::array();
+}
+
+QORVidCtl* MakeWidget(const json& widgetSheet) {
+  const std::string type = widgetSheet.value("type", "");
+  if (type == "QORVidCtl2DViewer") return new QORVidCtl2DViewer();
+  if (type == "QORVidCtlCheckBox") {
+    auto* box = new QORVidCtlCheckBox();
+    box->SetCheckState(widgetSheet.value("checked", false));
+    return box;
+  }
+  if (type == "QORVidCtlAbstractItemsView")
+    return new QORVidCtlAbstractItemsView(widgetSheet.value("view", "") == "grid");
+  if (type == "QORVidCtl") return new QORVidCtl();
+  return nullptr;
+}
+
+}  // namespace
+
+QORVidCtl* QORSYP::CreateControl(const char* className) {
+  if (!className || !*className) return nullptr;
+  const std::string builderName = std::string(className) + "SYPMetaClassBuilder";
+  std::unique_ptr<QORSYPMetaClassBuilder> builder(
+      QORCreateExternalObject<QORSYPMetaClassBuilder>(builderName.c_str()));
+  if (!builder) return nullptr;
+  QORVidCtl* control = builder->Create();
+  if (!control) return nullptr;
+  control->builder_ = std::move(builder);
+
+  for (const json& widgetSheet : ReadStyle(control->styleSheet_, control->style_)) {
+    if (!widgetSheet.is_object() || !widgetSheet.contains("name") || !widgetSheet["name"].is_string())
+      continue;
+    QORVidCtl* widget = MakeWidget(widgetSheet);
+    if (!widget) continue;
+    widget->sypName_ = widgetSheet["name"].get<std::string>();
+    widget->owner_ = control;
+    if (auto e = widgetSheet.find("events"); e != widgetSheet.end() && e->is_object())
+      for (const auto& [event, handler] : e->items())
+        if (handler.is_string()) widget->eventBindings_[event] = handler.get<std::string>();
+    control->widgets_.push_back(widget);
+  }
+  control->TemplateDataUpdated();
+  return control;
+}
+
+void QORSYP::LoadResources(QORVidCtl* control) {
+  if (control) ++control->resourcesLoaded_;
+}
+
+HRESULT QORSYP::GetIntProperty(const QORVidCtl* control, const char* name, int& value) {
+  const QORSYPMetaClassBuilder::Property* p =
+      control && control->GetBuilder() ? control->GetBuilder()->FindProperty(name) : nullptr;
+  if (!p) return E_FAIL;
+  value = p->getter(*control);
+  return S_OK;
+}
