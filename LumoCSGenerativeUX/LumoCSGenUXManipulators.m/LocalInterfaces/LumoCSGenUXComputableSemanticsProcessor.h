@@ -1,0 +1,97 @@
+// Base of every processor: computes the value of one computable semantics
+// object against one feature, for one build. Kinds cache each value through
+// a non-virtual getter that computes only while nothing is cached and never
+// caches a failure.
+#pragma once
+
+#include "LumoCSGenUXBaseSemanticsObject.h"
+#include "QORGeoFactory.h"
+#include "QORISpecObject.h"
+
+class LumoCSGenUXSemanticsProcessorManager;
+
+class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXComputableSemanticsProcessor : public QORBaseUnknown {
+ public:
+  // Both S_OK.
+  virtual HRESULT SetFeature(const QORISpecObject_var& feature);
+  // Holds one reference on object (released with the processor).
+  virtual HRESULT SetSemanticsObject(LumoCSGenUXComputableSemanticsObject* object);
+
+  // The feature's geometric factory (out reset first); E_FAIL when the
+  // feature, its container or the part container is missing.
+  HRESULT GetGeoFactory(QORGeoFactory_var& factory) const;
+
+ protected:
+  LumoCSGenUXComputableSemanticsProcessor();
+  ~LumoCSGenUXComputableSemanticsProcessor() override;
+
+  const QORISpecObject_var& Feature() const { return feature_; }
+  LumoCSGenUXComputableSemanticsObject* Object() const { return object_; }
+
+  // Marks a computation in progress, so that a value defined through itself
+  // (a variable naming itself) fails instead of recursing without end.
+  class Busy {
+   public:
+    explicit Busy(LumoCSGenUXComputableSemanticsProcessor& processor)
+        : processor_(processor), entered_(!processor.busy_) {
+      processor_.busy_ = true;
+    }
+    ~Busy() {
+      if (entered_) processor_.busy_ = false;
+    }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+    // False when the processor was already computing.
+    bool Entered() const { return entered_; }
+
+   private:
+    LumoCSGenUXComputableSemanticsProcessor& processor_;
+    bool entered_;
+  };
+
+ private:
+  QORISpecObject_var feature_;
+  LumoCSGenUXComputableSemanticsObject* object_ = nullptr;
+  bool busy_ = false;
+};
+
+// Base of the literal and geometry processors: resolves the usual modes.
+class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXStructureSemanticsProcessor
+    : public LumoCSGenUXComputableSemanticsProcessor {
+ protected:
+  LumoCSGenUXStructureSemanticsProcessor();
+  ~LumoCSGenUXStructureSemanticsProcessor() override;
+
+  // Mode 2: the processor of the root variable the object names (borrowed
+  // from manager); E_FAIL when any link is missing or it is not a T.
+  template <class T>
+  HRESULT GetVariableProcessor(LumoCSGenUXSemanticsProcessorManager& manager, T*& processor) const {
+    LumoCSGenUXComputableSemanticsProcessor* found = nullptr;
+    if (FAILED(FindVariableProcessor(manager, found))) return E_FAIL;
+    processor = dynamic_cast<T*>(found);
+    return processor ? S_OK : E_FAIL;
+  }
+  // The processor of the object's single child under key (borrowed).
+  template <class T>
+  HRESULT GetChildProcessor(LumoCSGenUXSemanticsProcessorManager& manager, const QORUnicodeString& key,
+                            T*& processor) const {
+    LumoCSGenUXComputableSemanticsProcessor* found = nullptr;
+    if (FAILED(FindChildProcessor(manager, key, found))) return E_FAIL;
+    processor = dynamic_cast<T*>(found);
+    return processor ? S_OK : E_FAIL;
+  }
+
+ private:
+  HRESULT FindVariableProcessor(LumoCSGenUXSemanticsProcessorManager& manager,
+                                LumoCSGenUXComputableSemanticsProcessor*& processor) const;
+  HRESULT FindChildProcessor(LumoCSGenUXSemanticsProcessorManager& manager, const QORUnicodeString& key,
+                             LumoCSGenUXComputableSemanticsProcessor*& processor) const;
+};
+
+// Base of the boolean, number, vector and matrix processors.
+class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXLiteralSemanticsProcessor
+    : public LumoCSGenUXStructureSemanticsProcessor {
+ protected:
+  LumoCSGenUXLiteralSemanticsProcessor();
+  ~LumoCSGenUXLiteralSemanticsProcessor() override;
+};

@@ -1,0 +1,51 @@
+// Base of the operation kinds (projection, translation, direction of, ...):
+// a value obtained by applying an operation to the operand under "geometry".
+// Its processor caches a computed body or direction and takes the body out
+// of its geometric factory when the processor dies.
+#pragma once
+
+#include <memory>
+
+#include "LumoCSGenUXComputableSemanticsProcessor.h"
+#include "QORBody.h"
+#include "QORMathDirection.h"
+
+class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXOperationSemanticsObject
+    : public LumoCSGenUXComputableSemanticsObject {
+ public:
+  struct Keys {
+    QORUnicodeString GEOMETRY;
+  };
+  static const Keys Vocabulary;
+
+  // The single attribute "geometry" (borrowed, may be null); E_FAIL when
+  // absent.
+  HRESULT GetGeometryAttribute(LumoCSGenUXBaseSemanticsObject*& child) const;
+
+ protected:
+  using LumoCSGenUXComputableSemanticsObject::LumoCSGenUXComputableSemanticsObject;
+  ~LumoCSGenUXOperationSemanticsObject() override = default;
+};
+
+class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXOperationSemanticsProcessor
+    : public LumoCSGenUXComputableSemanticsProcessor {
+ public:
+  // The kinds compute their result here; both E_FAIL in the base.
+  virtual HRESULT ComputeBody(QORBody_var& body, LumoCSGenUXSemanticsProcessorManager& manager);
+  virtual HRESULT ComputeDirection(QORMathDirection& direction,
+                                   LumoCSGenUXSemanticsProcessorManager& manager);
+
+  // The cached result, computed on first success; E_FAIL (out untouched)
+  // while nothing could be computed.
+  HRESULT GetBody(QORBody_var& body, LumoCSGenUXSemanticsProcessorManager& manager);
+  HRESULT GetDirection(QORMathDirection& direction, LumoCSGenUXSemanticsProcessorManager& manager);
+
+ protected:
+  LumoCSGenUXOperationSemanticsProcessor();
+  // Takes a computed body out of its factory.
+  ~LumoCSGenUXOperationSemanticsProcessor() override;
+
+ private:
+  QORBody_var body_;
+  std::unique_ptr<QORMathDirection> direction_;
+};

@@ -1,0 +1,49 @@
+// The root of a feature's semantics tree: the feature operator's name, the
+// declared variables and the outputs. It drives the manipulator build and
+// keeps only the manipulators of the desired inputs.
+#pragma once
+
+#include "LumoCSGenUXBaseSemanticsObject.h"
+
+class LumoCSGenUXLabeledSemanticsObject;
+class LumoCSGenUXStructureSemanticsObject;
+
+class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXRootSemanticsObject : public LumoCSGenUXBaseSemanticsObject {
+ public:
+  struct LUMO_GENUX_MANIPULATORS_API Keys {
+    QORUnicodeString OUTPUTS;
+    QORUnicodeString VARIABLES;
+  };
+  static const Keys Vocabulary;
+
+  explicit LumoCSGenUXRootSemanticsObject(const QORUnicodeString& operatorName);
+
+  // "variables" then "outputs"; bad entries are dropped. E_FAIL when a
+  // declared variable has no usable value entry.
+  HRESULT Parse(const JSON::JIStream& stream, LumoCSGenUXSemanticsParser& parser) override;
+
+  // Builds every output's manipulators into out, then keeps those whose
+  // manipulated inputs are all among names (and those with none), stamping
+  // them with the operator name; the others are deleted and their places
+  // set to null. E_FAIL at once on a null output.
+  HRESULT BuildManipulators(LumoCSGenUXSemanticsProcessorManager& manager,
+                            std::vector<QORUnicodeString> names,
+                            std::vector<LumoCSGenUXBaseManipulator*>& out) const;
+
+  HRESULT GetOperatorName(QORUnicodeString& name) const;
+  // The value of the first variable of that name (borrowed, may be null);
+  // E_FAIL when there is none.
+  HRESULT GetVariable(const QORUnicodeString& name, LumoCSGenUXStructureSemanticsObject*& value) const;
+  // Replace entries with the root's lists (borrowed pointers); E_FAIL when
+  // the root's list is empty.
+  HRESULT GetOutputs(std::vector<LumoCSGenUXLabeledSemanticsObject*>& entries) const;
+  HRESULT GetVariables(std::vector<LumoCSGenUXLabeledSemanticsObject*>& entries) const;
+
+ protected:
+  ~LumoCSGenUXRootSemanticsObject() override;
+
+ private:
+  std::vector<LumoCSGenUXLabeledSemanticsObject*> outputs_;
+  std::vector<LumoCSGenUXLabeledSemanticsObject*> variables_;
+  QORUnicodeString operatorName_;
+};

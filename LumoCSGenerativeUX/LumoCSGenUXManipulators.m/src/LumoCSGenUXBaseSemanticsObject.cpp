@@ -1,0 +1,135 @@
+#include "LumoCSGenUXBaseSemanticsObject.h"
+
+#include <algorithm>
+
+#include "JSONStreams.h"
+
+const LumoCSGenUXBaseSemanticsObject::Keys LumoCSGenUXBaseSemanticsObject::Vocabulary = {"subType"};
+
+void LumoCSGenUXAppendUnique(std::vector<QORUnicodeString>& names, const QORUnicodeString& name) {
+  if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+}
+
+LumoCSGenUXBaseSemanticsObject::LumoCSGenUXBaseSemanticsObject(QORUnicodeString type, int subType)
+    : type_(std::move(type)), subType_(subType) {}
+
+LumoCSGenUXBaseSemanticsObject::~LumoCSGenUXBaseSemanticsObject() {
+  for (auto& [key, child] : single_)
+    if (child) child->Release();
+  for (auto& [key, list] : lists_)
+    for (LumoCSGenUXBaseSemanticsObject* child : list)
+      if (child) child->Release();
+  single_.clear();
+  lists_.clear();
+}
+
+HRESULT LumoCSGenUXBaseSemanticsObject::GetRelatedInputs(std::vector<QORUnicodeString>& names) const {
+  return GetAttributesRelatedInputs(names);
+}
+
+HRESULT LumoCSGenUXBaseSemanticsObject::GetType(QORUnicodeString& type) const {
+  if (type_.IsEmpty()) return E_FAIL;
+  type = type_;
+  return S_OK;
+}
+
+HRESULT LumoCSGenUXBaseSemanticsObject::GetSubType(int& subType) const {
+  if (subType_ == 0) return E_FAIL;
+  subType = subType_;
+  return S_OK;
+}
+
+HRESULT LumoCSGenUXBaseSemanticsObject::GetMode(int& mode) const {
+  if (mode_ == 0) return E_FAIL;
+  mode = mode_;
+  return S_OK;
+}
+
+HRESULT LumoCSGenUXBaseSemanticsObject::SetType(const QORUnicodeString& type) {
+  type_ = type;
+  return S_OK;
+}
+
+HRESULT LumoCSGenUXBaseSemanticsObject::SetSubType(int subType) {
+  subType_ = subType;
+  return S_OK;
+}
+
+HRESULT LumoCSGenUXBaseSemanticsObject::SetMode(int mode) {
+  mode_ = mode;
+  return S_OK;
+}
+
+bool LumoCSGenUXBaseSemanticsObject::AttributeExists(const QORUnicodeString& key) const {
+  return single_.count(key) != 0 || lists_.count(key) != 0;
+}
+
+HRESULT LumoCSGenUXBaseSemanticsObject::ParseSubTypeName(const JSON::JIStream& stream,
+                                                         QORUnicodeString& name) {
+  const char* key = Vocabulary.SUB_TYPE.ConvertToChar();
+  if (subType_ != 0 || !stream.Exist(key)) return E_FAIL;
+  name = stream.ReadString(key);
+  return S_OK;
+}
+
+HRESULT LumoCSGenUXBaseSemanticsObject::GetAttributesRelatedInputs(
+    std::vector<QORUnicodeString>& names) const {
+  int failures = 0;
+  for (const auto& [key, child] : single_)
+    if (child && FAILED(child->GetRelatedInputs(names))) ++failures;
+  for (const auto& [key, list] : lists_)
+    for (const LumoCSGenUXBaseSemanticsObject* child : list)
+      if (child && FAILED(child->GetRelatedInputs(names))) ++failures;
+  return failures ? E_FAIL : S_OK;
+}
+
+HRESULT LumoCSGenUXBaseSemanticsObject::BuildSpecificManipulators(LumoCSGenUXSemanticsProcessorManager&,
+                                                                  std::vector<QORUnicodeString>,
+                                                                  std::vector<LumoCSGenUXBaseManipulator*>&) {
+  return E_FAIL;
+}
+
+HRESULT LumoCSGenUXBaseSemanticsObject::BuildManipulators(LumoCSGenUXSemanticsProcessorManager& manager,
+                                                          std::vector<QORUnicodeString> names,
+                                                          std::vector<LumoCSGenUXBaseManipulator*>& out) {
+  std::vector<LumoCSGenUXBaseManipulator*> local;
+  int failures = 0;
+  for (const auto& [key, child] : single_)
+    if (child && FAILED(child->BuildManipulators(manager, names, local))) ++failures;
+  for (const auto& [key, list] : lists_)
+    for (LumoCSGenUXBaseSemanticsObject* child : list)
+      if (child && FAILED(child->BuildManipulators(manager, names, local))) ++failures;
+  if (FAILED(BuildSpecificManipulators(manager, names, local))) ++failures;
+  out.insert(out.end(), local.begin(), local.end());
+  return failures ? E_FAIL : S_OK;
+}
+
+HRESULT LumoCSGenUXBaseSemanticsObject::GetSingleAttribute(const QORUnicodeString& key,
+                                                           LumoCSGenUXBaseSemanticsObject*& child) const {
+  const auto it = single_.find(key);
+  if (it == single_.end()) return E_FAIL;
+  child = it->second;
+  return S_OK;
+}
+
+HRESULT LumoCSGenUXBaseSemanticsObject::GetListAttribute(
+    const QORUnicodeString& key, std::vector<LumoCSGenUXBaseSemanticsObject*>& children) const {
+  const auto it = lists_.find(key);
+  if (it == lists_.end()) return E_FAIL;
+  children.insert(children.end(), it->second.begin(), it->second.end());
+  return S_OK;
+}
+
+HRESULT LumoCSGenUXBaseSemanticsObject::AddSingleAttribute(const QORUnicodeString& key,
+                                                           LumoCSGenUXBaseSemanticsObject* child) {
+  if (AttributeExists(key)) return E_FAIL;
+  single_.emplace(key, child);
+  return S_OK;
+}
+
+HRESULT LumoCSGenUXBaseSemanticsObject::AddListAttribute(
+    const QORUnicodeString& key, const std::vector<LumoCSGenUXBaseSemanticsObject*>& children) {
+  if (AttributeExists(key)) return E_FAIL;
+  lists_.emplace(key, children);
+  return S_OK;
+}

@@ -1,0 +1,71 @@
+#include "LumoCSGenUXComputableSemanticsProcessor.h"
+
+#include "LumoCSGenUXRootSemanticsObject.h"
+#include "LumoCSGenUXSemanticsProcessorManager.h"
+#include "LumoCSGenUXStructureSemanticsObject.h"
+#include "LumoICSGenUXFeatureAccessor.h"
+#include "QORIMmiPrtContainer.h"
+#include "QORIPrtContainer.h"
+
+LumoCSGenUXComputableSemanticsProcessor::LumoCSGenUXComputableSemanticsProcessor() = default;
+
+LumoCSGenUXComputableSemanticsProcessor::~LumoCSGenUXComputableSemanticsProcessor() {
+  SetSemanticsObject(nullptr);
+  feature_ = nullptr;
+}
+
+HRESULT LumoCSGenUXComputableSemanticsProcessor::SetFeature(const QORISpecObject_var& feature) {
+  feature_ = feature;
+  return S_OK;
+}
+
+HRESULT LumoCSGenUXComputableSemanticsProcessor::SetSemanticsObject(
+    LumoCSGenUXComputableSemanticsObject* object) {
+  if (object) object->AddRef();
+  if (object_) object_->Release();
+  object_ = object;
+  return S_OK;
+}
+
+HRESULT LumoCSGenUXComputableSemanticsProcessor::GetGeoFactory(QORGeoFactory_var& factory) const {
+  factory = nullptr;
+  if (!feature_) return E_FAIL;
+  const QORBaseUnknown_var container = feature_->GetFeatContainer();
+  if (!container) return E_FAIL;
+  const QORIPrtContainer_var part(container.get());
+  if (!part) return E_FAIL;
+  const QORIMmiPrtContainer_var geometric(part.get());
+  if (geometric) factory = geometric->GetGeometricContainer();
+  return factory ? S_OK : E_FAIL;
+}
+
+LumoCSGenUXStructureSemanticsProcessor::LumoCSGenUXStructureSemanticsProcessor() = default;
+LumoCSGenUXStructureSemanticsProcessor::~LumoCSGenUXStructureSemanticsProcessor() = default;
+
+HRESULT LumoCSGenUXStructureSemanticsProcessor::FindVariableProcessor(
+    LumoCSGenUXSemanticsProcessorManager& manager,
+    LumoCSGenUXComputableSemanticsProcessor*& processor) const {
+  const auto* object = dynamic_cast<const LumoCSGenUXStructureSemanticsObject*>(Object());
+  QORUnicodeString name;
+  if (!object || FAILED(object->GetVariableName(name))) return E_FAIL;
+  const LumoICSGenUXFeatureAccessor_var accessor(Feature().get());
+  if (!accessor) return E_FAIL;
+  LumoCSGenUXRootSemanticsObject* root = nullptr;
+  if (FAILED(accessor->GetSemanticsRoot(root, -1)) || !root) return E_FAIL;
+  LumoCSGenUXStructureSemanticsObject* value = nullptr;
+  if (FAILED(root->GetVariable(name, value)) || !value) return E_FAIL;
+  return manager.GetProcessor(value, processor);
+}
+
+HRESULT LumoCSGenUXStructureSemanticsProcessor::FindChildProcessor(
+    LumoCSGenUXSemanticsProcessorManager& manager, const QORUnicodeString& key,
+    LumoCSGenUXComputableSemanticsProcessor*& processor) const {
+  LumoCSGenUXBaseSemanticsObject* child = nullptr;
+  if (!Object() || FAILED(Object()->GetSingleAttribute(key, child))) return E_FAIL;
+  auto* computable = dynamic_cast<LumoCSGenUXComputableSemanticsObject*>(child);
+  if (!computable) return E_FAIL;
+  return manager.GetProcessor(computable, processor);
+}
+
+LumoCSGenUXLiteralSemanticsProcessor::LumoCSGenUXLiteralSemanticsProcessor() = default;
+LumoCSGenUXLiteralSemanticsProcessor::~LumoCSGenUXLiteralSemanticsProcessor() = default;

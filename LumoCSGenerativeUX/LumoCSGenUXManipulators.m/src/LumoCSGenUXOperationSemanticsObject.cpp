@@ -1,0 +1,55 @@
+#include "LumoCSGenUXOperationSemanticsObject.h"
+
+const LumoCSGenUXOperationSemanticsObject::Keys LumoCSGenUXOperationSemanticsObject::Vocabulary = {
+    "geometry"};
+
+HRESULT LumoCSGenUXOperationSemanticsObject::GetGeometryAttribute(
+    LumoCSGenUXBaseSemanticsObject*& child) const {
+  return GetSingleAttribute(Vocabulary.GEOMETRY, child);
+}
+
+LumoCSGenUXOperationSemanticsProcessor::LumoCSGenUXOperationSemanticsProcessor() = default;
+
+LumoCSGenUXOperationSemanticsProcessor::~LumoCSGenUXOperationSemanticsProcessor() {
+  if (body_) {
+    const QORGeoFactory_var factory = body_->GetFactory(true, 8);
+    if (factory) factory->Remove(body_.get(), 0);
+  }
+  body_ = nullptr;
+  direction_.reset();
+}
+
+HRESULT LumoCSGenUXOperationSemanticsProcessor::ComputeBody(QORBody_var&,
+                                                            LumoCSGenUXSemanticsProcessorManager&) {
+  return E_FAIL;
+}
+
+HRESULT LumoCSGenUXOperationSemanticsProcessor::ComputeDirection(QORMathDirection&,
+                                                                 LumoCSGenUXSemanticsProcessorManager&) {
+  return E_FAIL;
+}
+
+HRESULT LumoCSGenUXOperationSemanticsProcessor::GetBody(QORBody_var& body,
+                                                        LumoCSGenUXSemanticsProcessorManager& manager) {
+  if (!body_) {
+    Busy busy(*this);
+    QORBody_var computed;
+    if (busy.Entered() && SUCCEEDED(ComputeBody(computed, manager))) body_ = computed;
+  }
+  if (!body_) return E_FAIL;
+  body = body_;
+  return S_OK;
+}
+
+HRESULT LumoCSGenUXOperationSemanticsProcessor::GetDirection(QORMathDirection& direction,
+                                                             LumoCSGenUXSemanticsProcessorManager& manager) {
+  if (!direction_) {
+    Busy busy(*this);
+    QORMathDirection computed(1, 0, 0);
+    if (busy.Entered() && SUCCEEDED(ComputeDirection(computed, manager)))
+      direction_ = std::make_unique<QORMathDirection>(computed);
+  }
+  if (!direction_) return E_FAIL;
+  direction = *direction_;
+  return S_OK;
+}

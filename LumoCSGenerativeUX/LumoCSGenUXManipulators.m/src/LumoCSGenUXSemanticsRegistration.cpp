@@ -1,0 +1,66 @@
+// The semantics object and processor classes created by name: each is
+// entered in the object modeler's dictionary under its class name with its
+// exported factory fctCreate<Class> when the library loads.
+#include <cstdio>
+#include <new>
+
+#include "LumoCSGenUXLiteralSemanticsObject.h"
+#include "LumoCSGenUXLiteralSemanticsProcessors.h"
+#include "LumoCSGenUXStructureSemanticsObject.h"
+#include "QORDictionary.h"
+
+namespace {
+
+constexpr const char* kFramework = "LumoCSGenUXManipulators";
+
+struct ClassEntry {
+  const char* className;
+  QORBaseUnknown* (*factory)();
+};
+
+}  // namespace
+
+#define LUMO_GENUX_SEMANTICS_CLASS(Class)                                     \
+  extern "C" LUMO_GENUX_MANIPULATORS_API QORBaseUnknown* fctCreate##Class() { \
+    return new (std::nothrow) Class();                                        \
+  }                                                                           \
+  namespace {                                                                 \
+  constexpr ClassEntry kEntry##Class{#Class, &fctCreate##Class};              \
+  }
+
+LUMO_GENUX_SEMANTICS_CLASS(LumoCSGenUXStructureSemanticsObject)
+LUMO_GENUX_SEMANTICS_CLASS(LumoCSGenUXBooleanSemanticsObject)
+LUMO_GENUX_SEMANTICS_CLASS(LumoCSGenUXNumberSemanticsObject)
+LUMO_GENUX_SEMANTICS_CLASS(LumoCSGenUXVectorSemanticsObject)
+LUMO_GENUX_SEMANTICS_CLASS(LumoCSGenUXMatrixSemanticsObject)
+LUMO_GENUX_SEMANTICS_CLASS(LumoCSGenUXBooleanSemanticsProcessor)
+LUMO_GENUX_SEMANTICS_CLASS(LumoCSGenUXNumberSemanticsProcessor)
+LUMO_GENUX_SEMANTICS_CLASS(LumoCSGenUXVectorSemanticsProcessor)
+LUMO_GENUX_SEMANTICS_CLASS(LumoCSGenUXMatrixSemanticsProcessor)
+
+namespace {
+
+constexpr ClassEntry kClasses[] = {
+    kEntryLumoCSGenUXStructureSemanticsObject, kEntryLumoCSGenUXBooleanSemanticsObject,
+    kEntryLumoCSGenUXNumberSemanticsObject,    kEntryLumoCSGenUXVectorSemanticsObject,
+    kEntryLumoCSGenUXMatrixSemanticsObject,    kEntryLumoCSGenUXBooleanSemanticsProcessor,
+    kEntryLumoCSGenUXNumberSemanticsProcessor, kEntryLumoCSGenUXVectorSemanticsProcessor,
+    kEntryLumoCSGenUXMatrixSemanticsProcessor,
+};
+
+struct LumoCSGenUXSemanticsRegistration {
+  LumoCSGenUXSemanticsRegistration() {
+    for (const ClassEntry& entry : kClasses) {
+      // A refused entry leaves the kind uncreatable; say so where it shows.
+      const HRESULT hr = QORRegisterClass(entry.className, kFramework, entry.factory);
+      if (FAILED(hr))
+        std::fprintf(stderr, "%s: registration of %s failed (0x%08X)\n", kFramework, entry.className,
+                     static_cast<unsigned>(hr));
+    }
+  }
+  ~LumoCSGenUXSemanticsRegistration() { QORDictionary::RemoveFramework(kFramework); }
+};
+
+const LumoCSGenUXSemanticsRegistration registration;
+
+}  // namespace
