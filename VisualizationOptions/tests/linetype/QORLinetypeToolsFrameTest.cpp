@@ -7,6 +7,7 @@
 #include "QOREnvironment.h"
 #include "QORFrmLayout.h"
 #include "QORLinetypeTable.h"
+#include "QORStandardUIObjectFake.h"
 #include "QORTestSupport.h"
 #include "QORVizDisplayContext.h"
 #include "linetype/QORLinetypeEditor.h"
@@ -150,7 +151,7 @@ TEST_F(LinetypeToolsFrameTest, StandardEditorTextClicksSwitchVisibility) {
   QORVizDisplayContext context;
   context.SetLineTypeVisibility(20, false);
   frame->GetViewer()->SetDisplayContext(&context);
-  QORBaseUnknown* standard = new QORBaseUnknown();
+  QORIStandardUIObject* standard = new QORStandardUIObjectFake(nullptr, "Std.LineTypes");
   EXPECT_EQ(frame->SetStandardUIObject(nullptr, "Std"), E_FAIL);
   EXPECT_EQ(frame->SetStandardUIObject(standard, nullptr), E_FAIL);
   ASSERT_EQ(frame->SetStandardUIObject(standard, "Std"), S_OK);

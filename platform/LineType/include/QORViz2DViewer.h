@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,9 @@ class QOR_LINETYPE_API QORViz2DViewer : public QORDlgObject {
   // Display context the viewer draws line types with (not owned; may be null).
   void SetDisplayContext(QORVizDisplayContext* context) { context_ = context; }
   QORVizDisplayContext* GetDisplayContext() const { return context_; }
+  // Makes the viewer draw with a display context of its own, made at the
+  // first call and kept until the viewer goes; returns it.
+  QORVizDisplayContext* CreateOwnDisplayContext();
   // Screen size of a model unit: the product of the viewpoint's scaling,
   // the support factor and the millimetres per support unit.
   double GetScaleProduct() const { return scale_; }
@@ -113,6 +117,7 @@ class QOR_LINETYPE_API QORViz2DViewer : public QORDlgObject {
   int cursor_ = 1;
   double scale_ = 1.0;
   QORVizDisplayContext* context_ = nullptr;
+  std::unique_ptr<QORVizDisplayContext> ownContext_;
   std::function<void(float, float)> move_;
   std::function<void()> activate_, edit_, context_cb_, endManip_;
 };

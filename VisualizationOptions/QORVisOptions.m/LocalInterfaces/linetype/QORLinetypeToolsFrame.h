@@ -1,7 +1,9 @@
 // The Linetype page frame: the 63 line types as numbered sample lines under
 // the administrator lock of the linetype setting. Clicking a sample opens
 // the linetype chooser panel for its line type, and from there the 1D
-// pattern editor panel.
+// pattern editor panel. As the standard editor of line-type values it is
+// also a component of late type "QORLinetypeToolsFrame", answering
+// QORIStandardUserFrame through its tie; the dialog tree still owns it.
 #pragma once
 
 #include <cstdint>
@@ -9,15 +11,17 @@
 
 #include "QORBaseUnknown.h"
 #include "QORDialog.h"
+#include "QORIStandardUIObject.h"
 #include "QORViz2DViewer.h"
 
 class QORLinetypeEditorPanel;
 class QORMonoDimEditorPanel;
 class QORVizDisplayContext;
 
-class QORLinetypeToolsFrame : public QORDlgFrame {
+class QORLinetypeToolsFrame : public QORDlgFrame, public QORBaseUnknown {
  public:
   static constexpr int LineTypeCount = 63;
+  static const char* ClassName() { return "QORLinetypeToolsFrame"; }
 
   // mode 0: the options page, with the lock on the linetype repository's
   // setting "Linetype"; mode 1: the standard editor, without lock.
@@ -33,7 +37,11 @@ class QORLinetypeToolsFrame : public QORDlgFrame {
   // object or name (nothing changes). Takes the viewer's display context;
   // with one, every row text loses its lowest attribute bit and the texts of
   // line types that context hides turn to colour 247.
-  HRESULT SetStandardUIObject(QORBaseUnknown* object, const char* name);
+  HRESULT SetStandardUIObject(QORIStandardUIObject* object, const char* name);
+  // Writes the viewer's line types into the standard under its name, then
+  // notifies the user-interface object; the write's result. E_FAIL without a
+  // standard object, a name or a viewer.
+  HRESULT ApplyToStandard();
   // Sets the lowest attribute bit of the whole rows' representation.
   void MarkRows();
 
@@ -58,7 +66,7 @@ class QORLinetypeToolsFrame : public QORDlgFrame {
   QORLinetypeEditorPanel* chooser_ = nullptr;
   QORMonoDimEditorPanel* monoDim_ = nullptr;
   uint16_t selected_ = 0;
-  QORBaseUnknown* standard_ = nullptr;  // one reference
+  QORIStandardUIObject* standard_ = nullptr;  // one reference
   std::string standardName_;
   QORVizDisplayContext* context_ = nullptr;
 };

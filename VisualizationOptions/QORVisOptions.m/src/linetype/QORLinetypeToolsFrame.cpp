@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "QORFrmLayout.h"
+#include "QORLineTypeStandard.h"
 #include "QORLinetypeTable.h"
 #include "QORVisualizationRepositories.h"
 #include "QORVizDisplayContext.h"
@@ -71,6 +72,9 @@ void QORLinetypeToolsFrame::BuildRows(QORCustomRep& rows) {
 
 QORLinetypeToolsFrame::QORLinetypeToolsFrame(QORDlgObject* parent, const char* name, int style, int mode)
     : QORDlgFrame(parent, name, style) {
+  // The tie of QORIStandardUserFrame is found through the late type. The
+  // creation reference stays with the frame: the dialog tree deletes it.
+  SetLateType(ClassName());
   auto* options = new QORDlgFrame(this, "LinetypeFrame");
   options->SetGridConstraints(0, 0, 1, 1, 0);
   SetGridRowResizable(0);
@@ -108,7 +112,7 @@ QORLinetypeToolsFrame::~QORLinetypeToolsFrame() {
   if (standard_) standard_->Release();
 }
 
-HRESULT QORLinetypeToolsFrame::SetStandardUIObject(QORBaseUnknown* object, const char* name) {
+HRESULT QORLinetypeToolsFrame::SetStandardUIObject(QORIStandardUIObject* object, const char* name) {
   if (!object || !name) return E_FAIL;
   object->AddRef();
   if (standard_) standard_->Release();
@@ -124,6 +128,13 @@ HRESULT QORLinetypeToolsFrame::SetStandardUIObject(QORBaseUnknown* object, const
   }
   viewer_->Draw();
   return S_OK;
+}
+
+HRESULT QORLinetypeToolsFrame::ApplyToStandard() {
+  if (!standard_ || standardName_.empty() || !viewer_) return E_FAIL;
+  const HRESULT hr = QORSetStandardFromViewer(standard_, standardName_.c_str(), viewer_);
+  standard_->NotifyChange();
+  return hr;
 }
 
 void QORLinetypeToolsFrame::MarkRows() { rows_.Attribute()[0] |= 1u; }
