@@ -19,6 +19,7 @@ namespace JSON {
 class JIStream;
 }
 class LumoCSGenUXBaseSemanticsObject;
+class LumoCSGenUXGeometrySemanticsObject;
 class LumoCSGenUXOperationSemanticsObject;
 class LumoCSGenUXRootSemanticsObject;
 class LumoCSGenUXStructureSemanticsObject;
@@ -43,6 +44,11 @@ class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXSemanticsParser {
   // holds; out gets the object (one reference) only on S_OK.
   HRESULT ParseSpecificOperation(const JSON::JIStream& stream, std::vector<QORUnicodeString> types,
                                  LumoCSGenUXOperationSemanticsObject*& out);
+
+  // A geometry of the kind whose key the stream holds: the general kinds,
+  // then the curve kinds, then the surface kinds. out gets the object (one
+  // reference) only on S_OK; otherwise the surface kinds' result.
+  HRESULT ParseSpecificGeometry(const JSON::JIStream& stream, LumoCSGenUXGeometrySemanticsObject*& out);
 
   // Readers used by the semantics objects. out must be null on entry and
   // gets one reference on success.

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "JSONStreams.h"
+#include "LumoCSGenUXGeometrySemanticsObject.h"
 #include "LumoCSGenUXLiteralSemanticsObject.h"
 #include "LumoCSGenUXOperationSemanticsObject.h"
 #include "LumoCSGenUXRootSemanticsObject.h"
@@ -141,6 +142,31 @@ HRESULT LumoCSGenUXSemanticsParser::ParseSpecificOperation(const JSON::JIStream&
   }
   out = operation;
   return S_OK;
+}
+
+HRESULT LumoCSGenUXSemanticsParser::ParseSpecificGeometry(const JSON::JIStream& stream,
+                                                          LumoCSGenUXGeometrySemanticsObject*& out) {
+  const std::vector<QORUnicodeString> candidates[] = {
+      {Types::VOLUME, Types::SURFACE, Types::POINT, Types::CURVE, Types::AXIS, Types::PLANE},
+      {Types::POLYLINE, Types::SPLINE, Types::ISO_CURVE, Types::LINE, Types::CIRCLE, Types::POLYGON,
+       Types::SPIRAL, Types::CONIC, Types::PARABOLA, Types::ELLIPSE, Types::HYPERBOLA},
+      {Types::SWEEP, Types::OFFSET}};
+  HRESULT hr = E_FAIL;
+  for (const std::vector<QORUnicodeString>& keys : candidates) {
+    LumoCSGenUXBaseSemanticsObject* object = nullptr;
+    hr = ParseObjects(stream, keys, object);
+    if (hr != S_OK) continue;
+    auto* geometry = dynamic_cast<LumoCSGenUXGeometrySemanticsObject*>(object);
+    if (!geometry) {
+      // A key naming a kind that is no geometry: refused, not handed out.
+      object->Release();
+      hr = E_FAIL;
+      continue;
+    }
+    out = geometry;
+    return S_OK;
+  }
+  return hr;
 }
 
 HRESULT LumoCSGenUXSemanticsParser::InstanciateAndParseSpecificStructure(

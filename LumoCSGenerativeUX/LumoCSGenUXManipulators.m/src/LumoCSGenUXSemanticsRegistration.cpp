@@ -4,8 +4,12 @@
 #include <cstdio>
 #include <new>
 
+#include "LumoCSGenUXAxisSemanticsObject.h"
+#include "LumoCSGenUXGeometrySemanticsObject.h"
 #include "LumoCSGenUXLiteralSemanticsObject.h"
 #include "LumoCSGenUXLiteralSemanticsProcessors.h"
+#include "LumoCSGenUXPlaneSemanticsObject.h"
+#include "LumoCSGenUXPointSemanticsObject.h"
 #include "LumoCSGenUXStructureSemanticsObject.h"
 #include "QORDictionary.h"
 
@@ -37,15 +41,27 @@ LUMO_GENUX_SEMANTICS_CLASS(LumoCSGenUXBooleanSemanticsProcessor)
 LUMO_GENUX_SEMANTICS_CLASS(LumoCSGenUXNumberSemanticsProcessor)
 LUMO_GENUX_SEMANTICS_CLASS(LumoCSGenUXVectorSemanticsProcessor)
 LUMO_GENUX_SEMANTICS_CLASS(LumoCSGenUXMatrixSemanticsProcessor)
+LUMO_GENUX_SEMANTICS_CLASS(LumoCSGenUXGeometrySemanticsObject)
+LUMO_GENUX_SEMANTICS_CLASS(LumoCSGenUXGeometrySemanticsProcessor)
+LUMO_GENUX_SEMANTICS_CLASS(LumoCSGenUXPointSemanticsObject)
+LUMO_GENUX_SEMANTICS_CLASS(LumoCSGenUXPointSemanticsProcessor)
+LUMO_GENUX_SEMANTICS_CLASS(LumoCSGenUXPlaneSemanticsObject)
+LUMO_GENUX_SEMANTICS_CLASS(LumoCSGenUXPlaneSemanticsProcessor)
+LUMO_GENUX_SEMANTICS_CLASS(LumoCSGenUXAxisSemanticsObject)
+LUMO_GENUX_SEMANTICS_CLASS(LumoCSGenUXAxisSemanticsProcessor)
 
 namespace {
 
 constexpr ClassEntry kClasses[] = {
-    kEntryLumoCSGenUXStructureSemanticsObject, kEntryLumoCSGenUXBooleanSemanticsObject,
-    kEntryLumoCSGenUXNumberSemanticsObject,    kEntryLumoCSGenUXVectorSemanticsObject,
-    kEntryLumoCSGenUXMatrixSemanticsObject,    kEntryLumoCSGenUXBooleanSemanticsProcessor,
-    kEntryLumoCSGenUXNumberSemanticsProcessor, kEntryLumoCSGenUXVectorSemanticsProcessor,
-    kEntryLumoCSGenUXMatrixSemanticsProcessor,
+    kEntryLumoCSGenUXStructureSemanticsObject,   kEntryLumoCSGenUXBooleanSemanticsObject,
+    kEntryLumoCSGenUXNumberSemanticsObject,      kEntryLumoCSGenUXVectorSemanticsObject,
+    kEntryLumoCSGenUXMatrixSemanticsObject,      kEntryLumoCSGenUXBooleanSemanticsProcessor,
+    kEntryLumoCSGenUXNumberSemanticsProcessor,   kEntryLumoCSGenUXVectorSemanticsProcessor,
+    kEntryLumoCSGenUXMatrixSemanticsProcessor,   kEntryLumoCSGenUXGeometrySemanticsObject,
+    kEntryLumoCSGenUXGeometrySemanticsProcessor, kEntryLumoCSGenUXPointSemanticsObject,
+    kEntryLumoCSGenUXPointSemanticsProcessor,    kEntryLumoCSGenUXPlaneSemanticsObject,
+    kEntryLumoCSGenUXPlaneSemanticsProcessor,    kEntryLumoCSGenUXAxisSemanticsObject,
+    kEntryLumoCSGenUXAxisSemanticsProcessor,
 };
 
 struct LumoCSGenUXSemanticsRegistration {

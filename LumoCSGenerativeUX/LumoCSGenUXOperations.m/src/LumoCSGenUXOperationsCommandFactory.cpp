@@ -9,6 +9,7 @@
 #include "CreateLumoCSGenUXIterativeOperation.h"
 #include "LumoCSGenUXBasicOperation.h"
 #include "LumoCSGenUXIterativeOperation.h"
+#include "LumoCSGenUXManipulatorOperation.h"
 #include "LumoCSGenUXPointOnSupportOperation.h"
 #include "LumoCSGenUXReadOnlyOperation.h"
 #include "LumoCSGenUXSelectionSuggestionsOperation.h"
@@ -53,6 +54,7 @@ BrelOperation* Create(Ovn::Node& node) noexcept {
 LUMO_GENUX_OPERATION(LumoCSGenUXBasicOperation)
 LUMO_GENUX_OPERATION(CreateLumoCSGenUXIterativeOperation)
 LUMO_GENUX_OPERATION(LumoCSGenUXIterativeOperation)
+LUMO_GENUX_OPERATION(LumoCSGenUXManipulatorOperation)
 LUMO_GENUX_OPERATION(LumoCSGenUXPointOnSupportOperation)
 LUMO_GENUX_OPERATION(LumoCSGenUXReadOnlyOperation)
 LUMO_GENUX_OPERATION(LumoCSGenUXSelectionSuggestionsOperation)
@@ -63,6 +65,7 @@ constexpr OperationEntry kOperations[] = {
     kEntryLumoCSGenUXBasicOperation,
     kEntryCreateLumoCSGenUXIterativeOperation,
     kEntryLumoCSGenUXIterativeOperation,
+    kEntryLumoCSGenUXManipulatorOperation,
     kEntryLumoCSGenUXPointOnSupportOperation,
     kEntryLumoCSGenUXReadOnlyOperation,
     kEntryLumoCSGenUXSelectionSuggestionsOperation,

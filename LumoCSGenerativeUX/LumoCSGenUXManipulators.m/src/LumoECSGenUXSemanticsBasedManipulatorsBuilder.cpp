@@ -1,0 +1,153 @@
+#include "LumoECSGenUXSemanticsBasedManipulatorsBuilder.h"
+
+#include <ctime>
+
+#include "LumoCSGenUXBaseManipulator.h"
+#include "LumoCSGenUXRootSemanticsObject.h"
+#include "LumoCSGenUXSemanticsObjectsTypes.h"
+#include "LumoCSGenUXSemanticsProcessorManager.h"
+#include "LumoICSGenUXFeatureAccessor.h"
+#include "QORDvrTransaction.h"
+#include "QORIMmiPrtContainer.h"
+#include "QORIPrtContainer.h"
+#include "QORISpecObject.h"
+
+namespace {
+
+// A build's operators may run this long before they are stopped.
+constexpr double kOperatorTimeLimitSeconds = 2.0;
+
+// The transaction asks a function without arguments.
+bool InterruptRequested() { return CheckOperatorInterrupt(0) != 0; }
+
+// The geometric factory of the feature's part; null when any link is missing.
+QORGeoFactory_var FeatureFactory(const QORISpecObject_var& feature) {
+  if (!feature) return nullptr;
+  const QORBaseUnknown_var container = feature->GetFeatContainer();
+  if (!container) return nullptr;
+  const QORIPrtContainer_var part(container.get());
+  if (!part) return nullptr;
+  const QORIMmiPrtContainer_var geometric(part.get());
+  return geometric ? geometric->GetGeometricContainer() : nullptr;
+}
+
+// Frees every manipulator left in the list.
+void DeleteAll(std::vector<LumoCSGenUXBaseManipulator*>& manipulators) {
+  for (LumoCSGenUXBaseManipulator*& manipulator : manipulators) {
+    delete manipulator;
+    manipulator = nullptr;
+  }
+}
+
+}  // namespace
+
+long LumoECSGenUXSemanticsBasedManipulatorsBuilder::_DvrOperatorStartTime = 0;
+
+unsigned char CheckOperatorInterrupt(int) {
+  // clock() counts CLOCKS_PER_SEC ticks a second.
+  const double elapsed =
+      (static_cast<double>(clock()) -
+       static_cast<double>(LumoECSGenUXSemanticsBasedManipulatorsBuilder::_DvrOperatorStartTime)) /
+      static_cast<double>(CLOCKS_PER_SEC);
+  return elapsed >= kOperatorTimeLimitSeconds ? 1 : 0;
+}
+
+LumoECSGenUXSemanticsBasedManipulatorsBuilder::LumoECSGenUXSemanticsBasedManipulatorsBuilder() = default;
+
+LumoECSGenUXSemanticsBasedManipulatorsBuilder::~LumoECSGenUXSemanticsBasedManipulatorsBuilder() {
+  EndDvrTransactionForInterrupt();
+}
+
+long LumoECSGenUXSemanticsBasedManipulatorsBuilder::GetDvrOperatorStartTime() {
+  return _DvrOperatorStartTime;
+}
+
+HRESULT LumoECSGenUXSemanticsBasedManipulatorsBuilder::StartDvrTransactionForInterrupt(
+    QORGeoFactory_var& factory) {
+  // An operator-run transaction opened by a caller stays in charge of the
+  // interrupts: its limit, not ours.
+  if (QORDvrTransaction::_UsedTransactions != 0 &&
+      (QORDvrTransaction::_AllKindOfTransactions & QORDvrTransaction::kOperatorRunKind) != 0 &&
+      QORDvrTransaction::TrueSearch(QORDvrTransaction::kOperatorRunKind, false))
+    return S_OK;
+  if (!factory) return S_OK;
+  EndDvrTransactionForInterrupt();
+  runningTransaction_ = QORDvrOperatorRunTransaction::Create(factory.get());
+  if (!runningTransaction_) return S_OK;
+  _DvrOperatorStartTime = static_cast<long>(clock());
+  runningTransaction_->SetInterruptFunction(&InterruptRequested);
+  return S_OK;
+}
+
+HRESULT LumoECSGenUXSemanticsBasedManipulatorsBuilder::EndDvrTransactionForInterrupt() {
+  delete runningTransaction_;
+  runningTransaction_ = nullptr;
+  return S_OK;
+}
+
+HRESULT LumoECSGenUXSemanticsBasedManipulatorsBuilder::Build(
+    std::vector<QORUnicodeString> desiredDataNames, std::vector<LumoCSGenUXBaseManipulator*>& manipulators) {
+  const std::vector<QORUnicodeString> names = std::move(desiredDataNames);
+  const LumoICSGenUXFeatureAccessor_var accessor(this);
+  if (!accessor) return E_FAIL;
+  LumoCSGenUXRootSemanticsObject* root = nullptr;
+  if (FAILED(accessor->GetSemanticsRoot(root, -1)) || !root) return E_FAIL;
+  QORUnicodeString type;
+  if (FAILED(root->GetType(type)) || type != LumoCSGenUXSemanticsObjectsTypes::ROOT) return E_FAIL;
+
+  const QORISpecObject_var feature(this);
+  LumoCSGenUXSemanticsProcessorManager manager(feature);
+  QORGeoFactory_var factory = FeatureFactory(feature);
+  if (!factory) return E_FAIL;
+
+  StartDvrTransactionForInterrupt(factory);
+  const HRESULT hr = root->BuildManipulators(manager, names, manipulators);
+  EndDvrTransactionForInterrupt();
+  return hr;
+}
+
+HRESULT LumoECSGenUXSemanticsBasedManipulatorsBuilder::Build(
+    std::vector<QORUnicodeString> desiredDataNames,
+    std::vector<std::shared_ptr<LumoCSGenUXBaseSemanticsResults>>& results) {
+  std::vector<LumoCSGenUXBaseManipulator*> built;
+  const HRESULT hr = Build(std::move(desiredDataNames), built);
+  for (LumoCSGenUXBaseManipulator*& manipulator : built) {
+    if (!manipulator) continue;
+    std::shared_ptr<LumoCSGenUXBaseSemanticsResults> result = manipulator->GetResults();
+    if (!result) {
+      results.push_back(nullptr);
+      continue;
+    }
+    // A result may point into what its manipulator holds (a point-on-support
+    // result into its support path): the manipulator lives as long as the
+    // result does.
+    struct Holder {
+      std::shared_ptr<LumoCSGenUXBaseSemanticsResults> result;
+      std::unique_ptr<LumoCSGenUXBaseManipulator> manipulator;
+    };
+    auto holder = std::make_shared<Holder>();
+    holder->manipulator.reset(manipulator);
+    manipulator = nullptr;
+    holder->result = std::move(result);
+    LumoCSGenUXBaseSemanticsResults* shown = holder->result.get();
+    results.push_back(std::shared_ptr<LumoCSGenUXBaseSemanticsResults>(std::move(holder), shown));
+  }
+  DeleteAll(built);
+  return hr;
+}
+
+HRESULT LumoECSGenUXSemanticsBasedManipulatorsBuilder::SerializeAll(
+    std::vector<QORUnicodeString> desiredDataNames, Ovn::Parameters& parameters,
+    std::vector<JSON::JOStream>& outputs) {
+  std::vector<LumoCSGenUXBaseManipulator*> built;
+  const HRESULT hr = Build(std::move(desiredDataNames), built);
+  for (LumoCSGenUXBaseManipulator*& manipulator : built) {
+    if (!manipulator) continue;
+    JSON::JOStream stream;
+    manipulator->Serialize(parameters, stream);
+    outputs.push_back(stream);
+    delete manipulator;
+    manipulator = nullptr;
+  }
+  return hr;
+}

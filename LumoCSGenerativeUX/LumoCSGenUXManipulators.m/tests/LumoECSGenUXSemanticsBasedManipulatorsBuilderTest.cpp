@@ -1,0 +1,400 @@
+// The semantics-based builder as a modeler uses it: the test feature's
+// builder extension derives from it, and the feature's semantics tree holds
+// arrow handles whose lengths number semantics read from the feature inputs.
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "LumoCSGenUXLengthSemanticsResults.h"
+#include "LumoCSGenUXLiteralSemanticsObject.h"
+#include "LumoCSGenUXLiteralSemanticsProcessors.h"
+#include "LumoCSGenUXPointOnSupportManipulator.h"
+#include "LumoCSGenUXSemanticsProcessorManager.h"
+#include "LumoCSGenUXTranslationManipulator.h"
+#include "LumoECSGenUXSemanticsBasedManipulatorsBuilder.h"
+#include "QORBody.h"
+#include "QORDvrTransaction.h"
+
+// The test feature and its extensions, shared with the processors' tests.
+#include "LumoCSGenUXSemanticsTestFeature.h"
+
+namespace {
+
+using Builder = LumoECSGenUXSemanticsBasedManipulatorsBuilder;
+using ordered_json = nlohmann::ordered_json;
+
+// What the arrows saw of the transactions while they were built.
+bool sawOperatorRun = false;
+
+// A kind of the tests that places a length arrow whose value is its
+// "length" number.
+class ArrowSemanticsObject : public LumoCSGenUXStructureSemanticsObject {
+ public:
+  ArrowSemanticsObject() : LumoCSGenUXStructureSemanticsObject("testArrow", 1) {}
+  HRESULT ParseOwnParameters(const JSON::JIStream& stream, LumoCSGenUXSemanticsParser& parser) override {
+    return parser.ParseSingleNumberAttribute(stream, "length", *this);
+  }
+
+ protected:
+  HRESULT BuildSpecificManipulators(LumoCSGenUXSemanticsProcessorManager& manager,
+                                    std::vector<QORUnicodeString>,
+                                    std::vector<LumoCSGenUXBaseManipulator*>& out) override {
+    sawOperatorRun = (QORDvrTransaction::_AllKindOfTransactions & QORDvrTransaction::kOperatorRunKind) != 0;
+    LumoCSGenUXBaseSemanticsObject* child = nullptr;
+    auto* length = SUCCEEDED(GetSingleAttribute("length", child))
+                       ? dynamic_cast<LumoCSGenUXNumberSemanticsObject*>(child)
+                       : nullptr;
+    LumoCSGenUXComputableSemanticsProcessor* processor = nullptr;
+    if (!length || FAILED(manager.GetProcessor(length, processor))) return E_FAIL;
+    double value = 0;
+    if (FAILED(static_cast<LumoCSGenUXNumberSemanticsProcessor*>(processor)->GetNumber(value, manager)))
+      return E_FAIL;
+    auto* arrow = new LumoCSGenUXTranslationManipulator();
+    arrow->SetValue(value);
+    std::vector<QORUnicodeString> manipulated, related;
+    LumoCSGenUXLiteralSemanticsObject::CollectInputNames(*length, manipulated, related);
+    arrow->SetManipulatedInputNames(manipulated);
+    arrow->SetRelatedInputNames(related);
+    out.push_back(arrow);
+    return S_OK;
+  }
+};
+
+// Whether the element at the end of the slider's support path still lives.
+bool supportAlive = false;
+
+class SupportElement : public QORBaseUnknown {
+ public:
+  SupportElement() { supportAlive = true; }
+
+ protected:
+  ~SupportElement() override { supportAlive = false; }
+};
+
+// A kind of the tests that places a point sliding on a support path that
+// only its handle holds.
+class SliderSemanticsObject : public LumoCSGenUXStructureSemanticsObject {
+ public:
+  SliderSemanticsObject() : LumoCSGenUXStructureSemanticsObject("testSlider", 1) {}
+
+ protected:
+  HRESULT BuildSpecificManipulators(LumoCSGenUXSemanticsProcessorManager&, std::vector<QORUnicodeString>,
+                                    std::vector<LumoCSGenUXBaseManipulator*>& out) override {
+    QORPathElement_var path;
+    path.attach(new QORPathElement());
+    QORBaseUnknown_var element;
+    element.attach(new SupportElement());
+    path->AddChildElement(element.get());
+    auto* slider = new LumoCSGenUXPointOnSupportManipulator();
+    slider->SetDataType(LumoCSGenUXBaseManipulator::DataTypes.Length);
+    slider->SetSupportReference(path.get());
+    slider->SetValue({0.25});
+    out.push_back(slider);
+    return S_OK;
+  }
+};
+
+// The test feature as a modeler's feature is: it answers for its own
+// specification interface.
+class SpecFeature : public FakeFeature {
+ protected:
+  void* QueryOwnInterface(const IID& iid) override {
+    return iid == IID_QORISpecObject ? static_cast<QORISpecObject*>(this)
+                                     : FakeFeature::QueryOwnInterface(iid);
+  }
+};
+
+// The test feature's builder: the modeler's extension of the builder.
+class TestFeatureBuilder : public LumoECSGenUXSemanticsBasedManipulatorsBuilder {};
+
+constexpr const char* kBareType = "LumoBuilderBareFeature";
+
+// A feature type that has a builder but no accessor.
+class BareFeature : public QORISpecObject {
+ public:
+  BareFeature() { SetLateType(kBareType); }
+  QORUnicodeString GetType() override { return "Pad"; }
+  bool IsUpToDate() override { return true; }
+  QORBaseUnknown_var GetFather() override { return nullptr; }
+  QORBaseUnknown_var GetFeatContainer() override { return nullptr; }
+};
+
+class LumoECSGenUXSemanticsBasedManipulatorsBuilderTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    RegisterTestFeatureExtensions();
+    for (const char* type : {kFeatureType, kBareType})
+      ASSERT_EQ(QORRegisterExtension<TestFeatureBuilder>((std::string("LumoBuilderTest.") + type).c_str(),
+                                                         QORExtensionKind::Data, type,
+                                                         IID_LumoICSGenUXManipulatorsBuilder, kFramework),
+                S_OK);
+  }
+  static void TearDownTestSuite() { QORDictionary::RemoveFramework(kFramework); }
+
+  void SetUp() override {
+    feature_.attach(new SpecFeature());
+    auto* container = new FakeContainer();
+    container->factory = QORGeoFactory::Create();
+    Feature().container.attach(container);
+    Feature().numbers = {{"len", 12.5}, {"width", 4}};
+    sawOperatorRun = false;
+  }
+
+ public:
+  FakeFeature& Feature() { return *static_cast<FakeFeature*>(feature_.get()); }
+  FakeContainer& Container() { return *static_cast<FakeContainer*>(Feature().container.get()); }
+
+  // Outputs "a" (input "len"), "b" (input "width") and "c" (an in-place
+  // length: no manipulated input), each with an arrow on its length.
+  void LoadArrows() {
+    ASSERT_EQ(Feature().Load(R"({"outputs":[{"name":"a","value":{"input":"len"}},
+                                            {"name":"b","value":{"input":"width"}},
+                                            {"name":"c","value":{"input":"unused"}}]})"),
+              S_OK);
+    std::vector<LumoCSGenUXLabeledSemanticsObject*> outputs;
+    ASSERT_EQ(Feature().root_->GetOutputs(outputs), S_OK);
+    ASSERT_EQ(outputs.size(), 3u);
+    const char* lengths[] = {R"({"length":{"input":"len"}})", R"({"length":{"input":"width"}})",
+                             R"({"length":{"value":7,"flip":false}})"};
+    for (size_t i = 0; i < outputs.size(); ++i) {
+      JSON::JIStream stream;
+      ASSERT_TRUE(stream.Parse(lengths[i]));
+      LumoCSGenUXSemanticsParser parser;
+      auto* arrow = new ArrowSemanticsObject();
+      ASSERT_EQ(arrow->Parse(stream, parser), S_OK) << lengths[i];
+      ASSERT_EQ(outputs[i]->AddSingleAttribute("arrow", arrow), S_OK);
+    }
+  }
+
+  LumoICSGenUXManipulatorsBuilder_var BuilderOf(QORBaseUnknown* object) {
+    LumoICSGenUXManipulatorsBuilder_var builder(object);
+    EXPECT_TRUE(builder);
+    return builder;
+  }
+
+ protected:
+  QORISpecObject_var feature_;
+};
+
+std::vector<double> ValuesOf(const std::vector<JSON::JOStream>& streams) {
+  std::vector<double> values;
+  for (const JSON::JOStream& stream : streams)
+    values.push_back(ordered_json::parse(stream.Stringify().str()).at("value").get<double>());
+  return values;
+}
+
+TEST_F(LumoECSGenUXSemanticsBasedManipulatorsBuilderTest, SerializeAllKeepsTheDesiredHandlesInOrder) {
+  LoadArrows();
+  const LumoICSGenUXManipulatorsBuilder_var builder = BuilderOf(feature_.get());
+  ASSERT_TRUE(builder);
+  const struct {
+    std::vector<QORUnicodeString> names;
+    std::vector<double> values;
+  } rows[] = {
+      {{"len"}, {12.5, 7}},
+      {{"width", "len"}, {12.5, 4, 7}},
+      {{"depth"}, {7}},
+      {{}, {7}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.names.size());
+    Ovn::Parameters parameters;
+    std::vector<JSON::JOStream> outputs;
+    EXPECT_EQ(builder->SerializeAll(row.names, parameters, outputs), S_OK);
+    EXPECT_EQ(ValuesOf(outputs), row.values);
+  }
+  // The stream is the manipulator's own JSON, stamped with the operator.
+  Ovn::Parameters parameters;
+  std::vector<JSON::JOStream> outputs;
+  ASSERT_EQ(builder->SerializeAll({"len"}, parameters, outputs), S_OK);
+  const ordered_json first = ordered_json::parse(outputs.at(0).Stringify().str());
+  EXPECT_EQ(first.at("parentName"), "Pad");
+  EXPECT_EQ(first.at("manipDataNames"), ordered_json::array({"len"}));
+}
+
+TEST_F(LumoECSGenUXSemanticsBasedManipulatorsBuilderTest, BuildHandsOverTheKeptHandlesAndNullPlaces) {
+  LoadArrows();
+  const LumoICSGenUXManipulatorsBuilder_var builder = BuilderOf(feature_.get());
+  ASSERT_TRUE(builder);
+  std::vector<LumoCSGenUXBaseManipulator*> manipulators{nullptr};  // appended to
+  ASSERT_EQ(builder->Build({"width"}, manipulators), S_OK);
+  ASSERT_EQ(manipulators.size(), 4u);
+  EXPECT_EQ(manipulators[0], nullptr);
+  EXPECT_EQ(manipulators[1], nullptr);  // the "len" handle
+  ASSERT_NE(manipulators[2], nullptr);
+  ASSERT_NE(manipulators[3], nullptr);
+  QORUnicodeString operatorName;
+  EXPECT_EQ(manipulators[2]->GetOperatorName(operatorName), S_OK);
+  EXPECT_EQ(operatorName, QORUnicodeString("Pad"));
+  for (LumoCSGenUXBaseManipulator* manipulator : manipulators) delete manipulator;
+  EXPECT_TRUE(sawOperatorRun);
+}
+
+TEST_F(LumoECSGenUXSemanticsBasedManipulatorsBuilderTest, ResultsOutliveTheBuilder) {
+  LoadArrows();
+  std::vector<std::shared_ptr<LumoCSGenUXBaseSemanticsResults>> results;
+  {
+    const LumoICSGenUXManipulatorsBuilder_var builder = BuilderOf(feature_.get());
+    ASSERT_TRUE(builder);
+    ASSERT_EQ(builder->Build({"len", "width"}, results), S_OK);
+  }
+  feature_ = nullptr;
+  ASSERT_EQ(results.size(), 3u);
+  const double expected[] = {12.5, 4, 7};
+  for (size_t i = 0; i < results.size(); ++i) {
+    auto* length = dynamic_cast<LumoCSGenUXLengthSemanticsResults*>(results[i].get());
+    ASSERT_NE(length, nullptr) << i;
+    EXPECT_EQ(length->value, std::vector<double>{expected[i]}) << i;
+  }
+}
+
+TEST_F(LumoECSGenUXSemanticsBasedManipulatorsBuilderTest, SupportOfAResultLivesAsLongAsTheResult) {
+  LoadArrows();
+  std::vector<LumoCSGenUXLabeledSemanticsObject*> outputs;
+  ASSERT_EQ(Feature().root_->GetOutputs(outputs), S_OK);
+  ASSERT_EQ(outputs[2]->AddSingleAttribute("slider", new SliderSemanticsObject()), S_OK);
+  std::vector<std::shared_ptr<LumoCSGenUXBaseSemanticsResults>> results;
+  {
+    const LumoICSGenUXManipulatorsBuilder_var builder = BuilderOf(feature_.get());
+    ASSERT_TRUE(builder);
+    ASSERT_EQ(builder->Build({}, results), S_OK);
+  }
+  feature_ = nullptr;
+  ASSERT_EQ(results.size(), 2u);  // the in-place arrow, then the slider
+  auto* slider = dynamic_cast<LumoCSGenUXLengthSemanticsResults*>(results[1].get());
+  ASSERT_NE(slider, nullptr);
+  EXPECT_EQ(slider->value, std::vector<double>{0.25});
+  ASSERT_NE(slider->supportReference, nullptr);
+  EXPECT_TRUE(supportAlive);
+  EXPECT_EQ(slider->supportReference->GetSize(), 1);
+  // A copy of the result keeps it too; the last one lets the support go.
+  const std::shared_ptr<LumoCSGenUXBaseSemanticsResults> copy = results[1];
+  results.clear();
+  EXPECT_TRUE(supportAlive);
+  EXPECT_EQ(static_cast<LumoCSGenUXLengthSemanticsResults*>(copy.get())->supportReference->GetSize(), 1);
+}
+
+TEST_F(LumoECSGenUXSemanticsBasedManipulatorsBuilderTest, LastResultLetsTheSupportGo) {
+  LoadArrows();
+  std::vector<LumoCSGenUXLabeledSemanticsObject*> outputs;
+  ASSERT_EQ(Feature().root_->GetOutputs(outputs), S_OK);
+  ASSERT_EQ(outputs[0]->AddSingleAttribute("slider", new SliderSemanticsObject()), S_OK);
+  const LumoICSGenUXManipulatorsBuilder_var builder = BuilderOf(feature_.get());
+  ASSERT_TRUE(builder);
+  {
+    std::vector<std::shared_ptr<LumoCSGenUXBaseSemanticsResults>> results;
+    ASSERT_EQ(builder->Build({"len"}, results), S_OK);
+    EXPECT_EQ(results.size(), 3u);
+    EXPECT_TRUE(supportAlive);
+  }
+  EXPECT_FALSE(supportAlive);
+  // SerializeAll frees its handles, and their supports with them.
+  Ovn::Parameters parameters;
+  std::vector<JSON::JOStream> streams;
+  ASSERT_EQ(builder->SerializeAll({"len"}, parameters, streams), S_OK);
+  EXPECT_EQ(streams.size(), 3u);
+  EXPECT_FALSE(supportAlive);
+}
+
+TEST_F(LumoECSGenUXSemanticsBasedManipulatorsBuilderTest, RootWithoutOutputsBuildsNothing) {
+  ASSERT_EQ(Feature().Load("{}"), S_OK);
+  const LumoICSGenUXManipulatorsBuilder_var builder = BuilderOf(feature_.get());
+  ASSERT_TRUE(builder);
+  Ovn::Parameters parameters;
+  std::vector<JSON::JOStream> outputs;
+  EXPECT_EQ(builder->SerializeAll({"len"}, parameters, outputs), S_OK);
+  EXPECT_TRUE(outputs.empty());
+}
+
+TEST_F(LumoECSGenUXSemanticsBasedManipulatorsBuilderTest, FeatureThatCannotBuildGivesNothing) {
+  LoadArrows();
+  QORBaseUnknown_var bare;
+  bare.attach(new BareFeature());
+  const struct {
+    const char* what;
+    std::function<void(LumoECSGenUXSemanticsBasedManipulatorsBuilderTest&)> spoil;
+    bool onBare;
+  } rows[] = {
+      {"no accessor", [](auto&) {}, true},
+      {"no semantics root",
+       [](auto& t) {
+         t.Feature().root_->Release();
+         t.Feature().root_ = nullptr;
+       },
+       false},
+      {"a container without factory", [](auto& t) { t.Container().factory = nullptr; }, false},
+      {"no container", [](auto& t) { t.Feature().container = nullptr; }, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    row.spoil(*this);
+    const LumoICSGenUXManipulatorsBuilder_var builder = BuilderOf(row.onBare ? bare.get() : feature_.get());
+    ASSERT_TRUE(builder);
+    Builder::_DvrOperatorStartTime = -5;
+    std::vector<LumoCSGenUXBaseManipulator*> manipulators;
+    EXPECT_EQ(builder->Build({"len"}, manipulators), E_FAIL);
+    EXPECT_TRUE(manipulators.empty());
+    std::vector<std::shared_ptr<LumoCSGenUXBaseSemanticsResults>> results;
+    EXPECT_EQ(builder->Build({"len"}, results), E_FAIL);
+    EXPECT_TRUE(results.empty());
+    Ovn::Parameters parameters;
+    std::vector<JSON::JOStream> outputs;
+    EXPECT_EQ(builder->SerializeAll({"len"}, parameters, outputs), E_FAIL);
+    EXPECT_TRUE(outputs.empty());
+    // No transaction was opened.
+    EXPECT_EQ(Builder::GetDvrOperatorStartTime(), -5);
+    EXPECT_FALSE(sawOperatorRun);
+  }
+}
+
+TEST_F(LumoECSGenUXSemanticsBasedManipulatorsBuilderTest, BuildRunsInItsOwnOperatorRunTransaction) {
+  LoadArrows();
+  const LumoICSGenUXManipulatorsBuilder_var builder = BuilderOf(feature_.get());
+  ASSERT_TRUE(builder);
+  Builder::_DvrOperatorStartTime = -5;
+  const long before = static_cast<long>(clock());
+  Ovn::Parameters parameters;
+  std::vector<JSON::JOStream> outputs;
+  ASSERT_EQ(builder->SerializeAll({"len"}, parameters, outputs), S_OK);
+  EXPECT_TRUE(sawOperatorRun);
+  EXPECT_GE(Builder::GetDvrOperatorStartTime(), before);
+  EXPECT_EQ(QORDvrTransaction::_UsedTransactions, 0);  // closed again
+}
+
+TEST_F(LumoECSGenUXSemanticsBasedManipulatorsBuilderTest, OuterOperatorRunTransactionStaysInCharge) {
+  LoadArrows();
+  const LumoICSGenUXManipulatorsBuilder_var builder = BuilderOf(feature_.get());
+  ASSERT_TRUE(builder);
+  QORDvrOperatorRunTransaction* outer = QORDvrOperatorRunTransaction::Create(Container().factory.get());
+  ASSERT_NE(outer, nullptr);
+  Builder::_DvrOperatorStartTime = -5;
+  Ovn::Parameters parameters;
+  std::vector<JSON::JOStream> outputs;
+  EXPECT_EQ(builder->SerializeAll({"len"}, parameters, outputs), S_OK);
+  EXPECT_EQ(outputs.size(), 2u);
+  EXPECT_EQ(Builder::GetDvrOperatorStartTime(), -5);
+  // No interrupt of the builder's was installed on the outer transaction.
+  EXPECT_FALSE(outer->IsInterrupted());
+  EXPECT_EQ(QORDvrTransaction::_UsedTransactions, 1);
+  EXPECT_EQ(QORDvrTransaction::TrueSearch(QORDvrTransaction::kOperatorRunKind, false), outer);
+  delete outer;
+}
+
+TEST_F(LumoECSGenUXSemanticsBasedManipulatorsBuilderTest, InterruptComesAfterTwoSeconds) {
+  const struct {
+    double elapsed;
+    unsigned char interrupt;
+  } rows[] = {{0, 0}, {1.999, 0}, {2.0, 1}, {30, 1}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.elapsed);
+    Builder::_DvrOperatorStartTime =
+        static_cast<long>(clock()) - static_cast<long>(row.elapsed * CLOCKS_PER_SEC);
+    EXPECT_EQ(CheckOperatorInterrupt(0), row.interrupt);
+  }
+}
+
+}  // namespace
