@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "LumoCSGenUXComputableSemanticsProcessor.h"
+#include "LumoCSGenUXSemanticsProcessorManager.h"
 #include "QORBody.h"
 #include "QORMathDirection.h"
 
@@ -45,7 +46,22 @@ class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXOperationSemanticsProcessor
   // Takes a computed body out of its factory.
   ~LumoCSGenUXOperationSemanticsProcessor() override;
 
+  // The processor of the object's single child under key (borrowed from
+  // manager); E_FAIL when any link is missing or it is not a T.
+  template <class T>
+  HRESULT GetChildProcessor(LumoCSGenUXSemanticsProcessorManager& manager, const QORUnicodeString& key,
+                            T*& processor) const {
+    LumoCSGenUXBaseSemanticsObject* child = nullptr;
+    if (!Object() || FAILED(Object()->GetSingleAttribute(key, child))) return E_FAIL;
+    auto* computable = dynamic_cast<LumoCSGenUXComputableSemanticsObject*>(child);
+    LumoCSGenUXComputableSemanticsProcessor* found = nullptr;
+    if (!computable || FAILED(manager.GetProcessor(computable, found))) return E_FAIL;
+    processor = dynamic_cast<T*>(found);
+    return processor ? S_OK : E_FAIL;
+  }
+
  private:
   QORBody_var body_;
   std::unique_ptr<QORMathDirection> direction_;
+  bool computingBody_ = false;
 };

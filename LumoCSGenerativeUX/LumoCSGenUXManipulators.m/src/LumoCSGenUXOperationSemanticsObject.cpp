@@ -31,10 +31,14 @@ HRESULT LumoCSGenUXOperationSemanticsProcessor::ComputeDirection(QORMathDirectio
 
 HRESULT LumoCSGenUXOperationSemanticsProcessor::GetBody(QORBody_var& body,
                                                         LumoCSGenUXSemanticsProcessorManager& manager) {
-  if (!body_) {
-    Busy busy(*this);
+  // A body has its own guard: a direction may be read off the processor's
+  // own body (normal to, tangent to) while the direction is being computed.
+  if (!body_ && !computingBody_) {
+    computingBody_ = true;
     QORBody_var computed;
-    if (busy.Entered() && SUCCEEDED(ComputeBody(computed, manager))) body_ = computed;
+    const HRESULT hr = ComputeBody(computed, manager);
+    computingBody_ = false;
+    if (SUCCEEDED(hr)) body_ = computed;
   }
   if (!body_) return E_FAIL;
   body = body_;

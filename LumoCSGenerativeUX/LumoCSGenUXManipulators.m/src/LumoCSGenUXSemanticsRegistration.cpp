@@ -5,12 +5,21 @@
 #include <new>
 
 #include "LumoCSGenUXAxisSemanticsObject.h"
+#include "LumoCSGenUXCrossProductSemanticsObject.h"
+#include "LumoCSGenUXDirectionOfSemanticsObject.h"
+#include "LumoCSGenUXDivisionSemanticsObject.h"
+#include "LumoCSGenUXExtractionSemanticsObject.h"
+#include "LumoCSGenUXNormalToSemanticsObject.h"
+#include "LumoCSGenUXTangentToSemanticsObject.h"
+#include "LumoCSGenUXCurveSemanticsObject.h"
 #include "LumoCSGenUXGeometrySemanticsObject.h"
 #include "LumoCSGenUXLiteralSemanticsObject.h"
 #include "LumoCSGenUXLiteralSemanticsProcessors.h"
 #include "LumoCSGenUXPlaneSemanticsObject.h"
 #include "LumoCSGenUXPointSemanticsObject.h"
 #include "LumoCSGenUXStructureSemanticsObject.h"
+#include "LumoCSGenUXSurfaceSemanticsObject.h"
+#include "LumoCSGenUXVolumeSemanticsObject.h"
 #include "QORDictionary.h"
 
 namespace {
@@ -49,6 +58,23 @@ LUMO_GENUX_SEMANTICS_CLASS(LumoCSGenUXPlaneSemanticsObject)
 LUMO_GENUX_SEMANTICS_CLASS(LumoCSGenUXPlaneSemanticsProcessor)
 LUMO_GENUX_SEMANTICS_CLASS(LumoCSGenUXAxisSemanticsObject)
 LUMO_GENUX_SEMANTICS_CLASS(LumoCSGenUXAxisSemanticsProcessor)
+LUMO_GENUX_SEMANTICS_CLASS(LumoCSGenUXDirectionOfSemanticsObject)
+LUMO_GENUX_SEMANTICS_CLASS(LumoCSGenUXDirectionOfSemanticsProcessor)
+LUMO_GENUX_SEMANTICS_CLASS(LumoCSGenUXNormalToSemanticsObject)
+LUMO_GENUX_SEMANTICS_CLASS(LumoCSGenUXNormalToSemanticsProcessor)
+LUMO_GENUX_SEMANTICS_CLASS(LumoCSGenUXTangentToSemanticsObject)
+LUMO_GENUX_SEMANTICS_CLASS(LumoCSGenUXTangentToSemanticsProcessor)
+LUMO_GENUX_SEMANTICS_CLASS(LumoCSGenUXCrossProductSemanticsObject)
+LUMO_GENUX_SEMANTICS_CLASS(LumoCSGenUXCrossProductSemanticsProcessor)
+LUMO_GENUX_SEMANTICS_CLASS(LumoCSGenUXExtractionSemanticsObject)
+LUMO_GENUX_SEMANTICS_CLASS(LumoCSGenUXExtractionSemanticsProcessor)
+LUMO_GENUX_SEMANTICS_CLASS(LumoCSGenUXDivisionSemanticsObject)
+LUMO_GENUX_SEMANTICS_CLASS(LumoCSGenUXDivisionSemanticsProcessor)
+LUMO_GENUX_SEMANTICS_CLASS(LumoCSGenUXCurveSemanticsObject)
+LUMO_GENUX_SEMANTICS_CLASS(LumoCSGenUXCurveSemanticsProcessor)
+LUMO_GENUX_SEMANTICS_CLASS(LumoCSGenUXSurfaceSemanticsObject)
+LUMO_GENUX_SEMANTICS_CLASS(LumoCSGenUXSurfaceSemanticsProcessor)
+LUMO_GENUX_SEMANTICS_CLASS(LumoCSGenUXVolumeSemanticsObject)
 
 namespace {
 
@@ -62,6 +88,15 @@ constexpr ClassEntry kClasses[] = {
     kEntryLumoCSGenUXPointSemanticsProcessor,    kEntryLumoCSGenUXPlaneSemanticsObject,
     kEntryLumoCSGenUXPlaneSemanticsProcessor,    kEntryLumoCSGenUXAxisSemanticsObject,
     kEntryLumoCSGenUXAxisSemanticsProcessor,
+    kEntryLumoCSGenUXDirectionOfSemanticsObject, kEntryLumoCSGenUXDirectionOfSemanticsProcessor,
+    kEntryLumoCSGenUXNormalToSemanticsObject, kEntryLumoCSGenUXNormalToSemanticsProcessor,
+    kEntryLumoCSGenUXTangentToSemanticsObject, kEntryLumoCSGenUXTangentToSemanticsProcessor,
+    kEntryLumoCSGenUXCrossProductSemanticsObject, kEntryLumoCSGenUXCrossProductSemanticsProcessor,
+    kEntryLumoCSGenUXExtractionSemanticsObject, kEntryLumoCSGenUXExtractionSemanticsProcessor,
+    kEntryLumoCSGenUXDivisionSemanticsObject, kEntryLumoCSGenUXDivisionSemanticsProcessor,
+    kEntryLumoCSGenUXCurveSemanticsObject, kEntryLumoCSGenUXCurveSemanticsProcessor,
+    kEntryLumoCSGenUXSurfaceSemanticsObject, kEntryLumoCSGenUXSurfaceSemanticsProcessor,
+    kEntryLumoCSGenUXVolumeSemanticsObject,
 };
 
 struct LumoCSGenUXSemanticsRegistration {

@@ -62,19 +62,8 @@ HRESULT ParsePoint(const char* text, QORBaseUnknown_var& holder, LumoCSGenUXPoin
   return point->Parse(stream, parser);
 }
 
-class LumoCSGenUXGeometrySemantics : public ::testing::Test {
+class LumoCSGenUXGeometrySemantics : public SemanticsFeatureTest {
  protected:
-  static void SetUpTestSuite() { RegisterTestFeatureExtensions(); }
-  static void TearDownTestSuite() { QORDictionary::RemoveFramework(kFramework); }
-
-  void SetUp() override {
-    feature_.attach(new FakeFeature());
-    auto* container = new FakeContainer();
-    container->factory = factory_;
-    Feature().container.attach(container);
-  }
-  FakeFeature& Feature() { return *static_cast<FakeFeature*>(feature_.get()); }
-
   template <class T>
   T* ProcessorOf(LumoCSGenUXSemanticsProcessorManager& manager, const char* name) {
     LumoCSGenUXComputableSemanticsProcessor* processor = nullptr;
@@ -93,9 +82,6 @@ class LumoCSGenUXGeometrySemantics : public ::testing::Test {
     return QORMakeBody(factory_.get(), face);
   }
   TopoDS_Edge Edge(const gp_Pnt& a, const gp_Pnt& b) { return BRepBuilderAPI_MakeEdge(a, b).Edge(); }
-
-  QORGeoFactory_var factory_ = QORGeoFactory::Create();
-  QORISpecObject_var feature_;
 };
 
 TEST_F(LumoCSGenUXGeometrySemantics, PointParseChoosesTheFirstMatchingForm) {

@@ -14,6 +14,7 @@
 #include "LumoCSGenUXLabeledSemanticsObject.h"
 #include "LumoCSGenUXRootSemanticsObject.h"
 #include "LumoCSGenUXSemanticsParser.h"
+#include "LumoCSGenUXStructureSemanticsObject.h"
 #include "LumoICSGenUXFeatureAccessor.h"
 #include "QORDictionary.h"
 #include "QORGeoFactory.h"
@@ -154,5 +155,24 @@ inline void RegisterTestFeatureExtensions() {
                                                          IID_QORIMmiPrtContainer, kFramework),
             S_OK);
 }
+
+// A fixture with a fresh feature in a part container over its own geometric
+// factory, the extensions entered once per suite.
+class SemanticsFeatureTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { RegisterTestFeatureExtensions(); }
+  static void TearDownTestSuite() { QORDictionary::RemoveFramework(kFramework); }
+
+  void SetUp() override {
+    feature_.attach(new FakeFeature());
+    auto* container = new FakeContainer();
+    container->factory = factory_;
+    Feature().container.attach(container);
+  }
+  FakeFeature& Feature() { return *static_cast<FakeFeature*>(feature_.get()); }
+
+  QORGeoFactory_var factory_ = QORGeoFactory::Create();
+  QORISpecObject_var feature_;
+};
 
 }  // namespace

@@ -20,6 +20,7 @@ QOR_GEOMETRY_API extern const IID IID_QORGeoFactory;
 QOR_GEOMETRY_API extern const IID IID_QORIBasicBodyFactory;
 
 class QORBody;
+class QORTopData;
 extern const IID IID_QORBody;
 QOR_DECLARE_VAR(QORBody);
 
@@ -29,6 +30,17 @@ class QOR_GEOMETRY_API QORIBasicBodyFactory : public QORBaseUnknown {
   // A body of one straight edge from start to end; null when they coincide
   // within the factory's resolution.
   virtual QORBody_var CreateLine(const QORMathPoint& start, const QORMathPoint& end) = 0;
+  // A straight line body through the point of the one-vertex body point,
+  // normal (kind 1) or tangent (kind 0) to support there: a face's normal,
+  // an edge's tangent or principal normal, each in its cell's sense. The
+  // line runs between the offsets start and end along that direction; when
+  // they coincide, between 0 and length. mode, pointSupport, direction,
+  // orientation, trim and journal are accepted for the callers that pass
+  // them. Null for missing operands; QORModelerError when the support does
+  // not carry the point or the direction is undefined there.
+  virtual QORBody_var CreateLine(QORTopData* data, int mode, int kind, QORBody* point, QORBody* pointSupport,
+                                 void* direction, QORBody* support, double& start, double& end,
+                                 double& length, short orientation, int trim, void* journal) = 0;
 
  protected:
   ~QORIBasicBodyFactory() override = default;
@@ -62,6 +74,9 @@ class QOR_GEOMETRY_API QORGeoFactory : public QORIBasicBodyFactory {
   QORIBasicBodyFactory_var GetBasicBodyFactory();
 
   QORBody_var CreateLine(const QORMathPoint& start, const QORMathPoint& end) override;
+  QORBody_var CreateLine(QORTopData* data, int mode, int kind, QORBody* point, QORBody* pointSupport,
+                         void* direction, QORBody* support, double& start, double& end, double& length,
+                         short orientation, int trim, void* journal) override;
 
   // Number of geometric objects the factory holds (a check for callers that
   // must leave nothing behind).
