@@ -4,6 +4,8 @@
 // caches a failure.
 #pragma once
 
+#include <memory>
+
 #include "LumoCSGenUXBaseSemanticsObject.h"
 #include "QORGeoFactory.h"
 #include "QORISpecObject.h"
@@ -27,6 +29,19 @@ class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXComputableSemanticsProcessor : publ
 
   const QORISpecObject_var& Feature() const { return feature_; }
   LumoCSGenUXComputableSemanticsObject* Object() const { return object_; }
+
+  // The cached value, computed by compute(T&) the first time it succeeds;
+  // a failure is not cached.
+  template <class T, class Compute>
+  static HRESULT GetCached(std::unique_ptr<T>& cache, T& value, Compute&& compute) {
+    if (!cache) {
+      T computed{};
+      if (FAILED(compute(computed))) return E_FAIL;
+      cache = std::make_unique<T>(computed);
+    }
+    value = *cache;
+    return S_OK;
+  }
 
   // Marks a computation in progress, so that a value defined through itself
   // (a variable naming itself) fails instead of recursing without end.

@@ -59,13 +59,8 @@ LumoCSGenUXAxisSemanticsProcessor::~LumoCSGenUXAxisSemanticsProcessor() = defaul
 
 HRESULT LumoCSGenUXAxisSemanticsProcessor::GetAxisLine(QORMathLine& line,
                                                        LumoCSGenUXSemanticsProcessorManager& manager) {
-  if (!axisLine_) {
-    QORMathLine computed;
-    if (FAILED(ComputeAxisLine(computed, manager))) return E_FAIL;
-    axisLine_ = std::make_unique<QORMathLine>(computed);
-  }
-  line = *axisLine_;
-  return S_OK;
+  return GetCached(axisLine_, line,
+                   [&](QORMathLine& computed) { return ComputeAxisLine(computed, manager); });
 }
 
 HRESULT LumoCSGenUXAxisSemanticsProcessor::ComputeAxisLine(QORMathLine& line,

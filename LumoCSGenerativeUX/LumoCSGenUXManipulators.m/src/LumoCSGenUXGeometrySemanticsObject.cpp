@@ -122,13 +122,7 @@ HRESULT LumoCSGenUXGeometrySemanticsProcessor::GetBody(QORBody_var& body,
 
 HRESULT LumoCSGenUXGeometrySemanticsProcessor::GetPlane(QORMathPlane& plane,
                                                         LumoCSGenUXSemanticsProcessorManager& manager) {
-  if (!plane_) {
-    QORMathPlane computed;
-    if (FAILED(ComputePlane(computed, manager))) return E_FAIL;
-    plane_ = std::make_unique<QORMathPlane>(computed);
-  }
-  plane = *plane_;
-  return S_OK;
+  return GetCached(plane_, plane, [&](QORMathPlane& computed) { return ComputePlane(computed, manager); });
 }
 
 HRESULT LumoCSGenUXGeometrySemanticsProcessor::MakePlaneSkin(const QORMathPlane& plane,
@@ -200,55 +194,37 @@ HRESULT LumoCSGenUXGeometrySemanticsProcessor::ComputeBody(QORBody_var& body,
 
 HRESULT LumoCSGenUXGeometrySemanticsProcessor::GetCenter(QORMathPoint& centre,
                                                          LumoCSGenUXSemanticsProcessorManager& manager) {
-  if (!centre_) {
+  return GetCached(centre_, centre, [&](QORMathPoint& point) {
     QORBody_var body;
     if (FAILED(GetBody(body, manager))) return E_FAIL;
-    QORMathPoint point(0, 0, 0);
+    point = QORMathPoint(0, 0, 0);
     QORMathDirection normal(1, 0, 0);
-    if (FAILED(LumoCSGenUXGeometryServices::GetFirstGeometryCenterAndNormal(body, point, normal)))
-      return E_FAIL;
-    centre_ = std::make_unique<QORMathPoint>(point);
-  }
-  centre = *centre_;
-  return S_OK;
+    return LumoCSGenUXGeometryServices::GetFirstGeometryCenterAndNormal(body, point, normal);
+  });
 }
 
 HRESULT LumoCSGenUXGeometrySemanticsProcessor::GetGravityCenter(
     QORMathPoint& centre, LumoCSGenUXSemanticsProcessorManager& manager) {
-  if (!gravityCentre_) {
+  return GetCached(gravityCentre_, centre, [&](QORMathPoint& point) {
     QORBody_var body;
-    QORMathPoint point;
-    if (FAILED(GetBody(body, manager)) ||
-        FAILED(LumoCSGenUXGeometryServices::ComputeGravityCenterFromBody(body, point)))
-      return E_FAIL;
-    gravityCentre_ = std::make_unique<QORMathPoint>(point);
-  }
-  centre = *gravityCentre_;
-  return S_OK;
+    if (FAILED(GetBody(body, manager))) return E_FAIL;
+    return LumoCSGenUXGeometryServices::ComputeGravityCenterFromBody(body, point);
+  });
 }
 
 HRESULT LumoCSGenUXGeometrySemanticsProcessor::GetPoint(QORMathPoint& point,
                                                         LumoCSGenUXSemanticsProcessorManager& manager) {
-  if (!point_) {
-    QORMathPoint computed;
-    if (FAILED(ComputePoint(computed, manager))) return E_FAIL;
-    point_ = std::make_unique<QORMathPoint>(computed);
-  }
-  point = *point_;
-  return S_OK;
+  return GetCached(point_, point, [&](QORMathPoint& computed) { return ComputePoint(computed, manager); });
 }
 
 HRESULT LumoCSGenUXGeometrySemanticsProcessor::GetOrientation(bool& orientation,
                                                               LumoCSGenUXSemanticsProcessorManager& manager) {
-  if (!orientation_) {
+  return GetCached(orientation_, orientation, [&](bool& value) {
     LumoCSGenUXBooleanSemanticsProcessor* flag = nullptr;
     if (FAILED(GetChildProcessor(manager, Keys::Vocabulary.ORIENTATION, flag))) return E_FAIL;
-    bool value = true;
-    if (FAILED(flag->GetBoolean(value, manager))) return E_FAIL;
-    orientation_ = std::make_unique<bool>(value);
-  }
-  orientation = *orientation_;
-  return S_OK;
+    value = true;
+    return flag->GetBoolean(value, manager);
+  });
 }
 
 HRESULT LumoCSGenUXGeometrySemanticsProcessor::GetPathElement(QORPathElement*& path,
