@@ -1,5 +1,5 @@
 // Builds the client's 3D scene (and, with "bSpecTree", the view model of the
-// specification tree) for the session's single root, and hands back the
+// feature tree) for the session's single root, and hands back the
 // root's selection object ("root").
 #pragma once
 

@@ -8,7 +8,7 @@
 
 #include "LumoCSGenUXBaseSemanticsObject.h"
 #include "QORGeoFactory.h"
-#include "QORISpecObject.h"
+#include "QORIFeatureObject.h"
 
 class LumoCSGenUXSemanticsProcessorManager;
 

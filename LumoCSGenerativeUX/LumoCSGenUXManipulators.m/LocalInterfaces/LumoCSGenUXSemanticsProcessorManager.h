@@ -6,7 +6,7 @@
 #include <map>
 
 #include "LumoCSGenUXManipulatorsExport.h"
-#include "QORISpecObject.h"
+#include "QORIFeatureObject.h"
 
 class LumoCSGenUXComputableSemanticsObject;
 class LumoCSGenUXComputableSemanticsProcessor;

@@ -10,7 +10,7 @@
 #include "QORDvrTransaction.h"
 #include "QORIMmiPrtContainer.h"
 #include "QORIPrtContainer.h"
-#include "QORISpecObject.h"
+#include "QORIFeatureObject.h"
 
 namespace {
 

@@ -99,7 +99,7 @@ class SliderSemanticsObject : public LumoCSGenUXStructureSemanticsObject {
 };
 
 // The test feature as a modeler's feature is: it answers for its own
-// specification interface.
+// feature interface.
 class SpecFeature : public FakeFeature {
  protected:
   void* QueryOwnInterface(const IID& iid) override {

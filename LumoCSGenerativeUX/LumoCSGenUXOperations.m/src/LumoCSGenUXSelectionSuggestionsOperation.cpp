@@ -31,7 +31,7 @@ constexpr const char* kNames = "names";
 constexpr const char* kIsFeature = "isFeature";
 constexpr const char* kSubElementIndexes = "subElementIndexes";
 // The path of the feature that owns a selection ends at its last element
-// that is a specification object.
+// that is a feature object.
 constexpr const char* kSpecObject = "QORISpecObject";
 
 // The icon of a B-rep element of that dimension: the modeler's, when there

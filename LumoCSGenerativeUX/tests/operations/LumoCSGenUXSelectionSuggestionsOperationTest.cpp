@@ -30,7 +30,7 @@
 #include "QORIAlias.h"
 #include "QORIGeometricalElement.h"
 #include "QORIObjectIdentity.h"
-#include "QORISpecObject.h"
+#include "QORIFeatureObject.h"
 #include "QORPathElement.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "LumoCSServicesExport.h"
-#include "LumoViewModelSpecTreeContributorMechanicalRefPlane.h"
-#include "LumoViewModelSpecTreeContributorMechanicalTool.h"
+#include "LumoViewModelTreeContributorMechanicalRefPlane.h"
+#include "LumoViewModelTreeContributorMechanicalTool.h"
 #include "QORDictionary.h"
 
 extern "C" {

@@ -101,7 +101,7 @@ TEST_F(OrrinSessionScene, MainRoadShowsAndRemovesTheModel) {
   EXPECT_EQ(Run("OrrinSessionDisconnect").Result().dump(), R"({"status_disconnect":true})");
 }
 
-TEST_F(OrrinSessionScene, WithoutSpecificationTreeOnlyTheSceneIsKept) {
+TEST_F(OrrinSessionScene, WithoutFeatureTreeOnlyTheSceneIsKept) {
   OpenModel();
   const CommandRun add = AddToScene({{"bSpecTree", false}});
   ASSERT_EQ(add.hr, S_OK) << add.output.ToJSON();

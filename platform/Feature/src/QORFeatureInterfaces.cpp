@@ -16,7 +16,7 @@
 #include "QORIPrtContainer.h"
 #include "QORIPrtPart.h"
 #include "QORIShapeFeatureProperties.h"
-#include "QORISpecObject.h"
+#include "QORIFeatureObject.h"
 #include "QORIUUIDManager.h"
 #include "QORIUpdateError.h"
 #include "QORIVisProperties.h"

@@ -1,5 +1,5 @@
 // Builds the client's view of an opened model: a 3D scene of its root
-// occurrence and, on request, the view model of its specification tree. A
+// occurrence and, on request, the view model of its feature tree. A
 // builder keeps what it built until its deletion, which deletes the most
 // recent build not yet deleted.
 #pragma once
@@ -17,7 +17,7 @@ QOR_OVN_API extern const IID IID_OvnISceneBuilder;
 // What one build made, each held with a reference of the pair's owner.
 struct OvnSceneAndViewModel {
   OvnSharableVar<OvnViewTreeKey> scene;
-  OvnSharableVar<OvnViewTreeKey> viewModel;  // null when built without the specification tree
+  OvnSharableVar<OvnViewTreeKey> viewModel;  // null when built without the feature tree
 };
 
 class QOR_OVN_API OvnISceneBuilder : public QORBaseUnknown {

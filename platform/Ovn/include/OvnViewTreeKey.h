@@ -1,4 +1,4 @@
-// The key of a view tree (a 3D scene or a specification tree): selection
+// The key of a view tree (a 3D scene or a feature tree): selection
 // objects designate paths relative to it and record its id text. The scene
 // that a scene builder makes serves as its own tree key.
 #pragma once

@@ -1,4 +1,4 @@
-#include "OvnEViewModelContributorSpecTreeMechanicalFeature.h"
+#include "OvnEViewModelContributorMechanicalFeature.h"
 
 const IID IID_OvnIViewModelContributorData = {
     0x9b2e4f70, 0x51c3, 0x4a8d, {0xb6, 0x0f, 0x23, 0x7a, 0xe1, 0x94, 0x5c, 0x05}};

@@ -1,4 +1,4 @@
-// A feature of the specification: its type, its update status, its father in
+// A design feature of a part: its type, its update status, its father in
 // the tree and the container that holds it.
 #pragma once
 

@@ -7,7 +7,7 @@
 
 #include "JSONStreams.h"
 #include "LumoCSServicesExport.h"
-#include "OvnEViewModelContributorSpecTreeMechanicalFeature.h"
+#include "OvnEViewModelContributorMechanicalFeature.h"
 
 class LUMO_CS_SERVICES_API LumoViewModelSpecTreeContributorAdapter
     : public OvnEViewModelContributorSpecTreeMechanicalFeature {

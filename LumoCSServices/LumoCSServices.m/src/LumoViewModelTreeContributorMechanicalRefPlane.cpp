@@ -1,4 +1,4 @@
-#include "LumoViewModelSpecTreeContributorMechanicalRefPlane.h"
+#include "LumoViewModelTreeContributorMechanicalRefPlane.h"
 
 #include "QORIAlias.h"
 #include "QORMsgCatalog.h"

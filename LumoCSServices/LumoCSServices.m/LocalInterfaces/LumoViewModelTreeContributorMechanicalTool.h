@@ -3,7 +3,7 @@
 // body's features as its children.
 #pragma once
 
-#include "LumoViewModelSpecTreeContributorAdapter.h"
+#include "LumoViewModelTreeContributorAdapter.h"
 
 class LumoViewModelSpecTreeContributorMechanicalTool : public LumoViewModelSpecTreeContributorAdapter {
  public:
@@ -11,7 +11,7 @@ class LumoViewModelSpecTreeContributorMechanicalTool : public LumoViewModelSpecT
 
   void GetSubType(JSON::JOStream& stream) override;  // "isMainTool" only
   QORUnicodeString GetIconName() override;
-  // The feature's direct children that are specification objects, in order.
+  // The feature's direct children that are feature objects, in order.
   HRESULT GetChildren(std::vector<QORBaseUnknown_var>& children) override;
 
  protected:

@@ -2,7 +2,7 @@
 // system show their catalog label and their own icon.
 #pragma once
 
-#include "LumoViewModelSpecTreeContributorAdapter.h"
+#include "LumoViewModelTreeContributorAdapter.h"
 
 class LumoViewModelSpecTreeContributorMechanicalRefPlane : public LumoViewModelSpecTreeContributorAdapter {
  public:

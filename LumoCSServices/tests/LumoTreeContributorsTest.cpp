@@ -10,9 +10,9 @@
 #include <optional>
 
 #include "LumoCSServicesTestSupport.h"
-#include "LumoSpecTreeFakeFeature.h"
-#include "LumoViewModelSpecTreeContributorAdapter.h"
-#include "OvnIViewModelContributorSpecTree.h"
+#include "LumoTreeFakeFeature.h"
+#include "LumoViewModelTreeContributorAdapter.h"
+#include "OvnIViewModelContributorTree.h"
 #include "QORDictionary.h"
 #include "QORMsgCatalog.h"
 
@@ -38,9 +38,9 @@ class LumoSpecTreeContributors : public ::testing::Test {
           []() -> QORBaseUnknown* {
             return static_cast<OvnIViewModelContributorSpecTree*>(new PlainContributor());
           },
-          "LumoSpecTreeContributorsTest")));
+          "LumoTreeContributorsTest")));
   }
-  void TearDown() override { QORDictionary::RemoveFramework("LumoSpecTreeContributorsTest"); }
+  void TearDown() override { QORDictionary::RemoveFramework("LumoTreeContributorsTest"); }
 
   // A new feature kept for the test's life.
   FakeFeature& Make(const char* lateType) {

@@ -1,10 +1,10 @@
-#include "LumoViewModelSpecTreeContributorMechanicalTool.h"
+#include "LumoViewModelTreeContributorMechanicalTool.h"
 
 #include "QORIDescendants.h"
 #include "QORIPrtContainer.h"
 #include "QORIPrtPart.h"
 #include "QORIShapeFeatureProperties.h"
-#include "QORISpecObject.h"
+#include "QORIFeatureObject.h"
 
 LumoViewModelSpecTreeContributorMechanicalTool::LumoViewModelSpecTreeContributorMechanicalTool() = default;
 LumoViewModelSpecTreeContributorMechanicalTool::~LumoViewModelSpecTreeContributorMechanicalTool() = default;

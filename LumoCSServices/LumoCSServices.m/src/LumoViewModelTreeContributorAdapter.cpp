@@ -1,4 +1,4 @@
-#include "LumoViewModelSpecTreeContributorAdapter.h"
+#include "LumoViewModelTreeContributorAdapter.h"
 
 #include "QORIAlias.h"
 #include "QORIBasicTool.h"
@@ -10,7 +10,7 @@
 #include "QORIMf3DBehavior.h"
 #include "QORIPrtContainer.h"
 #include "QORIPrtPart.h"
-#include "QORISpecObject.h"
+#include "QORIFeatureObject.h"
 #include "QORIUpdateError.h"
 #include "QORIVisProperties.h"
 #include "QORMsgCatalog.h"

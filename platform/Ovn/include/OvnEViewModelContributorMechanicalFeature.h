@@ -3,7 +3,7 @@
 // nothing itself; derived contributors give the content.
 #pragma once
 
-#include "OvnIViewModelContributorSpecTree.h"
+#include "OvnIViewModelContributorTree.h"
 
 class QOR_OVN_API OvnEViewModelContributorSpecTreeMechanicalFeature
     : public OvnIViewModelContributorSpecTree {

@@ -21,7 +21,7 @@
 #include "QORIPrtContainer.h"
 #include "QORIPrtPart.h"
 #include "QORIShapeFeatureProperties.h"
-#include "QORISpecObject.h"
+#include "QORIFeatureObject.h"
 #include "QORIUpdateError.h"
 #include "QORIVisProperties.h"
 #include "QORObject.h"

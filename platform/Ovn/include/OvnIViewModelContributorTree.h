@@ -1,4 +1,4 @@
-// A contributor of the specification tree's view model: it builds its
+// A contributor of the feature tree's view model: it builds its
 // element's content, creates and updates its element in a transaction and
 // lists the contributors of its children.
 #pragma once
