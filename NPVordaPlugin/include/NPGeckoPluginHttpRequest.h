@@ -6,8 +6,12 @@
 // runtime's own request does (headers, body blocks, end) and can keep the
 // server's login cookie out of a request.
 //
-// Reference counted: SendRequest takes a reference for the browser's thread,
-// which the end of the response stream drops.
+// Reference counted. A request handed to the browser is known to it only by a
+// token (its notify data and the data of the thread call), never by its
+// address: a process-wide table maps live tokens to requests and holds one
+// reference for each, which the end drops (the stream's end, the browser's
+// URL notification, or the instance's destruction). A callback for a token
+// that has ended finds nothing, so a late or repeated callback is harmless.
 #pragma once
 
 #include <vector>
@@ -27,7 +31,8 @@ class NPGeckoPluginHttpRequest : public ZephPluginObject {
   ~NPGeckoPluginHttpRequest() override;
 
   // 0 once the request runs (with `wait`, once it has ended); -1 when the
-  // browser cannot run it on its main thread, in which case nothing reports.
+  // browser cannot run it on its main thread, or the instance is going away,
+  // in which case nothing reports.
   int SendRequest(const ZephPluginString& verb, const ZephPluginString& url, const ZephPluginString& headers,
                   const unsigned char* body, unsigned length, Callback callback, void* userData, bool wait);
 
@@ -37,8 +42,23 @@ class NPGeckoPluginHttpRequest : public ZephPluginObject {
   // Reports the end and wakes a waiting caller.
   virtual void EndResponse();
 
+  // The live request behind a token, with a reference for the caller; null
+  // when the token is unknown or its request has ended.
+  static NPGeckoPluginHttpRequest* Find(void* token);
+  // Ends the request behind a token with the browser's reason: a reason
+  // other than NPRES_DONE is reported as a failure before the end. Nothing
+  // for an ended or unknown token. Browser's main thread.
+  static void Finish(void* token, NPReason reason);
+  // The instance of `npp` is going away: its requests end with
+  // NPRES_USER_BREAK and no new one starts until OpenInstance. Browser's main
+  // thread.
+  static void CloseInstance(NPP npp);
+  // The instance of `npp` takes requests (an NPP record's address can be
+  // reused by a later instance).
+  static void OpenInstance(NPP npp);
+
  private:
-  static void AsyncCB(void* request);
+  static void AsyncCB(void* token);
   void RunSynchronous();
   void RunAsynchronous();
   // With "HV-Http-NoCookie: yes" in the headers: clears the server's
@@ -50,9 +70,16 @@ class NPGeckoPluginHttpRequest : public ZephPluginObject {
   ZephPluginString PassedHeaderLines() const;
   // "404 Not Found" and the end: the answer of a request that cannot run.
   void AnswerNotFound();
+  // Takes the request out of the table; false when it was not there (ended).
+  bool Unregister();
+  // Reports the end (a failure first unless `reason` is NPRES_DONE), wakes a
+  // waiting caller and drops the table's reference. Once only.
+  void End(NPReason reason);
   long Report(HttpRequestCallbackStatus status, unsigned value, void* data);
 
   NPP m_npp;
+  // Its key in the table of live requests.
+  void* m_token;
   ZephPluginString m_verb;
   ZephPluginString m_url;
   ZephPluginString m_headers;
@@ -60,6 +87,8 @@ class NPGeckoPluginHttpRequest : public ZephPluginObject {
   Callback m_callback;
   void* m_userData;
   bool m_noCookie;
+  // Set once the sink has had response headers.
+  bool m_headersReported;
   ZephPluginString m_serverRoot;
   ZephPluginString m_serverPath;
   ZephPluginString m_savedCookie;

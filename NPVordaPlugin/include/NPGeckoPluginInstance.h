@@ -25,7 +25,8 @@ class NPGeckoPluginInstance {
   void SetArgument(const ZephPluginString& name, const ZephPluginString& value);
   bool GetArgument(const ZephPluginString& name, ZephPluginString& value) const;
   HWND GetWindowHandle() const { return m_window; }
-  // The first window only: later calls change nothing. Sends the attach.
+  // The first window only: later calls, and any call after DetachWindow,
+  // change nothing. Sends the attach.
   void SetWindowHandle(HWND window);
   // Sends WM_DESTROY to OnMessage and forgets the window; nothing without one.
   void DetachWindow();
@@ -70,5 +71,7 @@ class NPGeckoPluginInstance {
   NPP_t m_npp;
   ZephPluginStringMap m_arguments;
   HWND m_window;
+  // Set once the window was let go: the viewer's life has ended.
+  bool m_windowGone;
   NPGeckoPluginScriptableObjectInstance* m_scriptObject;
 };

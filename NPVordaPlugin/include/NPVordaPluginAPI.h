@@ -21,6 +21,13 @@ enum : NPError {
   NPERR_INCOMPATIBLE_VERSION_ERROR = 8,
 };
 
+// Why a stream or a URL request ended.
+enum : NPReason {
+  NPRES_DONE = 0,
+  NPRES_NETWORK_ERR = 1,
+  NPRES_USER_BREAK = 2,
+};
+
 struct NPP_t {
   void* pdata;  // the plug-in's
   void* ndata;  // the browser's

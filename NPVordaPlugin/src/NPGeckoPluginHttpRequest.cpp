@@ -1,9 +1,14 @@
 #include "NPGeckoPluginHttpRequest.h"
 
+#include <cstdint>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "NPGeckoPluginBrowser.h"
 #include "NPGeckoPluginXMLHttpRequest.h"
@@ -21,10 +26,33 @@ bool IsCookieLine(const ZephPluginString& line) {
   return line.SubString(0, colon).EqualsIgnoreCase(L"Cookie");
 }
 
+// The requests the browser may still call back about, by token, and the
+// instances that take no new request. Workers add to it; everything else
+// happens on the browser's main thread.
+struct LiveRequests {
+  std::mutex lock;
+  std::map<std::uintptr_t, NPGeckoPluginHttpRequest*> byToken;
+  std::set<NPP> closed;
+  std::uintptr_t lastToken = 0;
+};
+
+LiveRequests& Live() {
+  static LiveRequests* live = new LiveRequests;  // outlives every request
+  return *live;
+}
+
+std::uintptr_t TokenValue(void* token) { return reinterpret_cast<std::uintptr_t>(token); }
+
 }  // namespace
 
 NPGeckoPluginHttpRequest::NPGeckoPluginHttpRequest(NPP npp)
-    : m_npp(npp), m_callback(nullptr), m_userData(nullptr), m_noCookie(false), m_done(nullptr) {}
+    : m_npp(npp),
+      m_token(nullptr),
+      m_callback(nullptr),
+      m_userData(nullptr),
+      m_noCookie(false),
+      m_headersReported(false),
+      m_done(nullptr) {}
 
 NPGeckoPluginHttpRequest::~NPGeckoPluginHttpRequest() { delete m_done; }
 
@@ -41,17 +69,100 @@ int NPGeckoPluginHttpRequest::SendRequest(const ZephPluginString& verb, const Ze
     RunSynchronous();
     return 0;
   }
-  if (wait) m_done = new (std::nothrow) ZephPluginEvent;
-  AddRef();
-  if (!NPGeckoPluginBrowser::PluginThreadAsyncCall(m_npp, &NPGeckoPluginHttpRequest::AsyncCB, this)) {
-    // Nothing will run the request, so nothing may wait for it.
-    Release();
+  if (wait) {
+    m_done = new (std::nothrow) ZephPluginEvent;
+    if (!m_done) return -1;
+  }
+  {
+    LiveRequests& live = Live();
+    std::lock_guard<std::mutex> hold(live.lock);
+    if (live.closed.count(m_npp) == 0) {
+      m_token = reinterpret_cast<void*>(++live.lastToken);
+      live.byToken[TokenValue(m_token)] = this;
+      AddRef();  // the table's
+    }
+  }
+  if (!m_token) {
+    // The instance is going away: nothing may wait for it.
     delete m_done;
     m_done = nullptr;
     return -1;
   }
+  if (!NPGeckoPluginBrowser::PluginThreadAsyncCall(m_npp, &NPGeckoPluginHttpRequest::AsyncCB, m_token)) {
+    // Nothing will run the request. Unless the instance's destruction ended it
+    // meanwhile, nothing reports and nothing may wait for it.
+    if (Unregister()) {
+      Release();
+      delete m_done;
+      m_done = nullptr;
+      return -1;
+    }
+  }
   if (m_done) m_done->Wait(0);
   return 0;
+}
+
+NPGeckoPluginHttpRequest* NPGeckoPluginHttpRequest::Find(void* token) {
+  if (!token) return nullptr;
+  LiveRequests& live = Live();
+  std::lock_guard<std::mutex> hold(live.lock);
+  auto found = live.byToken.find(TokenValue(token));
+  if (found == live.byToken.end()) return nullptr;
+  found->second->AddRef();
+  return found->second;
+}
+
+void NPGeckoPluginHttpRequest::Finish(void* token, NPReason reason) {
+  if (NPGeckoPluginHttpRequest* request = Find(token)) {
+    request->End(reason);
+    request->Release();
+  }
+}
+
+void NPGeckoPluginHttpRequest::CloseInstance(NPP npp) {
+  std::vector<NPGeckoPluginHttpRequest*> ending;
+  {
+    LiveRequests& live = Live();
+    std::lock_guard<std::mutex> hold(live.lock);
+    live.closed.insert(npp);
+    for (auto& [token, request] : live.byToken) {
+      if (request->m_npp != npp) continue;
+      request->AddRef();
+      ending.push_back(request);
+    }
+  }
+  // Ended, they never hand the browser this instance's record again.
+  for (NPGeckoPluginHttpRequest* request : ending) {
+    request->End(NPRES_USER_BREAK);
+    request->Release();
+  }
+}
+
+void NPGeckoPluginHttpRequest::OpenInstance(NPP npp) {
+  LiveRequests& live = Live();
+  std::lock_guard<std::mutex> hold(live.lock);
+  live.closed.erase(npp);
+}
+
+bool NPGeckoPluginHttpRequest::Unregister() {
+  if (!m_token) return false;
+  LiveRequests& live = Live();
+  std::lock_guard<std::mutex> hold(live.lock);
+  return live.byToken.erase(TokenValue(m_token)) == 1;
+}
+
+void NPGeckoPluginHttpRequest::End(NPReason reason) {
+  if (!Unregister()) return;
+  if (reason != NPRES_DONE) {
+    Report(HttpRequestCallbackStatus_Failed, static_cast<unsigned>(reason), nullptr);
+    // A request that failed before any answer still tells its sink so.
+    if (!m_headersReported) {
+      Report(HttpRequestCallbackStatus_Headers, static_cast<unsigned>(wcslen(kNotFound) * sizeof(wchar_t)),
+             const_cast<wchar_t*>(kNotFound));
+    }
+  }
+  EndResponse();
+  Release();  // the table's
 }
 
 long NPGeckoPluginHttpRequest::Report(HttpRequestCallbackStatus status, unsigned value, void* data) {
@@ -59,6 +170,7 @@ long NPGeckoPluginHttpRequest::Report(HttpRequestCallbackStatus status, unsigned
 }
 
 void NPGeckoPluginHttpRequest::SetResponseHeaders(const char* headers) {
+  m_headersReported = true;
   const ZephPluginString text(headers, -1, true);
   Report(HttpRequestCallbackStatus_Headers, static_cast<unsigned>(text.GetLength() * sizeof(wchar_t)),
          const_cast<wchar_t*>(text.GetWideCharPtr()));
@@ -174,15 +286,19 @@ void NPGeckoPluginHttpRequest::RunSynchronous() {
   RestoreCookies();
 }
 
-void NPGeckoPluginHttpRequest::AsyncCB(void* request) {
-  static_cast<NPGeckoPluginHttpRequest*>(request)->RunAsynchronous();
+void NPGeckoPluginHttpRequest::AsyncCB(void* token) {
+  // A request that ended meanwhile (its instance went) is not started.
+  if (NPGeckoPluginHttpRequest* request = Find(token)) {
+    request->RunAsynchronous();
+    request->Release();
+  }
 }
 
 void NPGeckoPluginHttpRequest::RunAsynchronous() {
   const std::string url = m_url.GetUTF8CharPtr();
   NPError sent = NPERR_GENERIC_ERROR;
   if (m_verb.EqualsIgnoreCase(L"GET") || m_verb.EqualsIgnoreCase(L"HEAD")) {
-    sent = NPGeckoPluginBrowser::GetURLNotify(m_npp, url.c_str(), nullptr, this);
+    sent = NPGeckoPluginBrowser::GetURLNotify(m_npp, url.c_str(), nullptr, m_token);
   } else if (m_verb.EqualsIgnoreCase(L"POST")) {
     IsolateCookies();
     ZephPluginString block = PassedHeaderLines();
@@ -198,13 +314,14 @@ void NPGeckoPluginHttpRequest::RunAsynchronous() {
     data += "\n";
     data.append(reinterpret_cast<const char*>(m_body.data()), m_body.size());
     sent = NPGeckoPluginBrowser::PostURLNotify(m_npp, url.c_str(), nullptr,
-                                               static_cast<uint32_t>(data.size()), data.data(), 0, this);
+                                               static_cast<uint32_t>(data.size()), data.data(), 0, m_token);
     RestoreCookies();
   }
   if (sent != NPERR_NO_ERROR) {
     // No stream will come (an unknown verb, or the browser refused the URL):
-    // the request ends here and drops the reference its stream would drop.
-    AnswerNotFound();
-    Release();
+    // the request ends here.
+    Report(HttpRequestCallbackStatus_Headers, static_cast<unsigned>(wcslen(kNotFound) * sizeof(wchar_t)),
+           const_cast<wchar_t*>(kNotFound));
+    End(NPRES_DONE);
   }
 }

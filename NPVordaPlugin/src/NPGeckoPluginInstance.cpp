@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "NPGeckoPluginBrowser.h"
+#include "NPGeckoPluginHttpRequest.h"
 #include "NPGeckoPluginScriptableObjectInstance.h"
 
 namespace {
@@ -19,9 +20,18 @@ bool StringOf(const NPVariant& value, ZephPluginString& text) {
 }  // namespace
 
 NPGeckoPluginInstance::NPGeckoPluginInstance(void* browserData)
-    : m_npp{this, browserData}, m_arguments(16), m_window(nullptr), m_scriptObject(nullptr) {}
+    : m_npp{this, browserData},
+      m_arguments(16),
+      m_window(nullptr),
+      m_windowGone(false),
+      m_scriptObject(nullptr) {
+  // A record at this address may have belonged to an instance that is gone.
+  NPGeckoPluginHttpRequest::OpenInstance(&m_npp);
+}
 
 NPGeckoPluginInstance::~NPGeckoPluginInstance() {
+  // No request may hand the browser this record once it is freed.
+  NPGeckoPluginHttpRequest::CloseInstance(&m_npp);
   if (m_scriptObject) {
     m_scriptObject->SetPluginInstance(nullptr);
     NPGeckoPluginBrowser::ReleaseObject(m_scriptObject->GetNPObject());
@@ -51,7 +61,9 @@ bool NPGeckoPluginInstance::GetArgument(const ZephPluginString& name, ZephPlugin
 }
 
 void NPGeckoPluginInstance::SetWindowHandle(HWND window) {
-  if (!window || m_window) return;
+  // After the viewer's life ended (RequestDestruction), a later set-window
+  // call must not start it again.
+  if (!window || m_window || m_windowGone) return;
   m_window = window;
   SetWindowLongPtrW(window, GWL_STYLE,
                     GetWindowLongPtrW(window, GWL_STYLE) | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
@@ -64,6 +76,7 @@ void NPGeckoPluginInstance::DetachWindow() {
   bool callPrevious = true;
   OnMessage(m_window, WM_DESTROY, 0, 0, callPrevious);
   m_window = nullptr;
+  m_windowGone = true;
 }
 
 HRESULT NPGeckoPluginInstance::HasMethod(const ZephPluginString& name) {

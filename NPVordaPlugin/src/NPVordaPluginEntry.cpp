@@ -52,26 +52,23 @@ NPError NPP_SetWindow(NPP instance, NPWindow* window) {
   return NPERR_NO_ERROR;
 }
 
-// The streams of the plug-in's own URL requests: each carries its request as
-// notify data.
-NPGeckoPluginHttpRequest* RequestOf(NPStream* stream) {
-  return stream ? static_cast<NPGeckoPluginHttpRequest*>(stream->notifyData) : nullptr;
-}
-
+// The streams of the plug-in's own URL requests: each carries its request's
+// token as notify data. A stream of a request that has ended finds nothing.
 NPError NPP_NewStream(NPP, NPMIMEType, NPStream* stream, NPBool, uint16_t*) {
   ZephPluginLogTrace::TraceEx(kChannel, "NPP_NewStream\r\n");
-  NPGeckoPluginHttpRequest* request = RequestOf(stream);
+  NPGeckoPluginHttpRequest* request = stream ? NPGeckoPluginHttpRequest::Find(stream->notifyData) : nullptr;
   if (!request) return NPERR_INVALID_INSTANCE_ERROR;
   request->SetResponseHeaders(stream->headers);
+  request->Release();
   return NPERR_NO_ERROR;
 }
 
-NPError NPP_DestroyStream(NPP, NPStream* stream, NPReason) {
+NPError NPP_DestroyStream(NPP, NPStream* stream, NPReason reason) {
   ZephPluginLogTrace::TraceEx(kChannel, "NPP_DestroyStream\r\n");
-  NPGeckoPluginHttpRequest* request = RequestOf(stream);
+  NPGeckoPluginHttpRequest* request = stream ? NPGeckoPluginHttpRequest::Find(stream->notifyData) : nullptr;
   if (!request) return NPERR_INVALID_INSTANCE_ERROR;
-  request->EndResponse();
   request->Release();
+  NPGeckoPluginHttpRequest::Finish(stream->notifyData, reason);
   return NPERR_NO_ERROR;
 }
 
@@ -86,9 +83,12 @@ int32_t NPP_WriteReady(NPP, NPStream*) {
 
 int32_t NPP_Write(NPP, NPStream* stream, int32_t, int32_t length, void* buffer) {
   ZephPluginLogTrace::TraceEx(kChannel, "NPP_Write\r\n");
-  NPGeckoPluginHttpRequest* request = RequestOf(stream);
-  if (request && buffer && length > 0) {
-    request->SetBodyBlock(static_cast<const unsigned char*>(buffer), static_cast<unsigned>(length));
+  NPGeckoPluginHttpRequest* request = stream ? NPGeckoPluginHttpRequest::Find(stream->notifyData) : nullptr;
+  if (request) {
+    if (buffer && length > 0) {
+      request->SetBodyBlock(static_cast<const unsigned char*>(buffer), static_cast<unsigned>(length));
+    }
+    request->Release();
   }
   return length;
 }
@@ -100,8 +100,12 @@ int16_t NPP_HandleEvent(NPP, void*) {
   return 0;
 }
 
-void NPP_URLNotify(NPP, const char*, NPReason, void*) {
-  ZephPluginLogTrace::TraceEx(kChannel, "NPP_URLNotify (Not Implemented)\r\n");
+// The browser's last word on a URL request: after a stream's end it finds
+// nothing left to do; a request that never got a stream ends here with the
+// browser's reason.
+void NPP_URLNotify(NPP, const char*, NPReason reason, void* notifyData) {
+  ZephPluginLogTrace::TraceEx(kChannel, "NPP_URLNotify\r\n");
+  NPGeckoPluginHttpRequest::Finish(notifyData, reason);
 }
 
 NPError NPP_GetValue(NPP instance, NPPVariable variable, void* value) {

@@ -1,11 +1,17 @@
 #include "NPVordaPluginInstance.h"
 
+#include "NPGeckoPluginHttpRequest.h"
 #include "ZephPluginInstanceHttpRelay.h"
 #include "ZephVordaPluginIds.h"
 
 NPVordaPluginInstance::NPVordaPluginInstance(void* browserData) : ZephPluginInstanceGECKO(browserData) {}
 
-NPVordaPluginInstance::~NPVordaPluginInstance() = default;
+// The core's threads call this instance's hooks: they stop while it is whole,
+// after the requests they may wait for have ended.
+NPVordaPluginInstance::~NPVordaPluginInstance() {
+  NPGeckoPluginHttpRequest::CloseInstance(GetNPP());
+  StopThreads();
+}
 
 HRESULT NPVordaPluginInstance::GetViewerCommandLine(ZephPluginString& commandLine, ZephPluginStringMap&) {
   return ZephPluginInstanceHttpRelay::ReadViewerCommandLine(commandLine);

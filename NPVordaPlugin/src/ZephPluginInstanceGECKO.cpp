@@ -90,6 +90,10 @@ LRESULT ZephPluginInstanceGECKO::OnMessage(HWND window, UINT message, WPARAM wPa
     ZephPluginString page;
     if (SUCCEEDED(GetPageUrl(page))) SetContainerUrl(page);
     StartHook();
+  } else if (message == WM_DESTROY) {
+    // A thread waiting for one of this instance's requests is woken before
+    // the core joins it; no request starts afterwards.
+    NPGeckoPluginHttpRequest::CloseInstance(GetNPP());
   }
   return ZephPluginInstance::OnMessage(window, message, wParam, lParam, callPrevious);
 }

@@ -29,6 +29,9 @@ class ZEPHPLUGINSYSTEM_API ZephPluginThread : public ZephPluginObject {
   // Waits without limit for the thread to end; the object then counts as not
   // started and may be started again.
   void Join();
+  // Whether a thread was created and not yet joined; an owner that waits for
+  // the thread's own signal before joining must not wait for one never made.
+  bool IsStarted() const { return m_thread != nullptr; }
 
   // Runs fn(data) on the main thread, after the calls queued before it. From
   // the main thread it runs before returning; from another thread it is queued

@@ -32,6 +32,10 @@ class ZephPluginInfraDisplay {
   void StopAnimation(const ZephPluginString& text);
   // Paints the window's update area; 0 means the client width or height.
   void Paint(int width, int height);
+  // Paints the whole content, laid out as in a window of `width` by `height`,
+  // into `dc` at (x, y): how the control draws itself into a container's
+  // device context. Nothing for a size of 0 or without a device context.
+  void PaintOn(HDC dc, int x, int y, int width, int height);
 
   // A copy: the text may change on another thread.
   ZephPluginString GetText() const;

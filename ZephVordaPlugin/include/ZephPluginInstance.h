@@ -6,7 +6,10 @@
 //
 // Create, attach (OnMessage with message 1) and destroy it on the browser's
 // thread, which must have COM initialised (apartment model) and dispatch its
-// messages.
+// messages. The worker threads call the hooks, so the most derived class calls
+// StopThreads first in its destructor, while every part is still whole.
+// Destroying the window winds the viewer session down (threads joined first);
+// attaching a window again starts a new one.
 #pragma once
 
 #include <oaidl.h>
@@ -28,6 +31,17 @@ class ZephPluginMemoryBuffer;
 class ZephPluginThread;
 class ZephPluginWatchThread;
 
+// An instance that is also an ActiveX control paints at its extent rather
+// than at its window's client size; the window procedure asks for it.
+class ZephPluginInstanceExtent {
+ public:
+  // The extent to paint at, in HIMETRIC.
+  virtual SIZEL GetPaintExtent() const = 0;
+
+ protected:
+  ~ZephPluginInstanceExtent() = default;
+};
+
 class ZephPluginInstance {
  public:
   enum PropertyFlag : int {
@@ -42,7 +56,8 @@ class ZephPluginInstance {
   static constexpr UINT kAttachMessage = 1;
 
   ZephPluginInstance();
-  // Stops and joins the property and start-up threads.
+  // Stops the threads if the most derived class has not, removes the
+  // temporary folder and frees the rest.
   virtual ~ZephPluginInstance();
   ZephPluginInstance(const ZephPluginInstance&) = delete;
   ZephPluginInstance& operator=(const ZephPluginInstance&) = delete;
@@ -101,11 +116,24 @@ class ZephPluginInstance {
   HRESULT ProcessInstallerRequestMSI(const ZephPluginString& name, ZephPluginString& localPath);
   HRESULT ProcessGetCookies(const ZephPluginString& url, ZephPluginMemoryBuffer*& cookies);
 
+  // Draws what the plug-in window shows into `dc` within `bounds`: the
+  // viewer's frame as its window last showed it when there is one, otherwise
+  // the loading display. The device context's state is restored. E_INVALIDARG
+  // without a device context or for an empty rectangle. Browser's thread.
+  HRESULT DrawInto(HDC dc, const RECT& bounds);
+
   ZephPluginInfraDisplay* GetDisplay() const { return m_display; }
   ZephPluginInfraPopup* GetPopup() const { return m_popup; }
   const ZephPluginString& GetTemporaryFolder() const { return m_temporaryFolder; }
   // The channel id the viewer is started with; E_FAIL without a channel.
   HRESULT GetChannelID(ZephPluginString& id);
+
+ protected:
+  // Sets the stopping flag, wakes the property and start-up threads and joins
+  // them (dispatching the calling thread's messages meanwhile, since a thread
+  // may wait for a report that this thread delivers), then stops the watch
+  // thread. Call it on the browser's thread; it does nothing the second time.
+  void StopThreads();
 
  private:
   struct Property;
@@ -121,12 +149,23 @@ class ZephPluginInstance {
   HRESULT ResolveVersion(const ZephPluginString& value, ZephPluginString& version);
   // GET into memory with the wait flag; the body as ANSI text.
   HRESULT Download(const ZephPluginString& url, ZephPluginString& text);
+  // Winds the viewer session down when the window goes.
   void OnDestroy();
+  // After OnDestroy: a new channel, display, temporary folder and threads for
+  // the next window. False when a part cannot be made.
+  bool RestartSession();
+  void StartThreads();
+  // Waits for the worker's own end signal while dispatching messages, then
+  // joins it.
+  static void JoinWorker(ZephPluginThread* thread, ZephPluginEvent* finished);
+  // The pixel size of an ActiveX control's extent, 1 by 1 when either side is 0.
+  static void ExtentToPixels(const SIZEL& extent, int size[2]);
   // Shows the pop-up on the browser's thread, which owns it.
   void ShowPopup(const ZephPluginString& title, const ZephPluginString& message);
   static void ShowPopupCB(void* request);
 
-  HWND m_window;
+  // Read by the start-up thread, written on the browser's thread.
+  std::atomic<HWND> m_window;
   ZephPluginInfraGDIInitializer* m_gdiplus;
   ZephPluginInfraDisplay* m_display;
   ZephPluginInfraPopup* m_popup;
@@ -147,6 +186,14 @@ class ZephPluginInstance {
   ZephPluginThread* m_propertyThread;
   ZephPluginEvent* m_startEvent;
   ZephPluginThread* m_startThread;
+  // Raised by each worker as its last act, so the browser's thread can keep
+  // its messages flowing until the worker is done.
+  ZephPluginEvent* m_propertyFinished;
+  ZephPluginEvent* m_startFinished;
+  // Browser's thread only: the threads have been stopped (StopThreads runs
+  // once per session), and the window has gone with its session.
+  bool m_threadsStopped;
+  bool m_sessionEnded;
   // Guards the property map and the container URL, which several threads use.
   CRITICAL_SECTION m_lock;
   // The browser's thread, which creates the instance and owns the pop-up.

@@ -5,7 +5,8 @@
 // method that the viewer raises through the core.
 //
 // COM object: created with a count of 1 (use Create), destroyed by its last
-// Release on the thread that created it.
+// Release on the thread that created it. It may be aggregated: its interfaces
+// then count on the outer object, which alone holds the inner unknown.
 #pragma once
 
 // windows.h comes first: the COM headers rely on its types.
@@ -42,15 +43,24 @@ class ZephVordaPluginInstance final : public ZephPluginInstanceMS,
                                       public IPersistStorage,
                                       public IDataObject,
                                       public IProvideClassInfo2,
-                                      public IObjectSafety {
+                                      public IObjectSafety,
+                                      public ZephPluginInstanceExtent {
  public:
   enum : DISPID { kDispidDocumentFile = 1, kDispidVersion = 2 };
   enum : DISPID { kDispidEvent = 1 };
   // OLEMISC_RECOMPOSEONRESIZE | CANTLINKINSIDE | INSIDEOUT | ACTIVATEWHENVISIBLE | SETCLIENTSITEFIRST.
   static constexpr DWORD kMiscStatus = 131473;
 
-  // A new control answering `iid` in `out`; `out` null on failure.
-  static HRESULT Create(REFIID iid, void** out);
+  // A new control answering `iid` in `out`; `out` null on failure. With an
+  // outer object only IID_IUnknown may be asked for (CLASS_E_NOAGGREGATION
+  // otherwise), and `out` receives the inner unknown.
+  static HRESULT Create(IUnknown* outer, REFIID iid, void** out);
+  static HRESULT Create(REFIID iid, void** out) { return Create(nullptr, iid, out); }
+  // The stream layout's version word, as the control's property-map
+  // persistence writes it.
+  static constexpr DWORD kStreamVersion = 0x0C00;
+  // The stream a storage keeps the properties in.
+  static constexpr const wchar_t* kStorageStream = L"Contents";
   // Live controls plus server locks; the library may unload at 0.
   static long ModuleLockCount();
   static void LockModule(bool lock);
@@ -195,11 +205,30 @@ class ZephVordaPluginInstance final : public ZephPluginInstanceMS,
                      IDispatch* second) override;
   HRESULT GetViewerCommandLine(ZephPluginString& commandLine, ZephPluginStringMap& environment) override;
   void StartHook() override;
+  // The extent in HIMETRIC: the window paints at it.
+  SIZEL GetPaintExtent() const override { return m_extent; }
 
  private:
   class EventPoint;
+  class InnerUnknown final : public IUnknown {
+   public:
+    explicit InnerUnknown(ZephVordaPluginInstance* owner) : m_owner(owner) {}
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
+    ULONG STDMETHODCALLTYPE AddRef() override;
+    ULONG STDMETHODCALLTYPE Release() override;
+
+   private:
+    ZephVordaPluginInstance* m_owner;
+  };
 
   ZephVordaPluginInstance();
+  // The object's own identity and count, whatever the aggregation.
+  HRESULT InternalQueryInterface(REFIID iid, void** out);
+  ULONG InternalAddRef();
+  ULONG InternalRelease();
+  // Whether `format` asks for what GetData renders (a metafile picture of
+  // the content); the failure code otherwise.
+  static HRESULT CheckFormat(const FORMATETC* format);
   ~ZephVordaPluginInstance() override;
 
   HRESULT ActivateInPlace();
@@ -212,6 +241,9 @@ class ZephVordaPluginInstance final : public ZephPluginInstanceMS,
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
   ULONG m_refCount;
+  // The controlling unknown: the outer object when aggregated, null otherwise.
+  IUnknown* m_outer;
+  InnerUnknown m_inner;
   SIZEL m_extent;
   bool m_dirty;
   DWORD m_safety;
@@ -220,6 +252,7 @@ class ZephVordaPluginInstance final : public ZephPluginInstanceMS,
   IOleInPlaceSite* m_inPlaceSite;
   IOleAdviseHolder* m_adviseHolder;
   IAdviseSink* m_viewSink;
+  IDataAdviseHolder* m_dataAdviseHolder;
   DWORD m_viewAspects;
   DWORD m_viewFlags;
   // The event sinks: 0 slots before the first advise, then 4, doubled when

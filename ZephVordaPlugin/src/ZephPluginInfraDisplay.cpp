@@ -179,3 +179,36 @@ void ZephPluginInfraDisplay::Paint(int width, int height) {
   m_renderer->Render(text, offscreen, (scaledWidth - tw) / 2 - ux, top - uy + lh + ph);
   offscreen.DrawOn(surface, ux, uy);
 }
+
+void ZephPluginInfraDisplay::PaintOn(HDC dc, int x, int y, int width, int height) {
+  if (!dc || width <= 0 || height <= 0 || !m_logo || !m_progress || !m_renderer) return;
+  // The whole area off-screen, white where nothing is drawn, then one image
+  // draw into the container's device context.
+  ZephPluginInfraDrawing offscreen(width, height);
+  if (!offscreen.GetGraphics() || !offscreen.GetBitmap()) return;
+  const ZephPluginString text = GetText();
+  const bool animating = IsAnimating();
+  int lw = 0, lh = 0, pw = 0, ph = 0, tw = 0, th = 0;
+  m_logo->GetSize(lw, lh);
+  m_progress->GetSize(pw, ph);
+  m_renderer->Measure(text, tw, th);
+  int contentWidth = tw;
+  if (pw > contentWidth) contentWidth = pw;
+  if (lw > contentWidth) contentWidth = lw;
+  const int contentHeight = th + ph + lh;
+  if (contentWidth > 0 && contentHeight > 0) {
+    double scale = 1.0;
+    if (width < contentWidth) scale = static_cast<double>(width) / contentWidth;
+    if (height < contentHeight && static_cast<double>(height) / contentHeight <= scale) {
+      scale = static_cast<double>(height) / contentHeight;
+    }
+    if (scale != 1.0) offscreen.SetScale(scale);
+    const int scaledWidth = static_cast<int>(width / scale);
+    const int top = (static_cast<int>(height / scale) - contentHeight) / 2;
+    m_logo->Draw(offscreen, (scaledWidth - lw) / 2, top);
+    if (animating) m_progress->Draw(offscreen, (scaledWidth - pw) / 2, top + lh);
+    m_renderer->Render(text, offscreen, (scaledWidth - tw) / 2, top + lh + ph);
+  }
+  Gdiplus::Graphics target(dc);
+  target.DrawImage(offscreen.GetBitmap(), x, y, width, height);
+}

@@ -135,6 +135,10 @@ ZephPluginInstance::ZephPluginInstance()
       m_propertyThread(nullptr),
       m_startEvent(nullptr),
       m_startThread(nullptr),
+      m_propertyFinished(nullptr),
+      m_startFinished(nullptr),
+      m_threadsStopped(true),
+      m_sessionEnded(false),
       m_browserThread(GetCurrentThreadId()) {
   InitializeCriticalSection(&m_lock);
   ZephPluginString modulePath;
@@ -156,31 +160,71 @@ ZephPluginInstance::ZephPluginInstance()
   m_queue = new (std::nothrow) ZephPluginList(0);
   m_propertyEvent = new (std::nothrow) ZephPluginEvent;
   m_propertyThread = new (std::nothrow) ZephPluginThread(L"PropertiesThread");
-  if (m_propertyThread) m_propertyThread->Start(&ZephPluginInstance::PropertyThreadCB, this);
+  m_propertyFinished = new (std::nothrow) ZephPluginEvent;
   m_startEvent = new (std::nothrow) ZephPluginEvent;
   m_startThread = new (std::nothrow) ZephPluginThread(L"StartK7Thread");
-  if (m_startThread) m_startThread->Start(&ZephPluginInstance::StartThreadCB, this);
+  m_startFinished = new (std::nothrow) ZephPluginEvent;
+  StartThreads();
+}
+
+void ZephPluginInstance::StartThreads() {
+  m_stopping = false;
+  m_threadsStopped = false;
+  // A thread whose end could not be awaited is not started at all.
+  if (m_propertyThread && m_propertyFinished)
+    m_propertyThread->Start(&ZephPluginInstance::PropertyThreadCB, this);
+  if (m_startThread && m_startFinished) m_startThread->Start(&ZephPluginInstance::StartThreadCB, this);
+}
+
+void ZephPluginInstance::JoinWorker(ZephPluginThread* thread, ZephPluginEvent* finished) {
+  if (!thread || !thread->IsStarted()) return;
+  // The worker may be waiting for a report that this thread's messages carry
+  // (a request's end through the window's deferred calls): keep them flowing.
+  if (finished) finished->Wait(0);
+  thread->Join();
+}
+
+void ZephPluginInstance::StopThreads() {
+  if (m_threadsStopped) return;
+  m_threadsStopped = true;
+  m_stopping = true;
+  if (m_propertyEvent) m_propertyEvent->Raise();
+  if (m_startEvent) m_startEvent->Raise();
+  JoinWorker(m_propertyThread, m_propertyFinished);
+  JoinWorker(m_startThread, m_startFinished);
+  // The start-up thread made the watch thread; it is gone now.
+  if (ZephPluginWatchThread* watch = m_watchThread.exchange(nullptr)) {
+    watch->Stop();
+    watch->Release();
+  }
+}
+
+bool ZephPluginInstance::RestartSession() {
+  if (!m_layer) m_layer = new (std::nothrow) ZephPluginCommunicationLayerCOM;
+  if (!m_display) m_display = new (std::nothrow) ZephPluginInfraDisplay;
+  if (!m_temporaryFolder.IsEmpty() && !ZephPluginIOServices::IsFolder(m_temporaryFolder)) {
+    m_temporaryFolder.Empty();
+  }
+  if (m_temporaryFolder.IsEmpty()) {
+    ZephPluginIOServices::GetTemporaryFile(m_temporaryFolder);
+    if (!m_temporaryFolder.IsEmpty()) ZephPluginIOServices::CreateFolder(m_temporaryFolder, 0);
+  }
+  // The last session's wake-up call must not start the new viewer before its
+  // window is attached.
+  delete m_startEvent;
+  m_startEvent = new (std::nothrow) ZephPluginEvent;
+  if (!m_layer || !m_display || !m_startEvent) return false;
+  m_sessionEnded = false;
+  StartThreads();
+  return true;
 }
 
 ZephPluginInstance::~ZephPluginInstance() {
   // A window still attached would call into a dead instance.
   if (m_window) OnDestroy();
-  m_stopping = true;
-  // Both threads use the instance: wake them and wait until they are gone.
-  if (m_propertyEvent) m_propertyEvent->Raise();
-  if (m_startEvent) m_startEvent->Raise();
-  if (m_propertyThread) {
-    m_propertyThread->Join();
-    m_propertyThread->Release();
-  }
-  if (m_startThread) {
-    m_startThread->Join();
-    m_startThread->Release();
-  }
-  if (ZephPluginWatchThread* watch = m_watchThread.exchange(nullptr)) {
-    watch->Stop();
-    watch->Release();
-  }
+  // The most derived class should have stopped the threads already, while its
+  // hooks were whole; this is the last line of defence.
+  StopThreads();
   delete m_layer;
   if (m_queue) {
     while (m_queue->GetSize() > 0) delete static_cast<Property*>(m_queue->Remove(0));
@@ -189,9 +233,18 @@ ZephPluginInstance::~ZephPluginInstance() {
   delete m_properties;
   delete m_propertyEvent;
   delete m_startEvent;
+  delete m_propertyFinished;
+  delete m_startFinished;
+  if (m_propertyThread) m_propertyThread->Release();
+  if (m_startThread) m_startThread->Release();
   delete m_display;
   delete m_popup;
   delete m_gdiplus;
+  // An instance that never had a window, or whose window never went, still
+  // made its folder.
+  if (!m_temporaryFolder.IsEmpty() && ZephPluginIOServices::IsFolder(m_temporaryFolder)) {
+    ZephPluginIOServices::DeleteFolder(m_temporaryFolder, true);
+  }
   DeleteCriticalSection(&m_lock);
 }
 
@@ -365,7 +418,10 @@ HRESULT ZephPluginInstance::GetChannelID(ZephPluginString& id) {
 // Property thread
 
 void ZephPluginInstance::PropertyThreadCB(void* instance) {
-  static_cast<ZephPluginInstance*>(instance)->RunProperties();
+  auto* self = static_cast<ZephPluginInstance*>(instance);
+  self->RunProperties();
+  // The last touch of the instance: the browser's thread may free it next.
+  self->m_propertyFinished->Raise();
 }
 
 void ZephPluginInstance::RunProperties() {
@@ -382,9 +438,11 @@ void ZephPluginInstance::RunProperties() {
       if (property->flags & PropertyEndOfInitialSet) m_initialSetComplete = true;
       int expected = StateNone;
       m_propertyState.compare_exchange_strong(expected, StateHandled);
-      if (m_layer && m_layer->IsConnected() == S_OK) {
-        if (!(property->flags & PropertyLocalOnly)) m_layer->SendProperty(property->name, value);
-      } else if (m_initialSetComplete && m_windowAttached && m_queue->GetSize() == 0 && m_startEvent) {
+      EnterCriticalSection(&m_lock);
+      const bool connected = m_layer && m_layer->IsConnected() == S_OK;
+      if (connected && !(property->flags & PropertyLocalOnly)) m_layer->SendProperty(property->name, value);
+      LeaveCriticalSection(&m_lock);
+      if (!connected && m_initialSetComplete && m_windowAttached && m_queue->GetSize() == 0 && m_startEvent) {
         m_startEvent->Raise();
       }
     }
@@ -495,7 +553,9 @@ HRESULT ZephPluginInstance::ResolveVersion(const ZephPluginString& value, ZephPl
 // Start-up thread
 
 void ZephPluginInstance::StartThreadCB(void* instance) {
-  static_cast<ZephPluginInstance*>(instance)->RunStart();
+  auto* self = static_cast<ZephPluginInstance*>(instance);
+  self->RunStart();
+  self->m_startFinished->Raise();
 }
 
 void ZephPluginInstance::RunStart() {
@@ -564,6 +624,8 @@ LRESULT ZephPluginInstance::OnMessage(HWND window, UINT message, WPARAM wParam, 
   callPrevious = true;
   static const UINT interrupted = RegisterWindowMessageW(L"Q2Interrupted");
   if (message == kAttachMessage) {
+    // A window again after the last one went: a new viewer session.
+    if (m_sessionEnded && !RestartSession()) return 0;
     m_window = window;
     m_windowAttached = true;
     ZephPluginProperties::Set(window, kInstanceProperty, this);
@@ -618,11 +680,13 @@ LRESULT ZephPluginInstance::OnMessage(HWND window, UINT message, WPARAM wParam, 
 }
 
 void ZephPluginInstance::OnDestroy() {
-  m_stopping = true;
-  if (ZephPluginWatchThread* watch = m_watchThread.exchange(nullptr)) {
-    watch->Stop();
-    watch->Release();
-  }
+  // Messages flow while the threads are joined; a second destroy waits for
+  // nothing.
+  if (m_sessionEnded) return;
+  m_sessionEnded = true;
+  m_windowAttached = false;
+  // Nothing below may go while a thread still uses it.
+  StopThreads();
   if (m_layer) {
     m_layer->Detach();
     delete m_layer;
@@ -651,11 +715,62 @@ LRESULT CALLBACK ZephPluginInstance::WindowProc(HWND window, UINT message, WPARA
     if (previous) SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
     ZephPluginProperties::Remove(window, kInstanceProperty);
   }
+  int size[2] = {0, 0};
+  if (message == WM_PAINT) {
+    if (const auto* control = dynamic_cast<const ZephPluginInstanceExtent*>(instance)) {
+      ExtentToPixels(control->GetPaintExtent(), size);
+      wParam = reinterpret_cast<WPARAM>(size);
+    }
+  }
   bool callPrevious = true;
   const LRESULT result = instance->OnMessage(window, message, wParam, lParam, callPrevious);
   if (!callPrevious) return result;
   return previous ? CallWindowProcW(previous, window, message, wParam, lParam)
                   : DefWindowProcW(window, message, wParam, lParam);
+}
+
+HRESULT ZephPluginInstance::DrawInto(HDC dc, const RECT& bounds) {
+  const int width = bounds.right - bounds.left;
+  const int height = bounds.bottom - bounds.top;
+  if (!dc || width <= 0 || height <= 0) return E_INVALIDARG;
+  const int saved = SaveDC(dc);
+  const HWND window = m_window;
+  const HWND viewer = window ? GetWindow(window, GW_CHILD) : nullptr;
+  bool drawn = false;
+  if (viewer && IsWindowVisible(viewer)) {
+    RECT client{};
+    HDC source = GetClientRect(viewer, &client) ? GetDC(viewer) : nullptr;
+    if (source) {
+      SetStretchBltMode(dc, HALFTONE);
+      drawn = StretchBlt(dc, bounds.left, bounds.top, width, height, source, 0, 0, client.right, client.bottom,
+                         SRCCOPY) != FALSE;
+      ReleaseDC(viewer, source);
+    }
+  }
+  if (!drawn) {
+    if (m_display) {
+      m_display->PaintOn(dc, bounds.left, bounds.top, width, height);
+    } else {
+      // Between sessions there is no display: an idle one shows the logo.
+      ZephPluginInfraDisplay idle;
+      idle.PaintOn(dc, bounds.left, bounds.top, width, height);
+    }
+  }
+  if (saved) RestoreDC(dc, saved);
+  return S_OK;
+}
+
+void ZephPluginInstance::ExtentToPixels(const SIZEL& extent, int size[2]) {
+  HDC screen = GetDC(nullptr);
+  const int ppiX = screen ? GetDeviceCaps(screen, LOGPIXELSX) : 96;
+  const int ppiY = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
+  if (screen) ReleaseDC(nullptr, screen);
+  size[0] = MulDiv(ppiX, extent.cx, 2540);
+  size[1] = MulDiv(ppiY, extent.cy, 2540);
+  if (size[0] == 0 || size[1] == 0) {
+    size[0] = 1;
+    size[1] = 1;
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -666,7 +781,12 @@ HRESULT ZephPluginInstance::ProcessGetEventListenersCount(int& count) {
 }
 
 HRESULT ZephPluginInstance::ProcessConnect(const ZephPluginString& viewerId) {
-  return m_layer ? m_layer->Connect(viewerId) : E_POINTER;
+  if (!m_layer) return E_POINTER;
+  // The property thread asks the layer whether it is connected.
+  EnterCriticalSection(&m_lock);
+  const HRESULT hr = m_layer->Connect(viewerId);
+  LeaveCriticalSection(&m_lock);
+  return hr;
 }
 
 HRESULT ZephPluginInstance::ProcessQueryProperty(const ZephPluginString& name, unsigned flags,

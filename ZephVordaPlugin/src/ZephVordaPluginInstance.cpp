@@ -1,11 +1,15 @@
 #include "ZephVordaPluginInstance.h"
 
 #include <olectl.h>
+#include <shlobj.h>
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "ZephPluginEnvironment.h"
 #include "ZephPluginInstanceHttpRelay.h"
@@ -36,6 +40,75 @@ ZephPluginString FromBstr(BSTR text) {
 BSTR ToBstr(const ZephPluginString& text) {
   return SysAllocStringLen(text.GetWideCharPtr(), static_cast<UINT>(text.GetLength()));
 }
+
+// A snapshot enumerator over `Item`s (IEnumConnectionPoints, IEnumConnections).
+// `Copy` adds the references an item carries for whoever receives it; `Drop`
+// releases the snapshot's own.
+template <typename Enum, typename Item, const IID* kIid, void (*Copy)(Item&), void (*Drop)(Item&)>
+class SnapshotEnum final : public Enum {
+ public:
+  explicit SnapshotEnum(std::vector<Item> items, size_t position = 0)
+      : m_count(1), m_items(std::move(items)), m_position(position) {
+    for (Item& item : m_items) Copy(item);
+  }
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, *kIid)) return E_NOINTERFACE;
+    *out = static_cast<Enum*>(this);
+    AddRef();
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&m_count)); }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const LONG count = InterlockedDecrement(&m_count);
+    if (count == 0) delete this;
+    return static_cast<ULONG>(count);
+  }
+  HRESULT STDMETHODCALLTYPE Next(ULONG wanted, Item* items, ULONG* fetched) override {
+    if (!items || (wanted != 1 && !fetched)) return E_POINTER;
+    ULONG given = 0;
+    while (given < wanted && m_position < m_items.size()) {
+      items[given] = m_items[m_position++];
+      Copy(items[given]);
+      ++given;
+    }
+    if (fetched) *fetched = given;
+    return given == wanted ? S_OK : S_FALSE;
+  }
+  HRESULT STDMETHODCALLTYPE Skip(ULONG count) override {
+    const size_t left = m_items.size() - m_position;
+    m_position += count < left ? count : left;
+    return count <= left ? S_OK : S_FALSE;
+  }
+  HRESULT STDMETHODCALLTYPE Reset() override {
+    m_position = 0;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Clone(Enum** copy) override {
+    if (!copy) return E_POINTER;
+    *copy = new (std::nothrow) SnapshotEnum(m_items, m_position);
+    return *copy ? S_OK : E_OUTOFMEMORY;
+  }
+
+ private:
+  ~SnapshotEnum() {
+    for (Item& item : m_items) Drop(item);
+  }
+  LONG m_count;
+  std::vector<Item> m_items;
+  size_t m_position;
+};
+
+void CopyPoint(IConnectionPoint*& point) { point->AddRef(); }
+void DropPoint(IConnectionPoint*& point) { point->Release(); }
+void CopyConnection(CONNECTDATA& connection) { connection.pUnk->AddRef(); }
+void DropConnection(CONNECTDATA& connection) { connection.pUnk->Release(); }
+
+using PointEnum = SnapshotEnum<IEnumConnectionPoints, IConnectionPoint*, &IID_IEnumConnectionPoints, &CopyPoint,
+                               &DropPoint>;
+using ConnectionEnum =
+    SnapshotEnum<IEnumConnections, CONNECTDATA, &IID_IEnumConnections, &CopyConnection, &DropConnection>;
 
 }  // namespace
 
@@ -71,8 +144,14 @@ class ZephVordaPluginInstance::EventPoint final : public IConnectionPoint {
   }
   HRESULT STDMETHODCALLTYPE Unadvise(DWORD cookie) override { return m_owner->UnadviseSink(cookie); }
   HRESULT STDMETHODCALLTYPE EnumConnections(IEnumConnections** connections) override {
-    if (connections) *connections = nullptr;
-    return E_NOTIMPL;
+    if (!connections) return E_POINTER;
+    *connections = nullptr;
+    std::vector<CONNECTDATA> live;
+    for (size_t slot = 0; slot < m_owner->m_sinks.size(); ++slot) {
+      if (IDispatch* sink = m_owner->m_sinks[slot]) live.push_back({sink, static_cast<DWORD>(slot + 1)});
+    }
+    *connections = new (std::nothrow) ConnectionEnum(std::move(live));
+    return *connections ? S_OK : E_OUTOFMEMORY;
   }
 
  private:
@@ -84,6 +163,8 @@ class ZephVordaPluginInstance::EventPoint final : public IConnectionPoint {
 
 ZephVordaPluginInstance::ZephVordaPluginInstance()
     : m_refCount(1),
+      m_outer(nullptr),
+      m_inner(this),
       m_extent{kNaturalWidth, kNaturalHeight},
       m_dirty(false),
       m_safety(0),
@@ -92,6 +173,7 @@ ZephVordaPluginInstance::ZephVordaPluginInstance()
       m_inPlaceSite(nullptr),
       m_adviseHolder(nullptr),
       m_viewSink(nullptr),
+      m_dataAdviseHolder(nullptr),
       m_viewAspects(0),
       m_viewFlags(0),
       m_eventPoint(new (std::nothrow) EventPoint(this)) {
@@ -100,8 +182,12 @@ ZephVordaPluginInstance::ZephVordaPluginInstance()
 
 ZephVordaPluginInstance::~ZephVordaPluginInstance() {
   // The core's window procedure undoes the attach on WM_DESTROY.
-  if (m_hwnd && IsWindow(m_hwnd)) DestroyWindow(m_hwnd);
-  m_hwnd = nullptr;
+  if (HWND window = m_hwnd) {
+    m_hwnd = nullptr;
+    if (IsWindow(window)) DestroyWindow(window);
+  }
+  // The core's threads call this control's hooks: they stop while it is whole.
+  StopThreads();
   for (IDispatch*& sink : m_sinks) {
     if (sink) sink->Release();
     sink = nullptr;
@@ -110,21 +196,25 @@ ZephVordaPluginInstance::~ZephVordaPluginInstance() {
   if (m_clientSite) m_clientSite->Release();
   if (m_adviseHolder) m_adviseHolder->Release();
   if (m_viewSink) m_viewSink->Release();
+  if (m_dataAdviseHolder) m_dataAdviseHolder->Release();
   delete m_eventPoint;
   LockModule(false);
 }
 
-HRESULT ZephVordaPluginInstance::Create(REFIID iid, void** out) {
+HRESULT ZephVordaPluginInstance::Create(IUnknown* outer, REFIID iid, void** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
+  // An aggregated object hands its outer object the inner unknown only.
+  if (outer && !IsEqualIID(iid, IID_IUnknown)) return CLASS_E_NOAGGREGATION;
   auto* control = new (std::nothrow) ZephVordaPluginInstance;
   if (!control) return E_OUTOFMEMORY;
   if (!control->m_eventPoint) {
-    control->Release();
+    control->InternalRelease();
     return E_OUTOFMEMORY;
   }
-  const HRESULT hr = control->QueryInterface(iid, out);
-  control->Release();
+  control->m_outer = outer;
+  const HRESULT hr = control->InternalQueryInterface(iid, out);
+  control->InternalRelease();
   return hr;
 }
 
@@ -146,11 +236,17 @@ void ZephVordaPluginInstance::UnregisterWindowClass() {
 // ---------------------------------------------------------------------------
 // IUnknown
 
-HRESULT ZephVordaPluginInstance::QueryInterface(REFIID iid, void** out) {
+HRESULT ZephVordaPluginInstance::InternalQueryInterface(REFIID iid, void** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
-  if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, zephvorda::kIID_ZephVordaPluginInterface) ||
-      IsEqualIID(iid, IID_IDispatch)) {
+  if (IsEqualIID(iid, IID_IUnknown)) {
+    if (m_outer) {
+      *out = &m_inner;
+      InternalAddRef();
+      return S_OK;
+    }
+    *out = static_cast<ZephVordaPluginInterface*>(this);
+  } else if (IsEqualIID(iid, zephvorda::kIID_ZephVordaPluginInterface) || IsEqualIID(iid, IID_IDispatch)) {
     *out = static_cast<ZephVordaPluginInterface*>(this);
   } else if (IsEqualIID(iid, IID_IViewObjectEx) || IsEqualIID(iid, IID_IViewObject2) ||
              IsEqualIID(iid, IID_IViewObject)) {
@@ -187,17 +283,35 @@ HRESULT ZephVordaPluginInstance::QueryInterface(REFIID iid, void** out) {
   } else {
     return E_NOINTERFACE;
   }
-  AddRef();
+  // Through the interface: an aggregated object's interfaces count on the
+  // outer object.
+  static_cast<IUnknown*>(*out)->AddRef();
   return S_OK;
 }
 
-ULONG ZephVordaPluginInstance::AddRef() { return ++m_refCount; }
+ULONG ZephVordaPluginInstance::InternalAddRef() { return ++m_refCount; }
 
-ULONG ZephVordaPluginInstance::Release() {
+ULONG ZephVordaPluginInstance::InternalRelease() {
   const ULONG count = --m_refCount;
   if (count == 0) delete this;
   return count;
 }
+
+HRESULT ZephVordaPluginInstance::QueryInterface(REFIID iid, void** out) {
+  return m_outer ? m_outer->QueryInterface(iid, out) : InternalQueryInterface(iid, out);
+}
+
+ULONG ZephVordaPluginInstance::AddRef() { return m_outer ? m_outer->AddRef() : InternalAddRef(); }
+
+ULONG ZephVordaPluginInstance::Release() { return m_outer ? m_outer->Release() : InternalRelease(); }
+
+HRESULT ZephVordaPluginInstance::InnerUnknown::QueryInterface(REFIID iid, void** out) {
+  return m_owner->InternalQueryInterface(iid, out);
+}
+
+ULONG ZephVordaPluginInstance::InnerUnknown::AddRef() { return m_owner->InternalAddRef(); }
+
+ULONG ZephVordaPluginInstance::InnerUnknown::Release() { return m_owner->InternalRelease(); }
 
 // ---------------------------------------------------------------------------
 // IDispatch and ZephVordaPluginInterface
@@ -480,8 +594,9 @@ HRESULT ZephVordaPluginInstance::UnadviseSink(DWORD cookie) {
 }
 
 HRESULT ZephVordaPluginInstance::EnumConnectionPoints(IEnumConnectionPoints** points) {
-  if (points) *points = nullptr;
-  return E_NOTIMPL;
+  if (!points) return E_POINTER;
+  *points = new (std::nothrow) PointEnum({m_eventPoint});
+  return *points ? S_OK : E_OUTOFMEMORY;
 }
 
 HRESULT ZephVordaPluginInstance::FindConnectionPoint(REFIID iid, IConnectionPoint** point) {
@@ -589,16 +704,19 @@ HRESULT ZephVordaPluginInstance::GetWindow(HWND* window) {
 HRESULT ZephVordaPluginInstance::ContextSensitiveHelp(BOOL) { return E_NOTIMPL; }
 
 HRESULT ZephVordaPluginInstance::InPlaceDeactivate() {
-  if (m_hwnd) {
-    HWND window = m_hwnd;
-    DestroyWindow(window);
+  // Destroying the window joins the core's threads while messages flow; the
+  // container must not free the control meanwhile.
+  AddRef();
+  if (HWND window = m_hwnd) {
     m_hwnd = nullptr;
+    DestroyWindow(window);
   }
   if (m_inPlaceSite) {
     m_inPlaceSite->OnInPlaceDeactivate();
     m_inPlaceSite->Release();
     m_inPlaceSite = nullptr;
   }
+  Release();
   return S_OK;
 }
 
@@ -847,78 +965,211 @@ HRESULT ZephVordaPluginInstance::Save(IPropertyBag* bag, BOOL clearDirty, BOOL) 
   return S_OK;
 }
 
-// Stream form: for each entry its VARTYPE, then a VT_UI4 as 4 bytes or a
-// VT_BSTR as its byte length (32-bit) and its characters.
+// Stream form, as the property-map persistence of ATL writes it: a 32-bit
+// version word, then each entry of the map as a variant: its VARTYPE, then its
+// value (a VT_UI4 as 4 bytes; a VT_BSTR as its byte length including the
+// terminator, 0 for a null string, then its characters with the terminator).
+namespace {
+
+bool ReadExactly(IStream* stream, void* to, ULONG size) {
+  ULONG got = 0;
+  return SUCCEEDED(stream->Read(to, size, &got)) && got == size;
+}
+
+bool WriteExactly(IStream* stream, const void* from, ULONG size) {
+  ULONG put = 0;
+  return SUCCEEDED(stream->Write(from, size, &put)) && put == size;
+}
+
+// The bytes of a fixed-size variant value; 0 for none, -1 for a type the
+// layout does not carry.
+int FixedSize(VARTYPE type) {
+  switch (type) {
+    case VT_EMPTY:
+    case VT_NULL:
+      return 0;
+    case VT_I1:
+    case VT_UI1:
+      return 1;
+    case VT_I2:
+    case VT_UI2:
+    case VT_BOOL:
+      return 2;
+    case VT_I4:
+    case VT_UI4:
+    case VT_INT:
+    case VT_UINT:
+    case VT_R4:
+    case VT_ERROR:
+      return 4;
+    case VT_I8:
+    case VT_UI8:
+    case VT_R8:
+    case VT_CY:
+    case VT_DATE:
+      return 8;
+    default:
+      return -1;
+  }
+}
+
+// One variant of the stream into `value` (cleared by the caller). The
+// string's announced length bounds the reading, not an allocation: it grows
+// as the characters arrive, so a short stream fails before much is held.
+HRESULT ReadVariant(IStream* stream, VARIANT& value) {
+  VARTYPE type = VT_EMPTY;
+  if (!ReadExactly(stream, &type, sizeof(type))) return E_FAIL;
+  if (type == VT_BSTR) {
+    ULONG bytes = 0;
+    if (!ReadExactly(stream, &bytes, sizeof(bytes))) return E_FAIL;
+    if (bytes == 0) {
+      value.vt = VT_BSTR;
+      value.bstrVal = nullptr;
+      return S_OK;
+    }
+    if (bytes % sizeof(wchar_t) != 0) return E_FAIL;
+    std::wstring text;
+    constexpr ULONG kChunkChars = 4096;
+    wchar_t chunk[kChunkChars];
+    for (ULONG left = bytes / sizeof(wchar_t); left > 0;) {
+      const ULONG take = left < kChunkChars ? left : kChunkChars;
+      if (!ReadExactly(stream, chunk, take * sizeof(wchar_t))) return E_FAIL;
+      text.append(chunk, take);
+      left -= take;
+    }
+    // The terminator is part of the stored length.
+    text.pop_back();
+    value.vt = VT_BSTR;
+    value.bstrVal = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+    return value.bstrVal ? S_OK : E_OUTOFMEMORY;
+  }
+  const int size = FixedSize(type);
+  if (size < 0) return E_FAIL;
+  VARIANT read;
+  VariantInit(&read);
+  if (size > 0 && !ReadExactly(stream, &read.llVal, static_cast<ULONG>(size))) return E_FAIL;
+  read.vt = type;
+  value = read;
+  return S_OK;
+}
+
+HRESULT WriteUI4(IStream* stream, ULONG number) {
+  const VARTYPE type = VT_UI4;
+  return WriteExactly(stream, &type, sizeof(type)) && WriteExactly(stream, &number, sizeof(number))
+             ? S_OK
+             : STG_E_CANTSAVE;
+}
+
+HRESULT WriteBstr(IStream* stream, BSTR text) {
+  const VARTYPE type = VT_BSTR;
+  const ULONG bytes = text ? SysStringByteLen(text) + sizeof(wchar_t) : 0;
+  if (!WriteExactly(stream, &type, sizeof(type)) || !WriteExactly(stream, &bytes, sizeof(bytes))) {
+    return STG_E_CANTSAVE;
+  }
+  // A BSTR's characters are followed by its terminator.
+  return !text || WriteExactly(stream, text, bytes) ? S_OK : STG_E_CANTSAVE;
+}
+
+}  // namespace
+
 HRESULT ZephVordaPluginInstance::Load(LPSTREAM stream) {
   if (!stream) return E_POINTER;
-  auto read = [stream](void* to, ULONG size) {
-    ULONG got = 0;
-    return SUCCEEDED(stream->Read(to, size, &got)) && got == size;
-  };
-  ULONG values[2] = {};
-  for (size_t i = 0; i < 2; ++i) {
-    VARTYPE type = VT_EMPTY;
-    if (!read(&type, sizeof(type)) || type != VT_UI4 || !read(&values[i], sizeof(ULONG))) return E_FAIL;
+  try {
+    DWORD version = 0;
+    // Any version: the layout has not changed.
+    if (!ReadExactly(stream, &version, sizeof(version))) return E_FAIL;
+    VARIANT values[3];
+    for (VARIANT& value : values) VariantInit(&value);
+    HRESULT hr = S_OK;
+    for (size_t i = 0; i < 3 && SUCCEEDED(hr); ++i) {
+      hr = ReadVariant(stream, values[i]);
+      // An entry stored in another type is taken when it converts.
+      if (SUCCEEDED(hr) && values[i].vt != kPropertyMap[i].type &&
+          FAILED(VariantChangeType(&values[i], &values[i], 0, kPropertyMap[i].type))) {
+        hr = E_FAIL;
+      }
+    }
+    if (SUCCEEDED(hr)) {
+      // Nothing changes unless the whole map was read.
+      m_extent.cx = static_cast<LONG>(values[0].ulVal);
+      m_extent.cy = static_cast<LONG>(values[1].ulVal);
+      SysFreeString(m_documentFile);
+      m_documentFile = values[2].bstrVal;
+      values[2].bstrVal = nullptr;
+      values[2].vt = VT_EMPTY;
+      m_dirty = false;
+    }
+    for (VARIANT& value : values) VariantClear(&value);
+    return hr;
+  } catch (...) {
+    return E_UNEXPECTED;
   }
-  VARTYPE type = VT_EMPTY;
-  ULONG bytes = 0;
-  if (!read(&type, sizeof(type)) || type != VT_BSTR || !read(&bytes, sizeof(bytes)) || bytes % 2 != 0 ||
-      bytes > 0x100000) {
-    return E_FAIL;
-  }
-  BSTR text = SysAllocStringLen(nullptr, bytes / 2);
-  if (!text) return E_OUTOFMEMORY;
-  if (bytes && !read(text, bytes)) {
-    SysFreeString(text);
-    return E_FAIL;
-  }
-  m_extent.cx = static_cast<LONG>(values[0]);
-  m_extent.cy = static_cast<LONG>(values[1]);
-  SysFreeString(m_documentFile);
-  m_documentFile = text;
-  m_dirty = false;
-  return S_OK;
 }
 
 HRESULT ZephVordaPluginInstance::Save(LPSTREAM stream, BOOL clearDirty) {
   if (!stream) return E_POINTER;
-  auto write = [stream](const void* from, ULONG size) {
-    ULONG put = 0;
-    return SUCCEEDED(stream->Write(from, size, &put)) && put == size;
-  };
-  const VARTYPE ui4 = VT_UI4;
-  const VARTYPE bstr = VT_BSTR;
-  const ULONG cx = static_cast<ULONG>(m_extent.cx);
-  const ULONG cy = static_cast<ULONG>(m_extent.cy);
-  const ULONG bytes = m_documentFile ? SysStringByteLen(m_documentFile) : 0;
-  if (!write(&ui4, sizeof(ui4)) || !write(&cx, sizeof(cx)) || !write(&ui4, sizeof(ui4)) ||
-      !write(&cy, sizeof(cy)) || !write(&bstr, sizeof(bstr)) || !write(&bytes, sizeof(bytes)) ||
-      (bytes && !write(m_documentFile, bytes))) {
-    return STG_E_CANTSAVE;
-  }
+  const DWORD version = kStreamVersion;
+  if (!WriteExactly(stream, &version, sizeof(version))) return STG_E_CANTSAVE;
+  HRESULT hr = WriteUI4(stream, static_cast<ULONG>(m_extent.cx));
+  if (SUCCEEDED(hr)) hr = WriteUI4(stream, static_cast<ULONG>(m_extent.cy));
+  if (SUCCEEDED(hr)) hr = WriteBstr(stream, m_documentFile);
+  if (FAILED(hr)) return hr;
   if (clearDirty) m_dirty = false;
   return S_OK;
 }
 
 HRESULT ZephVordaPluginInstance::GetSizeMax(ULARGE_INTEGER* size) {
   if (!size) return E_POINTER;
-  size->QuadPart =
-      3 * sizeof(VARTYPE) + 3 * sizeof(ULONG) + (m_documentFile ? SysStringByteLen(m_documentFile) : 0);
+  size->QuadPart = sizeof(DWORD) + 3 * sizeof(VARTYPE) + 3 * sizeof(ULONG) +
+                   (m_documentFile ? SysStringByteLen(m_documentFile) + sizeof(wchar_t) : 0);
   return S_OK;
 }
 
-HRESULT ZephVordaPluginInstance::InitNew(IStorage*) { return E_NOTIMPL; }
-HRESULT ZephVordaPluginInstance::Load(IStorage*) { return E_NOTIMPL; }
-HRESULT ZephVordaPluginInstance::Save(IStorage*, BOOL) { return E_NOTIMPL; }
-HRESULT ZephVordaPluginInstance::SaveCompleted(IStorage*) { return E_NOTIMPL; }
-HRESULT ZephVordaPluginInstance::HandsOffStorage() { return E_NOTIMPL; }
+// Storage form: the stream form in the storage's stream "Contents".
+HRESULT ZephVordaPluginInstance::InitNew(IStorage* storage) {
+  if (!storage) return E_POINTER;
+  return InitNew();
+}
+
+HRESULT ZephVordaPluginInstance::Load(IStorage* storage) {
+  if (!storage) return E_POINTER;
+  IStream* stream = nullptr;
+  HRESULT hr = storage->OpenStream(kStorageStream, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &stream);
+  if (FAILED(hr)) return hr;
+  hr = Load(stream);
+  stream->Release();
+  return hr;
+}
+
+HRESULT ZephVordaPluginInstance::Save(IStorage* storage, BOOL) {
+  if (!storage) return E_POINTER;
+  IStream* stream = nullptr;
+  HRESULT hr = storage->CreateStream(kStorageStream, STGM_CREATE | STGM_WRITE | STGM_SHARE_EXCLUSIVE, 0, 0,
+                                     &stream);
+  if (FAILED(hr)) return hr;
+  hr = Save(stream, TRUE);
+  stream->Release();
+  return hr;
+}
+
+// The control keeps no storage open between calls: nothing to let go of.
+HRESULT ZephVordaPluginInstance::SaveCompleted(IStorage*) { return S_OK; }
+HRESULT ZephVordaPluginInstance::HandsOffStorage() { return S_OK; }
 
 // ---------------------------------------------------------------------------
 // View: the window paints itself; the view answers size and hit tests.
 
-HRESULT ZephVordaPluginInstance::Draw(DWORD, LONG, void*, DVTARGETDEVICE*, HDC, HDC, LPCRECTL, LPCRECTL,
-                                      BOOL(STDMETHODCALLTYPE*)(ULONG_PTR), ULONG_PTR) {
-  return E_NOTIMPL;
+HRESULT ZephVordaPluginInstance::Draw(DWORD aspect, LONG, void*, DVTARGETDEVICE*, HDC, HDC draw,
+                                      LPCRECTL bounds, LPCRECTL, BOOL(STDMETHODCALLTYPE*)(ULONG_PTR),
+                                      ULONG_PTR) {
+  if (aspect != DVASPECT_CONTENT) return DV_E_DVASPECT;
+  if (!draw || !bounds) return E_INVALIDARG;
+  try {
+    const RECT area{bounds->left, bounds->top, bounds->right, bounds->bottom};
+    return DrawInto(draw, area);
+  } catch (...) {
+    return E_UNEXPECTED;
+  }
 }
 
 HRESULT ZephVordaPluginInstance::GetColorSet(DWORD, LONG, void*, DVTARGETDEVICE*, HDC, LOGPALETTE** colors) {
@@ -1017,22 +1268,131 @@ HRESULT ZephVordaPluginInstance::QuickActivate(QACONTAINER* container, QACONTROL
 HRESULT ZephVordaPluginInstance::SetContentExtent(LPSIZEL size) { return SetExtent(DVASPECT_CONTENT, size); }
 HRESULT ZephVordaPluginInstance::GetContentExtent(LPSIZEL size) { return GetExtent(DVASPECT_CONTENT, size); }
 
-HRESULT ZephVordaPluginInstance::GetData(FORMATETC*, STGMEDIUM*) { return E_NOTIMPL; }
+// Data: the content as a metafile picture, drawn as the view draws it.
+HRESULT ZephVordaPluginInstance::CheckFormat(const FORMATETC* format) {
+  if (!format) return E_POINTER;
+  if (format->dwAspect != DVASPECT_CONTENT) return DV_E_DVASPECT;
+  if (format->cfFormat != CF_METAFILEPICT) return DV_E_FORMATETC;
+  if (!(format->tymed & TYMED_MFPICT)) return DV_E_TYMED;
+  return S_OK;
+}
+
+HRESULT ZephVordaPluginInstance::GetData(FORMATETC* format, STGMEDIUM* medium) {
+  if (!medium) return E_POINTER;
+  std::memset(medium, 0, sizeof(*medium));
+  HRESULT hr = CheckFormat(format);
+  if (FAILED(hr)) return hr;
+  try {
+    int size[2] = {0, 0};
+    HDC screen = GetDC(nullptr);
+    const int ppiX = screen ? GetDeviceCaps(screen, LOGPIXELSX) : 96;
+    const int ppiY = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
+    size[0] = MulDiv(ppiX, m_extent.cx, 2540);
+    size[1] = MulDiv(ppiY, m_extent.cy, 2540);
+    if (size[0] <= 0 || size[1] <= 0) {
+      if (screen) ReleaseDC(nullptr, screen);
+      return E_FAIL;
+    }
+    // Drawn off-screen first: GDI+ does not record into a metafile.
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = size[0];
+    info.bmiHeader.biHeight = -size[1];
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HDC memory = CreateCompatibleDC(screen);
+    if (screen) ReleaseDC(nullptr, screen);
+    if (!bitmap || !memory) {
+      if (bitmap) DeleteObject(bitmap);
+      if (memory) DeleteDC(memory);
+      return E_OUTOFMEMORY;
+    }
+    HGDIOBJ previous = SelectObject(memory, bitmap);
+    const RECT area{0, 0, size[0], size[1]};
+    hr = DrawInto(memory, area);
+    GdiFlush();
+    HMETAFILE metafile = nullptr;
+    if (SUCCEEDED(hr)) {
+      HDC recorder = CreateMetaFileW(nullptr);
+      if (recorder) {
+        SetWindowOrgEx(recorder, 0, 0, nullptr);
+        SetWindowExtEx(recorder, size[0], size[1], nullptr);
+        StretchDIBits(recorder, 0, 0, size[0], size[1], 0, 0, size[0], size[1], bits, &info, DIB_RGB_COLORS,
+                      SRCCOPY);
+        metafile = CloseMetaFile(recorder);
+      }
+    }
+    SelectObject(memory, previous);
+    DeleteDC(memory);
+    DeleteObject(bitmap);
+    if (FAILED(hr)) return hr;
+    if (!metafile) return E_OUTOFMEMORY;
+    HGLOBAL picture = GlobalAlloc(GMEM_MOVEABLE | GMEM_SHARE, sizeof(METAFILEPICT));
+    auto* record = picture ? static_cast<METAFILEPICT*>(GlobalLock(picture)) : nullptr;
+    if (!record) {
+      if (picture) GlobalFree(picture);
+      DeleteMetaFile(metafile);
+      return E_OUTOFMEMORY;
+    }
+    record->mm = MM_ANISOTROPIC;
+    record->xExt = m_extent.cx;
+    record->yExt = m_extent.cy;
+    record->hMF = metafile;
+    GlobalUnlock(picture);
+    medium->tymed = TYMED_MFPICT;
+    medium->hMetaFilePict = picture;
+    medium->pUnkForRelease = nullptr;
+    return S_OK;
+  } catch (...) {
+    return E_UNEXPECTED;
+  }
+}
+
+// Into a caller's medium: a metafile handle cannot be filled in place.
 HRESULT ZephVordaPluginInstance::GetDataHere(FORMATETC*, STGMEDIUM*) { return E_NOTIMPL; }
-HRESULT ZephVordaPluginInstance::QueryGetData(FORMATETC*) { return E_NOTIMPL; }
-HRESULT ZephVordaPluginInstance::GetCanonicalFormatEtc(FORMATETC*, FORMATETC*) { return E_NOTIMPL; }
+
+HRESULT ZephVordaPluginInstance::QueryGetData(FORMATETC* format) { return CheckFormat(format); }
+
+HRESULT ZephVordaPluginInstance::GetCanonicalFormatEtc(FORMATETC* in, FORMATETC* out) {
+  if (!in || !out) return E_POINTER;
+  *out = *in;
+  out->ptd = nullptr;
+  return DATA_S_SAMEFORMATETC;
+}
+
+// The control takes no data from outside.
 HRESULT ZephVordaPluginInstance::SetData(FORMATETC*, STGMEDIUM*, BOOL) { return E_NOTIMPL; }
-HRESULT ZephVordaPluginInstance::EnumFormatEtc(DWORD, IEnumFORMATETC** formats) {
-  if (formats) *formats = nullptr;
-  return E_NOTIMPL;
+
+HRESULT ZephVordaPluginInstance::EnumFormatEtc(DWORD direction, IEnumFORMATETC** formats) {
+  if (!formats) return E_POINTER;
+  *formats = nullptr;
+  if (direction != DATADIR_GET) return E_NOTIMPL;
+  FORMATETC offered{CF_METAFILEPICT, nullptr, DVASPECT_CONTENT, -1, TYMED_MFPICT};
+  return SHCreateStdEnumFmtEtc(1, &offered, formats);
 }
-HRESULT ZephVordaPluginInstance::DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) {
-  return OLE_E_ADVISENOTSUPPORTED;
+
+HRESULT ZephVordaPluginInstance::DAdvise(FORMATETC* format, DWORD flags, IAdviseSink* sink, DWORD* connection) {
+  if (!connection) return E_POINTER;
+  *connection = 0;
+  if (!format || !sink) return E_INVALIDARG;
+  if (!m_dataAdviseHolder) {
+    const HRESULT hr = CreateDataAdviseHolder(&m_dataAdviseHolder);
+    if (FAILED(hr)) return hr;
+  }
+  return m_dataAdviseHolder->Advise(static_cast<IDataObject*>(this), format, flags, sink, connection);
 }
-HRESULT ZephVordaPluginInstance::DUnadvise(DWORD) { return OLE_E_ADVISENOTSUPPORTED; }
+
+HRESULT ZephVordaPluginInstance::DUnadvise(DWORD connection) {
+  return m_dataAdviseHolder ? m_dataAdviseHolder->Unadvise(connection) : OLE_E_NOCONNECTION;
+}
+
 HRESULT ZephVordaPluginInstance::EnumDAdvise(IEnumSTATDATA** advise) {
-  if (advise) *advise = nullptr;
-  return OLE_E_ADVISENOTSUPPORTED;
+  if (!advise) return E_POINTER;
+  *advise = nullptr;
+  return m_dataAdviseHolder ? m_dataAdviseHolder->EnumAdvise(advise) : OLE_E_ADVISENOTSUPPORTED;
 }
 
 // The library carries no type library.
@@ -1055,7 +1415,7 @@ HRESULT ZephVordaPluginInstance::GetGUID(DWORD kind, GUID* guid) {
 HRESULT ZephVordaPluginInstance::GetInterfaceSafetyOptions(REFIID iid, DWORD* supported, DWORD* enabled) {
   if (!supported || !enabled) return E_POINTER;
   IUnknown* answered = nullptr;
-  const HRESULT hr = QueryInterface(iid, reinterpret_cast<void**>(&answered));
+  const HRESULT hr = InternalQueryInterface(iid, reinterpret_cast<void**>(&answered));
   if (FAILED(hr)) {
     *supported = 0;
     *enabled = 0;
@@ -1070,7 +1430,7 @@ HRESULT ZephVordaPluginInstance::GetInterfaceSafetyOptions(REFIID iid, DWORD* su
 HRESULT ZephVordaPluginInstance::SetInterfaceSafetyOptions(REFIID iid, DWORD mask, DWORD enabled) {
   if (mask > kSafetySupported) return E_FAIL;
   IUnknown* answered = nullptr;
-  if (FAILED(QueryInterface(iid, reinterpret_cast<void**>(&answered)))) return E_NOINTERFACE;
+  if (FAILED(InternalQueryInterface(iid, reinterpret_cast<void**>(&answered)))) return E_NOINTERFACE;
   answered->Release();
   m_safety = (m_safety & ~mask) | (enabled & mask);
   return S_OK;

@@ -33,9 +33,9 @@ class ClassFactory final : public IClassFactory {
   HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
     if (!out) return E_POINTER;
     *out = nullptr;
-    if (outer) return CLASS_E_NOAGGREGATION;
     try {
-      return ZephVordaPluginInstance::Create(iid, out);
+      // The browser may aggregate the control.
+      return ZephVordaPluginInstance::Create(outer, iid, out);
     } catch (...) {
       return E_UNEXPECTED;
     }

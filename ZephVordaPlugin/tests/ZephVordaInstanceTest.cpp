@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
 
 #include "ZephPluginIOServices.h"
@@ -469,6 +470,120 @@ TEST_F(ZephVordaInstanceTest, PaintUsesTheSizeThatWParamPointsTo) {
     EXPECT_FALSE(GetUpdateRect(windows.plugin, nullptr, FALSE));
   }
   DestroyWindow(windows.plugin);
+}
+
+TEST_F(ZephVordaInstanceTest, DestroyingTheWindowWaitsForTheStartUpThreadReadingTheCommandLine) {
+  Windows windows;
+  auto instance = std::make_unique<TestInstance>();
+  instance->commandLine = Viewer() + L" -object %1";
+  instance->commandLineDelayMs = 300;
+  const ZephPluginString folder = instance->GetTemporaryFolder();
+  ASSERT_EQ(instance->SetProperty(L"DocumentFile", L"", ZephPluginInstance::PropertyEndOfInitialSet), S_OK);
+  Attach(*instance, windows.plugin);
+  ASSERT_TRUE(PumpUntil([&] { return instance->inCommandLine.load(); }));
+  // The page goes while the start-up thread is in the hook: the channel and
+  // the display it goes on to use must outlive it.
+  DestroyWindow(windows.plugin);
+  EXPECT_TRUE(instance->commandLineReturned);
+  EXPECT_FALSE(ZephPluginIOServices::IsFolder(folder));
+  instance.reset();
+  zephtest::PumpFor(100);
+  // The page went before the viewer could start.
+  EXPECT_EQ(windows.Find(windows.parent, L"ProcessHandle"), nullptr);
+  EXPECT_FALSE(std::filesystem::exists(m_report));
+}
+
+TEST_F(ZephVordaInstanceTest, CreatingAndDestroyingAtRandomPointsOfStartUpIsSafe) {
+  // The viewer starts for real and ends at once, so the watch thread has
+  // something to report while the page goes away.
+  SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_MODE", L"exit:0");
+  std::mt19937 random(20261217);
+  enum Point { BeforeAttach, RightAfterAttach, AfterSomeMessages, InCommandLine, AfterViewerStart };
+  for (int round = 0; round < 16; ++round) {
+    const auto point = static_cast<Point>(random() % 5);
+    const bool destroyWindowFirst = random() % 2 == 0;
+    const DWORD pumpMs = random() % 200;
+    SCOPED_TRACE(testing::Message() << "round " << round << " point " << point << " window first "
+                                    << destroyWindowFirst << " pump " << pumpMs);
+    Windows windows;
+    auto instance = std::make_unique<TestInstance>();
+    instance->commandLine = Viewer() + L" -object %1";
+    instance->commandLineDelayMs = random() % 40;
+    const ZephPluginString folder = instance->GetTemporaryFolder();
+    ASSERT_TRUE(ZephPluginIOServices::IsFolder(folder));
+    ASSERT_EQ(instance->SetProperty(L"DocumentFile", L"", ZephPluginInstance::PropertyEndOfInitialSet), S_OK);
+    ASSERT_EQ(instance->SetProperty(L"Title", L"round", 0), S_OK);
+    if (point != BeforeAttach) Attach(*instance, windows.plugin);
+    switch (point) {
+      case AfterSomeMessages:
+        zephtest::PumpFor(pumpMs);
+        break;
+      case InCommandLine:
+        ASSERT_TRUE(PumpUntil([&] { return instance->inCommandLine.load(); }));
+        break;
+      case AfterViewerStart:
+        ASSERT_TRUE(PumpUntil([&] { return windows.Find(windows.parent, L"ProcessHandle") != nullptr; }));
+        zephtest::PumpFor(pumpMs);
+        break;
+      default:
+        break;
+    }
+    if (destroyWindowFirst) DestroyWindow(windows.plugin);
+    instance.reset();
+    EXPECT_FALSE(ZephPluginIOServices::IsFolder(folder));
+    // Nothing of the instance is left to answer the window's messages.
+    if (IsWindow(windows.plugin)) {
+      EXPECT_EQ(ZephPluginProperties::Get(windows.plugin, L"ZephPluginInstance"), nullptr);
+      SendMessageW(windows.plugin, WM_PAINT, 0, 0);
+    }
+    zephtest::PumpFor(20);
+  }
+}
+
+TEST_F(ZephVordaInstanceTest, AnInstanceThatNeverGotAWindowLeavesNoTemporaryFolder) {
+  ZephPluginString folder;
+  {
+    TestInstance instance;
+    folder = instance.GetTemporaryFolder();
+    ASSERT_FALSE(folder.IsEmpty());
+    ASSERT_TRUE(ZephPluginIOServices::IsFolder(folder));
+    ASSERT_TRUE(zephtest::WriteBytes(std::wstring(folder.GetWideCharPtr()) + L"\\partial.bin", "data"));
+  }
+  EXPECT_FALSE(ZephPluginIOServices::IsFolder(folder));
+}
+
+TEST_F(ZephVordaInstanceTest, AWindowAttachedAgainStartsANewViewerSession) {
+  SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_MODE", L"exit:0");
+  Windows windows;
+  TestInstance instance;
+  instance.commandLine = Viewer() + L" -object %1";
+  ASSERT_EQ(instance.SetProperty(L"DocumentFile", L"", ZephPluginInstance::PropertyEndOfInitialSet), S_OK);
+  Attach(instance, windows.plugin);
+  ASSERT_TRUE(WaitForReport(L"args"));
+  ZephPluginString firstChannel;
+  ASSERT_EQ(instance.GetChannelID(firstChannel), S_OK);
+  const ZephPluginString firstFolder = instance.GetTemporaryFolder();
+  DestroyWindow(windows.plugin);
+  EXPECT_EQ(instance.GetDisplay(), nullptr);
+  EXPECT_FALSE(ZephPluginIOServices::IsFolder(firstFolder));
+
+  // A new window for the same instance: a new channel, display and folder,
+  // and the viewer starts again.
+  DeleteFileW(m_report.c_str());
+  HWND again = CreateWindowExW(0, L"ZephVordaTestWindow", L"plug-in", WS_CHILD | WS_VISIBLE, 0, 0, 300, 200,
+                               windows.parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(again, nullptr);
+  Attach(instance, again);
+  EXPECT_NE(instance.GetDisplay(), nullptr);
+  ZephPluginString secondChannel;
+  ASSERT_EQ(instance.GetChannelID(secondChannel), S_OK);
+  EXPECT_FALSE(secondChannel.Equals(firstChannel));
+  EXPECT_TRUE(ZephPluginIOServices::IsFolder(instance.GetTemporaryFolder()));
+  std::wstring line;
+  ASSERT_TRUE(WaitForReport(L"args", &line));
+  EXPECT_NE(line.find(secondChannel.GetWideCharPtr()), std::wstring::npos);
+  EXPECT_EQ(instance.commandLineCalls, 2);
+  DestroyWindow(again);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <objbase.h>
 #include <windows.h>
 
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -29,7 +30,8 @@ struct HttpCall {
 
 class TestInstance : public ZephPluginInstance {
  public:
-  ~TestInstance() override = default;
+  // The threads call these hooks: they stop while the members are whole.
+  ~TestInstance() override { StopThreads(); }
 
   HRESULT GetPluginName(ZephPluginString& name) override {
     name = L"TestPlugin";
@@ -48,7 +50,11 @@ class TestInstance : public ZephPluginInstance {
   }
   HRESULT GetViewerCommandLine(ZephPluginString& line, ZephPluginStringMap&) override {
     ++commandLineCalls;
+    inCommandLine = true;
+    // A slow registry: the page may go while the line is read.
+    if (commandLineDelayMs) Sleep(commandLineDelayMs);
     line = commandLine.c_str();
+    commandLineReturned = true;
     return commandLineResult;
   }
   HRESULT HttpRequest(const ZephPluginString& verb, const ZephPluginString& url,
@@ -85,6 +91,7 @@ class TestInstance : public ZephPluginInstance {
   // set them before the instance is given the window.
   std::wstring commandLine;
   HRESULT commandLineResult = S_OK;
+  DWORD commandLineDelayMs = 0;
   int listeners = 0;
   HRESULT listenersResult = S_OK;
   std::string httpBody;
@@ -94,6 +101,8 @@ class TestInstance : public ZephPluginInstance {
 
   // What they were asked.
   std::atomic<int> commandLineCalls{0};
+  std::atomic<bool> inCommandLine{false};
+  std::atomic<bool> commandLineReturned{false};
   std::vector<HttpCall> httpCalls;
   std::vector<std::wstring> events;
   std::vector<IDispatch*> eventObjects;
