@@ -210,5 +210,9 @@ void ZephPluginInfraDisplay::PaintOn(HDC dc, int x, int y, int width, int height
     m_renderer->Render(text, offscreen, (scaledWidth - tw) / 2, top + lh + ph);
   }
   Gdiplus::Graphics target(dc);
-  target.DrawImage(offscreen.GetBitmap(), x, y, width, height);
+  // One pixel for one pixel: no blending with what lies beyond the edges.
+  target.SetInterpolationMode(Gdiplus::InterpolationModeNearestNeighbor);
+  target.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
+  target.DrawImage(offscreen.GetBitmap(), Gdiplus::Rect(x, y, width, height), 0, 0, width, height,
+                   Gdiplus::UnitPixel);
 }

@@ -1297,7 +1297,7 @@ HRESULT ZephVordaPluginInstance::GetData(FORMATETC* format, STGMEDIUM* medium) {
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(info.bmiHeader);
     info.bmiHeader.biWidth = size[0];
-    info.bmiHeader.biHeight = -size[1];
+    info.bmiHeader.biHeight = size[1];  // bottom-up, as metafile players expect
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;

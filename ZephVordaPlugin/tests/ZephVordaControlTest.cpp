@@ -11,6 +11,7 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -24,6 +25,7 @@
 #include "ZephTestSupport.h"
 #include "ZephVordaPluginIds.h"
 #include "ZephVordaPluginInstance.h"
+#include "ZephVordaTestInstance.h"
 
 namespace {
 
@@ -82,6 +84,7 @@ struct ComPtr {
     if (p) p->Release();
   }
   void** put() { return reinterpret_cast<void**>(&p); }
+  T** put2() { return &p; }
   T* operator->() const { return p; }
 };
 
@@ -260,6 +263,165 @@ class EventSink final : public IDispatch {
   }
 };
 
+// An object that aggregates the control: its own identity and count, every
+// other interface from the inner object.
+class Outer final : public IUnknown {
+ public:
+  LONG refs = 1;
+  IUnknown* inner = nullptr;
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    *out = nullptr;
+    if (IsEqualIID(iid, IID_IUnknown)) {
+      *out = this;
+      AddRef();
+      return S_OK;
+    }
+    return inner ? inner->QueryInterface(iid, out) : E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
+  ULONG STDMETHODCALLTYPE Release() override { return --refs; }
+};
+
+// A container's view of data changes.
+class DataSink final : public IAdviseSink {
+ public:
+  LONG refs = 1;
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    *out = nullptr;
+    if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IAdviseSink)) return E_NOINTERFACE;
+    *out = this;
+    AddRef();
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
+  ULONG STDMETHODCALLTYPE Release() override { return --refs; }
+  void STDMETHODCALLTYPE OnDataChange(FORMATETC*, STGMEDIUM*) override {}
+  void STDMETHODCALLTYPE OnViewChange(DWORD, LONG) override {}
+  void STDMETHODCALLTYPE OnRename(IMoniker*) override {}
+  void STDMETHODCALLTYPE OnSave() override {}
+  void STDMETHODCALLTYPE OnClose() override {}
+};
+
+// A 32-bit top-down bitmap selected into a memory device context, filled
+// with one colour, whose pixels can be read back.
+class PixelCanvas {
+ public:
+  PixelCanvas(int width, int height, DWORD fill) : m_width(width), m_height(height) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    m_dc = CreateCompatibleDC(nullptr);
+    m_bitmap = CreateDIBSection(m_dc, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&m_bits), nullptr, 0);
+    m_previous = SelectObject(m_dc, m_bitmap);
+    for (int i = 0; i < width * height; ++i) m_bits[i] = fill;
+  }
+  ~PixelCanvas() {
+    SelectObject(m_dc, m_previous);
+    DeleteObject(m_bitmap);
+    DeleteDC(m_dc);
+  }
+  HDC dc() const { return m_dc; }
+  // 0xRRGGBB.
+  DWORD At(int x, int y) const {
+    GdiFlush();
+    return m_bits[y * m_width + x] & 0xFFFFFF;
+  }
+  int Count(DWORD colour) const {
+    GdiFlush();
+    int count = 0;
+    for (int i = 0; i < m_width * m_height; ++i) count += (m_bits[i] & 0xFFFFFF) == colour ? 1 : 0;
+    return count;
+  }
+  // Pixels whose three channels are all below the middle: text.
+  int DarkPixels() const {
+    GdiFlush();
+    int dark = 0;
+    for (int i = 0; i < m_width * m_height; ++i) {
+      const DWORD p = m_bits[i];
+      if ((p & 0xFF) < 0x80 && ((p >> 8) & 0xFF) < 0x80 && ((p >> 16) & 0xFF) < 0x80) ++dark;
+    }
+    return dark;
+  }
+
+ private:
+  int m_width, m_height;
+  HDC m_dc = nullptr;
+  HBITMAP m_bitmap = nullptr;
+  HGDIOBJ m_previous = nullptr;
+  DWORD* m_bits = nullptr;
+};
+
+constexpr DWORD kWhite = 0xFFFFFF;
+// A colour no display draws.
+constexpr DWORD kUnpainted = 0x13579B;
+
+// The bytes of the control's stream as its property-map persistence lays
+// them out: version word, then _cx and _cy as VT_UI4 variants and
+// DocumentFile as a VT_BSTR variant (byte length with the terminator, then
+// the characters and the terminator; 0 and nothing for a null string).
+std::string StreamBytes(DWORD version, ULONG cx, ULONG cy, const wchar_t* document) {
+  std::string bytes;
+  auto put = [&bytes](const void* data, size_t size) {
+    bytes.append(static_cast<const char*>(data), size);
+  };
+  put(&version, 4);
+  const VARTYPE ui4 = VT_UI4;
+  const VARTYPE bstr = VT_BSTR;
+  put(&ui4, 2);
+  put(&cx, 4);
+  put(&ui4, 2);
+  put(&cy, 4);
+  put(&bstr, 2);
+  const ULONG length = document ? static_cast<ULONG>((wcslen(document) + 1) * sizeof(wchar_t)) : 0;
+  put(&length, 4);
+  if (document) put(document, length);
+  return bytes;
+}
+
+IStream* StreamOver(const std::string& bytes) {
+  IStream* stream = nullptr;
+  if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &stream))) return nullptr;
+  stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), nullptr);
+  LARGE_INTEGER start{};
+  stream->Seek(start, STREAM_SEEK_SET, nullptr);
+  return stream;
+}
+
+std::string StreamContent(IStream* stream) {
+  STATSTG stat{};
+  if (FAILED(stream->Stat(&stat, STATFLAG_NONAME))) return "";
+  std::string bytes(static_cast<size_t>(stat.cbSize.QuadPart), '\0');
+  LARGE_INTEGER start{};
+  stream->Seek(start, STREAM_SEEK_SET, nullptr);
+  ULONG read = 0;
+  stream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &read);
+  bytes.resize(read);
+  return bytes;
+}
+
+// The page's view of the control's DocumentFile as its property bag saves it.
+std::wstring SavedDocument(IUnknown* control) {
+  ComPtr<IPersistPropertyBag> persist;
+  if (FAILED(control->QueryInterface(IID_IPersistPropertyBag, persist.put()))) return L"?";
+  PropertyBag saved;
+  if (FAILED(persist->Save(&saved, FALSE, TRUE))) return L"?";
+  const VARIANT& value = saved.written[L"DocumentFile"];
+  return value.vt == VT_BSTR && value.bstrVal ? value.bstrVal : L"";
+}
+
+SIZEL ExtentOf(IUnknown* control) {
+  ComPtr<IOleObject> object;
+  SIZEL extent{-1, -1};
+  if (SUCCEEDED(control->QueryInterface(IID_IOleObject, object.put()))) {
+    object->GetExtent(DVASPECT_CONTENT, &extent);
+  }
+  return extent;
+}
+
 // The library loaded and registered as a browser finds it.
 class ZephVordaControlTest : public testing::Test {
  protected:
@@ -404,9 +566,10 @@ TEST_F(ZephVordaControlTest, ClassObjectServesOnlyTheControlAndTheLibraryUnloads
   EXPECT_EQ(factory.p, again.p);
 
   EXPECT_EQ(m_canUnload(), S_OK);
+  // An aggregating object must ask for the inner unknown.
   IUnknown* outer = reinterpret_cast<IUnknown*>(factory.p);
   void* aggregated = reinterpret_cast<void*>(1);
-  EXPECT_EQ(factory->CreateInstance(outer, IID_IUnknown, &aggregated), CLASS_E_NOAGGREGATION);
+  EXPECT_EQ(factory->CreateInstance(outer, IID_IOleObject, &aggregated), CLASS_E_NOAGGREGATION);
   EXPECT_EQ(aggregated, nullptr);
   IUnknown* control = nullptr;
   ASSERT_EQ(factory->CreateInstance(nullptr, IID_IUnknown, reinterpret_cast<void**>(&control)), S_OK);
@@ -541,6 +704,295 @@ TEST_F(ZephVordaControlTest, StreamSaveAndLoadKeepThePropertyMap) {
   EXPECT_EQ(load->Load(cut.p), E_FAIL);
   ASSERT_EQ(object->GetExtent(DVASPECT_CONTENT, &extent), S_OK);
   EXPECT_EQ(extent.cx, 1234);
+}
+
+TEST_F(ZephVordaControlTest, AggregatedControlAnswersThroughItsOuterObject) {
+  ComPtr<IClassFactory> factory;
+  ASSERT_EQ(m_getClassObject(zephvorda::kCLSID_ZephVordaPluginInstance, IID_IClassFactory, factory.put()),
+            S_OK);
+  Outer outer;
+  ASSERT_EQ(factory->CreateInstance(&outer, IID_IUnknown, reinterpret_cast<void**>(&outer.inner)), S_OK);
+  ASSERT_NE(outer.inner, nullptr);
+  EXPECT_EQ(outer.refs, 1);
+  EXPECT_EQ(m_canUnload(), S_FALSE);
+  {
+    ComPtr<IOleObject> object;
+    ASSERT_EQ(outer.QueryInterface(IID_IOleObject, object.put()), S_OK);
+    // The interfaces count on the outer object and give its identity.
+    EXPECT_EQ(outer.refs, 2);
+    ComPtr<IUnknown> identity;
+    ASSERT_EQ(object->QueryInterface(IID_IUnknown, identity.put()), S_OK);
+    EXPECT_EQ(identity.p, static_cast<IUnknown*>(&outer));
+    identity.p->Release();
+    identity.p = nullptr;
+    ComPtr<IPersistStreamInit> persist;
+    ASSERT_EQ(object->QueryInterface(IID_IPersistStreamInit, persist.put()), S_OK);
+    EXPECT_EQ(outer.refs, 3);
+    // And they work.
+    SIZEL extent{};
+    ASSERT_EQ(object->GetExtent(DVASPECT_CONTENT, &extent), S_OK);
+    EXPECT_EQ(extent.cx, 15240);
+    CLSID id{};
+    ASSERT_EQ(persist->GetClassID(&id), S_OK);
+    EXPECT_TRUE(IsEqualCLSID(id, zephvorda::kCLSID_ZephVordaPluginInstance));
+    ComPtr<IConnectionPointContainer> container;
+    ASSERT_EQ(object->QueryInterface(IID_IConnectionPointContainer, container.put()), S_OK);
+    ComPtr<IConnectionPoint> point;
+    ASSERT_EQ(container->FindConnectionPoint(zephvorda::kIID_ZephPluginInstanceMSEvents, point.put2()), S_OK);
+    ComPtr<IConnectionPointContainer> back;
+    ASSERT_EQ(point->GetConnectionPointContainer(back.put2()), S_OK);
+    ComPtr<IUnknown> backIdentity;
+    ASSERT_EQ(back->QueryInterface(IID_IUnknown, backIdentity.put()), S_OK);
+    EXPECT_EQ(backIdentity.p, static_cast<IUnknown*>(&outer));
+  }
+  EXPECT_EQ(outer.refs, 1);
+  // The outer object alone ends the inner one.
+  EXPECT_EQ(outer.inner->Release(), 0u);
+  outer.inner = nullptr;
+  EXPECT_EQ(m_canUnload(), S_OK);
+}
+
+TEST_F(ZephVordaControlTest, StreamInThePropertyMapLayoutLoadsAndSavesByteForByte) {
+  struct Row {
+    const char* name;
+    std::string bytes;
+    ULONG cx, cy;
+    const wchar_t* document;
+  };
+  const Row rows[] = {
+      {"document", StreamBytes(0x0C00, 2540, 1270, L"http://server/a.vorda"), 2540, 1270,
+       L"http://server/a.vorda"},
+      {"no document", StreamBytes(0x0C00, 100, 200, nullptr), 100, 200, L""},
+      {"older version word", StreamBytes(0x0800, 7, 8, L"x.rpx"), 7, 8, L"x.rpx"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ComPtr<IUnknown> control;
+    Create(control);
+    ComPtr<IPersistStreamInit> persist;
+    ASSERT_EQ(control->QueryInterface(IID_IPersistStreamInit, persist.put()), S_OK);
+    ComPtr<IStream> in;
+    in.p = StreamOver(row.bytes);
+    ASSERT_NE(in.p, nullptr);
+    ASSERT_EQ(persist->Load(in.p), S_OK);
+    EXPECT_EQ(persist->IsDirty(), S_FALSE);
+    const SIZEL extent = ExtentOf(control.p);
+    EXPECT_EQ(extent.cx, static_cast<LONG>(row.cx));
+    EXPECT_EQ(extent.cy, static_cast<LONG>(row.cy));
+    EXPECT_EQ(SavedDocument(control.p), row.document);
+
+    ComPtr<IStream> out;
+    ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, out.put2()), S_OK);
+    ASSERT_EQ(persist->Save(out.p, TRUE), S_OK);
+    // Saved in the same layout, with this control's version word.
+    std::string expected = row.bytes;
+    const DWORD version = ZephVordaPluginInstance::kStreamVersion;
+    std::memcpy(expected.data(), &version, 4);
+    EXPECT_EQ(StreamContent(out.p), expected);
+    ULARGE_INTEGER size{};
+    ASSERT_EQ(persist->GetSizeMax(&size), S_OK);
+    EXPECT_EQ(size.QuadPart, expected.size());
+  }
+}
+
+TEST_F(ZephVordaControlTest, StreamThatDoesNotHoldTheWholeMapChangesNothing) {
+  ComPtr<IUnknown> control;
+  Create(control);
+  ComPtr<IPersistStreamInit> persist;
+  ASSERT_EQ(control->QueryInterface(IID_IPersistStreamInit, persist.put()), S_OK);
+  const std::string whole = StreamBytes(0x0C00, 300, 400, L"doc.vorda");
+  // A string that announces far more than the stream holds.
+  std::string huge = StreamBytes(0x0C00, 1, 2, nullptr);
+  const ULONG announced = 0x7FFFFFFE;
+  std::memcpy(huge.data() + huge.size() - 4, &announced, 4);
+  huge += "ab";
+  std::string odd = StreamBytes(0x0C00, 1, 2, nullptr);
+  const ULONG oddLength = 3;
+  std::memcpy(odd.data() + odd.size() - 4, &oddLength, 4);
+  odd += "abc";
+  std::string unknownType = whole;
+  const VARTYPE dispatch = VT_DISPATCH;
+  std::memcpy(unknownType.data() + 4, &dispatch, 2);
+  struct Row {
+    const char* name;
+    std::string bytes;
+  };
+  const Row rows[] = {{"cut in the version", whole.substr(0, 3)},
+                      {"cut in a value", whole.substr(0, 12)},
+                      {"cut in the string", whole.substr(0, whole.size() - 3)},
+                      {"string longer than the stream", huge},
+                      {"odd string length", odd},
+                      {"type the layout does not carry", unknownType}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ComPtr<IStream> in;
+    in.p = StreamOver(row.bytes);
+    ASSERT_NE(in.p, nullptr);
+    EXPECT_EQ(persist->Load(in.p), E_FAIL);
+    const SIZEL extent = ExtentOf(control.p);
+    EXPECT_EQ(extent.cx, 15240);
+    EXPECT_EQ(extent.cy, 11430);
+    EXPECT_EQ(SavedDocument(control.p), L"");
+  }
+}
+
+TEST_F(ZephVordaControlTest, StorageSaveAndLoadThroughACompoundFile) {
+  zephtest::TempFolder temp;
+  const std::wstring path = temp / L"control.stg";
+  {
+    ComPtr<IUnknown> control;
+    Create(control);
+    PropertyBag bag;
+    bag.PutUI4(L"_cx", 5080);
+    bag.PutUI4(L"_cy", 2540);
+    bag.PutString(L"DocumentFile", L"http://server/b.rpx");
+    ComPtr<IPersistPropertyBag> page;
+    ASSERT_EQ(control->QueryInterface(IID_IPersistPropertyBag, page.put()), S_OK);
+    ASSERT_EQ(page->Load(&bag, nullptr), S_OK);
+    ComPtr<IStorage> storage;
+    ASSERT_EQ(StgCreateDocfile(path.c_str(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0,
+                               storage.put2()),
+              S_OK);
+    ComPtr<IPersistStorage> persist;
+    ASSERT_EQ(control->QueryInterface(IID_IPersistStorage, persist.put()), S_OK);
+    EXPECT_EQ(persist->InitNew(storage.p), S_OK);
+    ASSERT_EQ(persist->Save(storage.p, TRUE), S_OK);
+    EXPECT_EQ(persist->SaveCompleted(nullptr), S_OK);
+    ASSERT_EQ(storage->Commit(STGC_DEFAULT), S_OK);
+  }
+  // The file read back on its own: the properties in its "Contents" stream.
+  {
+    ComPtr<IStorage> storage;
+    ASSERT_EQ(StgOpenStorage(path.c_str(), nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0,
+                             storage.put2()),
+              S_OK);
+    ComPtr<IStream> contents;
+    ASSERT_EQ(storage->OpenStream(L"Contents", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, contents.put2()),
+              S_OK);
+    EXPECT_EQ(StreamContent(contents.p), StreamBytes(ZephVordaPluginInstance::kStreamVersion, 5080, 2540,
+                                                     L"http://server/b.rpx"));
+  }
+  ComPtr<IUnknown> control;
+  Create(control);
+  ComPtr<IStorage> storage;
+  ASSERT_EQ(StgOpenStorage(path.c_str(), nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0,
+                           storage.put2()),
+            S_OK);
+  ComPtr<IPersistStorage> persist;
+  ASSERT_EQ(control->QueryInterface(IID_IPersistStorage, persist.put()), S_OK);
+  ASSERT_EQ(persist->Load(storage.p), S_OK);
+  EXPECT_EQ(persist->HandsOffStorage(), S_OK);
+  const SIZEL extent = ExtentOf(control.p);
+  EXPECT_EQ(extent.cx, 5080);
+  EXPECT_EQ(extent.cy, 2540);
+  EXPECT_EQ(SavedDocument(control.p), L"http://server/b.rpx");
+  EXPECT_EQ(persist->Load(nullptr), E_POINTER);
+}
+
+TEST_F(ZephVordaControlTest, ConnectionPointsEnumerateAndTakeSinks) {
+  ComPtr<IUnknown> control;
+  Create(control);
+  ComPtr<IConnectionPointContainer> container;
+  ASSERT_EQ(control->QueryInterface(IID_IConnectionPointContainer, container.put()), S_OK);
+  ComPtr<IEnumConnectionPoints> points;
+  ASSERT_EQ(container->EnumConnectionPoints(points.put2()), S_OK);
+  ComPtr<IConnectionPoint> point;
+  ULONG fetched = 0;
+  ASSERT_EQ(points->Next(1, point.put2(), &fetched), S_OK);
+  EXPECT_EQ(fetched, 1u);
+  IConnectionPoint* more = nullptr;
+  EXPECT_EQ(points->Next(1, &more, &fetched), S_FALSE);
+  EXPECT_EQ(fetched, 0u);
+  ComPtr<IEnumConnectionPoints> copy;
+  ASSERT_EQ(points->Clone(copy.put2()), S_OK);
+  EXPECT_EQ(copy->Next(1, &more, nullptr), S_FALSE);
+  ASSERT_EQ(copy->Reset(), S_OK);
+  EXPECT_EQ(copy->Skip(1), S_OK);
+  EXPECT_EQ(copy->Skip(1), S_FALSE);
+
+  IID events{};
+  ASSERT_EQ(point->GetConnectionInterface(&events), S_OK);
+  EXPECT_TRUE(IsEqualIID(events, zephvorda::kIID_ZephPluginInstanceMSEvents));
+  EventSink first, second;
+  DWORD cookie1 = 0, cookie2 = 0;
+  ASSERT_EQ(point->Advise(&first, &cookie1), S_OK);
+  ASSERT_EQ(point->Advise(&second, &cookie2), S_OK);
+  ASSERT_EQ(point->Unadvise(cookie1), S_OK);
+  ComPtr<IEnumConnections> connections;
+  ASSERT_EQ(point->EnumConnections(connections.put2()), S_OK);
+  CONNECTDATA data{};
+  ASSERT_EQ(connections->Next(1, &data, nullptr), S_OK);
+  EXPECT_EQ(data.dwCookie, cookie2);
+  EXPECT_EQ(data.pUnk, static_cast<IUnknown*>(&second));
+  data.pUnk->Release();
+  EXPECT_EQ(connections->Next(1, &data, nullptr), S_FALSE);
+  connections.p->Release();
+  connections.p = nullptr;
+  ASSERT_EQ(point->Unadvise(cookie2), S_OK);
+  EXPECT_EQ(first.refs, 1);
+  EXPECT_EQ(second.refs, 1);
+}
+
+TEST_F(ZephVordaControlTest, DataObjectRendersTheContentAsAMetafilePicture) {
+  ASSERT_TRUE(vordatest::EnsureUsableStatusFont());
+  ComPtr<IUnknown> control;
+  Create(control);
+  ComPtr<IOleObject> object;
+  ASSERT_EQ(control->QueryInterface(IID_IOleObject, object.put()), S_OK);
+  SIZEL extent{5080, 2540};  // 2 by 1 inches
+  ASSERT_EQ(object->SetExtent(DVASPECT_CONTENT, &extent), S_OK);
+  ComPtr<IDataObject> data;
+  ASSERT_EQ(control->QueryInterface(IID_IDataObject, data.put()), S_OK);
+
+  FORMATETC picture{CF_METAFILEPICT, nullptr, DVASPECT_CONTENT, -1, TYMED_MFPICT};
+  FORMATETC text{CF_TEXT, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+  FORMATETC icon{CF_METAFILEPICT, nullptr, DVASPECT_ICON, -1, TYMED_MFPICT};
+  EXPECT_EQ(data->QueryGetData(&picture), S_OK);
+  EXPECT_EQ(data->QueryGetData(&text), DV_E_FORMATETC);
+  EXPECT_EQ(data->QueryGetData(&icon), DV_E_DVASPECT);
+  ComPtr<IEnumFORMATETC> formats;
+  ASSERT_EQ(data->EnumFormatEtc(DATADIR_GET, formats.put2()), S_OK);
+  FORMATETC offered{};
+  ASSERT_EQ(formats->Next(1, &offered, nullptr), S_OK);
+  EXPECT_EQ(offered.cfFormat, CF_METAFILEPICT);
+  EXPECT_EQ(offered.tymed, static_cast<DWORD>(TYMED_MFPICT));
+
+  STGMEDIUM medium{};
+  EXPECT_EQ(data->GetData(&text, &medium), DV_E_FORMATETC);
+  ASSERT_EQ(data->GetData(&picture, &medium), S_OK);
+  ASSERT_EQ(medium.tymed, static_cast<DWORD>(TYMED_MFPICT));
+  auto* record = static_cast<METAFILEPICT*>(GlobalLock(medium.hMetaFilePict));
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->mm, MM_ANISOTROPIC);
+  EXPECT_EQ(record->xExt, 5080);
+  EXPECT_EQ(record->yExt, 2540);
+  ASSERT_NE(record->hMF, nullptr);
+  // Played back, the picture covers its whole area with the idle display.
+  HDC screen = GetDC(nullptr);
+  const int width = MulDiv(GetDeviceCaps(screen, LOGPIXELSX), 5080, 2540);
+  const int height = MulDiv(GetDeviceCaps(screen, LOGPIXELSY), 2540, 2540);
+  ReleaseDC(nullptr, screen);
+  PixelCanvas canvas(width, height, kUnpainted);
+  ASSERT_TRUE(PlayMetaFile(canvas.dc(), record->hMF));
+  EXPECT_EQ(canvas.Count(kUnpainted), 0);
+  EXPECT_GT(canvas.Count(kWhite), width * height / 4);
+  GlobalUnlock(medium.hMetaFilePict);
+  ReleaseStgMedium(&medium);
+
+  DataSink sink;
+  DWORD connection = 0;
+  ASSERT_EQ(data->DAdvise(&picture, 0, &sink, &connection), S_OK);
+  EXPECT_NE(connection, 0u);
+  ComPtr<IEnumSTATDATA> advised;
+  ASSERT_EQ(data->EnumDAdvise(advised.put2()), S_OK);
+  STATDATA entry{};
+  ASSERT_EQ(advised->Next(1, &entry, nullptr), S_OK);
+  EXPECT_EQ(entry.dwConnection, connection);
+  if (entry.pAdvSink) entry.pAdvSink->Release();
+  advised.p->Release();
+  advised.p = nullptr;
+  EXPECT_EQ(data->DUnadvise(connection), S_OK);
+  EXPECT_EQ(sink.refs, 1);
 }
 
 TEST_F(ZephVordaControlTest, ObjectSafetyCoversEveryAnsweredInterface) {
@@ -703,6 +1155,34 @@ TEST_F(ZephVordaControlPageTest, PartViewerKeepsTheControlPassive) {
   BSTR value = SysAllocString(L"part.vorda");
   EXPECT_EQ(typed->put_DocumentFile(value), E_FAIL);
   SysFreeString(value);
+}
+
+TEST_F(ZephVordaControlPageTest, ReactivatingADeactivatedControlStartsItsViewerAgain) {
+  Site site(L"http://server/pages/page.html");
+  ComPtr<IUnknown> control;
+  Create(control);
+  PropertyBag bag;
+  bag.PutString(L"DocumentFile", L"part.vorda");
+  Activate(control.p, &bag, site);
+  ASSERT_TRUE(ViewerStarted());
+  const std::string first = zephtest::ReadBytes(m_report);
+  ComPtr<IOleInPlaceObject> inPlace;
+  ASSERT_EQ(control->QueryInterface(IID_IOleInPlaceObject, inPlace.put()), S_OK);
+  ASSERT_EQ(inPlace->InPlaceDeactivate(), S_OK);
+  DeleteFileW(m_report.c_str());
+
+  ComPtr<IOleObject> object;
+  ASSERT_EQ(control->QueryInterface(IID_IOleObject, object.put()), S_OK);
+  ASSERT_EQ(object->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, &site, 0, site.page, nullptr), S_OK);
+  EXPECT_EQ(site.activated, 2);
+  HWND window = nullptr;
+  ASSERT_EQ(inPlace->GetWindow(&window), S_OK);
+  ASSERT_TRUE(IsWindow(window));
+  // A viewer again, on a new channel.
+  ASSERT_TRUE(ViewerStarted());
+  EXPECT_NE(zephtest::ReadBytes(m_report), first);
+  EXPECT_EQ(WaitForDocument(control.p), L"http://server/pages/part.vorda");
+  ASSERT_EQ(inPlace->InPlaceDeactivate(), S_OK);
 }
 
 // ---------------------------------------------------------------------------
@@ -969,6 +1449,65 @@ TEST_F(ZephVordaControlHookTest, NameIsThePlaceholder) {
   ZephPluginString name;
   ASSERT_EQ(m_control->GetPluginName(name), S_OK);
   EXPECT_STREQ(name.GetWideCharPtr(), L"<PluginName>");
+}
+
+TEST_F(ZephVordaControlHookTest, DrawPaintsTheDisplayIntoTheGivenDeviceContext) {
+  ASSERT_TRUE(vordatest::EnsureUsableStatusFont());
+  ASSERT_EQ(m_control->ProcessStopAnimation(L"Unexpected Error"), S_OK);
+  ComPtr<IViewObject> view;
+  ASSERT_EQ(m_unknown->QueryInterface(IID_IViewObject, view.put()), S_OK);
+  PixelCanvas canvas(400, 200, kUnpainted);
+  RECTL bounds{100, 50, 350, 150};
+  EXPECT_EQ(view->Draw(DVASPECT_ICON, -1, nullptr, nullptr, nullptr, canvas.dc(), &bounds, nullptr, nullptr, 0),
+            DV_E_DVASPECT);
+  EXPECT_EQ(view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, nullptr, &bounds, nullptr, nullptr, 0),
+            E_INVALIDARG);
+  EXPECT_EQ(canvas.At(200, 100), kUnpainted);
+  ASSERT_EQ(view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, canvas.dc(), &bounds, nullptr, nullptr, 0),
+            S_OK);
+  // Inside the bounds: the display (white, with its black text); outside:
+  // untouched.
+  EXPECT_EQ(canvas.At(100, 50), kWhite);
+  EXPECT_EQ(canvas.At(349, 149), kWhite);
+  EXPECT_EQ(canvas.At(99, 49), kUnpainted);
+  EXPECT_EQ(canvas.At(350, 150), kUnpainted);
+  EXPECT_GT(canvas.DarkPixels(), 20);
+  // The device context is handed back as it came.
+  EXPECT_EQ(GetGraphicsMode(canvas.dc()), GM_COMPATIBLE);
+}
+
+TEST_F(ZephVordaControlHookTest, WindowPaintsAtTheExtentInPixelsNotAtItsClientSize) {
+  ASSERT_TRUE(vordatest::EnsureUsableStatusFont());
+  Site site(L"http://server/pages/page.html");
+  ShowWindow(site.page, SW_SHOWNOACTIVATE);
+  ComPtr<IOleObject> object;
+  ASSERT_EQ(m_unknown->QueryInterface(IID_IOleObject, object.put()), S_OK);
+  ASSERT_EQ(object->SetClientSite(&site), S_OK);
+  SIZEL extent{10160, 5080};  // 4 by 2 inches
+  ASSERT_EQ(object->SetExtent(DVASPECT_CONTENT, &extent), S_OK);
+  ASSERT_EQ(object->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, &site, 0, site.page, nullptr), S_OK);
+  HWND window = nullptr;
+  ASSERT_EQ(m_control->GetWindow(&window), S_OK);
+  RECT client{};
+  GetClientRect(window, &client);
+  ASSERT_EQ(client.right, 320);
+  ASSERT_EQ(m_control->ProcessStopAnimation(L"Unexpected Error"), S_OK);
+  HDC screen = GetDC(nullptr);
+  const int width = MulDiv(GetDeviceCaps(screen, LOGPIXELSX), 10160, 2540);
+  const int height = MulDiv(GetDeviceCaps(screen, LOGPIXELSY), 5080, 2540);
+  ReleaseDC(nullptr, screen);
+  ASSERT_NE(width, 320);
+  InvalidateRect(window, nullptr, FALSE);
+  SendMessageW(window, WM_PAINT, 0, 0);
+  int x = 0, y = 0, cw = 0, ch = 0;
+  m_control->GetDisplay()->GetContentRect(x, y, cw, ch);
+  ASSERT_GT(cw, 0);
+  EXPECT_EQ(x, (width - cw) / 2);
+  EXPECT_EQ(y, (height - ch) / 2);
+  ComPtr<IOleInPlaceObject> inPlace;
+  ASSERT_EQ(m_unknown->QueryInterface(IID_IOleInPlaceObject, inPlace.put()), S_OK);
+  ASSERT_EQ(inPlace->InPlaceDeactivate(), S_OK);
+  ASSERT_EQ(object->SetClientSite(nullptr), S_OK);
 }
 
 }  // namespace
