@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <random>
 #include <string>
 #include <thread>
 
@@ -14,6 +15,7 @@
 #include "NPVordaFakeBrowser.h"
 #include "NPVordaPluginAPI.h"
 #include "NPVordaPluginInstance.h"
+#include "ZephPluginIOServices.h"
 #include "ZephPluginInstanceHttp.h"
 #include "ZephPluginMemoryBuffer.h"
 #include "ZephTestSupport.h"
@@ -757,6 +759,126 @@ TEST_F(NPVordaHttpTest, WaitingRequestFromAnotherThreadBlocksUntilTheStreamEnds)
   EXPECT_TRUE(returned);
   EXPECT_EQ(answer, S_OK);
   EXPECT_EQ(m_log, (std::vector<std::string>{"headers:HTTP/1.1 200 OK\r\n\r\n", "body:x", "end"}));
+}
+
+TEST_F(NPVordaHttpTest, UrlNotificationWithAFailureEndsTheRequestAndReleasesItsSink) {
+  const char* url = "http://server/unreachable";
+  ASSERT_EQ(Request(L"GET", L"http://server/unreachable", L"", "", false), S_OK);
+  ASSERT_TRUE(PumpUntil([&] { return !m_browser.urlRequests.empty(); }));
+  void* token = m_browser.urlRequests[0].notifyData;
+  // No stream comes: the browser's only word is the notification.
+  m_functions.urlnotify(&m_npp, url, NPRES_NETWORK_ERR, token);
+  const std::vector<std::string> ended{"headers:HTTP/1.1 404 Not Found\r\nContent-length: 0\r\n\r\n", "end"};
+  EXPECT_EQ(m_log, ended);
+  // A repeated notification, or a stream that comes late, finds nothing.
+  m_functions.urlnotify(&m_npp, url, NPRES_DONE, token);
+  NPStream late{};
+  late.url = url;
+  late.notifyData = token;
+  late.headers = "HTTP/1.1 200 OK\r\n\r\n";
+  uint16_t type = 0;
+  EXPECT_EQ(m_functions.newstream(&m_npp, const_cast<char*>("text/plain"), &late, 0, &type),
+            NPERR_INVALID_INSTANCE_ERROR);
+  EXPECT_EQ(m_functions.write(&m_npp, &late, 0, 2, const_cast<char*>("xy")), 2);
+  EXPECT_EQ(m_functions.destroystream(&m_npp, &late, NPRES_DONE), NPERR_INVALID_INSTANCE_ERROR);
+  EXPECT_EQ(m_log, ended);
+  // The request let its reference on the sink go: the creator's is the last.
+  m_sink->Release();
+  m_sink = nullptr;
+  EXPECT_EQ(m_log.back(), "deleted");
+
+  // A caller on another thread that waits for such a request is woken.
+  m_log.clear();
+  m_browser.urlRequests.clear();
+  m_sink = new RecordingSink(&m_log);
+  HRESULT answer = E_PENDING;
+  std::thread caller([&] { answer = Request(L"GET", L"http://server/unreachable", L"", "", true); });
+  ASSERT_TRUE(PumpUntil([&] { return !m_browser.urlRequests.empty(); }));
+  m_functions.urlnotify(&m_npp, url, NPRES_NETWORK_ERR, m_browser.urlRequests[0].notifyData);
+  caller.join();
+  EXPECT_EQ(answer, S_OK);
+  EXPECT_EQ(m_log, ended);
+
+  // After a stream's end the notification changes nothing.
+  m_log.clear();
+  m_browser.urlRequests.clear();
+  ASSERT_EQ(Request(L"GET", L"http://server/ok", L"", "", false), S_OK);
+  ASSERT_TRUE(PumpUntil([&] { return !m_browser.urlRequests.empty(); }));
+  DeliverStream(m_browser.urlRequests[0].notifyData, "HTTP/1.1 200 OK\r\n\r\n", "ok");
+  m_functions.urlnotify(&m_npp, "http://server/ok", NPRES_DONE, m_browser.urlRequests[0].notifyData);
+  EXPECT_EQ(m_log, (std::vector<std::string>{"headers:HTTP/1.1 200 OK\r\n\r\n", "body:ok", "end"}));
+}
+
+TEST_F(NPVordaHttpTest, DestroyingTheInstanceEndsItsPendingRequestsAndTheBrowserGetsNoCallAfter) {
+  // The property thread waits for a version file through the browser, whose
+  // thread call stays queued: this thread does not dispatch meanwhile.
+  ASSERT_EQ(m_core->SetProperty(L"Version", L"http://server/version.txt", ZephPluginInstance::PropertyVersion),
+            S_OK);
+  for (int i = 0; i < 2000 && m_browser.asyncCalls == 0; ++i) Sleep(10);
+  ASSERT_EQ(m_browser.asyncCalls, 1);
+  // And a request of the viewer's, also queued.
+  ASSERT_EQ(Request(L"GET", L"http://server/pending", L"", "", false), S_OK);
+  EXPECT_EQ(m_browser.asyncCalls, 2);
+  EXPECT_TRUE(m_log.empty());
+
+  ASSERT_EQ(m_functions.destroy(&m_npp, nullptr), NPERR_NO_ERROR);
+  EXPECT_EQ(m_npp.pdata, nullptr);
+  EXPECT_EQ(m_log, (std::vector<std::string>{"headers:HTTP/1.1 404 Not Found\r\nContent-length: 0\r\n\r\n",
+                                             "end"}));
+  // The browser now runs the thread calls it had queued: nothing reaches it
+  // with the freed instance.
+  m_browser.calls.clear();
+  zephtest::PumpFor(200);
+  EXPECT_TRUE(m_browser.Calls("geturlnotify").empty());
+  EXPECT_TRUE(m_browser.urlRequests.empty());
+  m_sink->Release();
+  m_sink = nullptr;
+  EXPECT_EQ(m_log.back(), "deleted");
+}
+
+TEST_F(NPVordaPluginTest, CreatingAndDestroyingElementsAtRandomPointsOfStartUpIsSafe) {
+  zephtest::TempFolder temp;
+  SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_REPORT", (temp / L"viewer.txt").c_str());
+  SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_MODE", L"exit:0");
+  const std::wstring line = L"\"" + zephtest::BinFolder() + L"ZephFakeViewer.exe\" -object %1";
+  HKEY key = nullptr;
+  ASSERT_EQ(
+      RegCreateKeyExW(
+          HKEY_LOCAL_MACHINE,
+          (L"Software\\Classes\\CLSID\\" + Guid(zephvorda::kCLSID_VordaViewer) + L"\\LocalServer32").c_str(),
+          0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+      ERROR_SUCCESS);
+  RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(line.c_str()),
+                 static_cast<DWORD>((line.size() + 1) * sizeof(wchar_t)));
+  RegCloseKey(key);
+  npfake::Browser browser;
+  ASSERT_EQ(m_initialize(&browser.table), NPERR_NO_ERROR);
+  std::mt19937 random(917);
+  for (int round = 0; round < 12; ++round) {
+    const bool setWindow = random() % 4 != 0;
+    const bool requestDestruction = random() % 3 == 0;
+    const DWORD pumpMs = random() % 150;
+    SCOPED_TRACE(testing::Message() << "round " << round << " window " << setWindow << " destruction "
+                                    << requestDestruction << " pump " << pumpMs);
+    NPP_t npp{nullptr, nullptr};
+    ASSERT_EQ(New(npp, {{"id", "viewer1"}, {"DocumentFile", "part.vorda"}}), NPERR_NO_ERROR);
+    NPGeckoPluginInstance* element = Element(npp);
+    const ZephPluginString folder = Instance(npp)->GetTemporaryFolder();
+    if (setWindow) {
+      ASSERT_EQ(SetWindow(npp, m_windows[round % 2]), NPERR_NO_ERROR);
+    }
+    zephtest::PumpFor(pumpMs);
+    if (requestDestruction) {
+      EXPECT_EQ(element->Invoke(L"RequestDestruction", nullptr, 0, nullptr), S_OK);
+      // The viewer's life is over: a later set-window call does not start it again.
+      ASSERT_EQ(SetWindow(npp, m_windows[round % 2]), NPERR_NO_ERROR);
+      EXPECT_EQ(element->GetWindowHandle(), nullptr);
+    }
+    ASSERT_EQ(m_functions.destroy(&npp, nullptr), NPERR_NO_ERROR);
+    EXPECT_EQ(npp.pdata, nullptr);
+    EXPECT_FALSE(ZephPluginIOServices::IsFolder(folder));
+  }
+  zephtest::PumpFor(50);
 }
 
 }  // namespace
