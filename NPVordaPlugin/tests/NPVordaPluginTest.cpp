@@ -812,8 +812,9 @@ TEST_F(NPVordaHttpTest, UrlNotificationWithAFailureEndsTheRequestAndReleasesItsS
 TEST_F(NPVordaHttpTest, DestroyingTheInstanceEndsItsPendingRequestsAndTheBrowserGetsNoCallAfter) {
   // The property thread waits for a version file through the browser, whose
   // thread call stays queued: this thread does not dispatch meanwhile.
-  ASSERT_EQ(m_core->SetProperty(L"Version", L"http://server/version.txt", ZephPluginInstance::PropertyVersion),
-            S_OK);
+  ASSERT_EQ(
+      m_core->SetProperty(L"Version", L"http://server/version.txt", ZephPluginInstance::PropertyVersion),
+      S_OK);
   for (int i = 0; i < 2000 && m_browser.asyncCalls == 0; ++i) Sleep(10);
   ASSERT_EQ(m_browser.asyncCalls, 1);
   // And a request of the viewer's, also queued.
@@ -823,8 +824,8 @@ TEST_F(NPVordaHttpTest, DestroyingTheInstanceEndsItsPendingRequestsAndTheBrowser
 
   ASSERT_EQ(m_functions.destroy(&m_npp, nullptr), NPERR_NO_ERROR);
   EXPECT_EQ(m_npp.pdata, nullptr);
-  EXPECT_EQ(m_log, (std::vector<std::string>{"headers:HTTP/1.1 404 Not Found\r\nContent-length: 0\r\n\r\n",
-                                             "end"}));
+  EXPECT_EQ(m_log,
+            (std::vector<std::string>{"headers:HTTP/1.1 404 Not Found\r\nContent-length: 0\r\n\r\n", "end"}));
   // The browser now runs the thread calls it had queued: nothing reaches it
   // with the freed instance.
   m_browser.calls.clear();

@@ -742,8 +742,8 @@ HRESULT ZephPluginInstance::DrawInto(HDC dc, const RECT& bounds) {
     HDC source = GetClientRect(viewer, &client) ? GetDC(viewer) : nullptr;
     if (source) {
       SetStretchBltMode(dc, HALFTONE);
-      drawn = StretchBlt(dc, bounds.left, bounds.top, width, height, source, 0, 0, client.right, client.bottom,
-                         SRCCOPY) != FALSE;
+      drawn = StretchBlt(dc, bounds.left, bounds.top, width, height, source, 0, 0, client.right,
+                         client.bottom, SRCCOPY) != FALSE;
       ReleaseDC(viewer, source);
     }
   }

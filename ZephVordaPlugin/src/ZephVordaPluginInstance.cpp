@@ -105,8 +105,8 @@ void DropPoint(IConnectionPoint*& point) { point->Release(); }
 void CopyConnection(CONNECTDATA& connection) { connection.pUnk->AddRef(); }
 void DropConnection(CONNECTDATA& connection) { connection.pUnk->Release(); }
 
-using PointEnum = SnapshotEnum<IEnumConnectionPoints, IConnectionPoint*, &IID_IEnumConnectionPoints, &CopyPoint,
-                               &DropPoint>;
+using PointEnum = SnapshotEnum<IEnumConnectionPoints, IConnectionPoint*, &IID_IEnumConnectionPoints,
+                               &CopyPoint, &DropPoint>;
 using ConnectionEnum =
     SnapshotEnum<IEnumConnections, CONNECTDATA, &IID_IEnumConnections, &CopyConnection, &DropConnection>;
 
@@ -181,6 +181,9 @@ ZephVordaPluginInstance::ZephVordaPluginInstance()
 }
 
 ZephVordaPluginInstance::~ZephVordaPluginInstance() {
+  // Messages flow while the core's threads are joined below: a balanced
+  // AddRef and Release meanwhile must not free the control a second time.
+  m_refCount = 1u << 30;
   // The core's window procedure undoes the attach on WM_DESTROY.
   if (HWND window = m_hwnd) {
     m_hwnd = nullptr;
@@ -1144,8 +1147,8 @@ HRESULT ZephVordaPluginInstance::Load(IStorage* storage) {
 HRESULT ZephVordaPluginInstance::Save(IStorage* storage, BOOL) {
   if (!storage) return E_POINTER;
   IStream* stream = nullptr;
-  HRESULT hr = storage->CreateStream(kStorageStream, STGM_CREATE | STGM_WRITE | STGM_SHARE_EXCLUSIVE, 0, 0,
-                                     &stream);
+  HRESULT hr =
+      storage->CreateStream(kStorageStream, STGM_CREATE | STGM_WRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &stream);
   if (FAILED(hr)) return hr;
   hr = Save(stream, TRUE);
   stream->Release();
@@ -1374,7 +1377,8 @@ HRESULT ZephVordaPluginInstance::EnumFormatEtc(DWORD direction, IEnumFORMATETC**
   return SHCreateStdEnumFmtEtc(1, &offered, formats);
 }
 
-HRESULT ZephVordaPluginInstance::DAdvise(FORMATETC* format, DWORD flags, IAdviseSink* sink, DWORD* connection) {
+HRESULT ZephVordaPluginInstance::DAdvise(FORMATETC* format, DWORD flags, IAdviseSink* sink,
+                                         DWORD* connection) {
   if (!connection) return E_POINTER;
   *connection = 0;
   if (!format || !sink) return E_INVALIDARG;

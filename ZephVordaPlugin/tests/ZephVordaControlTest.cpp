@@ -11,6 +11,7 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -365,9 +366,7 @@ constexpr DWORD kUnpainted = 0x13579B;
 // the characters and the terminator; 0 and nothing for a null string).
 std::string StreamBytes(DWORD version, ULONG cx, ULONG cy, const wchar_t* document) {
   std::string bytes;
-  auto put = [&bytes](const void* data, size_t size) {
-    bytes.append(static_cast<const char*>(data), size);
-  };
+  auto put = [&bytes](const void* data, size_t size) { bytes.append(static_cast<const char*>(data), size); };
   put(&version, 4);
   const VARTYPE ui4 = VT_UI4;
   const VARTYPE bstr = VT_BSTR;
@@ -863,21 +862,21 @@ TEST_F(ZephVordaControlTest, StorageSaveAndLoadThroughACompoundFile) {
   // The file read back on its own: the properties in its "Contents" stream.
   {
     ComPtr<IStorage> storage;
-    ASSERT_EQ(StgOpenStorage(path.c_str(), nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0,
-                             storage.put2()),
-              S_OK);
+    ASSERT_EQ(
+        StgOpenStorage(path.c_str(), nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0, storage.put2()),
+        S_OK);
     ComPtr<IStream> contents;
     ASSERT_EQ(storage->OpenStream(L"Contents", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, contents.put2()),
               S_OK);
-    EXPECT_EQ(StreamContent(contents.p), StreamBytes(ZephVordaPluginInstance::kStreamVersion, 5080, 2540,
-                                                     L"http://server/b.rpx"));
+    EXPECT_EQ(StreamContent(contents.p),
+              StreamBytes(ZephVordaPluginInstance::kStreamVersion, 5080, 2540, L"http://server/b.rpx"));
   }
   ComPtr<IUnknown> control;
   Create(control);
   ComPtr<IStorage> storage;
-  ASSERT_EQ(StgOpenStorage(path.c_str(), nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0,
-                           storage.put2()),
-            S_OK);
+  ASSERT_EQ(
+      StgOpenStorage(path.c_str(), nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0, storage.put2()),
+      S_OK);
   ComPtr<IPersistStorage> persist;
   ASSERT_EQ(control->QueryInterface(IID_IPersistStorage, persist.put()), S_OK);
   ASSERT_EQ(persist->Load(storage.p), S_OK);
@@ -1336,6 +1335,7 @@ class OneShotServer {
       send(client, m_response.data(), static_cast<int>(m_response.size()), 0);
       shutdown(client, SD_BOTH);
       closesocket(client);
+      m_answered = true;
     });
   }
   ~OneShotServer() {
@@ -1346,6 +1346,7 @@ class OneShotServer {
   unsigned short port() const { return m_port; }
   // Valid once the response was sent.
   const std::string& head() const { return m_head; }
+  bool answered() const { return m_answered; }
 
  private:
   std::string m_response;
@@ -1353,6 +1354,7 @@ class OneShotServer {
   unsigned short m_port = 0;
   std::thread m_thread;
   std::string m_head;
+  std::atomic<bool> m_answered{false};
 };
 
 TEST_F(ZephVordaControlHookTest, RequestRunsWithWinInetAndReportsOnTheWindowsThread) {
@@ -1458,13 +1460,16 @@ TEST_F(ZephVordaControlHookTest, DrawPaintsTheDisplayIntoTheGivenDeviceContext) 
   ASSERT_EQ(m_unknown->QueryInterface(IID_IViewObject, view.put()), S_OK);
   PixelCanvas canvas(400, 200, kUnpainted);
   RECTL bounds{100, 50, 350, 150};
-  EXPECT_EQ(view->Draw(DVASPECT_ICON, -1, nullptr, nullptr, nullptr, canvas.dc(), &bounds, nullptr, nullptr, 0),
-            DV_E_DVASPECT);
-  EXPECT_EQ(view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, nullptr, &bounds, nullptr, nullptr, 0),
-            E_INVALIDARG);
+  EXPECT_EQ(
+      view->Draw(DVASPECT_ICON, -1, nullptr, nullptr, nullptr, canvas.dc(), &bounds, nullptr, nullptr, 0),
+      DV_E_DVASPECT);
+  EXPECT_EQ(
+      view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, nullptr, &bounds, nullptr, nullptr, 0),
+      E_INVALIDARG);
   EXPECT_EQ(canvas.At(200, 100), kUnpainted);
-  ASSERT_EQ(view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, canvas.dc(), &bounds, nullptr, nullptr, 0),
-            S_OK);
+  ASSERT_EQ(
+      view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, canvas.dc(), &bounds, nullptr, nullptr, 0),
+      S_OK);
   // Inside the bounds: the display (white, with its black text); outside:
   // untouched.
   EXPECT_EQ(canvas.At(100, 50), kWhite);
@@ -1507,6 +1512,30 @@ TEST_F(ZephVordaControlHookTest, WindowPaintsAtTheExtentInPixelsNotAtItsClientSi
   ComPtr<IOleInPlaceObject> inPlace;
   ASSERT_EQ(m_unknown->QueryInterface(IID_IOleInPlaceObject, inPlace.put()), S_OK);
   ASSERT_EQ(inPlace->InPlaceDeactivate(), S_OK);
+  ASSERT_EQ(object->SetClientSite(nullptr), S_OK);
+}
+
+TEST_F(ZephVordaControlHookTest, DeactivatingWhileAPropertyDownloadWaitsLetsItFinishFirst) {
+  OneShotServer server("HTTP/1.1 200 OK\r\nContent-Length: 3\r\nConnection: close\r\n\r\n4.2");
+  ASSERT_NE(server.port(), 0);
+  Site site(L"http://server/pages/page.html");
+  ComPtr<IOleObject> object;
+  ASSERT_EQ(m_unknown->QueryInterface(IID_IOleObject, object.put()), S_OK);
+  ASSERT_EQ(object->SetClientSite(&site), S_OK);
+  ASSERT_EQ(object->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, &site, 0, site.page, nullptr), S_OK);
+  const std::wstring url = L"http://127.0.0.1:" + std::to_wstring(server.port()) + L"/version.txt";
+  ASSERT_EQ(m_control->SetProperty(L"Version", url.c_str(), ZephPluginInstance::PropertyVersion), S_OK);
+  // The answer is in, but its reports wait for this thread's messages: the
+  // property thread is still inside the request when the window goes.
+  for (int i = 0; i < 2000 && !server.answered(); ++i) Sleep(10);
+  ASSERT_TRUE(server.answered());
+  ComPtr<IOleInPlaceObject> inPlace;
+  ASSERT_EQ(m_unknown->QueryInterface(IID_IOleInPlaceObject, inPlace.put()), S_OK);
+  ASSERT_EQ(inPlace->InPlaceDeactivate(), S_OK);
+  // The window's going waited for the thread, which finished its work.
+  ZephPluginString version;
+  EXPECT_EQ(m_control->GetProperty(L"Version", version), S_OK);
+  EXPECT_STREQ(version.GetWideCharPtr(), L"4.2");
   ASSERT_EQ(object->SetClientSite(nullptr), S_OK);
 }
 
