@@ -438,10 +438,12 @@ void ZephPluginInstance::RunProperties() {
       if (property->flags & PropertyEndOfInitialSet) m_initialSetComplete = true;
       int expected = StateNone;
       m_propertyState.compare_exchange_strong(expected, StateHandled);
+      // Only the question takes the lock: sending queues a call for the
+      // window's thread, which may itself be waiting for this lock.
       EnterCriticalSection(&m_lock);
       const bool connected = m_layer && m_layer->IsConnected() == S_OK;
-      if (connected && !(property->flags & PropertyLocalOnly)) m_layer->SendProperty(property->name, value);
       LeaveCriticalSection(&m_lock);
+      if (connected && !(property->flags & PropertyLocalOnly)) m_layer->SendProperty(property->name, value);
       if (!connected && m_initialSetComplete && m_windowAttached && m_queue->GetSize() == 0 && m_startEvent) {
         m_startEvent->Raise();
       }
