@@ -57,6 +57,9 @@ class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXBaseSemanticsObject : public QORBas
   // Appends the children stored under key (borrowed); E_FAIL when absent.
   HRESULT GetListAttribute(const QORUnicodeString& key,
                            std::vector<LumoCSGenUXBaseSemanticsObject*>& children) const;
+  // Appends every non-null child (borrowed): the single ones by key, then
+  // the lists by key and index.
+  void GetChildren(std::vector<LumoCSGenUXBaseSemanticsObject*>& children) const;
   // Stores child under key, adopting the caller's reference; E_FAIL (nothing
   // adopted) when key is already in either map.
   HRESULT AddSingleAttribute(const QORUnicodeString& key, LumoCSGenUXBaseSemanticsObject* child);

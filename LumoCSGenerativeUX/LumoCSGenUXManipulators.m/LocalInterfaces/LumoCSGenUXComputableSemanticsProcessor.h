@@ -78,7 +78,10 @@ class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXStructureSemanticsProcessor
   ~LumoCSGenUXStructureSemanticsProcessor() override;
 
   // Mode 2: the processor of the root variable the object names (borrowed
-  // from manager); E_FAIL when any link is missing or it is not a T.
+  // from manager); E_FAIL when any link is missing, when it is not a T, and
+  // when the variable is defined through itself (directly or through other
+  // variables), so that no getter of any kind follows a cycle. Every kind
+  // resolves its variables here.
   template <class T>
   HRESULT GetVariableProcessor(LumoCSGenUXSemanticsProcessorManager& manager, T*& processor) const {
     LumoCSGenUXComputableSemanticsProcessor* found = nullptr;

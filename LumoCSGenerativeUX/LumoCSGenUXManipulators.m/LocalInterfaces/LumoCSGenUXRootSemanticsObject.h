@@ -25,7 +25,8 @@ class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXRootSemanticsObject : public LumoCS
   // Builds every output's manipulators into out, then keeps those whose
   // manipulated inputs are all among names (and those with none), stamping
   // them with the operator name; the others are deleted and their places
-  // set to null. E_FAIL at once on a null output.
+  // set to null. What out held before the call is left alone. E_FAIL at
+  // once on a null output.
   HRESULT BuildManipulators(LumoCSGenUXSemanticsProcessorManager& manager,
                             std::vector<QORUnicodeString> names,
                             std::vector<LumoCSGenUXBaseManipulator*>& out) const;

@@ -14,7 +14,7 @@ class QORDvrOperatorRunTransaction;
 class LUMO_GENUX_MANIPULATORS_API LumoECSGenUXSemanticsBasedManipulatorsBuilder
     : public LumoICSGenUXManipulatorsBuilder {
  public:
-  // The process clock (clock()) when the last build opened its transaction.
+  // GetDvrOperatorClock() when the last build opened its transaction.
   static long _DvrOperatorStartTime;
 
   LumoECSGenUXSemanticsBasedManipulatorsBuilder();
@@ -36,6 +36,10 @@ class LUMO_GENUX_MANIPULATORS_API LumoECSGenUXSemanticsBasedManipulatorsBuilder
                        std::vector<JSON::JOStream>& outputs) override;
 
   static long GetDvrOperatorStartTime();
+  // The clock of the time limit: milliseconds of a monotonic clock of the
+  // system, elapsed time rather than processor time; cheap enough to read
+  // at every break poll of the modeler.
+  static long GetDvrOperatorClock();
 
  protected:
   // Closes a transaction left open.
@@ -49,6 +53,6 @@ class LUMO_GENUX_MANIPULATORS_API LumoECSGenUXSemanticsBasedManipulatorsBuilder
 };
 
 // The interrupt check of the builds' transactions: true once 2 seconds of
-// the process clock have passed since _DvrOperatorStartTime. The argument is
-// not used.
+// elapsed time (GetDvrOperatorClock) have passed since
+// _DvrOperatorStartTime. The argument is not used.
 LUMO_GENUX_MANIPULATORS_API unsigned char CheckOperatorInterrupt(int);

@@ -120,6 +120,15 @@ HRESULT LumoCSGenUXBaseSemanticsObject::GetListAttribute(
   return S_OK;
 }
 
+void LumoCSGenUXBaseSemanticsObject::GetChildren(
+    std::vector<LumoCSGenUXBaseSemanticsObject*>& children) const {
+  for (const auto& [key, child] : single_)
+    if (child) children.push_back(child);
+  for (const auto& [key, list] : lists_)
+    for (LumoCSGenUXBaseSemanticsObject* child : list)
+      if (child) children.push_back(child);
+}
+
 HRESULT LumoCSGenUXBaseSemanticsObject::AddSingleAttribute(const QORUnicodeString& key,
                                                            LumoCSGenUXBaseSemanticsObject* child) {
   if (AttributeExists(key)) return E_FAIL;

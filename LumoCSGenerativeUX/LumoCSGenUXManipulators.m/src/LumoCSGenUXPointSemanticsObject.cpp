@@ -170,9 +170,6 @@ HRESULT LumoCSGenUXPointSemanticsObject::BuildOnSupport(LumoCSGenUXSemanticsProc
 
   const QORUnicodeString& dataType = mode == 7 || mode == 10 ? LumoCSGenUXBaseManipulator::DataTypes.Length
                                                              : LumoCSGenUXBaseManipulator::DataTypes.Ratio;
-  const auto supportType = mode == 7 ? LumoCSGenUXPointOnSupportManipulator::PlaneSupport
-                                     : LumoCSGenUXPointOnSupportManipulator::MeshSupport;
-
   LumoCSGenUXComputableSemanticsProcessor* found = nullptr;
   auto* computable = dynamic_cast<LumoCSGenUXComputableSemanticsObject*>(support);
   if (!computable || FAILED(manager.GetProcessor(computable, found))) return E_FAIL;
@@ -198,7 +195,10 @@ HRESULT LumoCSGenUXPointSemanticsObject::BuildOnSupport(LumoCSGenUXSemanticsProc
   handle->SetManipulatedInputNames(manipulated);
   handle->SetRelatedInputNames(related);
   handle->SetDataType(dataType);
-  handle->SetSupportType(supportType);
+  // The support as it is, whatever the point is placed by: a planar support
+  // goes with its plane, any other with the points sampled along it.
+  handle->SetSupportType(isAPlane ? LumoCSGenUXPointOnSupportManipulator::PlaneSupport
+                                  : LumoCSGenUXPointOnSupportManipulator::MeshSupport);
   handle->WithOrigin(withOrigin);
   if (withOrigin) handle->SetOrigin(origin);
   if (isAPlane)

@@ -65,11 +65,15 @@ HRESULT LumoCSGenUXRootSemanticsObject::Parse(const JSON::JIStream& stream,
 HRESULT LumoCSGenUXRootSemanticsObject::BuildManipulators(
     LumoCSGenUXSemanticsProcessorManager& manager, std::vector<QORUnicodeString> names,
     std::vector<LumoCSGenUXBaseManipulator*>& out) const {
+  // What the caller placed in out before this build is the caller's: only
+  // the places added here are filtered.
+  const size_t first = out.size();
   for (LumoCSGenUXLabeledSemanticsObject* output : outputs_) {
     if (!output) return E_FAIL;
     output->BuildManipulators(manager, names, out);
   }
-  for (LumoCSGenUXBaseManipulator*& manipulator : out) {
+  for (size_t i = first; i < out.size(); ++i) {
+    LumoCSGenUXBaseManipulator*& manipulator = out[i];
     if (!manipulator) continue;
     std::vector<QORUnicodeString> manipulated;
     manipulator->GetManipulatedInputNames(manipulated);

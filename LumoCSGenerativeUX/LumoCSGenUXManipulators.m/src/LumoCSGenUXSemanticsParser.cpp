@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "JSONStreams.h"
 #include "LumoCSGenUXGeometrySemanticsObject.h"
@@ -61,11 +60,6 @@ MemberKind KindOf(const JSON::JIStream& stream, const QORUnicodeString& key) {
   return kind;
 }
 
-bool IsIntegral(const MemberKind& kind) {
-  return kind.isNumber_ && std::trunc(kind.number_) == kind.number_ &&
-         kind.number_ >= std::numeric_limits<int>::min() && kind.number_ <= std::numeric_limits<int>::max();
-}
-
 // The literal form of a single key, set in place on value.
 HRESULT SetLiteral(const JSON::JIStream& stream, const QORUnicodeString& key,
                    LumoCSGenUXBooleanSemanticsObject& value) {
@@ -75,9 +69,11 @@ HRESULT SetLiteral(const JSON::JIStream& stream, const QORUnicodeString& key,
 
 HRESULT SetLiteral(const JSON::JIStream& stream, const QORUnicodeString& key,
                    LumoCSGenUXNumberSemanticsObject& value) {
-  // Read as an integer: a fractional number is refused rather than cut.
-  if (!IsIntegral(KindOf(stream, key))) return E_FAIL;
-  return value.SetValueInPlace(static_cast<double>(stream.ReadInteger(key.ConvertToChar())));
+  // The number as it is, as an array of numbers is read: a fraction (a
+  // ratio of 0.5) is neither cut nor refused.
+  const MemberKind kind = KindOf(stream, key);
+  if (!kind.isNumber_ || !std::isfinite(kind.number_)) return E_FAIL;
+  return value.SetValueInPlace(kind.number_);
 }
 
 HRESULT SetLiteral(const JSON::JIStream& stream, const QORUnicodeString& key,

@@ -1,5 +1,6 @@
 #include "LumoECSGenUXSemanticsBasedManipulatorsBuilder.h"
 
+#include <chrono>
 #include <ctime>
 
 #include "LumoCSGenUXBaseManipulator.h"
@@ -8,9 +9,9 @@
 #include "LumoCSGenUXSemanticsProcessorManager.h"
 #include "LumoICSGenUXFeatureAccessor.h"
 #include "QORDvrTransaction.h"
+#include "QORIFeatureObject.h"
 #include "QORIMmiPrtContainer.h"
 #include "QORIPrtContainer.h"
-#include "QORIFeatureObject.h"
 
 namespace {
 
@@ -43,12 +44,27 @@ void DeleteAll(std::vector<LumoCSGenUXBaseManipulator*>& manipulators) {
 
 long LumoECSGenUXSemanticsBasedManipulatorsBuilder::_DvrOperatorStartTime = 0;
 
+long LumoECSGenUXSemanticsBasedManipulatorsBuilder::GetDvrOperatorClock() {
+#ifdef CLOCK_MONOTONIC_COARSE
+  // The modeler asks at every break poll of its operators: the coarse clock
+  // is read without entering the kernel, and a few milliseconds of
+  // resolution are plenty for a limit of seconds.
+  timespec now{};
+  if (clock_gettime(CLOCK_MONOTONIC_COARSE, &now) == 0)
+    return static_cast<long>(now.tv_sec) * 1000L + static_cast<long>(now.tv_nsec / 1000000L);
+#endif
+  return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::steady_clock::now().time_since_epoch())
+                               .count());
+}
+
 unsigned char CheckOperatorInterrupt(int) {
-  // clock() counts CLOCKS_PER_SEC ticks a second.
+  // Elapsed time, in milliseconds: the time the user waits, whatever the
+  // process spends of its processor meanwhile.
   const double elapsed =
-      (static_cast<double>(clock()) -
+      (static_cast<double>(LumoECSGenUXSemanticsBasedManipulatorsBuilder::GetDvrOperatorClock()) -
        static_cast<double>(LumoECSGenUXSemanticsBasedManipulatorsBuilder::_DvrOperatorStartTime)) /
-      static_cast<double>(CLOCKS_PER_SEC);
+      1000.0;
   return elapsed >= kOperatorTimeLimitSeconds ? 1 : 0;
 }
 
@@ -74,7 +90,7 @@ HRESULT LumoECSGenUXSemanticsBasedManipulatorsBuilder::StartDvrTransactionForInt
   EndDvrTransactionForInterrupt();
   runningTransaction_ = QORDvrOperatorRunTransaction::Create(factory.get());
   if (!runningTransaction_) return S_OK;
-  _DvrOperatorStartTime = static_cast<long>(clock());
+  _DvrOperatorStartTime = GetDvrOperatorClock();
   runningTransaction_->SetInterruptFunction(&InterruptRequested);
   return S_OK;
 }
@@ -101,9 +117,13 @@ HRESULT LumoECSGenUXSemanticsBasedManipulatorsBuilder::Build(
   if (!factory) return E_FAIL;
 
   StartDvrTransactionForInterrupt(factory);
-  const HRESULT hr = root->BuildManipulators(manager, names, manipulators);
-  EndDvrTransactionForInterrupt();
-  return hr;
+  // Closed on every way out, an exception of a kind's code too: a
+  // transaction left open would stop the caller's own operators.
+  struct CloseTransaction {
+    LumoECSGenUXSemanticsBasedManipulatorsBuilder& builder;
+    ~CloseTransaction() { builder.EndDvrTransactionForInterrupt(); }
+  } close{*this};
+  return root->BuildManipulators(manager, names, manipulators);
 }
 
 HRESULT LumoECSGenUXSemanticsBasedManipulatorsBuilder::Build(

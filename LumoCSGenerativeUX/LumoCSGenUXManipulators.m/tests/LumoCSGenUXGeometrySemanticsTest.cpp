@@ -5,7 +5,11 @@
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <Geom_Plane.hxx>
+#include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 #include <gp_Pln.hxx>
@@ -13,6 +17,7 @@
 
 #include "LumoCSGenUXAxisSemanticsObject.h"
 #include "LumoCSGenUXGeometrySemanticsObject.h"
+#include "LumoCSGenUXLiteralSemanticsProcessors.h"
 #include "LumoCSGenUXManipulatorTestSupport.h"
 #include "LumoCSGenUXPlaneSemanticsObject.h"
 #include "LumoCSGenUXPointOnSupportManipulator.h"
@@ -412,6 +417,7 @@ TEST_F(LumoCSGenUXGeometrySemantics, PointOnSupportHandlesTakeTheSupportsGeometr
   ASSERT_EQ(Feature().Load(R"({"outputs":[
         {"name":"ratios","value":{"type":"point","parameters":{"ratios":[{"input":"u"},{"input":"v"}],"support":{"input":"face"}}}},
         {"name":"lengths","value":{"type":"point","parameters":{"lengths":[{"input":"u"},{"input":"v"}],"support":{"input":"face"}}}},
+        {"name":"curved","value":{"type":"point","parameters":{"lengths":[{"input":"u"},{"input":"v"}],"support":{"input":"cylinder"}}}},
         {"name":"length","value":{"type":"point","parameters":{"length":{"input":"u"},"support":{"input":"wire"}}}},
         {"name":"lost","value":{"type":"point","parameters":{"ratio":{"input":"u"},"support":{"input":"none"}}}},
         {"name":"turned","value":{"type":"point","parameters":{"ratio":{"input":"u"},
@@ -420,6 +426,13 @@ TEST_F(LumoCSGenUXGeometrySemantics, PointOnSupportHandlesTakeTheSupportsGeometr
   Feature().numbers = {{"u", 0.25}, {"v", 0.75}};
   Feature().bodies["face"] = Face(gp_Pnt(0, 0, 1), gp_Dir(0, 0, 1));
   Feature().bodies["wire"] = factory_->CreateLine(QORMathPoint(0, 0, 0), QORMathPoint(2, 0, 0));
+  // The side of a cylinder: a curved face.
+  TopoDS_Shape side;
+  for (TopExp_Explorer faces(BRepPrimAPI_MakeCylinder(1, 2).Shape(), TopAbs_FACE); faces.More(); faces.Next())
+    if (BRep_Tool::Surface(TopoDS::Face(faces.Current()))->DynamicType() != STANDARD_TYPE(Geom_Plane))
+      side = faces.Current();
+  ASSERT_FALSE(side.IsNull());
+  Feature().bodies["cylinder"] = QORMakeBody(factory_.get(), side);
   LumoCSGenUXSemanticsProcessorManager manager(feature_);
 
   struct Row {
@@ -433,9 +446,12 @@ TEST_F(LumoCSGenUXGeometrySemantics, PointOnSupportHandlesTakeTheSupportsGeometr
     ordered_json withOrigin;
     bool orientation;
   };
+  // The support is described by what it is, whatever the point is placed
+  // by: a planar face by its plane, any other support by its points.
   const Row rows[] = {
-      {"ratios", "Ratio", {"u", "v"}, {"U", "V"}, {0.25, 0.75}, false, false, 1, true},
+      {"ratios", "Ratio", {"u", "v"}, {"U", "V"}, {0.25, 0.75}, true, false, 1, true},
       {"lengths", "Length", {"u", "v"}, {"U", "V"}, {0.25, 0.75}, true, false, 1, true},
+      {"curved", "Length", {"u", "v"}, {"U", "V"}, {0.25, 0.75}, false, false, 0, true},
       {"length", "Length", {"u"}, ordered_json::array(), {0.25}, false, false, 1, true},
       // Without a body the handle is hidden; an orientation query that fails
       // counts as not turned over.
@@ -460,6 +476,23 @@ TEST_F(LumoCSGenUXGeometrySemantics, PointOnSupportHandlesTakeTheSupportsGeometr
     EXPECT_EQ(json["support"]["orientation"], row.orientation);
   }
 
+  // The planar face's own plane, however the point is placed on it; no
+  // plane at all for the curved face.
+  for (const char* output : {"ratios", "lengths", "curved"}) {
+    SCOPED_TRACE(output);
+    Handles planes;
+    planes.list = Build(Feature().Output(output), manager);
+    ASSERT_EQ(planes.list.size(), 1u);
+    const ordered_json support = lumotest::SerializeJSON(*planes.list[0])["support"];
+    EXPECT_TRUE(support["meshPoints"].empty());
+    if (std::string(output) == "curved") {
+      EXPECT_EQ(support["refPlane"], ordered_json::object());
+    } else {
+      EXPECT_EQ(support["refPlane"]["origin"], (ordered_json{{"x", 0.0}, {"y", 0.0}, {"z", 1.0}}));
+      EXPECT_EQ(support["refPlane"]["normal"], (ordered_json{{"x", 0.0}, {"y", 0.0}, {"z", 1.0}}));
+    }
+  }
+
   // The wire's mesh points run along it; the face's plane is given instead.
   Handles handles;
   handles.list = Build(Feature().Output("length"), manager);
@@ -470,6 +503,51 @@ TEST_F(LumoCSGenUXGeometrySemantics, PointOnSupportHandlesTakeTheSupportsGeometr
   ASSERT_EQ(support["meshPoints"].size(), 2u);
   EXPECT_EQ(support["meshPoints"][1], (ordered_json{{"x", 2.0}, {"y", 0.0}, {"z", 0.0}}));
   EXPECT_EQ(support["origin"], (ordered_json{{"x", 0.0}, {"y", 0.0}, {"z", 0.0}}));
+}
+
+TEST_F(LumoCSGenUXGeometrySemantics, SingleRatioKeepsItsFraction) {
+  // One ratio is read as two are: 0.5 is 0.5.
+  ASSERT_EQ(Feature().Load(R"({"outputs":[
+        {"name":"ratio","value":{"type":"point","parameters":{"ratio":0.5,"support":{"input":"face"}}}},
+        {"name":"ratios","value":{"type":"point","parameters":{"ratios":[0.5,0.25],"support":{"input":"face"}}}},
+        {"name":"length","value":{"type":"point","parameters":{"length":2.75,"support":{"input":"face"}}}}]})"),
+            S_OK);
+  LumoCSGenUXSemanticsProcessorManager manager(feature_);
+  const struct {
+    const char* output;
+    int mode;
+    const char* key;
+    std::vector<double> values;
+  } rows[] = {
+      {"ratio", 9, "ratio", {0.5}},
+      {"ratios", 8, "ratios", {0.5, 0.25}},
+      {"length", 10, "length", {2.75}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.output);
+    LumoCSGenUXComputableSemanticsObject* point = Feature().Output(row.output);
+    ASSERT_NE(point, nullptr);
+    int mode = 0;
+    ASSERT_EQ(point->GetMode(mode), S_OK);
+    EXPECT_EQ(mode, row.mode);
+    std::vector<LumoCSGenUXBaseSemanticsObject*> numbers;
+    LumoCSGenUXBaseSemanticsObject* single = nullptr;
+    if (SUCCEEDED(point->GetSingleAttribute(row.key, single)))
+      numbers.push_back(single);
+    else
+      ASSERT_EQ(point->GetListAttribute(row.key, numbers), S_OK);
+    std::vector<double> values;
+    for (LumoCSGenUXBaseSemanticsObject* number : numbers) {
+      LumoCSGenUXComputableSemanticsProcessor* processor = nullptr;
+      ASSERT_EQ(manager.GetProcessor(dynamic_cast<LumoCSGenUXComputableSemanticsObject*>(number), processor),
+                S_OK);
+      double value = -1;
+      ASSERT_EQ(static_cast<LumoCSGenUXNumberSemanticsProcessor*>(processor)->GetNumber(value, manager),
+                S_OK);
+      values.push_back(value);
+    }
+    EXPECT_EQ(values, row.values);
+  }
 }
 
 TEST_F(LumoCSGenUXGeometrySemantics, PlaneParseChoosesItsForm) {

@@ -130,7 +130,7 @@ TEST(LumoCSGenUXSemanticsParser, SingleLiteralReadersTakeObjectOrLiteralForm) {
   const Row rows[] = {
       {Number, R"({"k":3})", S_OK, 6},
       {Number, R"({"k":{"input":"len"}})", S_OK, 1},
-      {Number, R"({"k":2.5})", E_FAIL, 0},
+      {Number, R"({"k":2.5})", S_OK, 6},
       {Number, R"({"k":"3"})", E_FAIL, 0},
       {Number, R"({"k":{"value":10}})", E_FAIL, 0},
       {Number, R"({"k":{"value":10,"flip":true}})", S_OK, 4},
@@ -178,8 +178,9 @@ TEST(LumoCSGenUXSemanticsParser, SingleLiteralReadersTakeObjectOrLiteralForm) {
 TEST(LumoCSGenUXSemanticsParser, LiteralValuesAreStoredInPlace) {
   LumoCSGenUXSemanticsParser parser;
   auto holder = NewHolder();
-  const JSON::JIStream stream = Json(R"({"n":3,"v":[0,0,1],"b":true})");
+  const JSON::JIStream stream = Json(R"({"n":3,"f":0.5,"v":[0,0,1],"b":true})");
   ASSERT_EQ(parser.ParseSingleNumberAttribute(stream, "n", *holder.p), S_OK);
+  ASSERT_EQ(parser.ParseSingleNumberAttribute(stream, "f", *holder.p), S_OK);
   ASSERT_EQ(parser.ParseSingleVectorAttribute(stream, "v", *holder.p), S_OK);
   ASSERT_EQ(parser.ParseSingleBooleanAttribute(stream, "b", *holder.p), S_OK);
   LumoCSGenUXBaseSemanticsObject* child = nullptr;
@@ -187,6 +188,10 @@ TEST(LumoCSGenUXSemanticsParser, LiteralValuesAreStoredInPlace) {
   double number = 0;
   ASSERT_EQ(dynamic_cast<LumoCSGenUXNumberSemanticsObject&>(*child).GetValueInPlace(number), S_OK);
   EXPECT_EQ(number, 3.0);
+  // A fraction is the number it is, neither cut nor refused.
+  ASSERT_EQ(holder.p->GetSingleAttribute("f", child), S_OK);
+  ASSERT_EQ(dynamic_cast<LumoCSGenUXNumberSemanticsObject&>(*child).GetValueInPlace(number), S_OK);
+  EXPECT_EQ(number, 0.5);
   ASSERT_EQ(holder.p->GetSingleAttribute("v", child), S_OK);
   std::vector<double> vector;
   ASSERT_EQ(dynamic_cast<LumoCSGenUXVectorSemanticsObject&>(*child).GetValueInPlace(vector), S_OK);

@@ -3,9 +3,11 @@
 // arrow handles whose lengths number semantics read from the feature inputs.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ctime>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -97,6 +99,27 @@ class SliderSemanticsObject : public LumoCSGenUXStructureSemanticsObject {
     return S_OK;
   }
 };
+
+// A kind of the tests whose build raises an exception, as a modeler's
+// own kind might.
+class ThrowingSemanticsObject : public LumoCSGenUXStructureSemanticsObject {
+ public:
+  ThrowingSemanticsObject() : LumoCSGenUXStructureSemanticsObject("testThrowing", 1) {}
+
+ protected:
+  HRESULT BuildSpecificManipulators(LumoCSGenUXSemanticsProcessorManager&, std::vector<QORUnicodeString>,
+                                    std::vector<LumoCSGenUXBaseManipulator*>&) override {
+    throw std::runtime_error("kind failed");
+  }
+};
+
+// Milliseconds of the system's monotonic clock, read independently of the
+// builder.
+long SteadyMilliseconds() {
+  return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::steady_clock::now().time_since_epoch())
+                               .count());
+}
 
 // The test feature as a modeler's feature is: it answers for its own
 // feature interface.
@@ -356,13 +379,95 @@ TEST_F(LumoECSGenUXSemanticsBasedManipulatorsBuilderTest, BuildRunsInItsOwnOpera
   const LumoICSGenUXManipulatorsBuilder_var builder = BuilderOf(feature_.get());
   ASSERT_TRUE(builder);
   Builder::_DvrOperatorStartTime = -5;
-  const long before = static_cast<long>(clock());
+  const long before = Builder::GetDvrOperatorClock();
   Ovn::Parameters parameters;
   std::vector<JSON::JOStream> outputs;
   ASSERT_EQ(builder->SerializeAll({"len"}, parameters, outputs), S_OK);
   EXPECT_TRUE(sawOperatorRun);
   EXPECT_GE(Builder::GetDvrOperatorStartTime(), before);
   EXPECT_EQ(QORDvrTransaction::_UsedTransactions, 0);  // closed again
+}
+
+TEST_F(LumoECSGenUXSemanticsBasedManipulatorsBuilderTest, StartTimeIsReadOnTheMonotonicClock) {
+  LoadArrows();
+  const LumoICSGenUXManipulatorsBuilder_var builder = BuilderOf(feature_.get());
+  ASSERT_TRUE(builder);
+  const long before = SteadyMilliseconds();
+  Ovn::Parameters parameters;
+  std::vector<JSON::JOStream> outputs;
+  ASSERT_EQ(builder->SerializeAll({"len"}, parameters, outputs), S_OK);
+  const long after = SteadyMilliseconds();
+  // Elapsed time in milliseconds, not the processor time of the process; a
+  // coarse reading may lag the precise one by a tick of the system.
+  EXPECT_GE(Builder::GetDvrOperatorStartTime(), before - 50);
+  EXPECT_LE(Builder::GetDvrOperatorStartTime(), after);
+}
+
+TEST_F(LumoECSGenUXSemanticsBasedManipulatorsBuilderTest, TransactionIsClosedWhenAnExceptionEscapes) {
+  LoadArrows();
+  std::vector<LumoCSGenUXLabeledSemanticsObject*> outputs;
+  ASSERT_EQ(Feature().root_->GetOutputs(outputs), S_OK);
+  // Built before anything else of the first output: nothing is left half made.
+  ASSERT_EQ(outputs[0]->AddSingleAttribute("a0", new ThrowingSemanticsObject()), S_OK);
+  const LumoICSGenUXManipulatorsBuilder_var builder = BuilderOf(feature_.get());
+  ASSERT_TRUE(builder);
+  std::vector<LumoCSGenUXBaseManipulator*> manipulators;
+  EXPECT_THROW(builder->Build({"len"}, manipulators), std::runtime_error);
+  EXPECT_TRUE(manipulators.empty());
+  // The builder still lives, and its transaction is closed all the same.
+  EXPECT_EQ(QORDvrTransaction::_UsedTransactions, 0);
+  EXPECT_EQ(QORDvrTransaction::TrueSearch(QORDvrTransaction::kOperatorRunKind, false), nullptr);
+}
+
+TEST_F(LumoECSGenUXSemanticsBasedManipulatorsBuilderTest, CallersOwnHandlesAreLeftAlone) {
+  LoadArrows();
+  const LumoICSGenUXManipulatorsBuilder_var builder = BuilderOf(feature_.get());
+  ASSERT_TRUE(builder);
+  // The caller's handle of an input that this build does not keep.
+  auto* mine = new LumoCSGenUXTranslationManipulator();
+  mine->SetManipulatedInputNames({"depth"});
+  mine->SetValue(3);
+  mine->SetOperatorName("Mine");
+  std::vector<LumoCSGenUXBaseManipulator*> manipulators{mine, nullptr};
+  ASSERT_EQ(builder->Build({"width"}, manipulators), S_OK);
+  ASSERT_EQ(manipulators.size(), 5u);
+  ASSERT_EQ(manipulators[0], mine);
+  EXPECT_EQ(manipulators[1], nullptr);
+  std::vector<QORUnicodeString> names;
+  mine->GetManipulatedInputNames(names);
+  EXPECT_EQ(names, std::vector<QORUnicodeString>{"depth"});
+  QORUnicodeString operatorName;
+  ASSERT_EQ(mine->GetOperatorName(operatorName), S_OK);
+  EXPECT_EQ(operatorName, QORUnicodeString("Mine"));  // not stamped by this build
+  // This build's own places are filtered as ever.
+  EXPECT_EQ(manipulators[2], nullptr);
+  EXPECT_NE(manipulators[3], nullptr);
+  EXPECT_NE(manipulators[4], nullptr);
+  for (LumoCSGenUXBaseManipulator* manipulator : manipulators) delete manipulator;
+}
+
+TEST_F(LumoECSGenUXSemanticsBasedManipulatorsBuilderTest, GeometryVariableDefinedThroughItselfIsLeftOut) {
+  ASSERT_EQ(
+      Feature().Load(R"({"variables":[{"name":"g","value":{"type":"geometry","parameters":{"variable":"g"}}}],
+      "outputs":[{"name":"p","value":{"type":"point","parameters":{"ratio":{"input":"len"},
+                                                                   "support":{"variable":"g"}}}},
+                 {"name":"q","value":{"type":"point","parameters":{"lengths":[{"input":"len"},{"input":"width"}],
+                                                                   "support":{"variable":"g"}}}}]})"),
+      S_OK);
+  const LumoICSGenUXManipulatorsBuilder_var builder = BuilderOf(feature_.get());
+  ASSERT_TRUE(builder);
+  Ovn::Parameters parameters;
+  std::vector<JSON::JOStream> outputs;
+  ASSERT_EQ(builder->SerializeAll({"len", "width"}, parameters, outputs), S_OK);
+  // The handles are built; the support that has no value is hidden.
+  ASSERT_EQ(outputs.size(), 2u);
+  for (const JSON::JOStream& output : outputs) {
+    const ordered_json handle = ordered_json::parse(output.Stringify().str());
+    EXPECT_EQ(handle.at("isHidden"), true) << handle.dump();
+    EXPECT_EQ(handle.at("support").at("withOrigin"), 0);
+    EXPECT_FALSE(handle.at("support").contains("refPathElement"));
+  }
+  EXPECT_EQ(QORDvrTransaction::_UsedTransactions, 0);
 }
 
 TEST_F(LumoECSGenUXSemanticsBasedManipulatorsBuilderTest, OuterOperatorRunTransactionStaysInCharge) {
@@ -386,13 +491,33 @@ TEST_F(LumoECSGenUXSemanticsBasedManipulatorsBuilderTest, OuterOperatorRunTransa
 
 TEST_F(LumoECSGenUXSemanticsBasedManipulatorsBuilderTest, InterruptComesAfterTwoSeconds) {
   const struct {
-    double elapsed;
+    long elapsed;  // milliseconds
     unsigned char interrupt;
-  } rows[] = {{0, 0}, {1.999, 0}, {2.0, 1}, {30, 1}};
+  } rows[] = {{0, 0}, {1999, 0}, {2000, 1}, {30000, 1}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.elapsed);
-    Builder::_DvrOperatorStartTime =
-        static_cast<long>(clock()) - static_cast<long>(row.elapsed * CLOCKS_PER_SEC);
+    // Read again when the clock ticked while the check ran.
+    unsigned char interrupt = 2;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      const long now = Builder::GetDvrOperatorClock();
+      Builder::_DvrOperatorStartTime = now - row.elapsed;
+      interrupt = CheckOperatorInterrupt(0);
+      if (Builder::GetDvrOperatorClock() == now) break;
+    }
+    EXPECT_EQ(interrupt, row.interrupt);
+  }
+}
+
+TEST_F(LumoECSGenUXSemanticsBasedManipulatorsBuilderTest, InterruptCountsElapsedTime) {
+  // Against the system's monotonic clock read here: the limit is the time
+  // the user waits, whatever processor time the process spent meanwhile.
+  const struct {
+    long elapsed;  // milliseconds
+    unsigned char interrupt;
+  } rows[] = {{1000, 0}, {3000, 1}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.elapsed);
+    Builder::_DvrOperatorStartTime = SteadyMilliseconds() - row.elapsed;
     EXPECT_EQ(CheckOperatorInterrupt(0), row.interrupt);
   }
 }

@@ -6,6 +6,7 @@
 #include "JSONStreams.h"
 #include "LumoCSGenUXBaseStrings.h"
 #include "LumoCSGenUXPLMDataServices.h"
+#include "LumoCSGenUXRequestCopy.h"
 #include "LumoICSGenUXBaseIntegration.h"
 #include "LumoICSGenUXModelObjectFactory.h"
 #include "LumoICSGenUXModelObjectLoader.h"
@@ -19,8 +20,9 @@ CreateLumoCSGenUXIterativeOperation::CreateLumoCSGenUXIterativeOperation(Ovn::No
 
 HRESULT CreateLumoCSGenUXIterativeOperation::Execute(const Ovn::Parameters& in, Ovn::Parameters& out) {
   // The modeler may be handed the request to read and write; the host's own
-  // input stays as it sent it.
-  Ovn::Parameters request(in);
+  // input stays as it sent it, and receives the errors published on the copy.
+  LumoCSGenUXRequestCopy copy(in);
+  Ovn::Parameters& request = copy.Get();
 
   QORIContainer_var container;
   if (FAILED(LumoCSGenUXPLMDataServices::GetActiveContainer(request, S::CURRENT_CONTEXT_NODE, container)) ||

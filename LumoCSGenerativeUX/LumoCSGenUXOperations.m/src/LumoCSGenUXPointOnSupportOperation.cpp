@@ -19,6 +19,8 @@
 namespace {
 
 constexpr const char* kPointType = "QORMathPoint";
+// Published on the input when the support gives no point at the parameters.
+constexpr const char* kNoPointError = "Point on support: the support has no point at the given values";
 
 // Releases a modeler operator when the call ends, however it ends.
 struct ReleaseObject {
@@ -291,14 +293,20 @@ HRESULT LumoCSGenUXPointOnSupportOperation::Execute(const Ovn::Parameters& in, O
       const QORSurLimits* limits = face ? face->GetSurLimits() : nullptr;
       if (!face || !surface || !limits) return;
       const int order = IsosOrder(isos);
-      QORMathDirection normal;
+      // The point alone is asked of the surface: where its normal is
+      // undefined (the apex of a cone) the point still is.
+      const auto evaluate = [&](const QORSurParam& parameter) {
+        if (SUCCEEDED(surface->EvalPoint(parameter, result))) return true;
+        hr = in.PublishError(kNoPointError);
+        return false;
+      };
       if (!mustCompute) {
         if (current.size() < 2) return;
         const double u = order == 1 ? current[1] : current[0];
         const double v = order == 0 ? current[1] : order == 1 ? current[0] : 0;
         QORSurParam parameter;
         parameter.SetParam(u, v, *limits);
-        surface->EvalPointAndNormal(parameter, result, normal);
+        evaluate(parameter);
       } else if (computation == "ratio") {
         const Owned<QORDistanceMinPtSur> op(
             QORPGMCreateDistanceMinPtSur(factory.get(), position, surface.get(), *limits, 1, 0));
@@ -310,11 +318,11 @@ HRESULT LumoCSGenUXPointOnSupportOperation::Execute(const Ovn::Parameters& in, O
         limits->GetExtremities(uMin, vMin, uMax, vMax);
         const double uRatio = SnapRatio((found.GetU() - uMin) / (uMax - uMin));
         const double vRatio = SnapRatio((found.GetV() - vMin) / (vMax - vMin));
+        if (!evaluate(found)) return;
         if (order == 1)
           values.insert(values.end(), {vRatio, uRatio});
         else
           values.insert(values.end(), {uRatio, order == 0 ? vRatio : 0.0});
-        surface->EvalPointAndNormal(found, result, normal);
       }
     }
   });

@@ -8,6 +8,7 @@
 #include "LumoCSGenUXBaseStrings.h"
 #include "LumoCSGenUXGeometryServices.h"
 #include "LumoCSGenUXOperationServices.h"
+#include "LumoCSGenUXRequestCopy.h"
 #include "LumoICSGenUXModelerIntegration.h"
 #include "OrrinTypedObjectServices.h"
 #include "OvnSelectionObject.h"
@@ -122,8 +123,9 @@ LumoCSGenUXSelectionSuggestionsOperation::LumoCSGenUXSelectionSuggestionsOperati
 
 HRESULT LumoCSGenUXSelectionSuggestionsOperation::Execute(const Ovn::Parameters& in, Ovn::Parameters& out) {
   // The modeler may be handed the request to read and write; the host's own
-  // input stays as it sent it.
-  Ovn::Parameters request(in);
+  // input stays as it sent it, and receives the errors published on the copy.
+  LumoCSGenUXRequestCopy copy(in);
+  Ovn::Parameters& request = copy.Get();
 
   // An unreadable array suggests nothing for what could not be read.
   std::vector<OvnSelectionObject*> raw;

@@ -109,6 +109,18 @@ class TestLoader : public LumoICSGenUXModelObjectLoader {
   HRESULT GetBodyFromSupport(QORBaseUnknown*, QORBody_var&) override { return E_NOTIMPL; }
 };
 
+// A loader that reports, on the request it is handed, that it knows no
+// object of the UUID.
+class ReportingLoader : public LumoICSGenUXModelObjectLoader {
+ public:
+  HRESULT GetObjectFromUUID(Ovn::Parameters& request, const QORUnicodeString& uuid,
+                            QORBaseUnknown*& object) override {
+    object = nullptr;
+    return request.PublishError("no model object of UUID " + uuid.str());
+  }
+  HRESULT GetBodyFromSupport(QORBaseUnknown*, QORBody_var&) override { return E_NOTIMPL; }
+};
+
 // The part container of the representation's document.
 class PartContainer : public QORIContainer {
  protected:
@@ -197,6 +209,10 @@ class CreateLumoCSGenUXIterativeOperationTest : public ::testing::Test {
           QORRegisterExtension<TestLoader>((std::string("Loader") + type).c_str(), QORExtensionKind::Code,
                                            type, IID_LumoICSGenUXModelObjectLoader, kFramework),
           S_OK);
+    ASSERT_EQ(QORRegisterExtension<ReportingLoader>("LoaderLumoReportingModeler", QORExtensionKind::Code,
+                                                    "LumoReportingModeler", IID_LumoICSGenUXModelObjectLoader,
+                                                    kFramework),
+              S_OK);
     ASSERT_EQ(
         QORRegisterExtension<RepDataAccess>("LumoCreateRepData", QORExtensionKind::Code, "LumoCreateRep",
                                             IID_PLMIRepReferenceDataAccess, kFramework),
@@ -375,6 +391,33 @@ TEST_F(CreateLumoCSGenUXIterativeOperationTest, FailuresAnswerAsLittleAsTheyKnow
     }
     // Nothing that would need an integration was asked of one.
     for (const std::string& call : calls) EXPECT_NE(call, "serialize");
+  }
+}
+
+TEST_F(CreateLumoCSGenUXIterativeOperationTest, ErrorsOnTheRequestReachTheHostsInput) {
+  Ovn::Parameters broken;
+  broken.WriteString("something", "else");
+  Ovn::Parameters unreadable = Request(nullptr, {Context("LumoCreateModeler", "")});
+  ASSERT_EQ(unreadable.WriteObjectPrivate("CurrentContextNode", OvnSelectionObject::_Type, broken), S_OK);
+  const struct {
+    const char* what;
+    Ovn::Parameters in;
+    HRESULT hr;
+    std::string error;
+  } rows[] = {
+      {"an unreadable context node", unreadable, E_FAIL,
+       "Unserialize Error in Parameters::ReadObject() property <CurrentContextNode> type <" +
+           std::string(OvnSelectionObject::_Type) + ">"},
+      {"the modeler's own report", Request(kContextNode, {Context("LumoReportingModeler", "lost-uuid")}),
+       E_FAIL, "no model object of UUID lost-uuid"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const BrelResult result = Run(row.in);
+    EXPECT_EQ(result.hr, row.hr);
+    // Published where the host reads the input's errors, once.
+    ASSERT_EQ(row.in.GetPublishedErrors().size(), 1u);
+    EXPECT_EQ(row.in.GetPublishedErrors().front().str(), row.error);
   }
 }
 

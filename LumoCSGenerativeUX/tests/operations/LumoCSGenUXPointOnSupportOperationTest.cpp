@@ -6,10 +6,16 @@
 
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepPrimAPI_MakeCone.hxx>
 #include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <Geom_Plane.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Wire.hxx>
+#include <cmath>
 #include <functional>
 #include <gp_Pln.hxx>
 #include <string>
@@ -344,6 +350,61 @@ TEST_F(LumoCSGenUXPointOnSupportOperationTest, MeasuresAndPlacesOnASurface) {
     EXPECT_EQ(answer.hr, S_OK);
     ExpectValues(answer.values, row.values);
     ExpectValues(answer.point, row.point);
+  }
+}
+
+TEST_F(LumoCSGenUXPointOnSupportOperationTest, ConeIsMeasuredAndPlacedUpToItsApex) {
+  // The side of a cone whose apex is (1, 2, 3), opening upwards to a radius
+  // of 2 at a height of 4: its normal is undefined at the apex.
+  TopoDS_Shape side;
+  for (TopExp_Explorer faces(BRepPrimAPI_MakeCone(gp_Ax2(gp_Pnt(1, 2, 3), gp::DZ()), 0, 2, 4).Shape(),
+                             TopAbs_FACE);
+       faces.More(); faces.Next())
+    if (BRep_Tool::Surface(TopoDS::Face(faces.Current()))->DynamicType() != STANDARD_TYPE(Geom_Plane))
+      side = faces.Current();
+  ASSERT_FALSE(side.IsNull());
+  UseSupport(side);
+  const double slant = std::sqrt(20.0);  // the length of the side, apex to rim
+
+  // Placed at the apex: the point is there, normal or not.
+  for (const double u : {0.0, 0.5}) {
+    SCOPED_TRACE(u);
+    const Answer placed = Run(With([&](Request& r) {
+      r.mode = "ratio";
+      r.measure = false;
+      r.current = std::vector<double>{u, 0};
+    }));
+    EXPECT_EQ(placed.hr, S_OK);
+    ExpectValues(placed.point, {1, 2, 3});
+  }
+
+  // Measured from points of the axis: beyond the apex the apex is nearest;
+  // inside the cone a whole circle is, at 1.6 above the apex and 0.8 from
+  // the axis.
+  const struct {
+    const char* what;
+    std::vector<double> position;
+    double vRatio;
+    double height;
+    double radius;
+  } rows[] = {
+      {"beyond the apex", {1, 2, -1}, 0, 3, 0},
+      {"inside the cone", {1, 2, 5}, std::sqrt(1.6 * 1.6 + 0.8 * 0.8) / slant, 4.6, 0.8},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const Answer measured = Run(With([&](Request& r) {
+      r.mode = "ratio";
+      r.position = row.position;
+    }));
+    EXPECT_EQ(measured.hr, S_OK);
+    ASSERT_EQ(measured.values.size(), 2u);
+    EXPECT_GE(measured.values[0], 0);
+    EXPECT_LE(measured.values[0], 1);
+    EXPECT_NEAR(measured.values[1], row.vRatio, 1e-6);
+    ASSERT_EQ(measured.point.size(), 3u);
+    EXPECT_NEAR(measured.point[2], row.height, 1e-6);
+    EXPECT_NEAR(std::hypot(measured.point[0] - 1, measured.point[1] - 2), row.radius, 1e-6);
   }
 }
 

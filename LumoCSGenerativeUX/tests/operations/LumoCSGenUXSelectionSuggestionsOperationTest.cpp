@@ -397,4 +397,21 @@ TEST_F(LumoCSGenUXSelectionSuggestionsOperationTest,
   EXPECT_EQ(answer.iconsModule, "");
 }
 
+TEST_F(LumoCSGenUXSelectionSuggestionsOperationTest, UnreadableSelectionIsReportedOnTheInput) {
+  Ovn::Parameters in;
+  Ovn::Parameters broken;
+  broken.WriteString("something", "else");
+  std::vector<Ovn::Parameters*> sets{&broken};
+  ASSERT_EQ(in.WriteObjectArrayPrivate("SelectionPaths", OvnSelectionObject::_Type, sets), S_OK);
+  in.WriteString("Modeler", "LumoSuggestNobody");
+  const Answer answer = Run(in);
+  EXPECT_EQ(answer.hr, S_OK);
+  EXPECT_TRUE(answer.suggestions.empty());
+  // Where the host reads it: on its own input.
+  ASSERT_EQ(in.GetPublishedErrors().size(), 1u);
+  EXPECT_EQ(in.GetPublishedErrors().front().str(),
+            "Unserialize Error in Parameters::ReadObjectArray() property <SelectionPaths> type <" +
+                std::string(OvnSelectionObject::_Type) + ">");
+}
+
 }  // namespace

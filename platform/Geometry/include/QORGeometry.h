@@ -119,6 +119,9 @@ class QOR_GEOMETRY_API QORSurface : public QORGeometry {
   // untouched) where the normal is undefined or on a modeler failure.
   HRESULT EvalPointAndNormal(const QORSurParam& parameter, QORMathPoint& point,
                              QORMathDirection& normal) const;
+  // The point at parameter, also where the normal is undefined (the apex of
+  // a cone). E_FAIL (point untouched) on a modeler failure.
+  HRESULT EvalPoint(const QORSurParam& parameter, QORMathPoint& point) const;
   int GetTypeId() const override { return QORSurfaceTypeId; }
 
  protected:

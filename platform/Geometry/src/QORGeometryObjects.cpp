@@ -209,6 +209,17 @@ HRESULT QORSurface::EvalPointAndNormal(const QORSurParam& parameter, QORMathPoin
   }
 }
 
+HRESULT QORSurface::EvalPoint(const QORSurParam& parameter, QORMathPoint& point) const {
+  const Handle(Geom_Surface) surface = Handle(Geom_Surface)::DownCast(Impl().geometry);
+  if (surface.IsNull()) return E_FAIL;
+  try {
+    point = ToMath(surface->Value(parameter.GetU(), parameter.GetV()));
+    return S_OK;
+  } catch (const Standard_Failure&) {
+    return E_FAIL;
+  }
+}
+
 void* QORSurface::QueryOwnInterface(const IID& iid) {
   if (iid == IID_QORSurface) return this;
   return QORGeometry::QueryOwnInterface(iid);

@@ -43,6 +43,49 @@ namespace {
 
 gp_Pnt PointOf(const QORVertex* vertex) { return BRep_Tool::Pnt(TopoDS::Vertex(vertex->Impl().shape)); }
 
+// The parameters within [u1, u2] x [v1, v2] of the surface point nearest to
+// point, by a grid narrowed around its best node. For the points where the
+// extremum search finds no isolated foot: a point on the axis of a surface
+// of revolution sees a whole circle of nearest points, and the apex of a
+// cone, where the normal is undefined, may be the nearest. False for
+// unbounded limits.
+bool NearestBySampling(const Handle(Geom_Surface) & surface, const gp_Pnt& point, double u1, double v1,
+                       double u2, double v2, double& u, double& v) {
+  if (!std::isfinite(u1) || !std::isfinite(u2) || !std::isfinite(v1) || !std::isfinite(v2)) return false;
+  const double uLow = std::min(u1, u2), uHigh = std::max(u1, u2);
+  const double vLow = std::min(v1, v2), vHigh = std::max(v1, v2);
+  constexpr int kFirstGrid = 32;  // intervals of the first grid
+  constexpr int kFineGrid = 8;    // intervals of each narrower grid
+  constexpr int kNarrowings = 16;
+  double best = std::numeric_limits<double>::max();
+  double bestU = uLow, bestV = vLow;
+  auto sample = [&](double uFrom, double uTo, double vFrom, double vTo, int intervals) {
+    for (int i = 0; i <= intervals; ++i) {
+      const double su = uFrom + (uTo - uFrom) * i / intervals;
+      for (int j = 0; j <= intervals; ++j) {
+        const double sv = vFrom + (vTo - vFrom) * j / intervals;
+        const double d = point.SquareDistance(surface->Value(su, sv));
+        if (d < best) {
+          best = d;
+          bestU = su;
+          bestV = sv;
+        }
+      }
+    }
+  };
+  sample(uLow, uHigh, vLow, vHigh, kFirstGrid);
+  double uStep = (uHigh - uLow) / kFirstGrid, vStep = (vHigh - vLow) / kFirstGrid;
+  for (int round = 0; round < kNarrowings; ++round) {
+    sample(std::max(uLow, bestU - uStep), std::min(uHigh, bestU + uStep), std::max(vLow, bestV - vStep),
+           std::min(vHigh, bestV + vStep), kFineGrid);
+    uStep *= 2.0 / kFineGrid;
+    vStep *= 2.0 / kFineGrid;
+  }
+  u = bestU;
+  v = bestV;
+  return true;
+}
+
 // The length along the wire from its start to the point of the wire nearest
 // to point; on a tie the earlier edge wins, so a closed wire's start is 0.
 double AbscissaOf(const QORWireImpl& wire, const gp_Pnt& point) {
@@ -248,10 +291,13 @@ void QORDistanceMinPtSur::Run() {
       // Nearest outside the limits: the foot on the whole surface, brought
       // back onto the limits.
       GeomAPI_ProjectPointOnSurf anywhere(p, surface);
-      if (anywhere.NbPoints() < 1) throw QORModelerError("QORDistanceMinPtSur: no projection");
-      anywhere.LowerDistanceParameters(u, v);
-      u = std::clamp(u, std::min(u1, u2), std::max(u1, u2));
-      v = std::clamp(v, std::min(v1, v2), std::max(v1, v2));
+      if (anywhere.NbPoints() > 0) {
+        anywhere.LowerDistanceParameters(u, v);
+        u = std::clamp(u, std::min(u1, u2), std::max(u1, u2));
+        v = std::clamp(v, std::min(v1, v2), std::max(v1, v2));
+      } else if (!NearestBySampling(surface, p, u1, v1, u2, v2, u, v)) {
+        throw QORModelerError("QORDistanceMinPtSur: no projection");
+      }
     }
     return QORSurParam(u, v);
   });
