@@ -132,7 +132,16 @@ int QORParamOperator::Run(void*) {
     // A vertex held only by flat triangles would have no place of its own.
     if (rows.empty() || std::count(shaped.begin(), shaped.end(), 0) != 0) return 2;
 
-    // Conjugate gradients on the normal equations (CGLS).
+    // Conjugate gradients on the normal equations (CGLS), with the columns
+    // scaled to unit length (a Jacobi preconditioner): triangles of very
+    // different sizes otherwise slow the solution down by orders.
+    std::vector<double> scale(unknowns, 0.0);
+    for (const Row& row : rows)
+      for (int m = 0; m < row.count; ++m) scale[row.col[m]] += row.val[m] * row.val[m];
+    for (double& value : scale) value = value > 0 ? 1.0 / std::sqrt(value) : 0.0;
+    for (Row& row : rows)
+      for (int m = 0; m < row.count; ++m) row.val[m] *= scale[row.col[m]];
+
     std::vector<double> sol(unknowns, 0.0), r(rows.size()), s(unknowns), p(unknowns), q(rows.size());
     for (size_t k = 0; k < rows.size(); ++k) r[k] = rows[k].rhs;
     auto applyT = [&](const std::vector<double>& in, std::vector<double>& out) {
@@ -167,6 +176,7 @@ int QORParamOperator::Run(void*) {
       for (int i = 0; i < unknowns; ++i) p[i] = s[i] + beta * p[i];
     }
     if (gamma > stop * 1e6) return 3;
+    for (int i = 0; i < unknowns; ++i) sol[i] *= scale[i];
 
     std::vector<double> uv(2 * static_cast<size_t>(N));
     for (int i = 0; i < N; ++i) {
