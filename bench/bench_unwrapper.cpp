@@ -1,5 +1,6 @@
-// The unwrapper on one curved face of growing size (a wavy strip of
-// 12,500 to 100,000 triangles): the time per triangle should stay flat.
+// The unwrapper on one curved face of growing size (a wavy, nearly square
+// patch of 12,500 to 100,000 triangles): the time per triangle should stay
+// about flat.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -11,9 +12,9 @@
 
 namespace {
 
-// A strip of rows x columns quads, two triangles each, waving along its
+// A patch of rows x columns quads, two triangles each, waving along its
 // length so that the flattening has work to do.
-QOR3DFaceGP* MakeWavyStrip(int rows, int columns) {
+QOR3DFaceGP* MakeWavyPatch(int rows, int columns) {
   std::vector<float> v, n;
   std::vector<int> t;
   for (int j = 0; j <= rows; ++j)
@@ -32,11 +33,11 @@ QOR3DFaceGP* MakeWavyStrip(int rows, int columns) {
 
 void BM_UnwrapOneFace(benchmark::State& state) {
   const int triangles = int(state.range(0));
-  const int rows = 50, columns = triangles / (2 * rows);
+  const int rows = int(std::sqrt(triangles / 2.0)), columns = triangles / (2 * rows);
   for (auto _ : state) {
     state.PauseTiming();
     auto* rep = new QOR3DCustomRep;
-    QOR3DFaceGP* face = MakeWavyStrip(rows, columns);
+    QOR3DFaceGP* face = MakeWavyPatch(rows, columns);
     rep->AddGP(face);
     face->Release();
     QORVisRepUnwrapper unwrapper;
