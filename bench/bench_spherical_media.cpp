@@ -66,7 +66,8 @@ const fs::path& Movie() {
       stsd = Cat({stsd, Box("avc1", Bytes(78, 0))});
       const Bytes stbl = Box("stbl", Cat({Box("stsd", stsd), Box("stts", Bytes(8, 0)), Box("stco", stco)}));
       const Bytes mdia = Box("mdia", Cat({Box("mdhd", Bytes(24, 0)), Box("hdlr", hdlr), Box("minf", stbl)}));
-      return Box("moov", Cat({Box("mvhd", Bytes(100, 0)), Box("trak", Cat({Box("tkhd", Bytes(84, 0)), mdia}))}));
+      return Box("moov",
+                 Cat({Box("mvhd", Bytes(100, 0)), Box("trak", Cat({Box("tkhd", Bytes(84, 0)), mdia}))}));
     };
     Bytes ftyp = Box("ftyp", Bytes(16, 'i'));
     const uint32_t at = uint32_t(ftyp.size() + moov(0).size() + 8);

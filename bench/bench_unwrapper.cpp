@@ -48,9 +48,8 @@ void BM_UnwrapOneFace(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.SetComplexityN(triangles);
-  state.counters["us_per_triangle"] =
-      benchmark::Counter(double(triangles), benchmark::Counter::kIsIterationInvariantRate |
-                                                benchmark::Counter::kInvert);
+  state.counters["us_per_triangle"] = benchmark::Counter(
+      double(triangles), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_UnwrapOneFace)
     ->Arg(12500)

@@ -40,8 +40,9 @@ HRESULT QORVisBBoxChartPacker::Pack() {
     QORVisChart* chart = (*collection_)[i];
     if (!chart) return E_UNEXPECTED;
     // A chart of no finite size never fits a shelf: the walk would not end.
-    if (chart->GetNbVertices() != 0 && !(std::isfinite(chart->GetWidth()) && std::isfinite(chart->GetHeight()) &&
-                                         chart->GetWidth() >= 0 && chart->GetHeight() >= 0))
+    if (chart->GetNbVertices() != 0 &&
+        !(std::isfinite(chart->GetWidth()) && std::isfinite(chart->GetHeight()) && chart->GetWidth() >= 0 &&
+          chart->GetHeight() >= 0))
       return E_UNEXPECTED;
   }
 

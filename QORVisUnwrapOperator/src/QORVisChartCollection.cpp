@@ -5,7 +5,8 @@ namespace {
 // compared, never converted: beyond the range of int that would be
 // undefined, and NaN would compare as anything.
 int CompareHeights(void* a, void* b) {
-  const float difference = static_cast<QORVisChart*>(b)->GetHeight() - static_cast<QORVisChart*>(a)->GetHeight();
+  const float difference =
+      static_cast<QORVisChart*>(b)->GetHeight() - static_cast<QORVisChart*>(a)->GetHeight();
   if (difference >= 1) return 1;
   if (difference <= -1) return -1;
   return 0;

@@ -353,7 +353,8 @@ TEST(QORVisRepUnwrapper, RefusesFacesWithInfiniteOrNaNVertices) {
     QORCheckTestLog::Start();
     std::vector<QOR3DPlanarFaceGP*> faces = MakeCubeFaces(10);
     std::vector<float> v{0, 0, 0, 10, 0, 0, 10, 10, 0, 0, 10, bad};
-    if (bad == 3e38f) v = {0, 0, 0, 3e38f, 0, 0, 3e38f, 3e38f, 0, 0, 3e38f, 0};  // finite, flattens past float
+    if (bad == 3e38f)
+      v = {0, 0, 0, 3e38f, 0, 0, 3e38f, 3e38f, 0, 0, 3e38f, 0};  // finite, flattens past float
     faces.push_back(new QOR3DPlanarFaceGP(v, {0, 1, 2, 0, 2, 3}, {0, 0, 1}));
     Ref<QORSurfacicRep> rep(MakeSurfacicRep(faces, 0));
     QORVisRepUnwrapper unwrapper;

@@ -181,9 +181,10 @@ TEST_F(VisSphericalMetadataServiceTest, LargeMediaDataIsCopiedByteForByte) {
   // The movie, with the metadata box closing each video track when given.
   const auto movie = [&](bool moovFirst, const Bytes& extra) {
     const auto moov = [&](uint32_t at) {
-      return Box("moov", Cat({Box("mvhd", Zeros(100)), Trak("vide", Box("avc1", Zeros(70)), Stco({at}), extra),
-                              Trak("soun", SoundDescription("mp4a", 0, Box("esds", Zeros(20))),
-                                   Co64({at + 1000, uint64_t{at} + (2u << 20)}))}));
+      return Box("moov",
+                 Cat({Box("mvhd", Zeros(100)), Trak("vide", Box("avc1", Zeros(70)), Stco({at}), extra),
+                      Trak("soun", SoundDescription("mp4a", 0, Box("esds", Zeros(20))),
+                           Co64({at + 1000, uint64_t{at} + (2u << 20)}))}));
     };
     if (!moovFirst) return Cat({Ftyp(), Box("mdat", media), moov(uint32_t(Ftyp().size() + 8))});
     const size_t at = Ftyp().size() + moov(0).size() + 8;

@@ -218,7 +218,8 @@ TEST_F(VisVideoShooterTest, FailedMetadataInjectionKeepsThePlanarVideo) {
     }
     EXPECT_TRUE(event.IsSignaled());
     EXPECT_EQ(errors.rfind("Error: Spherical metadata could not be injected (0x80004005); the video is kept "
-                           "without it as " + File(c.kept) + "\n",
+                           "without it as " +
+                               File(c.kept) + "\n",
                            0),
               0u)
         << errors;
@@ -260,11 +261,12 @@ TEST_F(VisVideoShooterTest, ParametersThatMakeNoVideoAreRefused) {
        "Error: Video frame rate 0 is below 1: set fps or a rate in formatFlags"},
       {"360-degree preset without a rate", 1, 3, 0, 0.0f, 320, 240, folder,
        "Error: Video frame rate 0 is below 1: set fps or a rate in formatFlags"},
-      {"odd width", 0, 0, 2, 0.0f, 321, 240, folder, "Error: Video frame size 321x240 must be even and not zero"},
-      {"odd height", 0, 0, 2, 0.0f, 320, 241, folder, "Error: Video frame size 320x241 must be even and not zero"},
+      {"odd width", 0, 0, 2, 0.0f, 321, 240, folder,
+       "Error: Video frame size 321x240 must be even and not zero"},
+      {"odd height", 0, 0, 2, 0.0f, 320, 241, folder,
+       "Error: Video frame size 320x241 must be even and not zero"},
       {"no width", 0, 0, 2, 0.0f, 0, 240, folder, "Error: Video frame size 0x240 must be even and not zero"},
-      {"encoder cannot create its file", 0, 0, 2, 0.0f, 320, 240, temp_.str() + "/plain/",
-       nullptr},
+      {"encoder cannot create its file", 0, 0, 2, 0.0f, 320, 240, temp_.str() + "/plain/", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -275,8 +277,9 @@ TEST_F(VisVideoShooterTest, ParametersThatMakeNoVideoAreRefused) {
     params.formatFlags = c.formatFlags;
     params.fps = c.fps;
     params.videoDirectory = c.folder;
-    const std::string error =
-        c.error ? std::string(c.error) : "Error: Video encoder could not be created for " + c.folder + "clip.mp4";
+    const std::string error = c.error
+                                  ? std::string(c.error)
+                                  : "Error: Video encoder could not be created for " + c.folder + "clip.mp4";
 
     testing::internal::CaptureStderr();
     EXPECT_EQ(Driver_CreateVideoShooter(&params), nullptr);
@@ -314,9 +317,10 @@ TEST_F(VisVideoShooterTest, FramesThatDoNotMatchTheEncoderAreDropped) {
     shooter.ShootFrame();
     const std::string errors = testing::internal::GetCapturedStderr();
     QORVisTestHooks::SetPictureSize(0, 0);
-    EXPECT_EQ(errors.rfind("Error: Frame of 34x16 pixels in format 2 does not match the video's 32x16 in format 2\n",
-                           0),
-              0u)
+    EXPECT_EQ(
+        errors.rfind(
+            "Error: Frame of 34x16 pixels in format 2 does not match the video's 32x16 in format 2\n", 0),
+        0u)
         << errors;
     ASSERT_EQ(QORCheckTestLog::Reports().size(), 1u);
     EXPECT_EQ(QORCheckTestLog::Reports()[0].expression, "frame matches the encoder");

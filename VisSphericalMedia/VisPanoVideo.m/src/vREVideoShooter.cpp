@@ -538,8 +538,8 @@ bool vREVideoShooter::MatchesEncoder(QORPixelImage* frame) const {
     return true;
   char message[160];
   std::snprintf(message, sizeof message,
-                "Error: Frame of %dx%d pixels in format %d does not match the video's %ux%u in format %d", width,
-                height, frame->GetFormat(), options_.width, options_.height, int(QORPixelImage::kRGB));
+                "Error: Frame of %dx%d pixels in format %d does not match the video's %ux%u in format %d",
+                width, height, frame->GetFormat(), options_.width, options_.height, int(QORPixelImage::kRGB));
   PrintLine(stderr, message);
   Check_TRUE_Failed__("frame matches the encoder", __FILE__, __LINE__);
   return false;

@@ -46,8 +46,8 @@ bool SolveDirect(const std::vector<Row>& rows, int unknowns, std::vector<double>
   bool solved = false;
   size_t entries = 0;
   for (const Row& row : rows) entries += size_t(row.count) * size_t(row.count + 1) / 2;
-  cholmod_triplet* triplet = cholmod_allocate_triplet(size_t(unknowns), size_t(unknowns), entries, 1,
-                                                      CHOLMOD_REAL, &common);
+  cholmod_triplet* triplet =
+      cholmod_allocate_triplet(size_t(unknowns), size_t(unknowns), entries, 1, CHOLMOD_REAL, &common);
   cholmod_dense* rhs = cholmod_zeros(size_t(unknowns), 1, CHOLMOD_REAL, &common);
   if (triplet && rhs) {
     auto* ti = static_cast<int*>(triplet->i);
@@ -196,52 +196,52 @@ int QORParamOperator::Run(void*) {
 
     std::vector<double> sol;
     if (!SolveDirect(rows, unknowns, sol)) {
-    // Conjugate gradients on the normal equations (CGLS), with the columns
-    // scaled to unit length (a Jacobi preconditioner): triangles of very
-    // different sizes otherwise slow the solution down by orders.
-    std::vector<double> scale(unknowns, 0.0);
-    for (const Row& row : rows)
-      for (int m = 0; m < row.count; ++m) scale[row.col[m]] += row.val[m] * row.val[m];
-    for (double& value : scale) value = value > 0 ? 1.0 / std::sqrt(value) : 0.0;
-    for (Row& row : rows)
-      for (int m = 0; m < row.count; ++m) row.val[m] *= scale[row.col[m]];
+      // Conjugate gradients on the normal equations (CGLS), with the columns
+      // scaled to unit length (a Jacobi preconditioner): triangles of very
+      // different sizes otherwise slow the solution down by orders.
+      std::vector<double> scale(unknowns, 0.0);
+      for (const Row& row : rows)
+        for (int m = 0; m < row.count; ++m) scale[row.col[m]] += row.val[m] * row.val[m];
+      for (double& value : scale) value = value > 0 ? 1.0 / std::sqrt(value) : 0.0;
+      for (Row& row : rows)
+        for (int m = 0; m < row.count; ++m) row.val[m] *= scale[row.col[m]];
 
-    sol.assign(unknowns, 0.0);
-    std::vector<double> r(rows.size()), s(unknowns), p(unknowns), q(rows.size());
-    for (size_t k = 0; k < rows.size(); ++k) r[k] = rows[k].rhs;
-    auto applyT = [&](const std::vector<double>& in, std::vector<double>& out) {
-      std::fill(out.begin(), out.end(), 0.0);
-      for (size_t k = 0; k < rows.size(); ++k)
-        for (int m = 0; m < rows[k].count; ++m) out[rows[k].col[m]] += rows[k].val[m] * in[k];
-    };
-    applyT(r, s);
-    p = s;
-    double gamma = 0;
-    for (double value : s) gamma += value * value;
-    const double stop = std::max(gamma, 1e-300) * 1e-26;
-    const int maxIterations = std::max(100, 20 * unknowns);
-    int iteration = 0;
-    for (; iteration < maxIterations && gamma > stop; ++iteration) {
-      for (size_t k = 0; k < rows.size(); ++k) {
-        double sum = 0;
-        for (int m = 0; m < rows[k].count; ++m) sum += rows[k].val[m] * p[rows[k].col[m]];
-        q[k] = sum;
-      }
-      double qq = 0;
-      for (double value : q) qq += value * value;
-      if (!(qq > 0)) break;
-      const double alpha = gamma / qq;
-      for (int i = 0; i < unknowns; ++i) sol[i] += alpha * p[i];
-      for (size_t k = 0; k < rows.size(); ++k) r[k] -= alpha * q[k];
+      sol.assign(unknowns, 0.0);
+      std::vector<double> r(rows.size()), s(unknowns), p(unknowns), q(rows.size());
+      for (size_t k = 0; k < rows.size(); ++k) r[k] = rows[k].rhs;
+      auto applyT = [&](const std::vector<double>& in, std::vector<double>& out) {
+        std::fill(out.begin(), out.end(), 0.0);
+        for (size_t k = 0; k < rows.size(); ++k)
+          for (int m = 0; m < rows[k].count; ++m) out[rows[k].col[m]] += rows[k].val[m] * in[k];
+      };
       applyT(r, s);
-      double next = 0;
-      for (double value : s) next += value * value;
-      const double beta = next / gamma;
-      gamma = next;
-      for (int i = 0; i < unknowns; ++i) p[i] = s[i] + beta * p[i];
-    }
-    if (gamma > stop * 1e6) return 3;
-    for (int i = 0; i < unknowns; ++i) sol[i] *= scale[i];
+      p = s;
+      double gamma = 0;
+      for (double value : s) gamma += value * value;
+      const double stop = std::max(gamma, 1e-300) * 1e-26;
+      const int maxIterations = std::max(100, 20 * unknowns);
+      int iteration = 0;
+      for (; iteration < maxIterations && gamma > stop; ++iteration) {
+        for (size_t k = 0; k < rows.size(); ++k) {
+          double sum = 0;
+          for (int m = 0; m < rows[k].count; ++m) sum += rows[k].val[m] * p[rows[k].col[m]];
+          q[k] = sum;
+        }
+        double qq = 0;
+        for (double value : q) qq += value * value;
+        if (!(qq > 0)) break;
+        const double alpha = gamma / qq;
+        for (int i = 0; i < unknowns; ++i) sol[i] += alpha * p[i];
+        for (size_t k = 0; k < rows.size(); ++k) r[k] -= alpha * q[k];
+        applyT(r, s);
+        double next = 0;
+        for (double value : s) next += value * value;
+        const double beta = next / gamma;
+        gamma = next;
+        for (int i = 0; i < unknowns; ++i) p[i] = s[i] + beta * p[i];
+      }
+      if (gamma > stop * 1e6) return 3;
+      for (int i = 0; i < unknowns; ++i) sol[i] *= scale[i];
     }
 
     std::vector<double> uv(2 * static_cast<size_t>(N));

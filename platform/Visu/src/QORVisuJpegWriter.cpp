@@ -74,6 +74,7 @@ HRESULT QORVisuWriteJPEG(const char* path, const uint8_t* pixels, uint32_t width
   }
   qorvisu::ReplacementFile file(path);
   if (!file.stream()) return E_FAIL;
-  if (!Compress(file.stream(), pixels, width, height, bytesPerPixel, metadata ? &app1 : nullptr)) return E_FAIL;
+  if (!Compress(file.stream(), pixels, width, height, bytesPerPixel, metadata ? &app1 : nullptr))
+    return E_FAIL;
   return file.Commit() ? S_OK : E_FAIL;
 }
