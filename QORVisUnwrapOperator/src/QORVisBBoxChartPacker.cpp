@@ -1,6 +1,7 @@
 #include "QORVisBBoxChartPacker.h"
 
 #include <cmath>
+#include <limits>
 #include <new>
 #include <vector>
 
@@ -35,14 +36,22 @@ HRESULT QORVisBBoxChartPacker::Pack() {
   if (!collection_ || ratio_ < 1 || spacing_ < 0) return E_UNEXPECTED;
   const int count = collection_->Size();
   if (count == 0) return E_FAIL;
-  for (int i = 0; i < count; ++i)
-    if (!(*collection_)[i]) return E_UNEXPECTED;
+  for (int i = 0; i < count; ++i) {
+    QORVisChart* chart = (*collection_)[i];
+    if (!chart) return E_UNEXPECTED;
+    // A chart of no finite size never fits a shelf: the walk would not end.
+    if (chart->GetNbVertices() != 0 &&
+        !(std::isfinite(chart->GetWidth()) && std::isfinite(chart->GetHeight()) && chart->GetWidth() >= 0 &&
+          chart->GetHeight() >= 0))
+      return E_UNEXPECTED;
+  }
 
   collection_->SortChartsByHeight();
   side_ = std::sqrt(collection_->GetTotalArea()) * ratio_;
   HRESULT result = S_OK;
   float shelfBase = 0, shelfTop = 0, x = 0, shelfSide = side_;
   bool leftToRight = true;
+  bool missedEmptyShelf = false;
   for (int i = 0; i < count;) {
     QORVisChart* chart = (*collection_)[i];
     if (chart->GetNbVertices() == 0) {
@@ -53,7 +62,9 @@ HRESULT QORVisBBoxChartPacker::Pack() {
     // The spacing counts in every fit test, vertical and horizontal, so that
     // charts keep it between them and the half spacing added to every
     // texture coordinate stays inside the square.
-    if (shelfBase + h + spacing_ > shelfTop) shelfTop = shelfTop + h + spacing_;
+    // The shelf's top is the top of its tallest chart: a chart a little
+    // taller than the first one raises it by the difference only.
+    if (shelfBase + h + spacing_ > shelfTop) shelfTop = shelfBase + h + spacing_;
     if (shelfTop > side_) {
       side_ = shelfTop;
       result = S_FALSE;
@@ -63,12 +74,23 @@ HRESULT QORVisBBoxChartPacker::Pack() {
     // those already on it. A chart of no extent fits any empty shelf, even
     // in a square of side 0.
     if (x == 0) shelfSide = side_;
-    if (shelfSide > x + w + spacing_ || (x == 0 && w == 0 && h == 0)) {
+    bool fits = shelfSide > x + w + spacing_ || (x == 0 && w == 0 && h == 0);
+    // A chart wider than tall that missed an empty shelf once would miss
+    // every following one when the shelves cannot raise the square past
+    // its width: the square takes its width instead.
+    if (!fits && x == 0 && missedEmptyShelf) {
+      side_ = shelfSide = std::nextafter(w + spacing_, std::numeric_limits<float>::infinity());
+      result = S_FALSE;
+      fits = true;
+    }
+    if (fits) {
       const float px = leftToRight ? x : shelfSide - x - w - spacing_;
       chart->SetOffset(px > 0 ? px : 0, shelfBase);
       x += w + spacing_;
+      missedEmptyShelf = false;
       ++i;
     } else {
+      missedEmptyShelf = x == 0;
       leftToRight = !leftToRight;
       x = 0;
       shelfBase = shelfTop;

@@ -1,11 +1,15 @@
 #include "QORVisChartCollection.h"
 
 namespace {
-// Tallest first; the difference is cut to a whole number, so heights less
-// than 1 apart compare equal.
+// Tallest first; heights less than 1 apart compare equal. The difference is
+// compared, never converted: beyond the range of int that would be
+// undefined, and NaN would compare as anything.
 int CompareHeights(void* a, void* b) {
-  return static_cast<int>(static_cast<QORVisChart*>(b)->GetHeight() -
-                          static_cast<QORVisChart*>(a)->GetHeight());
+  const float difference =
+      static_cast<QORVisChart*>(b)->GetHeight() - static_cast<QORVisChart*>(a)->GetHeight();
+  if (difference >= 1) return 1;
+  if (difference <= -1) return -1;
+  return 0;
 }
 }  // namespace
 

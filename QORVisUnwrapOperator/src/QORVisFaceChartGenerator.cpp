@@ -1,8 +1,10 @@
 #include "QORVisFaceChartGenerator.h"
 
+#include <cmath>
 #include <new>
 
 #include "QOR3DFaceGPEditHelper.h"
+#include "QORCheck.h"
 #include "QORVisFaceChart.h"
 #include "QORVisUnwrapTrace.h"
 
@@ -27,8 +29,24 @@ HRESULT GenerateForRep(QOR3DCustomRep& rep, QORVisChartCollection& collection) {
                                    face, &rep, QOR3DFaceGPEditHelper::ReplaceByDuplicateIfMultiAggreg)))
         primitive = editor.GetFace();
     }
+    // A face with a vertex at infinity or NaN has no chart to give: every
+    // size made from it is infinite or NaN, and no square would hold it.
+    if (auto* face = dynamic_cast<QOR3DFaceGP*>(primitive)) {
+      for (float c : face->GetVertices())
+        if (!std::isfinite(c)) {
+          Check_TRUE_Failed__("face vertices finite", __FILE__, __LINE__);
+          return E_INVALIDARG;
+        }
+    }
     QORVisFaceChart* chart = new (std::nothrow) QORVisFaceChart(primitive, &rep);
     if (!chart) return E_OUTOFMEMORY;
+    // Finite vertices far apart can still flatten beyond what a float holds.
+    if (!std::isfinite(chart->GetWidth()) || !std::isfinite(chart->GetHeight()) ||
+        !std::isfinite(chart->GetArea())) {
+      delete chart;
+      Check_TRUE_Failed__("chart size finite", __FILE__, __LINE__);
+      return E_INVALIDARG;
+    }
     if (collection.Append(chart) != 1) {
       delete chart;
       return E_OUTOFMEMORY;

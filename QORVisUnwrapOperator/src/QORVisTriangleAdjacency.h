@@ -1,7 +1,9 @@
 // The triangles of a face primitive and, for each, the triangle across each
-// of its edges (0-1, 1-2, 2-0): -2 while not searched, -1 for none.
+// of its edges (0-1, 1-2, 2-0): -1 for none. Triangles that repeat a vertex
+// are left out.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "QORGraphicPrimitive.h"

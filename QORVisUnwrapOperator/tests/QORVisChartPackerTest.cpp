@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "QORVisBBoxChartPacker.h"
@@ -208,6 +209,59 @@ TEST(QORVisBBoxChartPacker, PlacesManyChartsApartInsideTheUnitSquare) {
             a.s1 + gap <= b.s0 || b.s1 + gap <= a.s0 || a.t1 + gap <= b.t0 || b.t1 + gap <= a.t0;
         EXPECT_TRUE(apart) << "charts " << i << " and " << j << " overlap";
       }
+    }
+  }
+}
+
+// Charts less than one unit apart in height sort as equal; the shelf then
+// rises to the top of its tallest chart, not by a whole chart more.
+TEST(QORVisBBoxChartPacker, AShelfIsAsTallAsItsTallestChart) {
+  QORVisChartCollection collection;
+  auto* a = new BoxChart(4, 10);
+  auto* b = new BoxChart(4, 10.5f);
+  auto* c = new BoxChart(4, 3);
+  collection.Append(a);
+  collection.Append(b);
+  collection.Append(c);
+  QORVisBBoxChartPacker packer(&collection);
+  ASSERT_EQ(packer.SetSquareRatio(1), S_OK);
+  ASSERT_EQ(packer.SetSpacing(0), S_OK);
+  // Side sqrt(94): a and b share the first shelf, c starts the second.
+  EXPECT_EQ(packer.Pack(), S_FALSE);
+  EXPECT_FLOAT_EQ(a->y_, 0);
+  EXPECT_FLOAT_EQ(b->y_, 0);
+  EXPECT_FLOAT_EQ(b->x_, 4);
+  EXPECT_FLOAT_EQ(c->y_, 10.5f);
+  EXPECT_FLOAT_EQ(packer.GetPackingEfficiency(), 94.0f / (13.5f * 13.5f));
+}
+
+// Charts of no finite size, or wider than tall with no height, end the
+// packing instead of stalling it.
+TEST(QORVisBBoxChartPacker, ChartsOfNoFiniteSizeEndThePacking) {
+  struct Case {
+    const char* name;
+    float w, h;
+    HRESULT expected;
+  };
+  const Case cases[] = {
+      {"NaN height", 1, std::numeric_limits<float>::quiet_NaN(), E_UNEXPECTED},
+      {"infinite height", 1, std::numeric_limits<float>::infinity(), E_UNEXPECTED},
+      {"infinite width", std::numeric_limits<float>::infinity(), 1, E_UNEXPECTED},
+      {"negative height", 1, -2, E_UNEXPECTED},
+      {"wide and flat", 5, 0, S_FALSE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QORVisChartCollection collection;
+    collection.Append(new BoxChart(2, 2));
+    auto* odd = new BoxChart(c.w, c.h);
+    collection.Append(odd);
+    QORVisBBoxChartPacker packer(&collection);
+    ASSERT_EQ(packer.SetSquareRatio(1), S_OK);
+    EXPECT_EQ(packer.Pack(), c.expected);
+    if (c.expected == S_FALSE) {
+      EXPECT_TRUE(odd->placed_);
+      EXPECT_EQ(packer.SetGlobalTextureCoordinatesOnCharts(), S_OK);
     }
   }
 }

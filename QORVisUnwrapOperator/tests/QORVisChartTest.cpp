@@ -1,6 +1,7 @@
 // Face charts, the chart collection and the face chart generator.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -295,6 +296,37 @@ TEST(QORVisChartCollection, SortsTallestFirstWithHeightsWithinOneCountedEqual) {
     for (size_t i = 0; i < c.sorted.size(); ++i)
       EXPECT_FLOAT_EQ(collection[static_cast<int>(i)]->GetHeight(), c.sorted[i]);
   }
+}
+
+// Heights far apart compare without overflow.
+TEST(QORVisChartCollection, SortsHeightsBeyondTheRangeOfInt) {
+  QORVisChartCollection collection;
+  for (float h : {1.0f, 5e9f, 3e9f, 1e30f, 2.0f}) collection.Append(new HeightChart(h));
+  collection.SortChartsByHeight();
+  const float sorted[] = {1e30f, 5e9f, 3e9f, 2.0f, 1.0f};
+  for (int i = 0; i < 5; ++i) EXPECT_FLOAT_EQ(collection[i]->GetHeight(), sorted[i]) << i;
+}
+
+// Triangles that repeat a vertex carry no surface: the chart is that of the
+// face without them, at model scale.
+TEST(QORVisFaceChart, TrianglesRepeatingAVertexAreSkipped) {
+  Ref<QOR3DFaceGP> clean(MakeCylinderPatch(10, 30, 8, 3));
+  std::vector<int> triangles = clean->GetTriangles();
+  const std::vector<std::vector<int>> degenerate = {{0, 0, 1}, {5, 9, 5}, {7, 3, 3}, {4, 4, 4}, {35, 0, 0}};
+  size_t at = 0;
+  for (const auto& t : degenerate) {
+    triangles.insert(triangles.begin() + std::ptrdiff_t(at), t.begin(), t.end());
+    at = std::min(triangles.size(), at + 12);
+  }
+  Ref<QOR3DFaceGP> dirty(new QOR3DFaceGP(clean->GetVertices(), clean->GetNormals(), triangles));
+  Ref<QORSurfacicRep> rep(new QORSurfacicRep);
+  QORVisFaceChart expected(clean.get(), rep.get());
+  QORVisFaceChart chart(dirty.get(), rep.get());
+  ASSERT_EQ(chart.GetNbVertices(), expected.GetNbVertices());
+  EXPECT_NEAR(chart.GetWidth(), expected.GetWidth(), 1e-3);
+  EXPECT_NEAR(chart.GetHeight(), expected.GetHeight(), 1e-3);
+  EXPECT_LT(chart.GetHeight(), 31);
+  ExpectIsometric(chart, *clean.get(), 1e-2);
 }
 
 TEST(QORVisFaceChartGenerator, OneChartPerPrimitiveUpToTheFirstNullRepresentation) {

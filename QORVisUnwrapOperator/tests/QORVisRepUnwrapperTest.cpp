@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -27,10 +28,12 @@ class RecordingPacker : public QORVisBBoxChartPacker {
   }
   HRESULT Pack() override {
     results.push_back(QORVisBBoxChartPacker::Pack());
+    efficiencies.push_back(GetPackingEfficiency());
     return results.back();
   }
   std::vector<float> ratios;
   std::vector<HRESULT> results;
+  std::vector<float> efficiencies;
 };
 
 // The default generator, noting the edit modes it found.
@@ -311,5 +314,57 @@ TEST(QORVisRepUnwrapper, ReportsRefusedArgumentsToTheCheckReporters) {
     EXPECT_EQ(reports[i].expression, expected[i].expression);
     EXPECT_NE(reports[i].source.find("QORVis"), std::string::npos);
     EXPECT_GT(reports[i].line, 0);
+  }
+}
+
+// The layout the bisection keeps fills its square as well as six squares
+// can fill one (2/3): a shelf is as tall as its tallest chart, not a whole
+// chart taller when its charts differ by less than one unit.
+TEST(QORVisRepUnwrapper, PacksBoxesOfNearlyEqualSidesAsTightlyAsACube) {
+  struct Case {
+    const char* name;
+    float spacing;
+    V3 box;  // sides
+  };
+  const Case cases[] = {
+      {"cube", 0, {10, 10, 10}},
+      {"sides 10, 10.4 and 10.8", 0, {10, 10.4f, 10.8f}},
+      {"sides 10, 10.4 and 10.8, spacing 0.1", 0.1f, {10, 10.4f, 10.8f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Ref<QORSurfacicRep> box(MakeSurfacicRep(MakeBoxFaces(c.box[0], c.box[1], c.box[2]), 0));
+    RecordingPacker packer;
+    QORVisRepUnwrapper unwrapper(&packer);
+    ASSERT_EQ(unwrapper.Unwrap({box.get()}, c.spacing, 0.01f), S_OK);
+    ASSERT_FALSE(packer.efficiencies.empty());
+    EXPECT_GE(packer.efficiencies.back(), 0.66f);
+    ExpectPackedApart(FaceBoxes({box.get()}), 0);
+  }
+}
+
+// A face with a vertex at infinity or NaN is refused; the representation
+// keeps its edit mode and gets no texture coordinates.
+TEST(QORVisRepUnwrapper, RefusesFacesWithInfiniteOrNaNVertices) {
+  const float kBad[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                        -std::numeric_limits<float>::infinity(), 3e38f};
+  for (float bad : kBad) {
+    SCOPED_TRACE(bad);
+    QORCheckTestLog::Start();
+    std::vector<QOR3DPlanarFaceGP*> faces = MakeCubeFaces(10);
+    std::vector<float> v{0, 0, 0, 10, 0, 0, 10, 10, 0, 0, 10, bad};
+    if (bad == 3e38f)
+      v = {0, 0, 0, 3e38f, 0, 0, 3e38f, 3e38f, 0, 0, 3e38f, 0};  // finite, flattens past float
+    faces.push_back(new QOR3DPlanarFaceGP(v, {0, 1, 2, 0, 2, 3}, {0, 0, 1}));
+    Ref<QORSurfacicRep> rep(MakeSurfacicRep(faces, 0));
+    QORVisRepUnwrapper unwrapper;
+    EXPECT_EQ(unwrapper.Unwrap({rep.get()}, 1.0f, 0.01f), E_INVALIDARG);
+    EXPECT_EQ(rep->EditMode(), 0);
+    for (int i = 0; i < rep->GetGPCount(); ++i)
+      EXPECT_TRUE(static_cast<QOR3DFaceGP*>(rep->GetGP(i))->GetTextureCoordinates().empty());
+    const auto reports = QORCheckTestLog::Reports();
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.back().expression, bad == 3e38f ? "chart size finite" : "face vertices finite");
+    QORCheckTestLog::Stop();
   }
 }

@@ -49,6 +49,16 @@ inline std::vector<QOR3DPlanarFaceGP*> MakeCubeFaces(float s) {
           MakeQuad({s, 0, 0}, {0, s, 0}, {0, 0, s}, {1, 0, 0})};
 }
 
+// The six faces of a box of sides a, b and c, each with vertices of its own.
+inline std::vector<QOR3DPlanarFaceGP*> MakeBoxFaces(float a, float b, float c) {
+  return {MakeQuad({0, 0, 0}, {0, b, 0}, {a, 0, 0}, {0, 0, -1}),
+          MakeQuad({0, 0, c}, {a, 0, 0}, {0, b, 0}, {0, 0, 1}),
+          MakeQuad({0, 0, 0}, {a, 0, 0}, {0, 0, c}, {0, -1, 0}),
+          MakeQuad({0, b, 0}, {0, 0, c}, {a, 0, 0}, {0, 1, 0}),
+          MakeQuad({0, 0, 0}, {0, 0, c}, {0, b, 0}, {-1, 0, 0}),
+          MakeQuad({a, 0, 0}, {0, b, 0}, {0, 0, c}, {1, 0, 0})};
+}
+
 // A surfacic representation of the given faces (the caller's references are
 // handed over).
 template <class Face>

@@ -112,7 +112,7 @@ TEST_F(VisMP4BoxTest, ReadsEveryKindOfBoxAndWritesItBackUnchanged) {
   VisMP4Box* inner = Find(*(*sound)[1], "wave/mp4a");
   ASSERT_NE(inner, nullptr);
   EXPECT_EQ(inner->GetContents(), nullptr);
-  EXPECT_EQ(Find(*(*sound)[1], "wave")->GetContents()->back()->name, "");
+  EXPECT_EQ(Find(*(*sound)[1], "wave")->GetContents()->back()->name, std::string(4, '\0'));
   VisMP4Box* loose = Find(tree, "moov/mp4a");
   ASSERT_NE(loose, nullptr);
   EXPECT_EQ(loose->GetContents(), nullptr);
@@ -312,4 +312,56 @@ TEST_F(VisMP4BoxTest, SaveReportsAnInputThatShrankAndASizeThatNoLongerFits) {
   big.contents.push_back(std::make_unique<VisMP4LeafBox>("free", 8, 0, uint64_t{1} << 32, &unused));
   EXPECT_EQ(Save(big, out), E_FAIL);
   EXPECT_TRUE(out.empty());
+}
+
+TEST_F(VisMP4BoxTest, NestingBeyondItsLimitIsRefused) {
+  constexpr size_t kLimit = VisMP4ContainerBox::kMaxNesting;
+  struct Case {
+    const char* what;
+    size_t depth;
+    HRESULT expected;
+  };
+  const Case cases[] = {
+      {"at the limit", kLimit, S_OK},
+      {"one level deeper", kLimit + 1, VIS_E_MP4_NESTING},
+      // 480 KB: enough to overflow the stack if every level were followed.
+      {"60,000 levels", 60000, VIS_E_MP4_NESTING},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Bytes movie = Cat({Ftyp(), NestedMoov(c.depth, Box("free", Zeros(4))), Box("mdat", Zeros(8))});
+    {
+      VisMP4File tree;
+      EXPECT_EQ(Load(movie, tree), c.expected);
+      if (c.expected == S_OK) {
+        Bytes out;
+        ASSERT_EQ(Save(tree, out), S_OK);
+        EXPECT_EQ(out, movie);
+      }
+    }
+    EXPECT_EQ(ReadFile(inputPath_), movie);
+    QORFClose(input_);
+    open_ = false;
+  }
+}
+
+TEST_F(VisMP4BoxTest, BoxTypesKeepTheirFourBytes) {
+  const std::string types[] = {std::string("ab\0d", 4), std::string("\0bcd", 4), std::string("abc\0", 4),
+                               std::string(4, '\0'), std::string("\0ov\0", 4)};
+  for (const std::string& type : types) {
+    SCOPED_TRACE(testing::PrintToString(type));
+    const Bytes odd = Cat({U32(12), Bytes(type.begin(), type.end()), Text("data")});
+    const Bytes movie =
+        Cat({Ftyp(), odd, Box("moov", Cat({Box("mvhd", Zeros(8)), odd})), Box("mdat", Zeros(8))});
+    VisMP4File tree;
+    ASSERT_EQ(Load(movie, tree), S_OK);
+    ASSERT_EQ(tree.contents.size(), 4u);
+    EXPECT_EQ(tree.contents[1]->name, type);
+    EXPECT_EQ(tree.moov->GetContents()->at(1)->name, type);
+    Bytes out;
+    ASSERT_EQ(Save(tree, out), S_OK);
+    EXPECT_EQ(out, movie);
+    QORFClose(input_);
+    open_ = false;
+  }
 }

@@ -70,6 +70,19 @@ inline Bytes Trak(const char* handler, const Bytes& descriptions, const Bytes& o
   const Bytes mdia = Box("mdia", Cat({Box("mdhd", Zeros(24)), Hdlr(handler), minf}));
   return Box("trak", Cat({Box("tkhd", Zeros(84)), mdia, extra}));
 }
+// depth "moov" boxes, each the only content of the one around it, with
+// inner as the content of the deepest.
+inline Bytes NestedMoov(size_t depth, const Bytes& inner = Bytes()) {
+  Bytes b;
+  b.reserve(8 * depth + inner.size());
+  for (size_t level = 0; level < depth; ++level) {
+    const Bytes size = U32(uint32_t(8 * (depth - level) + inner.size()));
+    b.insert(b.end(), size.begin(), size.end());
+    b.insert(b.end(), {'m', 'o', 'o', 'v'});
+  }
+  b.insert(b.end(), inner.begin(), inner.end());
+  return b;
+}
 inline Bytes Ftyp() { return Box("ftyp", Cat({Text("isom"), U32(512), Text("isommp41")})); }
 
 inline void WriteFile(const std::filesystem::path& path, const Bytes& bytes) {

@@ -170,6 +170,77 @@ TEST_F(VisSphericalMetadataServiceTest, WritesTheMetadataBoxIntoEachVideoTrack) 
   }
 }
 
+// Media data of several copy blocks, the last one partial, lands byte for
+// byte where the shifted chunk offsets say, in both layouts.
+TEST_F(VisSphericalMetadataServiceTest, LargeMediaDataIsCopiedByteForByte) {
+  Bytes media((3u << 20) + 5);
+  uint32_t seed = 12345;
+  for (uint8_t& b : media) b = uint8_t((seed = seed * 1103515245u + 12345u) >> 24);
+  const std::string xml = ExpectedXml(kDefaultSoftware);
+  const Bytes uuid = Box("uuid", Cat({Bytes(kBoxType, kBoxType + 16), Text(xml)}));
+  // The movie, with the metadata box closing each video track when given.
+  const auto movie = [&](bool moovFirst, const Bytes& extra) {
+    const auto moov = [&](uint32_t at) {
+      return Box("moov",
+                 Cat({Box("mvhd", Zeros(100)), Trak("vide", Box("avc1", Zeros(70)), Stco({at}), extra),
+                      Trak("soun", SoundDescription("mp4a", 0, Box("esds", Zeros(20))),
+                           Co64({at + 1000, uint64_t{at} + (2u << 20)}))}));
+    };
+    if (!moovFirst) return Cat({Ftyp(), Box("mdat", media), moov(uint32_t(Ftyp().size() + 8))});
+    const size_t at = Ftyp().size() + moov(0).size() + 8;
+    return Cat({Ftyp(), moov(uint32_t(at)), Box("mdat", media)});
+  };
+  for (bool moovFirst : {true, false}) {
+    SCOPED_TRACE(moovFirst ? "moov first" : "moov last");
+    const Bytes input = movie(moovFirst, Bytes());
+    WriteFile(Path("in.mp4"), input);
+    ASSERT_EQ(Inject(Params(Path("in.mp4"), Path("out.mp4"))), S_OK);
+    const Bytes out = ReadFile(Path("out.mp4"));
+    const Bytes expected = movie(moovFirst, uuid);
+    ASSERT_EQ(out.size(), expected.size());
+    EXPECT_TRUE(out == expected);  // not printed: megabytes
+    EXPECT_EQ(ReadFile(Path("in.mp4")), input);
+  }
+}
+
+// Hostile box trees: refused before anything is written, or copied with
+// every type as it stands; the input and an earlier output stay as they were.
+TEST_F(VisSphericalMetadataServiceTest, HostileBoxTreesAreRefusedOrCopiedExactly) {
+  const Bytes earlier = Text("an earlier output");
+  const std::string zeroType("ab\0d", 4);
+  const Bytes odd = Cat({U32(12), Bytes(zeroType.begin(), zeroType.end()), Text("data")});
+  // 60,000 nested "moov" boxes: 480 KB that once overflowed the stack.
+  const Bytes deep = Cat({Ftyp(), NestedMoov(60000), Box("mdat", Chunks())});
+  {
+    SCOPED_TRACE("deep nesting");
+    WriteFile(Path("in.mp4"), deep);
+    WriteFile(Path("out.mp4"), earlier);
+    EXPECT_EQ(Inject(Params(Path("in.mp4"), Path("out.mp4"))), E_FAIL);
+    EXPECT_EQ(ReadFile(Path("in.mp4")), deep);
+    EXPECT_EQ(ReadFile(Path("out.mp4")), earlier);
+  }
+  {
+    SCOPED_TRACE("zero byte in a type");
+    const Bytes movie = Movie();
+    const auto mvhd = FindAll(Walk(movie), "moov/mvhd").at(0);
+    // The odd box follows mvhd; moov grows by its size.
+    Bytes input = Cat({Bytes(movie.begin(), movie.begin() + mvhd.at + mvhd.size), odd,
+                       Bytes(movie.begin() + mvhd.at + mvhd.size, movie.end()), odd});
+    const auto moov = FindAll(Walk(movie), "moov").at(0);
+    std::copy_n(U32(uint32_t(moov.size + odd.size())).begin(), 4, input.begin() + moov.at);
+    WriteFile(Path("in.mp4"), input);
+    ASSERT_EQ(Inject(Params(Path("in.mp4"), Path("out.mp4"))), S_OK);
+    const Bytes out = ReadFile(Path("out.mp4"));
+    const auto boxes = Walk(out);
+    ASSERT_EQ(FindAll(boxes, "moov/" + zeroType).size(), 1u);
+    ASSERT_EQ(FindAll(boxes, zeroType).size(), 1u);
+    for (const Found& f : {FindAll(boxes, "moov/" + zeroType)[0], FindAll(boxes, zeroType)[0]})
+      EXPECT_EQ(Bytes(out.begin() + f.at, out.begin() + f.at + f.size), odd);
+    EXPECT_EQ(FindAll(boxes, "moov/trak/uuid").size(), 2u);
+    EXPECT_EQ(ReadFile(Path("in.mp4")), input);
+  }
+}
+
 TEST_F(VisSphericalMetadataServiceTest, InjectingAgainReplacesTheBox) {
   WriteFile(Path("in.mp4"), Movie());
   ASSERT_EQ(Inject(Params(Path("in.mp4"), Path("once.mp4"))), S_OK);

@@ -79,8 +79,9 @@ TEST_F(VisVideoShooterSettingsTest, PresetsGiveFrameSizeAndRate) {
     EXPECT_EQ(options.tuning.str(), "zerolatency");
     EXPECT_EQ(options.quality, 23);
     EXPECT_EQ(shooter.GetOutputFile().str(), temp_.str() + (c.spherical ? "/clip_temp.mp4" : "/clip.mp4"));
-    // The encoder needs a rate; without one frames are shot but not encoded.
+    // The encoder needs a rate; without one the shooter is refused.
     EXPECT_EQ(shooter.HasEncoder(), c.rate >= 1.0f);
+    EXPECT_EQ(shooter.GetCreationStatus(), c.rate >= 1.0f ? S_OK : E_INVALIDARG);
   }
 }
 

@@ -12,6 +12,7 @@
 
 #include "QORCheck.h"
 #include "QOREvent.h"
+#include "QORMMVideoEncoder.h"
 #include "QORPixelImage.h"
 #include "QORSupport.h"
 #include "QORTestSupport.h"
@@ -179,21 +180,192 @@ TEST_F(VisVideoShooterTest, SphericalVideoCarriesTheSphericalMetadata) {
   EXPECT_TRUE(QORCheckTestLog::Reports().empty());
 }
 
-TEST_F(VisVideoShooterTest, FailedMetadataInjectionLeavesNoFinalFileAndNoTemporaryOne) {
+// A recording whose metadata cannot be injected is kept as the planar video
+// it is, under the final name when that can be taken, with the error
+// reported.
+TEST_F(VisVideoShooterTest, FailedMetadataInjectionKeepsThePlanarVideo) {
+  struct Case {
+    const char* what;
+    bool directory;  // the final name is a folder; else a link to a missing folder
+    const char* kept;
+  };
+  const Case cases[] = {
+      {"the final name cannot be written, but can be taken", false, "clip.mp4"},
+      {"the final name is a folder", true, "clip_temp.mp4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(temp_.path());
+    fs::create_directories(temp_.path());
+    QORCheckTestLog::Start();
+    VisVideoShooter::Parameters params = ImageOnly(32, 16);
+    params.spherical = 1;
+    params.sphericalPreset = 32;
+    params.formatFlags = 0;
+    if (c.directory)
+      fs::create_directories(File("clip.mp4"));
+    else
+      fs::create_symlink(File("missing/clip.mp4"), File("clip.mp4"));
+    QOREvent event;
+    std::string errors;
+    {
+      VisVideoShooter shooter(params);
+      shooter.ShootFrame();
+      shooter.ShootFrame();
+      testing::internal::CaptureStderr();
+      shooter.GenerateVideo(&event);
+      errors = testing::internal::GetCapturedStderr();
+    }
+    EXPECT_TRUE(event.IsSignaled());
+    EXPECT_EQ(errors.rfind("Error: Spherical metadata could not be injected (0x80004005); the video is kept "
+                           "without it as " +
+                               File(c.kept) + "\n",
+                           0),
+              0u)
+        << errors;
+    ASSERT_EQ(QORCheckTestLog::Reports().size(), 1u);
+    EXPECT_EQ(QORCheckTestLog::Reports()[0].expression, "SUCCEEDED(InjectMetadata())");
+    ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(File(c.kept))));
+    const VideoInfo info = Probe(File(c.kept));
+    EXPECT_EQ(info.codec, "h264");
+    EXPECT_EQ(info.width, 2160);
+    EXPECT_EQ(info.frames, 2);
+    EXPECT_EQ(info.projection, "");
+    if (c.directory) {
+      EXPECT_TRUE(fs::is_directory(File("clip.mp4")));
+    } else {
+      EXPECT_FALSE(fs::exists(File("clip_temp.mp4")));
+    }
+  }
+}
+
+// Parameters that make no video, and an encoder that cannot be made, are
+// refused when the shooter is created, with the reason on standard error:
+// no shooter records nothing and then signals its end.
+TEST_F(VisVideoShooterTest, ParametersThatMakeNoVideoAreRefused) {
+  std::ofstream(File("plain")) << "a file";
+  struct Case {
+    const char* what;
+    uint8_t spherical;
+    uint32_t preset, formatFlags;
+    float fps;
+    uint32_t width, height;
+    std::string folder;
+    const char* error;
+  };
+  const std::string folder = Folder();
+  const Case cases[] = {
+      {"default rate 0", 0, 0, 0, 0.0f, 320, 240, folder,
+       "Error: Video frame rate 0 is below 1: set fps or a rate in formatFlags"},
+      {"fps below 1", 0, 0, 0, 0.5f, 320, 240, folder,
+       "Error: Video frame rate 0 is below 1: set fps or a rate in formatFlags"},
+      {"360-degree preset without a rate", 1, 3, 0, 0.0f, 320, 240, folder,
+       "Error: Video frame rate 0 is below 1: set fps or a rate in formatFlags"},
+      {"odd width", 0, 0, 2, 0.0f, 321, 240, folder,
+       "Error: Video frame size 321x240 must be even and not zero"},
+      {"odd height", 0, 0, 2, 0.0f, 320, 241, folder,
+       "Error: Video frame size 320x241 must be even and not zero"},
+      {"no width", 0, 0, 2, 0.0f, 0, 240, folder, "Error: Video frame size 0x240 must be even and not zero"},
+      {"encoder cannot create its file", 0, 0, 2, 0.0f, 320, 240, temp_.str() + "/plain/", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QORCheckTestLog::Start();
+    VisVideoShooter::Parameters params = ImageOnly(c.width, c.height);
+    params.spherical = c.spherical;
+    params.sphericalPreset = c.preset;
+    params.formatFlags = c.formatFlags;
+    params.fps = c.fps;
+    params.videoDirectory = c.folder;
+    const std::string error = c.error
+                                  ? std::string(c.error)
+                                  : "Error: Video encoder could not be created for " + c.folder + "clip.mp4";
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Driver_CreateVideoShooter(&params), nullptr);
+    std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find(error + "\n"), std::string::npos) << errors;
+
+    // Through the facade: creation is reported, and the end is not signalled.
+    QORCheckTestLog::Start();
+    QOREvent event;
+    testing::internal::CaptureStderr();
+    {
+      VisVideoShooter shooter(params);
+      shooter.ShootFrame();
+      shooter.GenerateVideo(&event);
+    }
+    errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find(error + "\n"), std::string::npos) << errors;
+    EXPECT_FALSE(event.IsSignaled());
+    EXPECT_TRUE(Reported("m_impl"));
+    EXPECT_FALSE(fs::exists(c.folder + "clip.mp4"));
+    EXPECT_FALSE(fs::exists(c.folder + "clip_temp.mp4"));
+  }
+}
+
+// A frame that is not what the encoder codes is dropped with an error
+// rather than read past its pixels.
+TEST_F(VisVideoShooterTest, FramesThatDoNotMatchTheEncoderAreDropped) {
   VisVideoShooter::Parameters params = ImageOnly(32, 16);
-  params.spherical = 1;
-  params.sphericalPreset = 32;
-  params.formatFlags = 0;
-  fs::create_directories(File("clip.mp4"));  // the final file cannot be written
-  QOREvent event;
+  params.formatFlags = 0x102;  // TIFF frames
+  params.fps = 10.0f;
   {
     VisVideoShooter shooter(params);
+    QORVisTestHooks::SetPictureSize(34, 16);
+    testing::internal::CaptureStderr();
     shooter.ShootFrame();
-    shooter.GenerateVideo(&event);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    QORVisTestHooks::SetPictureSize(0, 0);
+    EXPECT_EQ(
+        errors.rfind(
+            "Error: Frame of 34x16 pixels in format 2 does not match the video's 32x16 in format 2\n", 0),
+        0u)
+        << errors;
+    ASSERT_EQ(QORCheckTestLog::Reports().size(), 1u);
+    EXPECT_EQ(QORCheckTestLog::Reports()[0].expression, "frame matches the encoder");
+    EXPECT_FALSE(fs::exists(File("clip_Frame0.tif")));
+    shooter.ShootFrame();  // the dropped frame was not counted
+    EXPECT_TRUE(fs::exists(File("clip_Frame0.tif")));
+    shooter.GenerateVideo(nullptr);
   }
-  EXPECT_TRUE(event.IsSignaled());
-  EXPECT_TRUE(fs::is_directory(File("clip.mp4")));
-  EXPECT_FALSE(fs::exists(File("clip_temp.mp4")));
+  EXPECT_EQ(Probe(File("clip.mp4")).frames, 1);
+}
+
+// The encoder's failures while recording are reported, not passed over.
+TEST_F(VisVideoShooterTest, EncoderFailuresWhileRecordingAreReported) {
+  struct Case {
+    const char* what;
+    int addFrameFrom;
+    bool finalizeFails;
+    const char* expression;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"a frame is refused", 2, false, "SUCCEEDED(encoder->AddFrame(pixels))",
+       "Error: Video encoder failed to add the frame\n"},
+      {"the video cannot be finalized", 0, true, "SUCCEEDED(encoder->FinalizeVideo())",
+       "Error: Video could not be finalized: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(temp_.path());
+    QORCheckTestLog::Start();
+    VisVideoShooter::Parameters params = ImageOnly(32, 16);
+    params.formatFlags = 2;
+    QORMMVideoEncoderTestHooks::SetFailures(c.addFrameFrom, c.finalizeFails);
+    testing::internal::CaptureStderr();
+    {
+      VisVideoShooter shooter(params);
+      shooter.ShootFrame();
+      shooter.ShootFrame();
+      shooter.GenerateVideo(nullptr);
+    }
+    const std::string errors = testing::internal::GetCapturedStderr();
+    QORMMVideoEncoderTestHooks::SetFailures(0, false);
+    EXPECT_NE(errors.find(c.error), std::string::npos) << errors;
+    EXPECT_TRUE(Reported(c.expression));
+  }
 }
 
 TEST_F(VisVideoShooterTest, ImageOnlyShooterWritesFramesAndNoVideo) {

@@ -10,6 +10,10 @@
 
 #include "QORTypes.h"
 
+// Load's answer for a file whose container boxes nest deeper than
+// VisMP4ContainerBox::kMaxNesting.
+constexpr HRESULT VIS_E_MP4_NESTING = static_cast<HRESULT>(0x80040201);
+
 class VisMP4Box;
 using VisMP4BoxList = std::vector<std::unique_ptr<VisMP4Box>>;
 
@@ -46,7 +50,7 @@ class VisMP4Box {
   uint64_t Size() const { return headerSize + contentSize; }
   uint64_t ContentStart() const { return position + headerSize; }
 
-  std::string name;
+  std::string name;         // the four type bytes as they stand, zero bytes included
   uint32_t headerSize = 0;  // 8, 16, or 0 for the file root
   uint64_t contentSize = 0;
   uint64_t position = 0;  // of the box's first byte in the input file

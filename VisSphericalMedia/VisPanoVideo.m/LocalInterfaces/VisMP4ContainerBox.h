@@ -1,5 +1,11 @@
 // A box whose content is a prefix, copied unchanged, followed by child
 // boxes, which it owns.
+//
+// Every operation on the tree recurses once per level, so a file decides the
+// depth of the call stack: containers nest at most kMaxNesting levels below
+// the file root, and Load refuses a deeper file with VIS_E_MP4_NESTING. Real
+// movies nest about ten levels ("moov", "trak", "mdia", "minf", "stbl",
+// "stsd", a sound description, "wave", ...).
 #pragma once
 
 #include "VisMP4Box.h"
@@ -9,8 +15,11 @@ class VisMP4ContainerBox : public VisMP4Box {
   VisMP4ContainerBox() = default;
   ~VisMP4ContainerBox() override;
 
+  static constexpr uint32_t kMaxNesting = 32;
+
   // As the base, then the prefix and the children; E_FAIL when the prefix
-  // or a child does not fit the box.
+  // or a child does not fit the box, VIS_E_MP4_NESTING when a child
+  // container would stand deeper than kMaxNesting.
   HRESULT Load(uint32_t file, uint64_t position, uint64_t end) override;
   HRESULT Save(uint32_t input, uint32_t output, int32_t delta) override;
   void Resize() override;
@@ -21,6 +30,7 @@ class VisMP4ContainerBox : public VisMP4Box {
 
   uint32_t prefixSize = 0;  // bytes between the header and the first child
   VisMP4BoxList contents;
+  uint32_t nesting = 0;  // levels below the file root: 1 for a top-level box
 
  protected:
   // Reads the boxes between start and end into contents.

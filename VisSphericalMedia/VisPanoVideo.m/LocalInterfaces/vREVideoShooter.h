@@ -20,6 +20,10 @@
 
 class vREVideoShooter final : public VisVideoShooterImpl {
  public:
+  // Reports (standard error and the check reporter) parameters that cannot
+  // make a video and an encoder that could not be created; the shooter is
+  // then built but GetCreationStatus fails, and Driver_CreateVideoShooter
+  // hands out no such shooter.
   explicit vREVideoShooter(const VisVideoShooter::Parameters& params);
   ~vREVideoShooter() override;
   vREVideoShooter(const vREVideoShooter&) = delete;
@@ -38,6 +42,10 @@ class vREVideoShooter final : public VisVideoShooterImpl {
   bool HasEncoder() const { return encoder_ != nullptr; }
   uint32_t GetFrameCount() const { return frameCounter_; }
   uint32_t GetDeferredSteps() const { return params_.deferredSteps; }
+  // S_OK; E_INVALIDARG for a video without a rate of 1 or more or with a
+  // frame size that is zero or odd; E_FAIL when the encoder could not be
+  // created.
+  HRESULT GetCreationStatus() const { return creationStatus_; }
 
  private:
   void Shoot();
@@ -49,7 +57,13 @@ class vREVideoShooter final : public VisVideoShooterImpl {
   void PrepareOffscreenSupport(bool deferred);
   HRESULT CompositeManualLayers(QORPixelImage* frame);
   void WriteTiffFrame(QORPixelImage* frame);
-  void InjectSphericalMetadata();
+  // True when the frame is what the encoder codes; reported otherwise.
+  bool MatchesEncoder(QORPixelImage* frame) const;
+  HRESULT InjectSphericalMetadata();
+  // Keeps the finalized 360-degree recording whose metadata could not be
+  // injected: the planar video under the final name, or the temporary file
+  // when that name cannot be taken.
+  void KeepPlanarVideo(HRESULT injected);
   void ReleaseLayers();
 
   VisVideoShooter::Parameters params_;
@@ -68,4 +82,5 @@ class vREVideoShooter final : public VisVideoShooterImpl {
   VisRef<QORPixelImage> offscreenImage_;
   VisRef<QORVisInfiniteEnvGroundOverload> groundOverload_;
   uint8_t imageOnly_ = 0;
+  HRESULT creationStatus_ = S_OK;
 };

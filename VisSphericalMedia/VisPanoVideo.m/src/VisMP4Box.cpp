@@ -15,7 +15,9 @@ HRESULT VisMP4Box::Load(uint32_t file, uint64_t at, uint64_t end) {
   char raw[4];
   RETURN_IF_FAILED(VisMP4Stream::ReadU32(file, size32));
   RETURN_IF_FAILED(VisMP4Stream::Read(file, raw, sizeof raw));
-  name.assign(raw, strnlen(raw, sizeof raw));
+  // Every type keeps its four bytes: one cut at a zero byte would be written
+  // back as another type.
+  name.assign(raw, sizeof raw);
   uint64_t size = size32;
   if (size32 == 1) {
     if (end - at < 16) return E_FAIL;

@@ -16,13 +16,17 @@ HRESULT VisMP4ContainerBox::LoadContents(uint32_t file, uint64_t start, uint64_t
     RETURN_IF_FAILED(VisMP4Stream::Seek(file, at));
     RETURN_IF_FAILED(VisMP4Stream::ReadU32(file, size32));
     RETURN_IF_FAILED(VisMP4Stream::Read(file, raw, sizeof raw));
-    const std::string childName(raw, strnlen(raw, sizeof raw));
+    const std::string childName(raw, sizeof raw);
     // A 12-byte "mp4a" is the QuickTime atom inside "wave", not a description.
     std::unique_ptr<VisMP4Box> child;
-    if (!VisMP4Names::IsContainer(childName) || (childName == "mp4a" && size32 == 12))
+    if (!VisMP4Names::IsContainer(childName) || (childName == "mp4a" && size32 == 12)) {
       child = std::make_unique<VisMP4LeafBox>();
-    else
-      child = std::make_unique<VisMP4ContainerBox>();
+    } else {
+      if (nesting >= kMaxNesting) return VIS_E_MP4_NESTING;
+      auto container = std::make_unique<VisMP4ContainerBox>();
+      container->nesting = nesting + 1;
+      child = std::move(container);
+    }
     RETURN_IF_FAILED(child->Load(file, at, end));
     at += child->Size();  // at least 8: Load refuses smaller boxes
     contents.push_back(std::move(child));

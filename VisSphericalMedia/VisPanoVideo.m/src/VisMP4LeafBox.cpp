@@ -48,16 +48,24 @@ HRESULT VisMP4LeafBox::SaveChunkOffsets(uint32_t input, uint32_t output, int32_t
   if (tableSize > contentSize) return E_FAIL;
   RETURN_IF_FAILED(VisMP4Stream::WriteU32(output, versionAndFlags));
   RETURN_IF_FAILED(VisMP4Stream::WriteU32(output, count));
-  for (uint32_t i = 0; i < count; ++i) {
-    if (width == 4) {
-      uint32_t offset = 0;
-      RETURN_IF_FAILED(VisMP4Stream::ReadU32(input, offset));
-      RETURN_IF_FAILED(VisMP4Stream::WriteU32(output, offset + static_cast<uint32_t>(delta)));
-    } else {
+  // The entries are shifted a block at a time: one file call per entry would
+  // cost more than the copy of the media data.
+  constexpr uint32_t kBlockEntries = 4096;
+  uint8_t block[kBlockEntries * 8];
+  for (uint32_t done = 0; done < count;) {
+    const uint32_t n = count - done < kBlockEntries ? count - done : kBlockEntries;
+    RETURN_IF_FAILED(VisMP4Stream::Read(input, block, n * width));
+    for (uint32_t i = 0; i < n; ++i) {
+      uint8_t* entry = block + size_t{i} * width;
       uint64_t offset = 0;
-      RETURN_IF_FAILED(VisMP4Stream::ReadU64(input, offset));
-      RETURN_IF_FAILED(VisMP4Stream::WriteU64(output, offset + static_cast<uint64_t>(int64_t{delta})));
+      for (uint32_t k = 0; k < width; ++k) offset = offset << 8 | entry[k];
+      // 4-byte entries wrap in 32 bits; 8-byte ones take delta with its sign.
+      offset = width == 4 ? uint64_t{static_cast<uint32_t>(offset + static_cast<uint32_t>(delta))}
+                          : offset + static_cast<uint64_t>(int64_t{delta});
+      for (uint32_t k = 0; k < width; ++k) entry[k] = static_cast<uint8_t>(offset >> (8 * (width - 1 - k)));
     }
+    RETURN_IF_FAILED(VisMP4Stream::Write(output, block, n * width));
+    done += n;
   }
   // Bytes after the table keep the box as long as its header says.
   return VisMP4Stream::Copy(input, output, contentSize - tableSize);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <limits>
-#include <vector>
+#include <memory>
 
 #include "QORFile.h"
 
@@ -59,13 +59,16 @@ HRESULT VisMP4Stream::WriteU64(uint32_t file, uint64_t value) {
 }
 
 HRESULT VisMP4Stream::Copy(uint32_t input, uint32_t output, uint64_t size) {
-  constexpr uint64_t kBlock = 64ull * 1024 * 1024;
+  // Blocks of 1 MiB stay in the caches between the read and the write, and
+  // the buffer is never filled before it is read into.
+  constexpr uint64_t kBlock = uint64_t{1} << 20;
   if (size == 0) return S_OK;
-  std::vector<uint8_t> buffer(static_cast<size_t>(std::min(size, kBlock)));
+  const auto capacity = static_cast<size_t>(std::min(size, kBlock));
+  const std::unique_ptr<uint8_t[]> buffer(new uint8_t[capacity]);
   while (size > 0) {
-    const auto n = static_cast<uint32_t>(std::min<uint64_t>(size, buffer.size()));
-    RETURN_IF_FAILED(Read(input, buffer.data(), n));
-    RETURN_IF_FAILED(Write(output, buffer.data(), n));
+    const auto n = static_cast<uint32_t>(std::min<uint64_t>(size, capacity));
+    RETURN_IF_FAILED(Read(input, buffer.get(), n));
+    RETURN_IF_FAILED(Write(output, buffer.get(), n));
     size -= n;
   }
   return S_OK;

@@ -124,7 +124,9 @@ HRESULT VisSphericalMetadataService::InjectMetadata() {
     if (QORFSeek(input.get(), 0, QORFOriginEnd) != QORLibSuccess ||
         QORFTell(input.get(), &length) != QORLibSuccess || length == 0)
       return E_FAIL;
-    RETURN_IF_FAILED(tree.Load(input.get(), 0, length));
+    // Whatever the reason a movie cannot be read (a box that does not fit,
+    // containers nested too deep), the service answers E_FAIL.
+    if (FAILED(tree.Load(input.get(), 0, length))) return E_FAIL;
 
     const VisMP4LeafBox box("uuid", 8, 0, payload.size(), payload.data());
     if (!tree.InjectSphericalBox(input.get(), box)) return E_FAIL;

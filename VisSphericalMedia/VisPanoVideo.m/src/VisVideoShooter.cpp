@@ -1,5 +1,6 @@
 #include "VisVideoShooter.h"
 
+#include <memory>
 #include <new>
 
 #include "QORCheck.h"
@@ -34,7 +35,11 @@ HRESULT VisVideoShooterImpl::SetManualCompositingLayers(
 extern "C" VisVideoShooterImpl* Driver_CreateVideoShooter(const VisVideoShooter::Parameters* params) {
   if (!params) return nullptr;
   try {
-    return new vREVideoShooter(*params);
+    // Parameters that make no video, or an encoder that could not be made,
+    // were reported by the shooter: no shooter pretends to record.
+    std::unique_ptr<vREVideoShooter> shooter(new vREVideoShooter(*params));
+    if (FAILED(shooter->GetCreationStatus())) return nullptr;
+    return shooter.release();
   } catch (const std::bad_alloc&) {
     return nullptr;
   }

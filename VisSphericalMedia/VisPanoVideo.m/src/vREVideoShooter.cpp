@@ -156,7 +156,31 @@ vREVideoShooter::vREVideoShooter(const VisVideoShooter::Parameters& params) : pa
     if (params_.spherical) file += "_temp";
     file += ".mp4";
     outputFile_ = QORString(file);
-    encoder_.reset(CreateEncoder(options_, outputFile_, params_.videoDirectory));
+    // A shooter that cannot code its frames would record nothing and still
+    // end as if it had: such parameters are refused before any file is made.
+    char message[160];
+    if (!(options_.frameRate >= 1.0f)) {
+      std::snprintf(message, sizeof message,
+                    "Error: Video frame rate %g is below 1: set fps or a rate in formatFlags",
+                    double(options_.frameRate));
+      PrintLine(stderr, message);
+      Check_TRUE_Failed__("frameRate >= 1", __FILE__, __LINE__);
+      creationStatus_ = E_INVALIDARG;
+    } else if (options_.width == 0 || options_.height == 0 || options_.width % 2 || options_.height % 2) {
+      std::snprintf(message, sizeof message, "Error: Video frame size %ux%u must be even and not zero",
+                    options_.width, options_.height);
+      PrintLine(stderr, message);
+      Check_TRUE_Failed__("width and height even and not zero", __FILE__, __LINE__);
+      creationStatus_ = E_INVALIDARG;
+    } else {
+      encoder_.reset(CreateEncoder(options_, outputFile_, params_.videoDirectory));
+      if (!encoder_) {
+        const std::string text = "Error: Video encoder could not be created for " + file;
+        PrintLine(stderr, text.c_str());
+        Check_Pointer_Failed__("encoder", __FILE__, __LINE__);
+        creationStatus_ = E_FAIL;
+      }
+    }
   }
 }
 
@@ -237,7 +261,13 @@ void vREVideoShooter::Shoot() {
     Check_TRUE_Failed__("SUCCEEDED(compositingError)", __FILE__, __LINE__, "Error Compositing");
     return;
   }
-  if (encoder_ && frame->GetPixelsToRead()) encoder_->AddFrame(frame->GetPixelsToRead());
+  if (encoder_ && frame->GetPixelsToRead()) {
+    if (!MatchesEncoder(frame.get())) return;
+    if (FAILED(encoder_->AddFrame(frame->GetPixelsToRead()))) {
+      PrintLine(stderr, "Error: Video encoder failed to add the frame");
+      Check_TRUE_Failed__("SUCCEEDED(encoder->AddFrame(pixels))", __FILE__, __LINE__);
+    }
+  }
   if (testHarness || ((params_.formatFlags & 0x100) && !params_.spherical)) WriteTiffFrame(frame.get());
   frame.reset();
   ++frameCounter_;
@@ -499,24 +529,63 @@ void vREVideoShooter::WriteTiffFrame(QORPixelImage* frame) {
   }
 }
 
+bool vREVideoShooter::MatchesEncoder(QORPixelImage* frame) const {
+  // The encoder reads width x height x 3 bytes whatever it is handed.
+  int width = 0, height = 0;
+  frame->GetSize(width, height);
+  if (frame->GetFormat() == QORPixelImage::kRGB && width >= 0 && height >= 0 &&
+      uint32_t(width) == options_.width && uint32_t(height) == options_.height)
+    return true;
+  char message[160];
+  std::snprintf(message, sizeof message,
+                "Error: Frame of %dx%d pixels in format %d does not match the video's %ux%u in format %d",
+                width, height, frame->GetFormat(), options_.width, options_.height, int(QORPixelImage::kRGB));
+  PrintLine(stderr, message);
+  Check_TRUE_Failed__("frame matches the encoder", __FILE__, __LINE__);
+  return false;
+}
+
 void vREVideoShooter::GenerateVideo(QOREvent* event) {
   offscreenSupport_.reset();
   offscreenImage_.reset();
   if (encoder_ && !testHarness) {
-    encoder_->FinalizeVideo();
-    if (params_.spherical) {
-      InjectSphericalMetadata();
-      const std::string temp = folder_.str() + params_.videoName.str() + "_temp" + ".mp4";
-      QORDeleteFile(temp.c_str());
+    if (FAILED(encoder_->FinalizeVideo())) {
+      const std::string text = "Error: Video could not be finalized: " + outputFile_.str();
+      PrintLine(stderr, text.c_str());
+      Check_TRUE_Failed__("SUCCEEDED(encoder->FinalizeVideo())", __FILE__, __LINE__);
+    } else if (params_.spherical) {
+      const HRESULT injected = InjectSphericalMetadata();
+      if (SUCCEEDED(injected)) {
+        const std::string temp = folder_.str() + params_.videoName.str() + "_temp" + ".mp4";
+        QORDeleteFile(temp.c_str());
+      } else {
+        KeepPlanarVideo(injected);
+      }
     }
   }
   if (event) event->Signal();
 }
 
-void vREVideoShooter::InjectSphericalMetadata() {
+HRESULT vREVideoShooter::InjectSphericalMetadata() {
   VisSphericalMetadataService::InputParams input;
   input.inputPath = QORString(folder_.str() + params_.videoName.str() + "_temp" + ".mp4");
   input.outputPath = QORString(folder_.str() + params_.videoName.str() + ".mp4");
   VisSphericalMetadataService service(input);
-  service.InjectMetadata();
+  return service.InjectMetadata();
+}
+
+void vREVideoShooter::KeepPlanarVideo(HRESULT injected) {
+  const std::string temp = folder_.str() + params_.videoName.str() + "_temp" + ".mp4";
+  const std::string finalName = folder_.str() + params_.videoName.str() + ".mp4";
+  char code[16];
+  std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(injected));
+  // The recording is worth more than its metadata: a failed injection never
+  // costs the video. A partial output of the injection is replaced.
+  std::string text = std::string("Error: Spherical metadata could not be injected (") + code + "); ";
+  if (std::rename(temp.c_str(), finalName.c_str()) == 0)
+    text += "the video is kept without it as " + finalName;
+  else
+    text += "the video is kept without it as " + temp;
+  PrintLine(stderr, text.c_str());
+  Check_TRUE_Failed__("SUCCEEDED(InjectMetadata())", __FILE__, __LINE__);
 }

@@ -5,7 +5,6 @@
 
 #include "QORCheck.h"
 #include "QORMMMetadataImage360.h"
-#include "QORMMMetadataXMPStreaming.h"
 #include "QORPixelImage.h"
 #include "QORSupport.h"
 #include "QORViewpoint.h"
@@ -100,15 +99,12 @@ void vREImageShooter::WritePicture(QORPixelImage* iLatlong) {
     return;
   }
   const char* path = m_path.CastToCharPtr();
-  iLatlong->WriteToFile("JPEG", path);
-
   Held<VisPanoramaMetadataXMP> metadata(
       new VisPanoramaMetadataXMP(kPanoramaNamespace, QORMMMetadataImage360::GetPrototype()));
   metadata->SetPrefix("GPano");
   metadata->SetData("ProjectionType", "equirectangular");
   metadata->SetData("UsePanoramaViewer", uint8_t(1));
-
-  QORMMMetadataXMPStreaming streaming;
-  streaming.OpenFile(path, true);
-  streaming.WriteXMP(metadata.get());
+  // The XMP segment is written with the picture: adding it afterwards would
+  // read the finished file back and write it whole again.
+  iLatlong->WriteToFile("JPEG", path, metadata.get());
 }

@@ -41,3 +41,14 @@ class QOR_MM_API QORMMVideoEncoder {
 // the caller writes into (informative).
 QOR_MM_API QORMMVideoEncoder* CreateEncoder(const QORMMVideoEncoderOptions& options, const QORString& file,
                                             const QORUnicodeString& directory);
+
+// Test hook of the encoder stand-in: encoders fail AddFrame from the frame of
+// number addFrameFrom on (1 = the first; 0, the default, never) and fail
+// FinalizeVideo when finalizeFails is set. Off until a test sets it.
+class QOR_MM_API QORMMVideoEncoderTestHooks {
+ public:
+  static void SetFailures(int addFrameFrom, bool finalizeFails);
+
+ private:
+  QORMMVideoEncoderTestHooks() = delete;
+};

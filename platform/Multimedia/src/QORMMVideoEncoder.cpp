@@ -7,9 +7,13 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <atomic>
 #include <memory>
 
 namespace {
+
+std::atomic<int> failAddFrameFrom{0};
+std::atomic<bool> failFinalize{false};
 
 class LibavEncoder final : public QORMMVideoEncoder {
  public:
@@ -58,6 +62,7 @@ class LibavEncoder final : public QORMMVideoEncoder {
   HRESULT AddFrame(const unsigned char* pixels) override {
     if (!pixels) return E_POINTER;
     if (!open_) return E_FAIL;
+    if (failAddFrameFrom > 0 && next_ + 1 >= failAddFrameFrom) return E_FAIL;
     if (av_frame_make_writable(frame_) < 0) return E_FAIL;
     const uint8_t* source[1] = {pixels};
     const int stride[1] = {width_ * 3};
@@ -72,6 +77,7 @@ class LibavEncoder final : public QORMMVideoEncoder {
     open_ = false;
     const bool trailer = av_write_trailer(format_) >= 0;
     const bool closed = avio_closep(&format_->pb) >= 0;
+    if (failFinalize) return E_FAIL;
     return SUCCEEDED(flushed) && trailer && closed ? S_OK : E_FAIL;
   }
 
@@ -113,6 +119,11 @@ class LibavEncoder final : public QORMMVideoEncoder {
 }  // namespace
 
 QORMMVideoEncoder::~QORMMVideoEncoder() = default;
+
+void QORMMVideoEncoderTestHooks::SetFailures(int addFrameFrom, bool finalizeFails) {
+  failAddFrameFrom = addFrameFrom;
+  failFinalize = finalizeFails;
+}
 
 QORMMVideoEncoder* CreateEncoder(const QORMMVideoEncoderOptions& options, const QORString& file,
                                  const QORUnicodeString&) {

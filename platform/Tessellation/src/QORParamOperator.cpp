@@ -1,5 +1,7 @@
 #include "QORParamOperator.h"
 
+#include <cholmod.h>
+
 #include <algorithm>
 #include <cmath>
 #include <new>
@@ -24,6 +26,66 @@ struct Row {
   int count = 0;
   double rhs = 0;
 };
+
+// Solves the least-squares system of rows through a sparse Cholesky
+// factorization of its normal equations (CHOLMOD, fill-reducing ordering):
+// its cost grows about linearly with the mesh, where iterations grow with
+// the mesh's diameter. False when the factorization cannot be made (memory,
+// or a matrix that is not definite); sol is then untouched.
+bool SolveDirect(const std::vector<Row>& rows, int unknowns, std::vector<double>& sol) {
+  cholmod_common common;
+  cholmod_start(&common);
+  common.print = 0;
+  common.error_handler = nullptr;
+  // AMD and the simplicial factorization: the supernodal one and the
+  // nested-dissection orderings run worker threads that spin on a busy
+  // machine, and a surface mesh gives them little to share.
+  common.nmethods = 1;
+  common.method[0].ordering = CHOLMOD_AMD;
+  common.supernodal = CHOLMOD_SIMPLICIAL;
+  bool solved = false;
+  size_t entries = 0;
+  for (const Row& row : rows) entries += size_t(row.count) * size_t(row.count + 1) / 2;
+  cholmod_triplet* triplet =
+      cholmod_allocate_triplet(size_t(unknowns), size_t(unknowns), entries, 1, CHOLMOD_REAL, &common);
+  cholmod_dense* rhs = cholmod_zeros(size_t(unknowns), 1, CHOLMOD_REAL, &common);
+  if (triplet && rhs) {
+    auto* ti = static_cast<int*>(triplet->i);
+    auto* tj = static_cast<int*>(triplet->j);
+    auto* tx = static_cast<double*>(triplet->x);
+    auto* b = static_cast<double*>(rhs->x);
+    size_t k = 0;
+    // Upper triangle of A^T A, and A^T rhs.
+    for (const Row& row : rows)
+      for (int m = 0; m < row.count; ++m) {
+        b[row.col[m]] += row.val[m] * row.rhs;
+        for (int n = 0; n < row.count; ++n) {
+          if (row.col[m] > row.col[n]) continue;
+          if (row.col[m] == row.col[n] && n < m) continue;
+          ti[k] = row.col[m], tj[k] = row.col[n], tx[k] = row.val[m] * row.val[n];
+          ++k;
+        }
+      }
+    triplet->nnz = k;
+    cholmod_sparse* matrix = cholmod_triplet_to_sparse(triplet, k, &common);
+    cholmod_factor* factor = matrix ? cholmod_analyze(matrix, &common) : nullptr;
+    if (factor && cholmod_factorize(matrix, factor, &common) && common.status == CHOLMOD_OK) {
+      cholmod_dense* x = cholmod_solve(CHOLMOD_A, factor, rhs, &common);
+      if (x) {
+        const auto* values = static_cast<const double*>(x->x);
+        sol.assign(values, values + unknowns);
+        solved = true;
+        cholmod_free_dense(&x, &common);
+      }
+    }
+    cholmod_free_factor(&factor, &common);
+    cholmod_free_sparse(&matrix, &common);
+  }
+  cholmod_free_dense(&rhs, &common);
+  cholmod_free_triplet(&triplet, &common);
+  cholmod_finish(&common);
+  return solved;
+}
 
 }  // namespace
 
@@ -132,41 +194,55 @@ int QORParamOperator::Run(void*) {
     // A vertex held only by flat triangles would have no place of its own.
     if (rows.empty() || std::count(shaped.begin(), shaped.end(), 0) != 0) return 2;
 
-    // Conjugate gradients on the normal equations (CGLS).
-    std::vector<double> sol(unknowns, 0.0), r(rows.size()), s(unknowns), p(unknowns), q(rows.size());
-    for (size_t k = 0; k < rows.size(); ++k) r[k] = rows[k].rhs;
-    auto applyT = [&](const std::vector<double>& in, std::vector<double>& out) {
-      std::fill(out.begin(), out.end(), 0.0);
-      for (size_t k = 0; k < rows.size(); ++k)
-        for (int m = 0; m < rows[k].count; ++m) out[rows[k].col[m]] += rows[k].val[m] * in[k];
-    };
-    applyT(r, s);
-    p = s;
-    double gamma = 0;
-    for (double value : s) gamma += value * value;
-    const double stop = std::max(gamma, 1e-300) * 1e-26;
-    const int maxIterations = std::max(100, 20 * unknowns);
-    int iteration = 0;
-    for (; iteration < maxIterations && gamma > stop; ++iteration) {
-      for (size_t k = 0; k < rows.size(); ++k) {
-        double sum = 0;
-        for (int m = 0; m < rows[k].count; ++m) sum += rows[k].val[m] * p[rows[k].col[m]];
-        q[k] = sum;
-      }
-      double qq = 0;
-      for (double value : q) qq += value * value;
-      if (!(qq > 0)) break;
-      const double alpha = gamma / qq;
-      for (int i = 0; i < unknowns; ++i) sol[i] += alpha * p[i];
-      for (size_t k = 0; k < rows.size(); ++k) r[k] -= alpha * q[k];
+    std::vector<double> sol;
+    if (!SolveDirect(rows, unknowns, sol)) {
+      // Conjugate gradients on the normal equations (CGLS), with the columns
+      // scaled to unit length (a Jacobi preconditioner): triangles of very
+      // different sizes otherwise slow the solution down by orders.
+      std::vector<double> scale(unknowns, 0.0);
+      for (const Row& row : rows)
+        for (int m = 0; m < row.count; ++m) scale[row.col[m]] += row.val[m] * row.val[m];
+      for (double& value : scale) value = value > 0 ? 1.0 / std::sqrt(value) : 0.0;
+      for (Row& row : rows)
+        for (int m = 0; m < row.count; ++m) row.val[m] *= scale[row.col[m]];
+
+      sol.assign(unknowns, 0.0);
+      std::vector<double> r(rows.size()), s(unknowns), p(unknowns), q(rows.size());
+      for (size_t k = 0; k < rows.size(); ++k) r[k] = rows[k].rhs;
+      auto applyT = [&](const std::vector<double>& in, std::vector<double>& out) {
+        std::fill(out.begin(), out.end(), 0.0);
+        for (size_t k = 0; k < rows.size(); ++k)
+          for (int m = 0; m < rows[k].count; ++m) out[rows[k].col[m]] += rows[k].val[m] * in[k];
+      };
       applyT(r, s);
-      double next = 0;
-      for (double value : s) next += value * value;
-      const double beta = next / gamma;
-      gamma = next;
-      for (int i = 0; i < unknowns; ++i) p[i] = s[i] + beta * p[i];
+      p = s;
+      double gamma = 0;
+      for (double value : s) gamma += value * value;
+      const double stop = std::max(gamma, 1e-300) * 1e-26;
+      const int maxIterations = std::max(100, 20 * unknowns);
+      int iteration = 0;
+      for (; iteration < maxIterations && gamma > stop; ++iteration) {
+        for (size_t k = 0; k < rows.size(); ++k) {
+          double sum = 0;
+          for (int m = 0; m < rows[k].count; ++m) sum += rows[k].val[m] * p[rows[k].col[m]];
+          q[k] = sum;
+        }
+        double qq = 0;
+        for (double value : q) qq += value * value;
+        if (!(qq > 0)) break;
+        const double alpha = gamma / qq;
+        for (int i = 0; i < unknowns; ++i) sol[i] += alpha * p[i];
+        for (size_t k = 0; k < rows.size(); ++k) r[k] -= alpha * q[k];
+        applyT(r, s);
+        double next = 0;
+        for (double value : s) next += value * value;
+        const double beta = next / gamma;
+        gamma = next;
+        for (int i = 0; i < unknowns; ++i) p[i] = s[i] + beta * p[i];
+      }
+      if (gamma > stop * 1e6) return 3;
+      for (int i = 0; i < unknowns; ++i) sol[i] *= scale[i];
     }
-    if (gamma > stop * 1e6) return 3;
 
     std::vector<double> uv(2 * static_cast<size_t>(N));
     for (int i = 0; i < N; ++i) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "QORMMMetadataXMP.h"
 #include "QORTypes.h"
 #include "QORVisuExport.h"
 
@@ -14,3 +15,9 @@
 // file cannot be written or the size is beyond JPEG's.
 QOR_VISU_API HRESULT QORVisuWriteJPEG(const char* path, const uint8_t* pixels, uint32_t width,
                                       uint32_t height, int bytesPerPixel);
+// As above, with the XMP packet of metadata (may be null: none) in an APP1
+// segment right after the JFIF header, written as the picture is, so the
+// file is never read back. E_INVALIDARG also for a packet too large for one
+// segment.
+QOR_VISU_API HRESULT QORVisuWriteJPEG(const char* path, const uint8_t* pixels, uint32_t width,
+                                      uint32_t height, int bytesPerPixel, const QORMMMetadataXMP* metadata);

@@ -2,6 +2,7 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <string>
 
 #include "QORVisuFile.h"
 #include "jpeglib.h"
@@ -21,7 +22,8 @@ void OnJpegError(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegError*>(
 
 // Only plain data lives in this frame, so that leaving it by longjmp skips
 // no destructor.
-bool Compress(FILE* out, const uint8_t* pixels, uint32_t width, uint32_t height, int bytesPerPixel) {
+bool Compress(FILE* out, const uint8_t* pixels, uint32_t width, uint32_t height, int bytesPerPixel,
+              const std::string* app1) {
   jpeg_compress_struct info;
   JpegError error;
   info.err = jpeg_std_error(&error.base);
@@ -39,6 +41,9 @@ bool Compress(FILE* out, const uint8_t* pixels, uint32_t width, uint32_t height,
   jpeg_set_defaults(&info);
   jpeg_set_quality(&info, kJpegQuality, TRUE);
   jpeg_start_compress(&info, TRUE);
+  if (app1)
+    jpeg_write_marker(&info, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(app1->data()),
+                      static_cast<unsigned>(app1->size()));
   while (info.next_scanline < info.image_height) {
     JSAMPROW row = const_cast<JSAMPROW>(pixels + size_t(info.next_scanline) * width * bytesPerPixel);
     jpeg_write_scanlines(&info, &row, 1);
@@ -52,10 +57,24 @@ bool Compress(FILE* out, const uint8_t* pixels, uint32_t width, uint32_t height,
 
 HRESULT QORVisuWriteJPEG(const char* path, const uint8_t* pixels, uint32_t width, uint32_t height,
                          int bytesPerPixel) {
+  return QORVisuWriteJPEG(path, pixels, width, height, bytesPerPixel, nullptr);
+}
+
+HRESULT QORVisuWriteJPEG(const char* path, const uint8_t* pixels, uint32_t width, uint32_t height,
+                         int bytesPerPixel, const QORMMMetadataXMP* metadata) {
   if (!path || !*path || !pixels || width == 0 || height == 0) return E_INVALIDARG;
   if (bytesPerPixel != 1 && bytesPerPixel != 3 && bytesPerPixel != 4) return E_INVALIDARG;
+  std::string app1;
+  if (metadata) {
+    // The XMP segment: the namespace name with its zero byte, then the packet.
+    static const char kXmpSignature[] = "http://ns.adobe.com/xap/1.0/";
+    app1.assign(kXmpSignature, sizeof kXmpSignature);
+    app1 += metadata->Serialize();
+    if (app1.size() > 65535 - 2) return E_INVALIDARG;
+  }
   qorvisu::ReplacementFile file(path);
   if (!file.stream()) return E_FAIL;
-  if (!Compress(file.stream(), pixels, width, height, bytesPerPixel)) return E_FAIL;
+  if (!Compress(file.stream(), pixels, width, height, bytesPerPixel, metadata ? &app1 : nullptr))
+    return E_FAIL;
   return file.Commit() ? S_OK : E_FAIL;
 }

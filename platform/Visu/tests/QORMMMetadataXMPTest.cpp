@@ -145,3 +145,33 @@ TEST(QORMMMetadataXMPTest, RefusedStreamingLeavesFilesAlone) {
 }
 
 }  // namespace
+
+// The writer puts the record's packet in the JPEG as it writes the picture:
+// exiftool finds it, and libjpeg decodes the picture. A packet too large for
+// one segment is refused and the earlier file stays.
+TEST(QORMMMetadataXMPTest, JpegWriterEmbedsTheRecordInOnePass) {
+  if (!HaveExiftool()) GTEST_SKIP() << "exiftool is not installed (scripts/setup native)";
+  qortest::TempFolder folder("visuxmp");
+  const fs::path path = folder.path() / "pano.jpg";
+  Record record;
+  ASSERT_EQ(record.xmp->SetPrefix("GPano"), S_OK);
+  ASSERT_EQ(record.xmp->SetData("ProjectionType", "equirectangular"), S_OK);
+  ASSERT_EQ(record.xmp->SetData("UsePanoramaViewer", uint8_t(1)), S_OK);
+  const std::vector<uint8_t> pixels(size_t(32) * 16 * 3, 200);
+  ASSERT_EQ(QORVisuWriteJPEG(path.c_str(), pixels.data(), 32, 16, 3, record.xmp), S_OK);
+
+  const auto tags = Tags(path);
+  EXPECT_EQ(tags.value("XMP-GPano:ProjectionType", ""), "equirectangular") << tags;
+  EXPECT_EQ(tags.value("XMP-GPano:UsePanoramaViewer", nlohmann::json()), nlohmann::json(true)) << tags;
+  EXPECT_FALSE(tags.contains("ExifTool:Warning")) << tags;
+  int width = 0, height = 0, components = 0;
+  ASSERT_TRUE(DecodeJpeg(path.c_str(), &width, &height, &components));
+  EXPECT_EQ(width, 32);
+  EXPECT_EQ(height, 16);
+
+  const std::string before = ReadBytes(path);
+  Record large;
+  ASSERT_EQ(large.xmp->SetData("ProjectionType", std::string(70000, 'x').c_str()), S_OK);
+  EXPECT_EQ(QORVisuWriteJPEG(path.c_str(), pixels.data(), 32, 16, 3, large.xmp), E_INVALIDARG);
+  EXPECT_EQ(ReadBytes(path), before);
+}

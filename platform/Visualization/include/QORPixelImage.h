@@ -8,6 +8,8 @@
 #include "QORBaseUnknown.h"
 #include "QORVisualizationExport.h"
 
+class QORMMMetadataXMP;
+
 QOR_VIS_API extern const IID IID_QORPixelImage;
 
 class QOR_VIS_API QORPixelImage : public QORBaseUnknown {
@@ -37,6 +39,10 @@ class QOR_VIS_API QORPixelImage : public QORBaseUnknown {
   // E_NOTIMPL for another format, E_FAIL for an empty image or a file that
   // cannot be written.
   HRESULT WriteToFile(const char* format, const char* path) const;
+  // As above; a "JPEG" file carries the XMP packet of metadata (may be null),
+  // written with the picture in one pass. E_NOTIMPL for metadata in another
+  // format.
+  HRESULT WriteToFile(const char* format, const char* path, const QORMMMetadataXMP* metadata) const;
 
  protected:
   ~QORPixelImage() override;

@@ -10,6 +10,11 @@ class QOR_VIS_API QORVisTestHooks {
   // (QORPixelImage::kRGB by default; kRGBA adds an opaque alpha byte).
   static void SetPictureFormat(int format);
   static int GetPictureFormat();
+  // QORVisPrintSupport::GeneratePicture gives pictures of this size instead
+  // of the size asked for, as a kernel drawing at another scale would; 0 by
+  // 0 (the default) gives the size asked for.
+  static void SetPictureSize(int width, int height);
+  static void GetPictureSize(int& width, int& height);
   // QORVisEnvMapGenerator::CreateGPULatLongFromViewpoint gives an empty map.
   static void SetLatLongCreationFails(bool fails);
   static bool GetLatLongCreationFails();

@@ -47,6 +47,15 @@ bool QORPixelImage::Allocate(int width, int height, int format) {
 
 int QORPixelImage::GetBytesPerPixel() const { return BytesPerPixel(format_); }
 
+HRESULT QORPixelImage::WriteToFile(const char* format, const char* path,
+                                   const QORMMMetadataXMP* metadata) const {
+  if (!metadata) return WriteToFile(format, path);
+  if (!format || std::strcmp(format, "JPEG") != 0) return E_NOTIMPL;
+  if (!path || pixels_.empty()) return E_FAIL;
+  return QORVisuWriteJPEG(path, pixels_.data(), uint32_t(width_), uint32_t(height_), GetBytesPerPixel(),
+                          metadata);
+}
+
 HRESULT QORPixelImage::WriteToFile(const char* format, const char* path) const {
   if (format && std::strcmp(format, "JPEG") == 0) {
     if (!path || pixels_.empty()) return E_FAIL;

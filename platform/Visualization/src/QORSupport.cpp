@@ -124,6 +124,9 @@ int QORVisDeferredTools::GetStepCountForTest() { return deferredStepsTaken.load(
 
 QORPixelImage* QORVisPrintSupport::GeneratePicture(QORSupport* support, int width, int height) {
   if (!support || width <= 0 || height <= 0) return nullptr;
+  int forcedWidth = 0, forcedHeight = 0;
+  QORVisTestHooks::GetPictureSize(forcedWidth, forcedHeight);
+  if (forcedWidth > 0 && forcedHeight > 0) width = forcedWidth, height = forcedHeight;
   const QOR3DViewpoint* main = MainViewpoint(*support);
   if (!main) return nullptr;
   auto* picture = new QORPixelImage(width, height, QORPixelImage::kRGB);
