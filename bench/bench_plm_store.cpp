@@ -7,6 +7,7 @@
 // two through the PLM access the session commands call: open (and close) the
 // structure for edit in a session connected to "TST", and save 10,000
 // instances moved through the instance interface with the protected saver.
+// Also the making of many instances under one reference, at two sizes.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -472,6 +473,48 @@ void BM_SaveThroughPLMAccess(benchmark::State& state) {
   state.counters["rows"] = static_cast<double>(instances.size());
 }
 
+// Makes state.range(0) new instances of a part under the opened root, one
+// after the other as a request for many instances does. A scan of the
+// siblings per creation would make each of the 60,000 ten times dearer than
+// each of the 6,000.
+void BM_CreateInstancesThroughPLMAccess(benchmark::State& state) {
+  if (!Ready(state)) return;
+  ConnectedSession session(state);
+  if (!session.ok()) return;
+  QORBaseUnknown_var opened;
+  if (FAILED(OpenRootForEdit(session.bag, opened))) {
+    state.SkipWithError("open failed");
+    return;
+  }
+  const QORIPLMNavReference_var root(opened.get());
+  const std::vector<QORIPLMNavInstance_var> instances = AllInstances(opened.get());
+  QORIPLMNavReference_var part;
+  if (!root || instances.empty() || FAILED(instances.back()->GetReferenceInstanceOf(*part.put())) || !part) {
+    state.SkipWithError("no part to instantiate");
+    return;
+  }
+  const int64_t count = state.range(0);
+  std::vector<QORIPLMNavInstance_var> made;
+  made.reserve(static_cast<size_t>(count));
+  for (auto _ : state) {
+    for (int64_t i = 0; i < count; ++i) {
+      QORIPLMNavInstance_var instance;
+      if (FAILED(root->CreateInstance(part.get(), "Made", *instance.put()))) {
+        state.SkipWithError("cannot create an instance");
+        break;
+      }
+      made.push_back(std::move(instance));
+    }
+    state.PauseTiming();
+    for (const QORIPLMNavInstance_var& instance : made) root->RemoveInstance(instance.get());
+    made.clear();
+    state.ResumeTiming();
+  }
+  state.counters["perInstance"] =
+      benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate |
+                                                         benchmark::Counter::kInvert);
+}
+
 }  // namespace
 
 BENCHMARK(BM_StoreReadSubtree)->Unit(benchmark::kMillisecond);
@@ -480,5 +523,6 @@ BENCHMARK(BM_OpenThroughPLMAccess)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StoreSaveModifiedInstances)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareSqliteWriteModifiedInstances)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveThroughPLMAccess)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CreateInstancesThroughPLMAccess)->Arg(6000)->Arg(60000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
