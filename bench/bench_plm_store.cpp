@@ -1,10 +1,13 @@
 // The PLM store beside bare SQLite, in one run: reading a product structure
-// of 10,000 instances (the store's subtree read against the same query read
-// column by column through sqlite3), and saving 10,000 modified instances
+// of 10,000 instances (the store's subtree read, and the open through the PLM
+// access, against a bare indexed read of the same rows and columns through
+// sqlite3: each reference by its key, then its children through the owner
+// index, every column read in its type), and saving 10,000 modified instances
 // (the store's save against the same UPDATEs in one transaction). The same
 // two through the PLM access the session commands call: open (and close) the
 // structure for edit in a session connected to "TST", and save 10,000
 // instances moved through the instance interface with the protected saver.
+// Also the making of many instances under one reference, at two sizes.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -44,17 +47,16 @@ constexpr const char* kPassword = "bench|pass";
 constexpr const char* kContext = "ZORPADMIN.ADMIN.DEFAULT";
 constexpr const char* kSessionName = "QORPLMBench";
 
-// The store's subtree query, written out for the bare reader.
-constexpr const char* kSubtreeSql =
-    "WITH RECURSIVE sub(id) AS ("
-    " VALUES (?1)"
-    " UNION SELECT c.physical_id FROM component c JOIN sub ON c.owner = sub.id WHERE c.deleted = 0"
-    " UNION SELECT c.target FROM component c JOIN sub ON c.physical_id = sub.id WHERE c.target IS NOT NULL) "
-    "SELECT physical_id, kind, knowledge_type, late_type, display_name, revision, deleted, owner, target, "
-    "sibling_order, pos0, pos1, pos2, pos3, pos4, pos5, pos6, pos7, pos8, pos9, pos10, pos11, frozen, "
-    "rigidity, repositionability, load_mode, cad_identifier, embedded, once_instantiable, editable, "
-    "lock_holder, created, modified FROM component WHERE physical_id IN (SELECT id FROM sub)"
-    " ORDER BY physical_id <> ?1, owner, sibling_order, physical_id";
+// The bare reader's two reads: a component by its key, the children of an
+// owner through the owner index.
+#define QOR_BENCH_COLUMNS                                                                             \
+  "physical_id, kind, knowledge_type, late_type, display_name, revision, deleted, owner, target, "    \
+  "sibling_order, pos0, pos1, pos2, pos3, pos4, pos5, pos6, pos7, pos8, pos9, pos10, pos11, frozen, " \
+  "rigidity, repositionability, load_mode, cad_identifier, embedded, once_instantiable, editable, "   \
+  "lock_holder, created, modified"
+constexpr const char* kByIdSql = "SELECT " QOR_BENCH_COLUMNS " FROM component WHERE physical_id = ?1";
+constexpr const char* kByOwnerSql =
+    "SELECT " QOR_BENCH_COLUMNS " FROM component WHERE owner = ?1 AND deleted = 0 ORDER BY sibling_order";
 
 constexpr const char* kUpdateSql =
     "UPDATE component SET knowledge_type = ?3, late_type = ?4, display_name = ?5, owner = ?6, target = ?7,"
@@ -67,6 +69,8 @@ struct Fixture {
   std::filesystem::path folder;
   std::unique_ptr<QORPLMStore> store;
   QORPLMPhysicalId root;
+  // Every reference of the structure: the root, the sub-assemblies, the parts.
+  std::vector<QORPLMPhysicalId> references;
   std::string error;
 
   Fixture() {
@@ -84,6 +88,7 @@ struct Fixture {
     QORPLMSaveBatch batch;
     QORPLMComponentRow top = S::Reference("Root");
     root = top.physicalId;
+    references.push_back(root);
     batch.created.push_back(top);
     std::vector<QORPLMComponentRow> parts;
     for (int p = 0; p < kParts; ++p) {
@@ -92,9 +97,11 @@ struct Fixture {
       batch.created.push_back(S::RepInstance(part, shape, 0));
       batch.created.push_back(shape);
       parts.push_back(part);
+      references.push_back(part.physicalId);
     }
     for (int a = 0; a < kSubAssemblies; ++a) {
       QORPLMComponentRow sub = S::Reference("Sub" + std::to_string(a));
+      references.push_back(sub.physicalId);
       batch.created.push_back(S::Instance(top, sub, a, "InstSub" + std::to_string(a)));
       for (int i = 0; i < kInstancesPerSubAssembly; ++i) {
         QORPLMComponentRow inst =
@@ -169,31 +176,40 @@ void BM_BareSqliteReadSubtree(benchmark::State& state) {
   if (!Ready(state)) return;
   QORPLMSqliteConnection db = OpenBare(state);
   if (!db) return;
-  QORPLMSqliteStatement statement;
-  if (sqlite3_prepare_v2(db.get(), kSubtreeSql, -1, statement.put(), nullptr) != SQLITE_OK) {
+  QORPLMSqliteStatement byId, byOwner;
+  if (sqlite3_prepare_v2(db.get(), kByIdSql, -1, byId.put(), nullptr) != SQLITE_OK ||
+      sqlite3_prepare_v2(db.get(), kByOwnerSql, -1, byOwner.put(), nullptr) != SQLITE_OK) {
     state.SkipWithError(sqlite3_errmsg(db.get()));
     return;
   }
-  char root[QORPLMPhysicalId::kTextLength + 1];
-  TheFixture().root.ToChars(root);
+  std::vector<std::string> ids;
+  for (const QORPLMPhysicalId& id : TheFixture().references) ids.push_back(id.ToString());
   size_t rows = 0;
   for (auto _ : state) {
-    sqlite3_stmt* s = statement.get();
-    sqlite3_bind_text(s, 1, root, QORPLMPhysicalId::kTextLength, SQLITE_STATIC);
     rows = 0;
     int64_t sum = 0;
     double positions = 0;
-    while (sqlite3_step(s) == SQLITE_ROW) {
-      ++rows;
-      // Every column, in its type, as the store reads them.
-      for (int c : {0, 2, 3, 4, 7, 8, 26, 30}) {
-        benchmark::DoNotOptimize(sqlite3_column_text(s, c));
-        sum += sqlite3_column_bytes(s, c);
+    // Every column, in its type, as the store reads them.
+    const auto readRows = [&](sqlite3_stmt* s) {
+      while (sqlite3_step(s) == SQLITE_ROW) {
+        ++rows;
+        for (int c : {0, 2, 3, 4, 7, 8, 26, 30}) {
+          benchmark::DoNotOptimize(sqlite3_column_text(s, c));
+          sum += sqlite3_column_bytes(s, c);
+        }
+        for (int c : {1, 5, 6, 9, 22, 23, 24, 25, 27, 28, 29, 31, 32}) sum += sqlite3_column_int64(s, c);
+        for (int c = 10; c < 22; ++c) positions += sqlite3_column_double(s, c);
       }
-      for (int c : {1, 5, 6, 9, 22, 23, 24, 25, 27, 28, 29, 31, 32}) sum += sqlite3_column_int64(s, c);
-      for (int c = 10; c < 22; ++c) positions += sqlite3_column_double(s, c);
+      sqlite3_reset(s);
+    };
+    sqlite3_exec(db.get(), "BEGIN", nullptr, nullptr, nullptr);
+    for (const auto& id : ids) {
+      sqlite3_bind_text(byId.get(), 1, id.data(), QORPLMPhysicalId::kTextLength, SQLITE_STATIC);
+      readRows(byId.get());
+      sqlite3_bind_text(byOwner.get(), 1, id.data(), QORPLMPhysicalId::kTextLength, SQLITE_STATIC);
+      readRows(byOwner.get());
     }
-    sqlite3_reset(s);
+    sqlite3_exec(db.get(), "COMMIT", nullptr, nullptr, nullptr);
     benchmark::DoNotOptimize(sum);
     benchmark::DoNotOptimize(positions);
   }
@@ -457,6 +473,48 @@ void BM_SaveThroughPLMAccess(benchmark::State& state) {
   state.counters["rows"] = static_cast<double>(instances.size());
 }
 
+// Makes state.range(0) new instances of a part under the opened root, one
+// after the other as a request for many instances does. A scan of the
+// siblings per creation would make each of the 60,000 ten times dearer than
+// each of the 6,000.
+void BM_CreateInstancesThroughPLMAccess(benchmark::State& state) {
+  if (!Ready(state)) return;
+  ConnectedSession session(state);
+  if (!session.ok()) return;
+  QORBaseUnknown_var opened;
+  if (FAILED(OpenRootForEdit(session.bag, opened))) {
+    state.SkipWithError("open failed");
+    return;
+  }
+  const QORIPLMNavReference_var root(opened.get());
+  const std::vector<QORIPLMNavInstance_var> instances = AllInstances(opened.get());
+  QORIPLMNavReference_var part;
+  if (!root || instances.empty() || FAILED(instances.back()->GetReferenceInstanceOf(*part.put())) || !part) {
+    state.SkipWithError("no part to instantiate");
+    return;
+  }
+  const int64_t count = state.range(0);
+  std::vector<QORIPLMNavInstance_var> made;
+  made.reserve(static_cast<size_t>(count));
+  for (auto _ : state) {
+    for (int64_t i = 0; i < count; ++i) {
+      QORIPLMNavInstance_var instance;
+      if (FAILED(root->CreateInstance(part.get(), "Made", *instance.put()))) {
+        state.SkipWithError("cannot create an instance");
+        break;
+      }
+      made.push_back(std::move(instance));
+    }
+    state.PauseTiming();
+    for (const QORIPLMNavInstance_var& instance : made) root->RemoveInstance(instance.get());
+    made.clear();
+    state.ResumeTiming();
+  }
+  state.counters["perInstance"] =
+      benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate |
+                                                         benchmark::Counter::kInvert);
+}
+
 }  // namespace
 
 BENCHMARK(BM_StoreReadSubtree)->Unit(benchmark::kMillisecond);
@@ -465,5 +523,6 @@ BENCHMARK(BM_OpenThroughPLMAccess)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StoreSaveModifiedInstances)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareSqliteWriteModifiedInstances)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveThroughPLMAccess)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CreateInstancesThroughPLMAccess)->Arg(6000)->Arg(60000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

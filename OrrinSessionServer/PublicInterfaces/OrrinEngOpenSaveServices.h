@@ -95,6 +95,12 @@ class ORRIN_SESSION_API OrrinEngOpenSaveServices {
   // E_INVALIDARG unless json is a non-empty JSON object; editMode is set only
   // when "bEditMode" is present.
   static HRESULT ReadOpenOptions(const QORUnicodeString& json, bool& editMode);
+  // Opens identifier into bag and keeps it there when its open filter accepts
+  // it (root then holds it for the caller); a refused root is taken out of
+  // the bag again. S_FALSE when the refusal was recorded in errors.
+  static HRESULT OpenAndFilter(QORIAdpPLMIdentificator* identifier, bool editMode,
+                               QOROmbLifeCycleRootsBag& bag, QORBaseUnknown** root,
+                               QORUnicodeString& foundPhysicalId, OrrinSessionErrorMgr* errors);
   // Records each item of the monitor that carries an error. E_FAIL for a null
   // monitor or collector, or when the monitor cannot be iterated.
   static HRESULT SaveErrors(QORIAdpErrorMonitor* monitor, OrrinSessionErrorMgr* errors);

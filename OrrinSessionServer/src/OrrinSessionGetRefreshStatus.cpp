@@ -41,12 +41,16 @@ HRESULT OrrinSessionGetRefreshStatus::DoExecute() {
 
 HRESULT OrrinSessionGetRefreshStatus::ProcessOutput(Ovn::Parameters& out) {
   paths_.clear();
+  // Written aside and handed out whole: a step that fails leaves no result
+  // that a client could take for the answer of a failed command.
+  Ovn::Parameters staged(out);
   JSON::JOStream result;
   result.Add("status_get_refresh_status", _status == S_OK);
-  HRESULT r = Serialize(result.Stringify(), out);
-  if (!refreshStatus_.empty()) Keep(r, out.WriteStringArray("refreshStatus", refreshStatus_));
-  if (!objectsToRefresh_.empty()) Keep(r, WriteObjectsToRefresh(out));
-  if (!physicalIds_.empty()) Keep(r, out.WriteStringArray("physicalIDExistinDBNotInSession", physicalIds_));
+  HRESULT r = Serialize(result.Stringify(), staged);
+  if (!refreshStatus_.empty()) Keep(r, staged.WriteStringArray("refreshStatus", refreshStatus_));
+  if (!objectsToRefresh_.empty()) Keep(r, WriteObjectsToRefresh(staged));
+  if (!physicalIds_.empty()) Keep(r, staged.WriteStringArray("physicalIDExistinDBNotInSession", physicalIds_));
+  if (SUCCEEDED(r)) out = std::move(staged);
   return r;
 }
 

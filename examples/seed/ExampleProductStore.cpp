@@ -70,6 +70,9 @@ HRESULT ExampleProductStore::Seed(const std::filesystem::path& folder, std::stri
     batch.created.push_back(Seed::RepInstance(*part, shape, 1));
     batch.attributes.push_back({shape.physicalId, "V_nature", QORPLMValue::String("Specification")});
   }
+  // A 3D part is known by its usage, as the parts the engineering commands create.
+  for (const QORPLMComponentRow* part : {&tube, &rim, &spoke})
+    batch.attributes.push_back({part->physicalId, "V_usage", QORPLMValue::String("3DPart")});
   batch.attributes.push_back({root.physicalId, "V_Name", QORPLMValue::String("Bicycle")});
   batch.attributes.push_back(
       {root.physicalId, "V_Scale", QORPLMValue::Enumeration("V_ScaleEnum", "NormalScale")});

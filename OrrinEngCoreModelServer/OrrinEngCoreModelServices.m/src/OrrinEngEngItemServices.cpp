@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <new>
+#include <string>
+#include <unordered_set>
 
 #include "JSONStreams.h"
 #include "OrrinEngAttributesServices.h"
@@ -374,6 +376,20 @@ HRESULT OrrinEngEngItemServices::CreateEngInstance(QORPathElement* ownerPath, co
   if (hasOptions && !IsOptionAbsent(options, "nbInstances"))
     nbInstances = parsedOptions.ReadInteger("nbInstances");
   if (nbInstances < 1) return E_FAIL;
+  // A request the owner cannot hold is refused before anything is made, rather
+  // than after filling the owner up.
+  QORListPtrQORIPLMComponent existing;
+  ownerReference->ListInstances(existing);
+  if (nbInstances > QORPLMMaxInstancesPerReference - existing.Size()) {
+    if (errors)
+      errors->AddError(0, QORString(), "TooManyInstances",
+                       QORUnicodeString("nbInstances asks for " + std::to_string(nbInstances) +
+                                        " instances; the owner can hold " +
+                                        std::to_string(QORPLMMaxInstancesPerReference - existing.Size()) +
+                                        " more."),
+                       QORUnicodeString());
+    return E_INVALIDARG;
+  }
 
   const bool positioned = hasOptions && !IsOptionAbsent(options, "position");
   std::vector<std::vector<double>> positions;
@@ -418,13 +434,14 @@ HRESULT OrrinEngEngItemServices::CreateEngInstance(QORPathElement* ownerPath, co
     helper.Synchronize(ownerOccurrence.get());
     std::vector<QORIPLMNavOccurrence_var> children;
     ownerOccurrence->ListChildOccurrences(children);
+    // Looked up by object, so that many new instances are matched in one pass.
+    std::unordered_set<QORBaseUnknown*> isNew;
+    isNew.reserve(created.size());
+    for (const QORBaseUnknown_var& c : created) isNew.insert(c->GetImpl());
     for (const QORIPLMNavOccurrence_var& child : children) {
       QORIPLMNavInstance_var instance;
       child->GetInstance(*instance.put());
-      const bool isNew = std::any_of(created.begin(), created.end(), [&](const QORBaseUnknown_var& c) {
-        return SameObject(c.get(), instance.get());
-      });
-      if (!isNew) continue;
+      if (!instance || !isNew.count(instance->GetImpl())) continue;
       if (QORPathElement* path = ChildPath(ownerPath, child.get())) newPaths.push_back(path);
     }
   }

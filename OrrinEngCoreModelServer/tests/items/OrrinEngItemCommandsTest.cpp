@@ -394,6 +394,17 @@ TEST_F(OrrinEngItems, InstanceRequestsThatCannotBeServedMakeNothing) {
       ordered_json::array({{{"severity", 0},
                             {"msgId", "ECInsertNotSupported"},
                             {"msgNLS", "Inserting an Embedded Component is not allowed."}}});
+  // The root holds three instances: one more than it can take is refused
+  // before any is made, as is the largest count a client can ask for.
+  const int oneTooMany = QORPLMMaxInstancesPerReference - 2;
+  const auto tooMany = [](long long asked, long long room) {
+    return ordered_json::array({{{"severity", 0},
+                                 {"msgId", "TooManyInstances"},
+                                 {"msgNLS", "nbInstances asks for " + std::to_string(asked) +
+                                                " instances; the owner can hold " + std::to_string(room) +
+                                                " more."}}});
+  };
+  const std::string oneTooManyOptions = R"({"nbInstances": )" + std::to_string(oneTooMany) + "}";
   const struct {
     const char* name;
     IdPath owner;
@@ -404,6 +415,10 @@ TEST_F(OrrinEngItems, InstanceRequestsThatCannotBeServedMakeNothing) {
     HRESULT hr;
     ordered_json errorList;  // null: none
   } cases[] = {
+      {"OneTooMany", root_, frame_, "", oneTooManyOptions, 2, E_INVALIDARG, tooMany(oneTooMany, oneTooMany - 1)},
+      {"LargestCount", root_, frame_, "", R"({"nbInstances": 2147483647})", 2, E_INVALIDARG,
+       tooMany(2147483647, oneTooMany - 1)},
+      {"TooManyVersion1", root_, frame_, "", oneTooManyOptions, 1, E_INVALIDARG, nullptr},
       {"NoOwner", {}, frame_, "", "", 2, E_FAIL, nullptr},
       // A selection without path does not fall back on the id.
       {"SelectionWithoutPath", root_, nowhere, ExampleProductStore::kTubeId, "", 2, E_INVALIDARG, nullptr},
@@ -556,6 +571,12 @@ TEST_F(OrrinEngItems, ARepresentationIsAddedToAReferenceButNotToAThreeDPart) {
   run = RunEng("OrrinEngCreateRepresentation", onPart, 2);
   EXPECT_EQ(run.hr, E_FAIL);
   EXPECT_EQ(run.Status(), "failure");
+  // So has a 3D part of the example store.
+  Ovn::Parameters onTube;
+  WriteSelection(onTube, "selection", {ExampleProductStore::kRootId, ExampleProductStore::kFrameInstanceId, topTube_});
+  run = RunEng("OrrinEngCreateRepresentation", onTube, 2);
+  EXPECT_EQ(run.hr, E_FAIL);
+  EXPECT_EQ(run.Status(), "failure");
   // No selection.
   run = RunEng("OrrinEngCreateRepresentation", Ovn::Parameters(), 2);
   EXPECT_EQ(run.hr, E_INVALIDARG);
@@ -571,6 +592,8 @@ TEST_F(OrrinEngItems, ARepresentationIsAddedToAReferenceButNotToAThreeDPart) {
   EXPECT_EQ(shapes, (std::vector<std::string>{"Hub:SmallScale", "Wheel assembly:NormalScale"}));
   const std::string bell = part.Result().value("physical_id", std::string());
   EXPECT_EQ(Count("SELECT count(*) FROM component WHERE owner = ?1 AND kind = 2", {bell}), 1);
+  EXPECT_EQ(Count("SELECT count(*) FROM component WHERE owner = ?1 AND kind = 2", {ExampleProductStore::kTubeId}),
+            1);
 }
 
 // --- Deletions -------------------------------------------------------------------

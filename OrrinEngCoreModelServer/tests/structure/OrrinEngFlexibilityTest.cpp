@@ -153,6 +153,7 @@ TEST_F(OrrinEngFlexibility, TheQueryNeedsAContextThatDesignatesAPath) {
 TEST_F(OrrinEngFlexibility, ThePathWithoutOccurrenceGivesNothingAndSucceeds) {
   OpenExample();
   QORIPLMNavReference_var reference;
+  ASSERT_TRUE(RootOccurrence());
   ASSERT_EQ(RootOccurrence()->GetReference(*reference.put()), S_OK);
   QORPathElement_var onlyReference;
   onlyReference.attach(new QORPathElement());
@@ -186,6 +187,43 @@ TEST_F(OrrinEngFlexibility, AFirstLevelSubAssemblyBecomesFlexibleAndRigidAgain) 
   EXPECT_EQ(GetFlexible(PathTo({"Frame.1"})).Result()["status_get_flexible"], false);
   Save();
   EXPECT_EQ(StoredRigidity("Frame.1"), "1");
+}
+
+// The wheel assembly is shown twice. Each showing answers for itself: the
+// rear wheel made flexible is flexible through the rear wheel only, and each
+// lists its repositionables under itself, whichever was asked first.
+TEST_F(OrrinEngFlexibility, EachShowingOfASubAssemblyAnswersForItself) {
+  OpenExample();
+  AddToScene();
+  const CommandRun set = SetFlexible({PathTo({"Rear wheel"})}, root_, true);
+  ASSERT_EQ(set.hr, S_OK) << set.output.ToJSON();
+  EXPECT_EQ(set.Result(), (ordered_json{{"status_set_flexible", true}}));
+  const struct {
+    const char* wheel;
+    bool flexible;
+  } rows[] = {{"Rear wheel", true}, {"Front wheel", false}, {"Rear wheel", true}, {"Front wheel", false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.wheel);
+    const CommandRun run = GetFlexible(PathTo({row.wheel}));
+    ASSERT_EQ(run.hr, S_OK) << run.output.ToJSON();
+    EXPECT_EQ(run.Result(), (ordered_json{{"status_get_flexible", row.flexible}}));
+    EXPECT_EQ(Values(run), (std::vector<int32_t>{1, 1}));
+    EXPECT_EQ(IdPathsOf(run, "repositionables"),
+              (std::vector<IdPath>{PathTo({row.wheel, "Rim.1"}), PathTo({row.wheel, "Spoke.1"})}));
+  }
+
+  // A deeper occurrence is changed through itself, on the rim instance's row
+  // that both showings share: both showings of the rim answer the same.
+  const CommandRun deeper = SetFlexible({PathTo({"Front wheel", "Rim.1"})}, root_, true);
+  EXPECT_EQ(deeper.Result(), (ordered_json{{"status_set_flexible", true}}));
+  for (const char* wheel : {"Rear wheel", "Front wheel"}) {
+    SCOPED_TRACE(wheel);
+    EXPECT_EQ(GetFlexible(PathTo({wheel, "Rim.1"})).Result(), (ordered_json{{"status_get_flexible", true}}));
+  }
+  Save();
+  EXPECT_EQ(StoredRigidity("Rear wheel"), "0");
+  EXPECT_EQ(StoredRigidity("Front wheel"), "1");
+  EXPECT_EQ(StoredRigidity("Rim.1"), "0");
 }
 
 TEST_F(OrrinEngFlexibility, ADeeperOccurrenceChangesItselfAndTheRootCannotChange) {

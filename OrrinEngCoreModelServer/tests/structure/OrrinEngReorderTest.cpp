@@ -225,6 +225,7 @@ TEST_F(OrrinEngReorder, AReferenceOwnerIsReorderedWithoutSynchronisation) {
   OpenExample();
   QORPLMEngTestHooks::SetRecording(true);
   QORIPLMNavReference_var bicycle;
+  ASSERT_TRUE(RootOccurrence());
   ASSERT_EQ(RootOccurrence()->GetReference(*bicycle.put()), S_OK);
   EXPECT_EQ(OrrinEngReorderServices::Reorder(bicycle.get(), QORUnicodeString(Manual({1, 2, 0}).dump())),
             S_OK);

@@ -13,16 +13,19 @@ class OrrinEngConnectServices {
  public:
   // Connects "PLM1" with the ticket and the parts of url (protocol, host,
   // port, path) and the tenant; portivaUrl is not used. S_OK at once when
-  // connected to url already with the same ticket; another ticket is checked
-  // like a new connection. A refusal returns the provider's code and records
-  // the PLM errors in errors (when given).
+  // connected to url and tenant already with the same ticket; another ticket
+  // is checked like a new connection. Another server or tenant replaces the
+  // connection and closes the model only once the new connection is made. A
+  // refusal returns the provider's code, records the PLM errors in errors
+  // (when given) and leaves the previous connection and model as they were.
   static HRESULT Connect(const QORUnicodeString& loginTicket, const QORUnicodeString& url,
                          const QORUnicodeString& tenant, const QORUnicodeString& portivaUrl,
                          OrrinSessionErrorMgr* errors);
   // Connects "TST" with "user|password" (either part empty: taken from
   // "VEXTTarvikUser" or "VEXTTarvikPasswd") and the folder (empty: taken from
   // "NORB_VEXT_TSTPROVIDER"). E_FAIL without a folder, or when connected to
-  // that folder already; otherwise the provider's code.
+  // that folder already; otherwise the provider's code. The previous
+  // connection and its model are left only once the new one is made.
   static HRESULT ConnectTst(const QORUnicodeString& credentials, const QORUnicodeString& folder);
   // Closes the session's model (when connected) and disconnects the
   // provider. The manager lookup's failure, or the provider's code; the
@@ -39,10 +42,12 @@ class OrrinEngConnectServices {
   // The modelling session a connect creates when the process has none.
   static constexpr const char SESSION_NAME[] = "OrrinEng_ComputeServer";
 
-  // True when a provider is connected to newUrl already (currentUrl); when
-  // connected elsewhere, disconnects that provider and returns false.
-  static bool DisconnectedIfNotAlreadyConnected(const QORUnicodeString& newUrl,
-                                                const QORUnicodeString& currentUrl);
+  // Raises the contract failure of closing the model while the client's
+  // scene or view model exists; S_OK otherwise (nothing is closed).
+  static HRESULT CheckModelCanBeClosed();
+  // After a new connection was made: closes the previous connection's model
+  // and disconnects the previous provider when it is another one.
+  static void LeavePrevious(const char* previous, const char* provider);
   // Creates the session when there is none, then records the connection in
   // the server manager. The manager lookup's failure, else S_OK.
   static HRESULT RecordConnection(const QORUnicodeString& url, const QORUnicodeString& loginTicket);

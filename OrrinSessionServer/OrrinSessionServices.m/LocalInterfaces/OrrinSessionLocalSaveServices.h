@@ -15,14 +15,16 @@ class OrrinSessionErrorMgr;
 class OrrinSessionLocalSaveServices {
  public:
   // Starts a new local-save session and registers the session's editor:
-  // the platform's code. Once the editor is registered in the process (by a
+  // the platform's code, or S_FALSE when the platform's session started but
+  // the editor could not be registered (recorded in errors). Once the editor is registered in the process (by a
   // new session or a restore): S_OK with "restoreAlreadyDone" recorded in
   // errors, and nothing started.
   static HRESULT NewSession(OrrinSessionErrorMgr* errors);
 
   // Restores the last local save and registers the session's editor (also
   // when the restore failed). restored and rootPhysicalIds tell the roots
-  // that the session then holds. The restore's code, or, once the editor is
+  // that the session then holds. The restore's code (S_FALSE for a restore
+  // whose editor could not be registered, recorded in errors), or, once the editor is
   // registered in the process, S_OK with "restoreAlreadyDone" recorded in
   // errors.
   static HRESULT RestoreSession(bool& restored, std::vector<QORUnicodeString>& rootPhysicalIds,
@@ -32,7 +34,9 @@ class OrrinSessionLocalSaveServices {
   static HRESULT ExecuteLocalSave();
 
  private:
-  static void CreateAndRegisterEditor();
+  // S_OK once the editor is registered; otherwise the failure, recorded in
+  // errors (when given) as "localSaveEditorNotRegistered".
+  static HRESULT CreateAndRegisterEditor(OrrinSessionErrorMgr* errors);
   static HRESULT LocalSaveAlreadyInitialized(OrrinSessionErrorMgr* errors);
 
   OrrinSessionLocalSaveServices() = delete;

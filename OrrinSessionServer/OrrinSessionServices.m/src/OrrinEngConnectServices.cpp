@@ -11,6 +11,7 @@
 #include "QORPLMComponentServices.h"
 #include "QORPLMConnectionServices.h"
 #include "QORPLMConnectionTools.h"
+#include "OvnViewModelSharableObject.h"
 #include "QORSession.h"
 
 namespace {
@@ -58,6 +59,38 @@ QORUnicodeString EnvironmentValue(const char* name) {
   return value ? QORUnicodeString(value) : QORUnicodeString();
 }
 
+// The server URL and tenant of the last server connection made here: the
+// manager keeps the URL and ticket only, and another tenant is another store.
+struct ServerTarget {
+  QORUnicodeString url;
+  QORUnicodeString tenant;
+};
+ServerTarget& LastServerTarget() {
+  static ServerTarget target;
+  return target;
+}
+
+// The connected provider: "PLM1" before "TST"; null when none is.
+const char* ConnectedProvider() {
+  for (const char* provider : {"PLM1", "TST"}) {
+    bool connected = false;
+    if (SUCCEEDED(QORPLMConnectionServices::IsConnected(provider, connected)) && connected) return provider;
+  }
+  return nullptr;
+}
+
+// Whether the manager keeps the client's scene or view model.
+bool HoldsViewModels(OrrinISessionServerManager* manager) {
+  for (auto get : {&OrrinISessionServerManager::GetScene, &OrrinISessionServerManager::GetViewModel}) {
+    OvnViewModelSharableObject* object = nullptr;
+    if (SUCCEEDED((manager->*get)(object)) && object) {
+      object->Release();
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 HRESULT OrrinEngConnectServices::Connect(const QORUnicodeString& loginTicket, const QORUnicodeString& url,
@@ -65,16 +98,29 @@ HRESULT OrrinEngConnectServices::Connect(const QORUnicodeString& loginTicket, co
                                          OrrinSessionErrorMgr* errors) {
   const UrlParts parts = SplitUrl(url.str());
 
+  // The previous connection and its model stay until the new one is made:
+  // a refused or unreachable server changes nothing.
+  const char* previous = nullptr;
+  bool closeModel = false;
   OrrinISessionServerManager_var manager;
   if (SUCCEEDED(OrrinSessionHelper::GetOrrinISessionServerManager(*manager.put()))) {
     QORUnicodeString currentUrl;
     manager->GetServerUrl(currentUrl);
-    if (DisconnectedIfNotAlreadyConnected(url, currentUrl)) {
-      QORUnicodeString currentTicket;
-      manager->GetLoginTicket(currentTicket);
-      if (currentTicket == loginTicket) return S_OK;
-      // Another ticket for the same server is checked as at a first
-      // connection; the session's model stays open meanwhile.
+    previous = ConnectedProvider();
+    if (previous) {
+      const ServerTarget& last = LastServerTarget();
+      const bool sameStore = currentUrl == url && std::string(previous) == "PLM1" && last.url == url &&
+                             last.tenant == tenant;
+      if (sameStore) {
+        QORUnicodeString currentTicket;
+        manager->GetLoginTicket(currentTicket);
+        if (currentTicket == loginTicket) return S_OK;
+        // Another ticket for the same server is checked as at a first
+        // connection; the session's model stays open meanwhile.
+      } else {
+        closeModel = true;
+        RETURN_IF_FAILED(CheckModelCanBeClosed());
+      }
     }
   }
 
@@ -88,7 +134,9 @@ HRESULT OrrinEngConnectServices::Connect(const QORUnicodeString& loginTicket, co
   };
   const HRESULT hr = QORPLMConnectionServices::ConnectToProvider("PLM1", parameters);
   if (SUCCEEDED(hr)) {
+    if (closeModel) LeavePrevious(previous, "PLM1");
     RETURN_IF_FAILED(RecordConnection(url, loginTicket));
+    LastServerTarget() = {url, tenant};
     return hr;
   }
 
@@ -120,18 +168,29 @@ HRESULT OrrinEngConnectServices::ConnectTst(const QORUnicodeString& credentials,
   std::cout << "TSTProviderFolder is defined: " << tstFolder.str() << std::endl;
   const QORUnicodeString repository = tstFolder + "/database.xml#" + tstFolder;
 
+  const char* previous = nullptr;
   OrrinISessionServerManager_var manager;
   if (SUCCEEDED(OrrinSessionHelper::GetOrrinISessionServerManager(*manager.put()))) {
     QORUnicodeString currentUrl;
     manager->GetServerUrl(currentUrl);
-    if (DisconnectedIfNotAlreadyConnected(repository, currentUrl)) return E_FAIL;
+    previous = ConnectedProvider();
+    if (previous && currentUrl == repository) return E_FAIL;
+    if (previous) RETURN_IF_FAILED(CheckModelCanBeClosed());
   }
 
+  const QORUnicodeString published = EnvironmentValue("NORB_VEXT_TSTProvider");
+  const bool wasPublished = QORGetEnv("NORB_VEXT_TSTProvider") != nullptr;
   QORSetEnv("NORB_VEXT_TSTProvider", tstFolder.ConvertToChar());
   std::cout << "TST folder = " << tstFolder.str() << std::endl;
   const HRESULT hr = QORPLMConnectionServices::ConnectToProvider(
       "TST", user.ToQORString(), password.ToQORString(), repository.ToQORString(), "ZORPADMIN.ADMIN.DEFAULT");
-  if (SUCCEEDED(hr)) RETURN_IF_FAILED(RecordConnection(repository, QORUnicodeString()));
+  if (FAILED(hr)) {
+    // The folder still in use stays the published one.
+    if (wasPublished) QORSetEnv("NORB_VEXT_TSTProvider", published.ConvertToChar());
+    return hr;
+  }
+  if (previous) LeavePrevious(previous, "TST");
+  RETURN_IF_FAILED(RecordConnection(repository, QORUnicodeString()));
   return hr;
 }
 
@@ -166,13 +225,19 @@ HRESULT OrrinEngConnectServices::SwitchSecurityContext(const QORUnicodeString& p
                                                          securityContext.ToQORString());
 }
 
-bool OrrinEngConnectServices::DisconnectedIfNotAlreadyConnected(const QORUnicodeString& newUrl,
-                                                                const QORUnicodeString& currentUrl) {
-  const char* provider = IsConnected("PLM1") ? "PLM1" : IsConnected("TST") ? "TST" : nullptr;
-  if (!provider) return false;
-  if (currentUrl == newUrl) return true;
-  Disconnect(provider);
-  return false;
+HRESULT OrrinEngConnectServices::CheckModelCanBeClosed() {
+  OrrinISessionServerManager_var manager;
+  if (FAILED(OrrinSessionHelper::GetOrrinISessionServerManager(*manager.put()))) return S_OK;
+  // Closing the model now raises the scene's contract failure, before any
+  // connection changes.
+  if (HoldsViewModels(manager.get())) return OrrinEngOpenSaveServices::ClosePLMObjects();
+  return S_OK;
+}
+
+void OrrinEngConnectServices::LeavePrevious(const char* previous, const char* provider) {
+  OrrinEngOpenSaveServices::ClosePLMObjects();
+  if (previous && std::string(previous) != provider) QORPLMConnectionServices::Disconnect(previous);
+  std::cout << "Session closed " << std::endl;
 }
 
 HRESULT OrrinEngConnectServices::RecordConnection(const QORUnicodeString& url,

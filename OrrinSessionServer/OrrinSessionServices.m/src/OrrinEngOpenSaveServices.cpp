@@ -166,16 +166,47 @@ HRESULT OrrinEngOpenSaveServices::OpenPLMObjectWithBag(const QORUnicodeString& p
   // checked before the session's objects are closed.
   bool editMode = false;
   if (!openOptions.IsEmpty()) RETURN_IF_FAILED(ReadOpenOptions(openOptions, editMode));
-  if (closeOthers) RETURN_IF_FAILED(ClosePLMObjects());
+  if (!closeOthers) return OpenAndFilter(identifier.get(), editMode, bag, root, foundPhysicalId, errors);
 
+  OrrinISessionServerManager_var manager;
+  RETURN_IF_FAILED(OrrinSessionHelper::GetOrrinISessionServerManager(*manager.put()));
+  // The client's view still shows the model: refused before anything is read.
+  if (HoldsViewModels(manager.get())) return ClosePLMObjects();
+  if (manager->GetRootsBag()->IsEmpty() && manager->GetSecondaryRootsBag()->IsEmpty()) {
+    RETURN_IF_FAILED(ClosePLMObjects());
+    return OpenAndFilter(identifier.get(), editMode, bag, root, foundPhysicalId, errors);
+  }
+
+  // A model is open: the new object is read and filtered on its own first, so
+  // that a refusal of the store or of the filter keeps the open model and its
+  // unsaved changes.
+  {
+    QOROmbLifeCycleRootsBag trial;
+    QORBaseUnknown* trialRoot = nullptr;
+    QORUnicodeString trialId;
+    hr = OpenAndFilter(identifier.get(), editMode, trial, &trialRoot, trialId, errors);
+    if (trialRoot) trialRoot->Release();
+    trial.EmptyAll();
+    if (hr != S_OK) return hr;
+  }
+  // Accepted: the open model goes, and the object is read again from the store
+  // so that nothing of the closed model's unsaved changes carries over.
+  RETURN_IF_FAILED(ClosePLMObjects());
+  return OpenAndFilter(identifier.get(), editMode, bag, root, foundPhysicalId, errors);
+}
+
+HRESULT OrrinEngOpenSaveServices::OpenAndFilter(QORIAdpPLMIdentificator* identifier, bool editMode,
+                                                QOROmbLifeCycleRootsBag& bag, QORBaseUnknown** root,
+                                                QORUnicodeString& foundPhysicalId,
+                                                OrrinSessionErrorMgr* errors) {
   QORPLMAuthoringCompletionParameters parameters;
   parameters.SetAuthoringMode(true);
   QORPLMProtectedOpener opener(parameters);
-  RETURN_IF_FAILED(opener.AddIdentifier(identifier.get()));
+  RETURN_IF_FAILED(opener.AddIdentifier(identifier));
   const QORPLMLoadingRules rules(editMode ? QORPLMLoadingRules::kEditLoadMode
                                           : QORPLMLoadingRules::kVisualizationLoadMode);
   QORPLMComponentData data;
-  hr = opener.CompleteAndOpen(data, bag, rules);
+  HRESULT hr = opener.CompleteAndOpen(data, bag, rules);
   if (FAILED(hr)) {
     QORIAdpErrorMonitor_var monitor;
     if (errors && SUCCEEDED(opener.GetErrorMonitor(*monitor.put())) &&
@@ -184,7 +215,7 @@ HRESULT OrrinEngOpenSaveServices::OpenPLMObjectWithBag(const QORUnicodeString& p
     return hr;
   }
 
-  if (FAILED(data.GetComponent(identifier.get(), *root)) || !*root) return E_UNEXPECTED;
+  if (FAILED(data.GetComponent(identifier, *root)) || !*root) return E_UNEXPECTED;
 
   const OrrinISessionOpenFilter_var filter{*root};
   if (filter) {

@@ -24,25 +24,34 @@ void ReportAssertion(const char* text) {
 
 }  // namespace
 
-void OrrinSessionLocalSaveServices::CreateAndRegisterEditor() {
+HRESULT OrrinSessionLocalSaveServices::CreateAndRegisterEditor(OrrinSessionErrorMgr* errors) {
   QOROmyClientEditorRegistry edtRegistry;
   QORIOmyEditorStream_var stream;
   stream.attach(new OrrinSessionLocalSaveStream());
   QOROmyEditor* editor = nullptr;
-  edtRegistry.CreateEditor(kEditorName, stream.get(), QOROmyClientEditorRegistry::kEveryLocalSave, editor);
+  HRESULT hr =
+      edtRegistry.CreateEditor(kEditorName, stream.get(), QOROmyClientEditorRegistry::kEveryLocalSave, editor);
   if (!editor) {
     ReportAssertion("AssertionFailed:editor");
-    return;
-  }
-  const QOROmyEditor* registered = editor;
-  if (SUCCEEDED(edtRegistry.Register(registered))) {
-    // Only a registered editor counts: a failed registration may be tried
-    // again by the next new session or restore.
-    editorId = editor->GetId();
   } else {
-    ReportAssertion("AssertionFailed:SUCCEEDED(edtRegistry.Register((const QOROmyEditor*&)editor))");
+    const QOROmyEditor* registered = editor;
+    hr = edtRegistry.Register(registered);
+    if (SUCCEEDED(hr)) {
+      // Only a registered editor counts: a failed registration may be tried
+      // again by the next new session or restore.
+      editorId = editor->GetId();
+    } else {
+      ReportAssertion("AssertionFailed:SUCCEEDED(edtRegistry.Register((const QOROmyEditor*&)editor))");
+    }
+    editor->Release();
   }
-  editor->Release();
+  if (editorId != -1) return S_OK;
+  // Without the editor a local save would leave the session's roots out:
+  // the client is told instead of being answered that all is well.
+  if (errors)
+    errors->AddError(2, QORString(), "localSaveEditorNotRegistered",
+                     "the session's roots cannot be kept by a local save", QORUnicodeString());
+  return FAILED(hr) ? hr : E_FAIL;
 }
 
 HRESULT OrrinSessionLocalSaveServices::LocalSaveAlreadyInitialized(OrrinSessionErrorMgr* errors) {
@@ -56,7 +65,7 @@ HRESULT OrrinSessionLocalSaveServices::LocalSaveAlreadyInitialized(OrrinSessionE
 HRESULT OrrinSessionLocalSaveServices::NewSession(OrrinSessionErrorMgr* errors) {
   if (editorId != -1) return LocalSaveAlreadyInitialized(errors);
   const HRESULT r = QORPLMLocalSaveUtilities::NewSession();
-  CreateAndRegisterEditor();
+  if (FAILED(CreateAndRegisterEditor(errors)) && SUCCEEDED(r)) return S_FALSE;
   return r;
 }
 
@@ -64,8 +73,8 @@ HRESULT OrrinSessionLocalSaveServices::RestoreSession(bool& restored,
                                                       std::vector<QORUnicodeString>& rootPhysicalIds,
                                                       OrrinSessionErrorMgr* errors) {
   if (editorId != -1) return LocalSaveAlreadyInitialized(errors);
-  const HRESULT r = QORPLMLocalSaveUtilities::Restore();
-  CreateAndRegisterEditor();
+  HRESULT r = QORPLMLocalSaveUtilities::Restore();
+  if (FAILED(CreateAndRegisterEditor(errors)) && SUCCEEDED(r)) r = S_FALSE;
   if (SUCCEEDED(r)) {
     std::vector<QORUnicodeString> ids;
     if (SUCCEEDED(OrrinEngOpenSaveServices::GetRootPhysicalIds(ids)) && !ids.empty()) {

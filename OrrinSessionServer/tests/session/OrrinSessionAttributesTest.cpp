@@ -140,6 +140,7 @@ TEST_F(OrrinSessionAttributes, SelectionsThatDesignateNothingAreAnInputError) {
 }
 
 TEST_F(OrrinSessionAttributes, ReadsSeeTheSessionsOwnChanges) {
+  ASSERT_TRUE(Loaded(ExampleProductStore::kFrameId));
   ASSERT_EQ(Loaded(ExampleProductStore::kFrameId)->SetAttribute("V_usage", QORPLMValue::String("Bolted")),
             S_OK);
   const CommandRun run = GetAttributes({frame_}, R"({"engineeringVersion":["V_usage"]})");

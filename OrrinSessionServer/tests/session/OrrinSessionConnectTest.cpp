@@ -4,7 +4,10 @@
 #include <stdlib.h>
 
 #include "OrrinSessionTestSupport.h"
+#include "QORIPLMComponent.h"
+#include "QORIPLMSpace.h"
 #include "QORPLMConnectionTools.h"
+#include "QORPLMSpaceServices.h"
 #include "QORPLMStoreLocation.h"
 
 namespace orrinsessiontest {
@@ -52,6 +55,26 @@ class OrrinSessionConnection : public SessionCommandTest {
     OrrinISessionServerManager_var manager;
     EXPECT_EQ(OrrinSessionHelper::GetOrrinISessionServerManager(*manager.put()), S_OK);
     return manager;
+  }
+
+  // Renames the loaded root, an unsaved change of the open model.
+  static void RenameRoot(const char* name) {
+    QORIPLMSpace_var space;
+    ASSERT_EQ(QORPLMSpaceServices::GetResolutionSpace(QorVaultra, *space.put()), S_OK);
+    QORPLMPhysicalId id;
+    ASSERT_EQ(QORPLMPhysicalId::Parse(ExampleProductStore::kRootId, id), S_OK);
+    QORIPLMComponent_var root;
+    ASSERT_EQ(space->GetLoadedComponent(id, IID_QORIPLMComponent, root.put_void()), S_OK);
+    ASSERT_TRUE(root);
+    ASSERT_EQ(root->SetDisplayName(name), S_OK);
+  }
+
+  static std::string ConnectedFolder(const char* provider) {
+    QORUnicodeString user, context, role, organization, project, location;
+    EXPECT_EQ(QORPLMConnectionTools::GetSecurityInfos(provider, user, context, role, organization, project,
+                                                      location),
+              S_OK);
+    return location.str();
   }
 
   static constexpr const char* kHost = "plm.example.com";
@@ -153,12 +176,14 @@ TEST_F(OrrinSessionConnection, ReconnectingWithAnotherTicketChecksIt) {
   ASSERT_EQ(QORPLMTestHooks::GetConnectionRecord().size(), 1u);
   // The refusal leaves the earlier connection and its open model as they were.
   QORUnicodeString ticket;
+  ASSERT_TRUE(Manager());
   Manager()->GetLoginTicket(ticket);
   EXPECT_EQ(ticket.str(), ExampleProductStore::kLoginTicket);
   EXPECT_TRUE(IsOpened(ExampleProductStore::kRootId));
 
   const CommandRun renewed = Run("OrrinSessionConnect", 1, ServerInput("renewed-ticket"));
   EXPECT_EQ(renewed.hr, S_OK) << renewed.output.ToJSON();
+  ASSERT_TRUE(Manager());
   Manager()->GetLoginTicket(ticket);
   EXPECT_EQ(ticket.str(), "renewed-ticket");
   EXPECT_TRUE(IsOpened(ExampleProductStore::kRootId));
@@ -248,6 +273,7 @@ TEST_F(OrrinSessionConnection, TestProviderFolderComesFromTheArgumentOrTheEnviro
   ASSERT_NE(published, nullptr);
   EXPECT_EQ(std::string(published), store_.str());
   QORUnicodeString url;
+  ASSERT_TRUE(Manager());
   Manager()->GetServerUrl(url);
   EXPECT_EQ(url.str(), store_.str() + "/database.xml#" + store_.str());
 }
@@ -271,9 +297,93 @@ TEST_F(OrrinSessionConnection, ConnectingElsewhereDisconnectsAndClosesTheModelFi
   const CommandRun run = Run("OrrinSessionConnect", 1, TstInput(other.str()));
   EXPECT_EQ(run.hr, S_OK) << run.output.ToJSON();
   QORUnicodeString url;
+  ASSERT_TRUE(Manager());
   Manager()->GetServerUrl(url);
   EXPECT_EQ(url.str(), other.str() + "/database.xml#" + other.str());
   EXPECT_FALSE(IsOpened(ExampleProductStore::kRootId));
+}
+
+// A connect elsewhere that fails (a typo, another case, a wrong password, a
+// server that cannot be reached) leaves the connection, the open model and
+// its unsaved change as they were; the change is saved afterwards.
+TEST_F(OrrinSessionConnection, FailedConnectElsewhereKeepsTheConnectionAndItsModel) {
+  LoadExtension();
+  ConnectTst();
+  OpenRoot();
+  RenameRoot("Bicycle Mk II");
+  TempFolder other;
+  std::string error;
+  ASSERT_EQ(ExampleProductStore::Seed(other.path(), error), S_OK) << error;
+  const std::string typo = store_.str() + "-typo";
+  const std::string repository = store_.str() + "/database.xml#" + store_.str();
+  const struct {
+    const char* name;
+    ordered_json input;
+  } rows[] = {
+      {"folder with a typo", TstInput(typo)},
+      {"folder in another case", TstInput(Upper(store_.str()))},
+      {"wrong password", TstInput(other.str(), std::string(ExampleProductStore::kUser) + "|wrong")},
+      {"unreachable server",
+       {{"_urlVaultra", "https://nowhere.example.com/plm"}, {"_loginTicket", "t-1"}, {"_tenant", "acme"}}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const CommandRun run = Run("OrrinSessionConnect", 1, row.input);
+    EXPECT_EQ(run.hr, E_FAIL) << run.output.ToJSON();
+    EXPECT_FALSE(run.HasResult());
+    EXPECT_EQ(Run("OrrinSessionIsConnected").Result().dump(), R"({"status_isConnected":true})");
+    QORUnicodeString url;
+    ASSERT_TRUE(Manager());
+    Manager()->GetServerUrl(url);
+    EXPECT_EQ(url.str(), repository);
+    EXPECT_EQ(ConnectedFolder("TST"), store_.str());
+    EXPECT_TRUE(IsOpened(ExampleProductStore::kRootId));
+    EXPECT_EQ(Run("OrrinSessionIsModified").Result().dump(), R"({"status_isModified":true})");
+    EXPECT_STREQ(getenv("NORB_VEXT_TSTProvider"), store_.str().c_str());
+  }
+  std::error_code ec;
+  EXPECT_FALSE(std::filesystem::exists(typo, ec));
+  EXPECT_EQ(Run("OrrinSessionSave").Result().dump(), R"({"status_save":true})");
+  StoreReader reader(store_.path());
+  EXPECT_EQ(reader.Row("SELECT display_name FROM component WHERE physical_id = ?", ExampleProductStore::kRootId),
+            std::vector<std::string>{"Bicycle Mk II"});
+}
+
+// The tenant names another store of the same server: the same URL and ticket
+// with another tenant connect to that tenant's store and close the model of
+// the first; a tenant without a store is refused and changes nothing.
+TEST_F(OrrinSessionConnection, SameServerAndTicketWithAnotherTenantConnectsToThatTenant) {
+  SeedServer();
+  std::filesystem::path otherTenant;
+  ASSERT_EQ(QORPLMStoreLocation::ServerStoreFolder({"https", kHost, "8443", "plm", "OTHER"}, otherTenant), S_OK);
+  std::string error;
+  ASSERT_EQ(ExampleProductStore::Seed(otherTenant, error), S_OK) << error;
+  ASSERT_EQ(Run("OrrinSessionConnect", 1, ServerInput(ExampleProductStore::kLoginTicket)).hr, S_OK);
+  EXPECT_EQ(ConnectedFolder("PLM1"), serverStore_.string());
+  LoadExtension();
+  OpenRoot();
+
+  ordered_json input = ServerInput(ExampleProductStore::kLoginTicket);
+  input["_tenant"] = "none";
+  const CommandRun unknown = Run("OrrinSessionConnect", 1, input);
+  EXPECT_EQ(unknown.hr, E_FAIL) << unknown.output.ToJSON();
+  EXPECT_EQ(ConnectedFolder("PLM1"), serverStore_.string());
+  EXPECT_TRUE(IsOpened(ExampleProductStore::kRootId));
+
+  input["_tenant"] = "other";
+  QORPLMTestHooks::ClearRecords();
+  const CommandRun other = Run("OrrinSessionConnect", 1, input);
+  EXPECT_EQ(other.hr, S_OK) << other.output.ToJSON();
+  EXPECT_EQ(other.Result().dump(), R"({"status_connect":true})");
+  EXPECT_EQ(QORPLMTestHooks::GetConnectionRecord().size(), 1u);
+  EXPECT_EQ(ConnectedFolder("PLM1"), otherTenant.string());
+  EXPECT_FALSE(IsOpened(ExampleProductStore::kRootId));
+  EXPECT_EQ(RootCount(), 0);
+
+  // Back to the first tenant: a connection again, not the answer of the last.
+  input["_tenant"] = "acme";
+  EXPECT_EQ(Run("OrrinSessionConnect", 1, input).hr, S_OK);
+  EXPECT_EQ(ConnectedFolder("PLM1"), serverStore_.string());
 }
 
 TEST_F(OrrinSessionConnection, MissingKeysAreReportedOnTheErrorStream) {
@@ -313,6 +423,7 @@ TEST_F(OrrinSessionConnection, DisconnectClosesTheModelAndTheProvider) {
   EXPECT_EQ(run.Result().dump(), R"({"status_disconnect":true})");
   EXPECT_EQ(Run("OrrinSessionIsConnected").Result().dump(), R"({"status_isConnected":false})");
   bool connected = true;
+  ASSERT_TRUE(Manager());
   Manager()->GetConnected(connected);
   EXPECT_FALSE(connected);
   EXPECT_EQ(RootCount(), 0);

@@ -288,9 +288,13 @@ TEST_F(OrrinSessionLocalSave, AnEditorThatCannotBeRegisteredIsReportedAndTriedAg
     const std::string console = testing::internal::GetCapturedStderr();
     row.hook(S_OK);
     EXPECT_EQ(console, std::string("OrrinSessionLocalSaveServices: ") + row.assertion + "\n");
-    // The platform's session started; the editor is not there to be counted.
-    EXPECT_EQ(run.Result().dump(), R"({"status_restore":true,"bSessionRestored":false})");
-    EXPECT_EQ(run.Diagnostic().dump(), R"({"status_operation":"success"})");
+    // The platform's session started, but nothing of the session's would be
+    // saved: the client is told so.
+    EXPECT_EQ(run.Result().dump(), R"({"status_restore":false,"bSessionRestored":false})");
+    EXPECT_EQ(run.Diagnostic().dump(),
+              R"({"status_operation":"success","errorList":[{"severity":2,)"
+              R"("msgId":"localSaveEditorNotRegistered",)"
+              R"("msgNLS":"the session's roots cannot be kept by a local save"}]})");
   }
   const CommandRun registered = Restore(true);
   EXPECT_EQ(registered.Diagnostic().dump(), R"({"status_operation":"success"})");
@@ -356,6 +360,7 @@ TEST_F(OrrinSessionLocalSave, ARestoreInALaterProcessBringsTheModelAndItsChanges
   ConnectTst();
   ASSERT_EQ(Restore(true).hr, S_OK);
   OpenRoot();
+  ASSERT_TRUE(Loaded(ExampleProductStore::kFrameId));
   ASSERT_EQ(Loaded(ExampleProductStore::kFrameId)->SetDisplayName("Frame assembly (not saved yet)"), S_OK);
   ASSERT_EQ(LocalSave().Result().dump(), R"({"status_local_save":true})");
 

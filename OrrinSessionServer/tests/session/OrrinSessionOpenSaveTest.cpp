@@ -194,6 +194,77 @@ TEST_F(OrrinSessionOpenSave, FailedOpenKeepsTheOpenModel) {
   }
 }
 
+// An object the store will not open (an instance, a representation) or a
+// root its filter refuses leaves the open model and its unsaved change as
+// they were; the change is still saved afterwards.
+TEST_F(OrrinSessionOpenSave, RefusedOpenKeepsTheOpenModelAndItsChanges) {
+  LoadExtension();
+  ConnectTst();
+  OpenRoot();
+  const QORIPLMComponent_var root = Loaded(ExampleProductStore::kRootId);
+  ASSERT_TRUE(root);
+  ASSERT_EQ(root->SetDisplayName("Bicycle Mk II"), S_OK);
+  const struct {
+    const char* name;
+    const char* physicalId;
+    bool filterAccepts;
+    int version;
+    const char* errorId;
+  } rows[] = {
+      {"instance, version 2", ExampleProductStore::kFrameInstanceId, true, 2, "NotAReference"},
+      {"instance, version 1", ExampleProductStore::kFrameInstanceId, true, 1, nullptr},
+      {"representation, version 2", ExampleProductStore::kTubeShapeId, true, 2, "NotAReference"},
+      {"refused by the filter, version 2", ExampleProductStore::kFrameId, false, 2, "TestRootRefused"},
+      {"refused by the filter, version 1", ExampleProductStore::kFrameId, false, 1, nullptr},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    setFilter_(S_OK, row.filterAccepts, true);
+    const CommandRun run = Run("OrrinSessionOpen", row.version, OpenInput(row.physicalId, {{"bEditMode", true}}));
+    setFilter_(S_OK, true, false);
+    if (row.errorId) {
+      EXPECT_EQ(run.hr, S_OK) << run.output.ToJSON();
+      EXPECT_EQ(run.Result().dump(), R"({"status_open":false,"status_isOpened":false})");
+      const ordered_json diagnostic = run.Diagnostic();
+      ASSERT_TRUE(diagnostic.contains("errorList")) << run.output.ToJSON();
+      EXPECT_EQ(diagnostic["errorList"][0]["msgId"], row.errorId);
+    } else {
+      EXPECT_TRUE(FAILED(run.hr)) << run.output.ToJSON();
+      EXPECT_FALSE(run.HasResult());
+    }
+    EXPECT_TRUE(IsOpened(ExampleProductStore::kRootId));
+    EXPECT_FALSE(IsOpened(ExampleProductStore::kFrameId));
+    EXPECT_EQ(RootCount(), 1);
+    EXPECT_TRUE(IsModified());
+    const QORIPLMComponent_var kept = Loaded(ExampleProductStore::kRootId);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept.get(), root.get());
+  }
+  EXPECT_EQ(Run("OrrinSessionSave").Result().dump(), R"({"status_save":true})");
+  EXPECT_EQ(StoredNameAndRevision(ExampleProductStore::kRootId),
+            (std::vector<std::string>{"Bicycle Mk II", "2"}));
+}
+
+// An accepted open still replaces the open model, whose unsaved change is
+// dropped, not carried into the new one.
+TEST_F(OrrinSessionOpenSave, AcceptedOpenDropsTheClosedModelsChanges) {
+  LoadExtension();
+  ConnectTst();
+  OpenRoot();
+  const QORIPLMComponent_var frame = Loaded(ExampleProductStore::kFrameId);
+  ASSERT_TRUE(frame);
+  ASSERT_EQ(frame->SetDisplayName("Frame Mk II"), S_OK);
+  const CommandRun run =
+      Run("OrrinSessionOpen", 2, OpenInput(ExampleProductStore::kFrameId, {{"bEditMode", true}}));
+  ASSERT_EQ(run.hr, S_OK) << run.output.ToJSON();
+  EXPECT_EQ(run.Result()["status_open"], true);
+  EXPECT_TRUE(IsOpened(ExampleProductStore::kFrameId));
+  EXPECT_FALSE(IsOpened(ExampleProductStore::kRootId));
+  EXPECT_FALSE(IsModified());
+  EXPECT_EQ(StoredNameAndRevision(ExampleProductStore::kFrameId),
+            (std::vector<std::string>{"Frame assembly", "1"}));
+}
+
 TEST_F(OrrinSessionOpenSave, OpenRefusedByTheStoreReportsItsErrorsFromVersionTwo) {
   LoadExtension();
   ConnectTst();
@@ -258,6 +329,7 @@ TEST_F(OrrinSessionOpenSave, RefusedSaveChangesNothingAndReportsEachObject) {
   LoadExtension();
   ConnectTst();
   OpenRoot();
+  ASSERT_TRUE(Loaded(ExampleProductStore::kRootId));
   ASSERT_EQ(Loaded(ExampleProductStore::kRootId)->SetDisplayName("Bicycle Mk II"), S_OK);
   {
     // Another user locks the root meanwhile.

@@ -84,6 +84,7 @@ TEST_F(OrrinSessionRefresh, ASelectionReportsItsInstanceThenItsReference) {
 TEST_F(OrrinSessionRefresh, AReferenceChangedOnBothSidesMarksEachOfItsOccurrences) {
   OpenModel();
   ASSERT_EQ(other_->Rename(ExampleProductStore::kWheelId, "Wheel B"), S_OK);
+  ASSERT_TRUE(Loaded(ExampleProductStore::kWheelId));
   ASSERT_EQ(Loaded(ExampleProductStore::kWheelId)->SetDisplayName("Wheel C"), S_OK);
   const CommandRun run = Status({Path({ExampleProductStore::kRootId, front_})});
   ASSERT_EQ(run.hr, S_OK) << run.output.ToJSON();
@@ -171,7 +172,9 @@ TEST_F(OrrinSessionRefresh, AFailedConversionWritesNoObjectsRatherThanTooFew) {
     const CommandRun run = Status({Path({ExampleProductStore::kRootId, front_})});
     EXPECT_EQ(run.hr, row.expected);
     EXPECT_EQ(run.Status(), "failure");
-    EXPECT_EQ(Strings(run.output, "refreshStatus").size(), 3u);
+    // A failed command hands out no part of an answer.
+    EXPECT_FALSE(run.HasResult());
+    EXPECT_FALSE(run.output.Exists("refreshStatus"));
     EXPECT_FALSE(run.output.Exists("objectsToRefresh"));
   }
   OvnTestHooks::SetSelectionConversionResult(S_OK);
@@ -188,9 +191,10 @@ TEST_F(OrrinSessionRefresh, AFailedConversionIsNotHiddenByTheIdsWrittenAfterIt) 
   OvnTestHooks::SetSelectionConversionResult(S_OK);
   EXPECT_EQ(run.hr, E_OUTOFMEMORY);
   EXPECT_EQ(run.Status(), "failure");
+  EXPECT_FALSE(run.HasResult());
   EXPECT_FALSE(run.output.Exists("objectsToRefresh"));
-  EXPECT_FALSE(Strings(run.output, "refreshStatus").empty());
-  EXPECT_EQ(Strings(run.output, "physicalIDExistinDBNotInSession").size(), 2u);
+  EXPECT_FALSE(run.output.Exists("refreshStatus"));
+  EXPECT_FALSE(run.output.Exists("physicalIDExistinDBNotInSession"));
   EXPECT_EQ(Run("OrrinSessionRemoveModelFromScene").hr, S_OK);
 }
 
@@ -258,12 +262,14 @@ TEST_F(OrrinSessionRefresh, RefreshTakesWhatAnotherUserSaved) {
 TEST_F(OrrinSessionRefresh, RefreshKeepsWhatTheSessionChangedItself) {
   OpenModel();
   ASSERT_EQ(other_->Rename(ExampleProductStore::kFrameId, "Frame assembly B"), S_OK);
+  ASSERT_TRUE(Loaded(ExampleProductStore::kFrameId));
   ASSERT_EQ(Loaded(ExampleProductStore::kFrameId)->SetDisplayName("Frame assembly C"), S_OK);
   const CommandRun run =
       Refresh({Path({ExampleProductStore::kRootId, ExampleProductStore::kFrameInstanceId})});
   EXPECT_EQ(run.hr, S_OK) << run.output.ToJSON();
   EXPECT_EQ(run.Status(), "success");
   EXPECT_EQ(run.Result().dump(), R"({"status_refresh":false})");
+  ASSERT_TRUE(Loaded(ExampleProductStore::kFrameId));
   EXPECT_EQ(Loaded(ExampleProductStore::kFrameId)->GetDisplayName().str(), "Frame assembly C");
   EXPECT_EQ(Run("OrrinSessionIsModified").Result().dump(), R"({"status_isModified":true})");
 }

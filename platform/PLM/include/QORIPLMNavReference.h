@@ -9,6 +9,10 @@ class QORIPLMNavInstance;
 
 QOR_PLM_API extern const IID IID_QORIPLMNavReference;
 
+// The most instances that one reference aggregates in the store, removed
+// ones whose removal is not saved yet included.
+constexpr int32_t QORPLMMaxInstancesPerReference = 1 << 20;
+
 class QOR_PLM_API QORIPLMNavReference : public QORIPLMComponent {
  public:
   // Each appends, in sibling order, the live (not removed) objects that this
@@ -21,7 +25,8 @@ class QOR_PLM_API QORIPLMNavReference : public QORIPLMComponent {
   // Makes a new instance of instanceOf under this reference, last among its
   // siblings, at the identity position (reference for the caller). E_INVALIDARG
   // for null, a reference of another repository or one that would contain
-  // this reference (a cycle); E_FAIL when this or instanceOf is removed.
+  // this reference (a cycle); E_FAIL when this or instanceOf is removed or
+  // when this reference holds QORPLMMaxInstancesPerReference instances already.
   virtual HRESULT CreateInstance(QORIPLMNavReference* instanceOf, const QORUnicodeString& displayName,
                                  QORIPLMNavInstance*& instance) = 0;
   // Removes one of this reference's instances: it becomes Removed and is no

@@ -53,7 +53,8 @@ class QOR_PLM_API QORPLMStore {
   // QOR_PLM_E_NOT_FOUND when no such id.
   HRESULT ReadComponent(const QORPLMPhysicalId& id, QORPLMComponentRow& row);
 
-  // A component and everything below it, read in one query: the instances and
+  // A component and everything below it, read in one read transaction (one
+  // indexed read per owner): the instances and
   // representation instances it owns, the representation references it
   // aggregates, what those instances instantiate, and so on down. Each
   // component comes once (a reference instantiated twice is read once);
@@ -67,6 +68,12 @@ class QOR_PLM_API QORPLMStore {
   HRESULT ReadAttributes(const QORPLMPhysicalId& id, std::vector<QORPLMAttributeRow>& attributes);
   // The attributes of every component that ReadSubtree gives, by component then name.
   HRESULT ReadSubtreeAttributes(const QORPLMPhysicalId& root, std::vector<QORPLMAttributeRow>& attributes);
+  // Both at once, from the same reads (what an open needs), in read order:
+  // the root first, then each owner's children by order, owners breadth
+  // first; attributes grouped by component. Reaches the test seam as both
+  // operations. On failure neither vector is touched.
+  HRESULT ReadSubtreeWithAttributes(const QORPLMPhysicalId& root, std::vector<QORPLMComponentRow>& rows,
+                                    std::vector<QORPLMAttributeRow>& attributes);
 
   // Writes a batch in one transaction, as user: new rows get revision 1,
   // modified and removed rows their loaded revision plus 1 (removed rows are

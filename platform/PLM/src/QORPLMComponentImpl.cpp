@@ -1,6 +1,7 @@
 #include "QORPLMComponentImpl.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <new>
 
@@ -38,8 +39,17 @@ void QORPLMComponentCore::CommitSaved() {
   changedAttributes_.clear();
 }
 
+namespace {
+std::atomic<uint64_t> siblingOrderEpoch{0};
+}  // namespace
+
+uint64_t QORPLMComponentCore::SiblingOrderEpoch() { return siblingOrderEpoch.load(std::memory_order_relaxed); }
+
+void QORPLMComponentCore::SiblingOrdersChanged() { siblingOrderEpoch.fetch_add(1, std::memory_order_relaxed); }
+
 void QORPLMComponentCore::ResetContent(QORPLMComponentRow row, std::map<std::string, QORPLMValue> attributes,
                                        std::set<std::string> changedAttributes, QORPLMComponentState state) {
+  if (row.order != row_.order) SiblingOrdersChanged();
   // The physical id names the object in its space: it never changes.
   row.physicalId = row_.physicalId;
   row_ = std::move(row);
@@ -208,7 +218,26 @@ HRESULT QORPLMReferenceImpl::ListRepReferences(QORListPtrQORIPLMComponent& repRe
 
 void QORPLMReferenceImpl::Adopt(QORPLMRef<QORPLMInstanceImpl> instance) {
   instance->SetOwner(this);
+  const int64_t after = instance->Row().order + 1;
   instances_.push_back(std::move(instance));
+  if (nextInstanceOrder_.valid && nextInstanceOrder_.count + 1 == instances_.size()) {
+    nextInstanceOrder_.count = instances_.size();
+    nextInstanceOrder_.next = std::max(nextInstanceOrder_.next, after);
+  }
+}
+
+int64_t QORPLMReferenceImpl::NextInstanceOrder() {
+  const uint64_t epoch = SiblingOrderEpoch();
+  if (!nextInstanceOrder_.valid || nextInstanceOrder_.epoch != epoch ||
+      nextInstanceOrder_.count != instances_.size()) {
+    int64_t next = 0;
+    for (const auto& i : instances_) next = std::max(next, i->Row().order + 1);
+    nextInstanceOrder_.epoch = epoch;
+    nextInstanceOrder_.count = instances_.size();
+    nextInstanceOrder_.next = next;
+    nextInstanceOrder_.valid = true;
+  }
+  return nextInstanceOrder_.next;
 }
 
 void QORPLMReferenceImpl::Adopt(QORPLMRef<QORPLMRepInstanceImpl> repInstance) {
@@ -283,8 +312,8 @@ HRESULT QORPLMReferenceImpl::CreateInstance(QORIPLMNavReference* instanceOf,
   const QORPLMKnowledgeType* type = nullptr;
   RETURN_IF_FAILED(Repository()->GetKnowledgeType(QORPLMStoreSeed::kInstanceType, type));
   try {
-    int64_t order = 0;
-    for (const auto& i : instances_) order = std::max(order, i->Row().order + 1);
+    if (instances_.size() >= static_cast<size_t>(QORPLMMaxInstancesPerReference)) return E_FAIL;
+    const int64_t order = NextInstanceOrder();
     QORPLMComponentRow row = QORPLMStoreSeed::Instance(Row(), target->Row(), order, displayName.str());
     QORPLMRef<QORPLMInstanceImpl> made = QORPLMInstanceImpl::Make(
         std::move(row), Repository(), QORPLMComponentState::New, QORPLMRef<QORPLMReferenceImpl>(target));

@@ -37,6 +37,10 @@ class QORPLMComponentCore {
   virtual QORIPLMComponent* Component() = 0;
 
   const QORPLMComponentRow& Row() const { return row_; }
+  // Changes whenever a sibling order of any object may have changed, so that
+  // what was derived from the orders is known to be stale.
+  static uint64_t SiblingOrderEpoch();
+  static void SiblingOrdersChanged();
   const QORPLMPhysicalId& Id() const { return row_.physicalId; }
   QORPLMComponentKind Kind() const { return row_.kind; }
   QORPLMComponentState State() const { return state_; }
@@ -173,7 +177,17 @@ class QORPLMReferenceImpl final : public QORPLMComponentBase<QORIPLMNavReference
                       QORPLMComponentState state);
   ~QORPLMReferenceImpl() override;
 
+  // The order after every instance's, while the epoch and count it was
+  // found for hold: consecutive creations then take it without a scan.
+  int64_t NextInstanceOrder();
+
   std::vector<QORPLMRef<QORPLMInstanceImpl>> instances_;
+  struct {
+    uint64_t epoch = 0;
+    size_t count = 0;
+    int64_t next = 0;
+    bool valid = false;
+  } nextInstanceOrder_;
   std::vector<QORPLMRef<QORPLMRepInstanceImpl>> repInstances_;
   std::vector<QORPLMRef<QORPLMRepReferenceImpl>> repReferences_;
 };

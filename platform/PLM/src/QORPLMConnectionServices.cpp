@@ -148,6 +148,13 @@ HRESULT ConnectTest(const QORString& user, const QORString& password, const QORS
     return E_INVALIDARG;
   }
   std::shared_ptr<QORPLMRepository> repository = Reuse(QORPLMConnectionServices::kTestProvider, folder);
+  // A folder without a store holds no account: the login is refused without
+  // creating the folder or an empty store there.
+  std::error_code ec;
+  if (!repository && !fs::is_regular_file(folder / QORPLMStore::kFileName, ec)) {
+    QORPLMPushStackError("LoginRefused", "User " + user.str() + " cannot log in: wrong user or password.");
+    return QOR_PLM_E_LOGIN_REFUSED;
+  }
   std::unique_ptr<QORPLMStore> opened;
   if (!repository) RETURN_IF_FAILED(OpenStore(folder, opened));
   QORPLMStore& store = repository ? repository->GetStore() : *opened;

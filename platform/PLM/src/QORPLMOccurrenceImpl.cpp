@@ -1,8 +1,10 @@
 #include "QORPLMOccurrenceImpl.h"
 
 #include <algorithm>
+#include <mutex>
 #include <new>
 #include <unordered_map>
+#include <vector>
 
 #include "QORPLMSessionSpace.h"
 
@@ -41,7 +43,42 @@ QORPLMRef<QORPLMOccurrenceImpl> QORPLMOccurrenceImpl::MakeRoot(QORPLMReferenceIm
   return root;
 }
 
+namespace {
+
+// Per reference, the showing whose reference was asked for last.
+std::unordered_map<const QORPLMReferenceImpl*, QORPLMOccurrenceImpl*>& Showings() {
+  static auto* showings = new std::unordered_map<const QORPLMReferenceImpl*, QORPLMOccurrenceImpl*>;
+  return *showings;
+}
+std::mutex& ShowingsMutex() {
+  static auto* mutex = new std::mutex;
+  return *mutex;
+}
+
+}  // namespace
+
+QORPLMOccurrenceImpl* QORPLMOccurrenceImpl::LastShowing(const QORPLMReferenceImpl* reference) {
+  QORPLMOccurrenceImpl* found = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(ShowingsMutex());
+    const auto it = Showings().find(reference);
+    if (it == Showings().end()) return nullptr;
+    found = it->second;
+  }
+  std::vector<QORBaseUnknown*> chain;
+  try {
+    return found->ChainFromRoot(chain) ? found : nullptr;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
 QORPLMOccurrenceImpl::~QORPLMOccurrenceImpl() {
+  {
+    std::lock_guard<std::mutex> lock(ShowingsMutex());
+    const auto it = Showings().find(reference_.get());
+    if (it != Showings().end() && it->second == this) Showings().erase(it);
+  }
   if (space_) space_->ForgetRootOccurrence(this);
   for (const auto& child : children_) child->SetFather(nullptr);
   for (const auto& rep : repOccurrences_) rep->SetFather(nullptr);
@@ -89,6 +126,12 @@ HRESULT QORPLMOccurrenceImpl::BuildPathElement(QORPathElement* fatherPath, QORPa
 }
 
 HRESULT QORPLMOccurrenceImpl::GetReference(QORIPLMNavReference*& reference) {
+  try {
+    std::lock_guard<std::mutex> lock(ShowingsMutex());
+    Showings()[reference_.get()] = this;
+  } catch (const std::bad_alloc&) {
+    // Unrecorded: the reference then answers through its first showing.
+  }
   reference = QORPLMHandOut<QORIPLMNavReference>(reference_.get());
   return S_OK;
 }

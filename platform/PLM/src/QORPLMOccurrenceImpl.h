@@ -29,6 +29,10 @@ class QORPLMOccurrenceImpl final : public QORIPLMNavOccurrence {
   HRESULT ListRepOccurrences(std::vector<QORIPLMNavRepOccurrence_var>& repOccurrences) override;
 
   QORPLMReferenceImpl* Reference() const { return reference_.get(); }
+  // The occurrence whose reference was asked for last (GetReference) among
+  // those that show reference and still hang under a root; null when none.
+  // What is then asked of the reference is asked about that showing.
+  static QORPLMOccurrenceImpl* LastShowing(const QORPLMReferenceImpl* reference);
   QORPLMInstanceImpl* Instance() const { return instance_.get(); }
   QORPLMOccurrenceImpl* Father() const { return father_; }
   void SetFather(QORPLMOccurrenceImpl* father) { father_ = father; }

@@ -14,7 +14,9 @@
 namespace {
 
 using Rows = std::unordered_map<QORPLMPhysicalId, const QORPLMComponentRow*>;
-using Children = std::unordered_map<QORPLMPhysicalId, std::vector<const QORPLMComponentRow*>>;
+// Rows are taken over by the objects built from them (instances are built once).
+using Children = std::unordered_map<QORPLMPhysicalId, std::vector<QORPLMComponentRow*>>;
+using AttributeRows = std::vector<const QORPLMAttributeRow*>;
 
 // Builds the in-memory objects of one open. Objects already in the space are
 // reused as they are; new ones are kept aside until the whole open worked.
@@ -36,10 +38,17 @@ class Builder {
  private:
   HRESULT Reference(const QORPLMPhysicalId& id, QORPLMRef<QORPLMReferenceImpl>& out);
   HRESULT RepReference(const QORPLMPhysicalId& id, QORPLMRef<QORPLMRepReferenceImpl>& out);
+  // Objects of this open; references are also found again by id (instances
+  // never are: each has one owner).
   template <class T>
-  void Made(const QORPLMRef<T>& object) {
+  void Made(const QORPLMRef<T>& object, bool findable = true) {
     made_.push_back(object.get());
-    built_.emplace(object->Id(), object.get());
+    if (findable) built_.emplace(object->Id(), object.get());
+  }
+  const AttributeRows& AttributesOf(const QORPLMPhysicalId& id) const {
+    static const AttributeRows kNone;
+    const auto it = attributesById_.find(id);
+    return it == attributesById_.end() ? kNone : it->second;
   }
 
   QORPLMSessionSpace& space_;
@@ -49,7 +58,7 @@ class Builder {
   std::vector<QORPLMAttributeRow> attributes_;
   Rows byId_;
   Children byOwner_;
-  std::unordered_map<QORPLMPhysicalId, std::vector<const QORPLMAttributeRow*>> attributesById_;
+  std::unordered_map<QORPLMPhysicalId, AttributeRows> attributesById_;
   // Objects of this open, by id; those under construction, to find cycles.
   std::unordered_map<QORPLMPhysicalId, QORPLMComponentCore*> built_;
   std::unordered_set<QORPLMPhysicalId> building_;
@@ -76,8 +85,7 @@ HRESULT Builder::Open(const QORPLMPhysicalId& id, QORIAdpErrorMonitor_var& monit
     return S_OK;
   }
   QORPLMStore& store = repository_->GetStore();
-  HRESULT hr = store.ReadSubtree(id, rows_);
-  if (SUCCEEDED(hr)) hr = store.ReadSubtreeAttributes(id, attributes_);
+  HRESULT hr = store.ReadSubtreeWithAttributes(id, rows_, attributes_);
   if (hr == QOR_PLM_E_NOT_FOUND) {
     QORPLMReport(monitor, "ObjectNotFound", "The object " + IdText(id) + " does not exist in the database.",
                  display, id);
@@ -93,14 +101,16 @@ HRESULT Builder::Open(const QORPLMPhysicalId& id, QORIAdpErrorMonitor_var& monit
   byId_.clear();
   byOwner_.clear();
   attributesById_.clear();
-  for (const QORPLMComponentRow& row : rows_) {
-    byId_.emplace(row.physicalId, &row);
+  for (QORPLMComponentRow& row : rows_) {
+    // Only references are looked up by id; instances come through their owner.
+    if (row.kind == QORPLMComponentKind::Reference || row.kind == QORPLMComponentKind::RepReference)
+      byId_.emplace(row.physicalId, &row);
     if (!row.owner.IsNull()) byOwner_[row.owner].push_back(&row);
   }
+  const auto byOrder = [](const QORPLMComponentRow* a, const QORPLMComponentRow* b) { return a->order < b->order; };
   for (auto& [owner, children] : byOwner_) {
-    std::stable_sort(
-        children.begin(), children.end(),
-        [](const QORPLMComponentRow* a, const QORPLMComponentRow* b) { return a->order < b->order; });
+    if (!std::is_sorted(children.begin(), children.end(), byOrder))
+      std::stable_sort(children.begin(), children.end(), byOrder);
   }
   for (const QORPLMAttributeRow& a : attributes_) attributesById_[a.physicalId].push_back(&a);
   const QORPLMComponentRow& first = rows_.front();
@@ -149,34 +159,35 @@ HRESULT Builder::Reference(const QORPLMPhysicalId& id, QORPLMRef<QORPLMReference
   building_.insert(id);
   QORPLMRef<QORPLMReferenceImpl> reference =
       QORPLMReferenceImpl::Make(*row->second, repository_, QORPLMComponentState::Unchanged);
-  for (const QORPLMAttributeRow* a : attributesById_[id]) reference->LoadAttribute(a->name, a->value);
+  for (const QORPLMAttributeRow* a : AttributesOf(id)) reference->LoadAttribute(a->name, a->value);
   // Representation references first: representation instances point at them.
-  const std::vector<const QORPLMComponentRow*>& children = byOwner_[id];
+  static const std::vector<QORPLMComponentRow*> kNoChildren;
+  const auto owned = byOwner_.find(id);
+  const std::vector<QORPLMComponentRow*>& children = owned == byOwner_.end() ? kNoChildren : owned->second;
   for (const QORPLMComponentRow* child : children) {
     if (child->kind != QORPLMComponentKind::RepReference) continue;
     QORPLMRef<QORPLMRepReferenceImpl> rep;
     RETURN_IF_FAILED(RepReference(child->physicalId, rep));
     reference->Adopt(std::move(rep));
   }
-  for (const QORPLMComponentRow* child : children) {
+  for (QORPLMComponentRow* child : children) {
     if (child->kind == QORPLMComponentKind::Instance) {
       QORPLMRef<QORPLMReferenceImpl> target;
       RETURN_IF_FAILED(Reference(child->target, target));
-      QORPLMRef<QORPLMInstanceImpl> instance =
-          QORPLMInstanceImpl::Make(*child, repository_, QORPLMComponentState::Unchanged, std::move(target));
-      for (const QORPLMAttributeRow* a : attributesById_[child->physicalId])
-        instance->LoadAttribute(a->name, a->value);
-      Made(instance);
+      const AttributeRows& attributes = AttributesOf(child->physicalId);
+      QORPLMRef<QORPLMInstanceImpl> instance = QORPLMInstanceImpl::Make(
+          std::move(*child), repository_, QORPLMComponentState::Unchanged, std::move(target));
+      for (const QORPLMAttributeRow* a : attributes) instance->LoadAttribute(a->name, a->value);
+      Made(instance, false);
       reference->Adopt(std::move(instance));
     } else if (child->kind == QORPLMComponentKind::RepInstance) {
       QORPLMRef<QORPLMRepReferenceImpl> target;
       RETURN_IF_FAILED(RepReference(child->target, target));
+      const AttributeRows& attributes = AttributesOf(child->physicalId);
       QORPLMRef<QORPLMRepInstanceImpl> repInstance = QORPLMRepInstanceImpl::Make(
-          *child, repository_, QORPLMComponentState::Unchanged, std::move(target));
-      for (const QORPLMAttributeRow* a : attributesById_[child->physicalId]) {
-        repInstance->LoadAttribute(a->name, a->value);
-      }
-      Made(repInstance);
+          std::move(*child), repository_, QORPLMComponentState::Unchanged, std::move(target));
+      for (const QORPLMAttributeRow* a : attributes) repInstance->LoadAttribute(a->name, a->value);
+      Made(repInstance, false);
       reference->Adopt(std::move(repInstance));
     }
   }
@@ -202,7 +213,7 @@ HRESULT Builder::RepReference(const QORPLMPhysicalId& id, QORPLMRef<QORPLMRepRef
   if (row == byId_.end() || row->second->kind != QORPLMComponentKind::RepReference) return QOR_PLM_E_BAD_DATA;
   QORPLMRef<QORPLMRepReferenceImpl> rep =
       QORPLMRepReferenceImpl::Make(*row->second, repository_, QORPLMComponentState::Unchanged);
-  for (const QORPLMAttributeRow* a : attributesById_[id]) rep->LoadAttribute(a->name, a->value);
+  for (const QORPLMAttributeRow* a : AttributesOf(id)) rep->LoadAttribute(a->name, a->value);
   Made(rep);
   out = std::move(rep);
   return S_OK;

@@ -270,6 +270,7 @@ HRESULT QORLPReorderEngine::PersistOrder(const QORBaseUnknown_var& owner,
     for (size_t i = 0; i < cores.size(); ++i) {
       if (cores[i]->Row().order == positions[i]) continue;
       cores[i]->MutableRow().order = positions[i];
+      QORPLMComponentCore::SiblingOrdersChanged();
       RETURN_IF_FAILED(cores[i]->MarkChanged());
     }
   } catch (const std::bad_alloc&) {

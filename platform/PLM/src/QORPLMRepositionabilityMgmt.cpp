@@ -70,7 +70,12 @@ QORPLMComponentCore* ValuesOf(QORBaseUnknown* object, bool& root) {
   if (auto* instance = dynamic_cast<QORPLMInstanceImpl*>(core)) return instance;
   auto* reference = dynamic_cast<QORPLMReferenceImpl*>(core);
   if (!reference) return nullptr;
-  // A reference answers through its first showing in the session.
+  // A reference reached from one of its occurrences answers for that one;
+  // otherwise it answers through its first showing in the session.
+  if (QORPLMOccurrenceImpl* showing = QORPLMOccurrenceImpl::LastShowing(reference)) {
+    root = showing->IsRootOccurrence();
+    return root ? static_cast<QORPLMComponentCore*>(reference) : showing->Instance();
+  }
   QORPLMComponentCore* found = reference;
   bool stopped = false;
   WalkOccurrences(
@@ -154,8 +159,21 @@ struct Registration {
 
 const Registration registration;
 
-// The occurrence of instance under the first occurrence that shows reference.
+// The occurrence of instance under the occurrence of reference that was
+// navigated last, else under the first occurrence that shows reference.
 QORPLMOccurrenceImpl* Translate(QORPLMInstanceImpl* instance, QORPLMReferenceImpl* reference, HRESULT& hr) {
+  if (QORPLMOccurrenceImpl* showing = QORPLMOccurrenceImpl::LastShowing(reference)) {
+    // Listing the children brings them up to date.
+    std::vector<QORIPLMNavOccurrence_var> children;
+    hr = showing->ListChildOccurrences(children);
+    if (FAILED(hr)) return nullptr;
+    for (const QORIPLMNavOccurrence_var& child : children) {
+      QORPLMOccurrenceImpl* occurrence = OccurrenceOf(child.get());
+      if (occurrence && occurrence->Instance() == instance) return occurrence;
+    }
+    hr = E_FAIL;
+    return nullptr;
+  }
   QORPLMOccurrenceImpl* found = nullptr;
   bool stopped = false;
   hr = WalkOccurrences(

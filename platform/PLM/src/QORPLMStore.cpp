@@ -1,5 +1,6 @@
 #include "QORPLMStore.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <climits>
@@ -20,8 +21,9 @@ namespace Op = QORPLMStoreOperation;
 
 namespace {
 
-// Password hashing strength; each account row keeps its own count, so it can
-// be raised without making old accounts unreadable.
+// Password hashing strength for new and changed passwords; each account row
+// keeps its own salt and count, so accounts hashed with an earlier count keep
+// verifying until their next password change.
 constexpr uint32_t kPasswordIterations = 10000;
 constexpr size_t kSaltSize = 16;
 constexpr size_t kPasswordHashSize = 32;
@@ -32,16 +34,16 @@ constexpr size_t kPasswordHashSize = 32;
   "rigidity, repositionability, load_mode, cad_identifier, embedded, once_instantiable, editable, "   \
   "lock_holder, created, modified"
 
-// The subtree of ?1: what it owns, what its instances instantiate, and so on.
-// UNION keeps each component once, which also ends the walk on shared or
-// cyclic structures.
-#define QOR_SUBTREE_CTE                                                        \
-  "WITH RECURSIVE sub(id) AS ("                                                \
-  " VALUES (?1)"                                                               \
-  " UNION SELECT c.physical_id FROM component c JOIN sub ON c.owner = sub.id"  \
-  "  WHERE c.deleted = 0"                                                      \
-  " UNION SELECT c.target FROM component c JOIN sub ON c.physical_id = sub.id" \
-  "  WHERE c.target IS NOT NULL) "
+// The component columns of c, then the name, kind, value and enumeration of
+// one of its attributes (NULL name when it has none): a component with several
+// attributes comes on consecutive rows.
+#define QOR_COMPONENT_WITH_ATTRIBUTES                                                                   \
+  "SELECT c.physical_id, c.kind, c.knowledge_type, c.late_type, c.display_name, c.revision, c.deleted, " \
+  "c.owner, c.target, c.sibling_order, c.pos0, c.pos1, c.pos2, c.pos3, c.pos4, c.pos5, c.pos6, c.pos7, " \
+  "c.pos8, c.pos9, c.pos10, c.pos11, c.frozen, c.rigidity, c.repositionability, c.load_mode, "          \
+  "c.cad_identifier, c.embedded, c.once_instantiable, c.editable, c.lock_holder, c.created, c.modified, " \
+  "a.name, a.value_kind, a.value, a.enum_type FROM component c "                                        \
+  "LEFT JOIN attribute a ON a.physical_id = c.physical_id "
 
 // A parent that refuses a new child: removed, not editable, or locked by
 // another user than ?29.
@@ -57,10 +59,10 @@ enum class Sql : size_t {
   Commit,
   Rollback,
   ReadComponent,
-  ReadSubtree,
+  ReadWithAttributes,
   ReadState,
   ReadAttributes,
-  ReadSubtreeAttributes,
+  ReadChildrenWithAttributes,
   CreateComponent,
   ModifyComponent,
   RemoveComponent,
@@ -108,18 +110,15 @@ constexpr SqlText kSql[] = {
     {Sql::Commit, "COMMIT"},
     {Sql::Rollback, "ROLLBACK"},
     {Sql::ReadComponent, "SELECT " QOR_COMPONENT_COLUMNS " FROM component WHERE physical_id = ?1"},
-    {Sql::ReadSubtree, QOR_SUBTREE_CTE "SELECT " QOR_COMPONENT_COLUMNS
-                                       " FROM component WHERE physical_id IN (SELECT id FROM sub)"
-                                       " ORDER BY physical_id <> ?1, owner, sibling_order, physical_id"},
+    {Sql::ReadWithAttributes, QOR_COMPONENT_WITH_ATTRIBUTES "WHERE c.physical_id = ?1"},
     {Sql::ReadState,
      "SELECT kind, revision, deleted, editable, lock_holder, owner, target FROM component"
      " WHERE physical_id = ?1"},
     {Sql::ReadAttributes,
      "SELECT physical_id, name, value_kind, value, enum_type FROM attribute"
      " WHERE physical_id = ?1 ORDER BY name"},
-    {Sql::ReadSubtreeAttributes,
-     QOR_SUBTREE_CTE "SELECT physical_id, name, value_kind, value, enum_type FROM attribute"
-                     " WHERE physical_id IN (SELECT id FROM sub) ORDER BY physical_id, name"},
+    {Sql::ReadChildrenWithAttributes,
+     QOR_COMPONENT_WITH_ATTRIBUTES "WHERE c.owner = ?1 AND c.deleted = 0 ORDER BY c.sibling_order"},
     {Sql::CreateComponent,
      "INSERT INTO component (" QOR_COMPONENT_COLUMNS ")"
      " SELECT ?1, ?2, ?3, ?4, ?5, 1, 0, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19,"
@@ -321,33 +320,35 @@ bool ReadComponentRow(sqlite3_stmt* s, QORPLMComponentRow& row) {
   return true;
 }
 
-// Reads physical_id, name, value_kind, value, enum_type.
-bool ReadAttributeRow(sqlite3_stmt* s, QORPLMAttributeRow& row) {
+// Reads physical_id, name, value_kind, value, enum_type; with first, the
+// columns from name on start there and the id is the component's (column 0).
+bool ReadAttributeRow(sqlite3_stmt* s, QORPLMAttributeRow& row, int first = 1) {
   if (!ColumnId(s, 0, row.physicalId) || row.physicalId.IsNull()) return false;
-  row.name = ColumnText(s, 1);
-  const int64_t kind = sqlite3_column_int64(s, 2);
-  const int type = sqlite3_column_type(s, 3);
+  row.name = ColumnText(s, first);
+  const int64_t kind = sqlite3_column_int64(s, first + 1);
+  const int v = first + 2;
+  const int type = sqlite3_column_type(s, v);
   QORPLMValue value;
   switch (kind) {
     case static_cast<int64_t>(QORPLMValueKind::String):
       if (type != SQLITE_TEXT) return false;
-      value = QORPLMValue::String(ColumnText(s, 3));
+      value = QORPLMValue::String(ColumnText(s, v));
       break;
     case static_cast<int64_t>(QORPLMValueKind::Real):
       if (type != SQLITE_FLOAT) return false;
-      value = QORPLMValue::Real(sqlite3_column_double(s, 3));
+      value = QORPLMValue::Real(sqlite3_column_double(s, v));
       break;
     case static_cast<int64_t>(QORPLMValueKind::Integer):
       if (type != SQLITE_INTEGER) return false;
-      value = QORPLMValue::Integer(sqlite3_column_int64(s, 3));
+      value = QORPLMValue::Integer(sqlite3_column_int64(s, v));
       break;
     case static_cast<int64_t>(QORPLMValueKind::Boolean):
       if (type != SQLITE_INTEGER) return false;
-      value = QORPLMValue::Boolean(sqlite3_column_int64(s, 3) != 0);
+      value = QORPLMValue::Boolean(sqlite3_column_int64(s, v) != 0);
       break;
     case static_cast<int64_t>(QORPLMValueKind::Enumeration):
       if (type != SQLITE_TEXT) return false;
-      value = QORPLMValue::Enumeration(ColumnText(s, 4), ColumnText(s, 3));
+      value = QORPLMValue::Enumeration(ColumnText(s, v + 1), ColumnText(s, v));
       break;
     default:
       return false;
@@ -740,6 +741,94 @@ class QORPLMStore::Impl {
     return StepDone(s, op);
   }
 
+  // The subtree of root: what it owns, what its instances instantiate, and
+  // so on down, each component once (which also ends the walk on shared or
+  // cyclic structures); removed components are left out unless an instance
+  // instantiates them. One indexed read per owner, in one read transaction.
+  // rows (when given): the root first, then by owner, order and id;
+  // attributes (when given): by component, then name. QOR_PLM_E_NOT_FOUND
+  // when the root does not exist or was removed.
+  // sorted false leaves rows and attributes in read order: the root, then
+  // each owner's children by order, owners breadth first.
+  HRESULT ReadSubtree(const QORPLMPhysicalId& root, std::string_view op, std::vector<QORPLMComponentRow>* rows,
+                      std::vector<QORPLMAttributeRow>* attributes, bool sorted = true) {
+    Transaction tx(*this);
+    RETURN_IF_FAILED(tx.Begin(Sql::BeginRead, op));
+    std::vector<QORPLMComponentRow> found;
+    std::vector<QORPLMAttributeRow> foundAttributes;
+    std::unordered_set<QORPLMPhysicalId> seen;
+    // Reads the rows of one statement, already bound; a component repeated for
+    // its further attributes is taken once.
+    const auto take = [&](sqlite3_stmt* s) -> HRESULT {
+      while (true) {
+        const HRESULT hr = Step(s, op);
+        RETURN_IF_FAILED(hr);
+        if (hr == S_FALSE) return S_OK;
+        QORPLMPhysicalId id;
+        if (!ColumnId(s, 0, id) || id.IsNull()) return Malformed(op);
+        const bool known = !found.empty() && found.back().physicalId == id;
+        if (!known) {
+          // An instance has one owner, read once: only what instances
+          // instantiate can come again.
+          const int64_t kind = sqlite3_column_int64(s, 1);
+          const bool instance = kind == static_cast<int64_t>(QORPLMComponentKind::Instance) ||
+                                kind == static_cast<int64_t>(QORPLMComponentKind::RepInstance);
+          if (!instance && !seen.insert(id).second) continue;
+          if (!ReadComponentRow(s, found.emplace_back())) return Malformed(op);
+        }
+        if (attributes && sqlite3_column_type(s, 33) != SQLITE_NULL) {
+          QORPLMAttributeRow attribute;
+          if (!ReadAttributeRow(s, attribute, 33)) return Malformed(op);
+          foundAttributes.push_back(std::move(attribute));
+        }
+      }
+    };
+    const auto read = [&](Sql sql, const QORPLMPhysicalId& id) -> HRESULT {
+      sqlite3_stmt* s = nullptr;
+      RETURN_IF_FAILED(Prepare(sql, op, s));
+      QORPLMStatementUse use(s);
+      Binder b(s);
+      b.Id(1, id);
+      RETURN_IF_FAILED(Bound(b, op));
+      return take(s);
+    };
+    RETURN_IF_FAILED(read(Sql::ReadWithAttributes, root));
+    if (found.empty() || found.front().deleted)
+      return Record(QOR_PLM_E_NOT_FOUND, 0, op, "no such object: " + root.ToString());
+    // Breadth first: the rows read so far are walked while reads append more.
+    for (size_t next = 0; next < found.size(); ++next) {
+      const QORPLMPhysicalId id = found[next].physicalId;
+      const QORPLMPhysicalId target = found[next].target;
+      const QORPLMComponentKind kind = found[next].kind;
+      // What an instance instantiates comes with it, removed or not.
+      if (!target.IsNull() && !seen.count(target)) RETURN_IF_FAILED(read(Sql::ReadWithAttributes, target));
+      // Only references and representation references own anything.
+      if (kind == QORPLMComponentKind::Reference || kind == QORPLMComponentKind::RepReference)
+        RETURN_IF_FAILED(read(Sql::ReadChildrenWithAttributes, id));
+    }
+    RETURN_IF_FAILED(tx.Commit(op));
+    if (rows) {
+      const auto byOwner = [](const QORPLMComponentRow& a, const QORPLMComponentRow& b) {
+        // No owner first, as the store has always listed them.
+        if (a.owner.IsNull() != b.owner.IsNull()) return a.owner.IsNull();
+        if (a.owner != b.owner) return a.owner < b.owner;
+        if (a.order != b.order) return a.order < b.order;
+        return a.physicalId < b.physicalId;
+      };
+      if (sorted) std::sort(found.begin() + 1, found.end(), byOwner);
+      *rows = std::move(found);
+    }
+    if (attributes && sorted) {
+      std::sort(foundAttributes.begin(), foundAttributes.end(),
+                [](const QORPLMAttributeRow& a, const QORPLMAttributeRow& b) {
+                  if (a.physicalId != b.physicalId) return a.physicalId < b.physicalId;
+                  return a.name < b.name;
+                });
+    }
+    if (attributes) *attributes = std::move(foundAttributes);
+    return S_OK;
+  }
+
   // A transaction that rolls back unless committed.
   class Transaction {
    public:
@@ -859,7 +948,10 @@ HRESULT QORPLMStore::Impl::OpenFile(const fs::path& folder) {
   filePath = absolute / QORPLMStore::kFileName;
 
   const int rc = sqlite3_open_v2(filePath.c_str(), db.put(),
-                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXRESCODE, nullptr);
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXRESCODE |
+                                     // One thread at a time: SQLite need not lock for us.
+                                     SQLITE_OPEN_NOMUTEX,
+                                 nullptr);
   if (rc != SQLITE_OK) {
     std::string message = db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(rc);
     db.reset();
@@ -947,25 +1039,9 @@ HRESULT QORPLMStore::ReadComponent(const QORPLMPhysicalId& id, QORPLMComponentRo
 HRESULT QORPLMStore::ReadSubtree(const QORPLMPhysicalId& root, std::vector<QORPLMComponentRow>& rows) {
   Impl& impl = *impl_;
   return Impl::Guarded(impl, Op::kReadSubtree, [&]() -> HRESULT {
-    const std::string_view op = Op::kReadSubtree;
-    RETURN_IF_FAILED(impl.Enter(op, &root));
-    sqlite3_stmt* s = nullptr;
-    RETURN_IF_FAILED(impl.Prepare(Sql::ReadSubtree, op, s));
-    QORPLMStatementUse use(s);
-    Binder b(s);
-    b.Id(1, root);
-    RETURN_IF_FAILED(impl.Bound(b, op));
+    RETURN_IF_FAILED(impl.Enter(Op::kReadSubtree, &root));
     std::vector<QORPLMComponentRow> result;
-    while (true) {
-      const HRESULT hr = impl.Step(s, op);
-      RETURN_IF_FAILED(hr);
-      if (hr == S_FALSE) break;
-      QORPLMComponentRow& row = result.emplace_back();
-      if (!ReadComponentRow(s, row)) return impl.Malformed(op);
-    }
-    if (result.empty() || result.front().physicalId != root || result.front().deleted) {
-      return impl.Record(QOR_PLM_E_NOT_FOUND, 0, op, "no such object: " + root.ToString());
-    }
+    RETURN_IF_FAILED(impl.ReadSubtree(root, Op::kReadSubtree, &result, nullptr));
     rows = std::move(result);
     return S_OK;
   });
@@ -998,32 +1074,26 @@ HRESULT QORPLMStore::ReadSubtreeAttributes(const QORPLMPhysicalId& root,
                                            std::vector<QORPLMAttributeRow>& attributes) {
   Impl& impl = *impl_;
   return Impl::Guarded(impl, Op::kReadSubtreeAttributes, [&]() -> HRESULT {
-    const std::string_view op = Op::kReadSubtreeAttributes;
-    RETURN_IF_FAILED(impl.Enter(op, &root));
-    // The root check and the read see the same state.
-    Impl::Transaction tx(impl);
-    RETURN_IF_FAILED(tx.Begin(Sql::BeginRead, op));
-    std::optional<StoredState> st;
-    RETURN_IF_FAILED(impl.ReadState(root, op, st));
-    if (!st || st->deleted)
-      return impl.Record(QOR_PLM_E_NOT_FOUND, 0, op, "no such object: " + root.ToString());
-    sqlite3_stmt* s = nullptr;
-    RETURN_IF_FAILED(impl.Prepare(Sql::ReadSubtreeAttributes, op, s));
+    RETURN_IF_FAILED(impl.Enter(Op::kReadSubtreeAttributes, &root));
     std::vector<QORPLMAttributeRow> result;
-    {
-      QORPLMStatementUse use(s);
-      Binder b(s);
-      b.Id(1, root);
-      RETURN_IF_FAILED(impl.Bound(b, op));
-      while (true) {
-        const HRESULT hr = impl.Step(s, op);
-        RETURN_IF_FAILED(hr);
-        if (hr == S_FALSE) break;
-        if (!ReadAttributeRow(s, result.emplace_back())) return impl.Malformed(op);
-      }
-    }
-    RETURN_IF_FAILED(tx.Commit(op));
+    RETURN_IF_FAILED(impl.ReadSubtree(root, Op::kReadSubtreeAttributes, nullptr, &result));
     attributes = std::move(result);
+    return S_OK;
+  });
+}
+
+HRESULT QORPLMStore::ReadSubtreeWithAttributes(const QORPLMPhysicalId& root,
+                                               std::vector<QORPLMComponentRow>& rows,
+                                               std::vector<QORPLMAttributeRow>& attributes) {
+  Impl& impl = *impl_;
+  return Impl::Guarded(impl, Op::kReadSubtree, [&]() -> HRESULT {
+    RETURN_IF_FAILED(impl.Enter(Op::kReadSubtree, &root));
+    RETURN_IF_FAILED(impl.Enter(Op::kReadSubtreeAttributes, &root));
+    std::vector<QORPLMComponentRow> readRows;
+    std::vector<QORPLMAttributeRow> readAttributes;
+    RETURN_IF_FAILED(impl.ReadSubtree(root, Op::kReadSubtree, &readRows, &readAttributes, false));
+    rows = std::move(readRows);
+    attributes = std::move(readAttributes);
     return S_OK;
   });
 }
@@ -1392,6 +1462,8 @@ HRESULT QORPLMStore::AddAccount(std::string_view user, std::string_view password
     const std::vector<uint8_t> salt = QORPLMHash::RandomBytes(kSaltSize);
     const std::vector<uint8_t> hash =
         QORPLMHash::Pbkdf2Sha256(password, salt.data(), salt.size(), kPasswordIterations, kPasswordHashSize);
+    if (salt.size() != kSaltSize || hash.size() != kPasswordHashSize)
+      return impl.Record(E_FAIL, 0, op, "the password cannot be hashed");
     sqlite3_stmt* s = nullptr;
     RETURN_IF_FAILED(impl.Prepare(Sql::UpsertAccount, op, s));
     QORPLMStatementUse use(s);

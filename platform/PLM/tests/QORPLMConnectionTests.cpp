@@ -18,6 +18,10 @@ std::vector<std::string> StackIds() {
   QORPLMErrorStack* stack = nullptr;
   EXPECT_EQ(S_OK, QORPLMComponentServices::GetPLMErrorStack(stack));
   std::vector<std::string> ids;
+  if (!stack) {
+    ADD_FAILURE() << "no PLM error stack";
+    return ids;
+  }
   for (int i = 1; i <= stack->GetCount(); ++i) {
     const QORError_var error = stack->GetError(i);
     EXPECT_TRUE(error);
@@ -129,17 +133,24 @@ TEST_F(QORPLMTstConnectionTest, RefusesMalformedRepositoryTexts) {
   }
 }
 
-TEST_F(QORPLMTstConnectionTest, AMissingStoreIsCreatedWithItsSchema) {
+// A folder without a store has no account: the login is refused and nothing
+// is created, neither the missing folders nor an empty store file.
+TEST_F(QORPLMTstConnectionTest, ARefusedLoginCreatesNothingOnDisk) {
   TempFolder parent;
-  const std::string folder = (parent.path() / "new-repository").string();
-  // The fresh store has no account yet: the store is made, the login refused.
-  EXPECT_EQ(QOR_PLM_E_LOGIN_REFUSED,
-            QORPLMConnectionServices::ConnectToProvider(
-                kTst, kUser, kPassword, QORPLMStoreLocation::TstRepositoryText(folder), kContext));
-  Reader reader(std::filesystem::path(folder) / QORPLMStore::kFileName);
-  ASSERT_TRUE(reader.ok());
-  EXPECT_EQ("0", reader.Value("SELECT count(*) FROM component"));
-  EXPECT_EQ("ok", reader.IntegrityCheck());
+  const std::filesystem::path missing = parent.path() / "typo" / "deeper" / "repository";
+  const std::filesystem::path empty = parent.path() / "empty";
+  ASSERT_TRUE(std::filesystem::create_directory(empty));
+  for (const std::filesystem::path& folder : {missing, empty}) {
+    SCOPED_TRACE(folder.string());
+    EXPECT_EQ(QOR_PLM_E_LOGIN_REFUSED,
+              QORPLMConnectionServices::ConnectToProvider(
+                  kTst, kUser, kPassword, QORPLMStoreLocation::TstRepositoryText(folder.string()), kContext));
+    EXPECT_EQ(std::vector<std::string>{"LoginRefused"}, StackIds());
+    EXPECT_FALSE(Connected(kTst));
+  }
+  std::error_code ec;
+  EXPECT_FALSE(std::filesystem::exists(parent.path() / "typo", ec));
+  EXPECT_TRUE(std::filesystem::is_empty(empty, ec));
 }
 
 TEST_F(QORPLMTstConnectionTest, ProvidersTakeOnlyTheirOwnForm) {

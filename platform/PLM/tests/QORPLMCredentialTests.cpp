@@ -131,3 +131,38 @@ TEST(QORPLMCredentials, LoginTicketTable) {
   EXPECT_EQ(std::string::npos, reader.Snapshot().find("TICKET-0001"));
   EXPECT_EQ("1", reader.Value("SELECT count(*) FROM login_ticket"));
 }
+
+// An account written before the count was raised (RFC 7914's PBKDF2 vector:
+// "password", salt "salt", 4096 iterations) keeps verifying; its next password
+// change stores a fresh salt and the current count.
+TEST(QORPLMCredentials, AnEarlierHashKeepsVerifyingUntilThePasswordChanges) {
+  TempFolder temp;
+  std::unique_ptr<QORPLMStore> store;
+  ASSERT_EQ(S_OK, QORPLMStore::Open(temp.path(), store));
+  ASSERT_EQ(S_OK, store->AddAccount("alice", "Wonder land"));
+  {
+    QORPLMSqliteConnection db;
+    ASSERT_EQ(SQLITE_OK, sqlite3_open_v2(store->GetFilePath().c_str(), db.put(), SQLITE_OPEN_READWRITE, nullptr));
+    ASSERT_EQ(SQLITE_OK,
+              sqlite3_exec(db.get(),
+                           "INSERT INTO account (user, salt, iterations, password_hash, created) VALUES "
+                           "('legacy', X'73616c74', 4096, "
+                           "X'c5e478d59288c841aa530db6845c4c8d962893a001ce4e11a4963873aa98134a', 0)",
+                           nullptr, nullptr, nullptr));
+  }
+  EXPECT_EQ(S_OK, store->CheckPassword("legacy", "password"));
+  EXPECT_EQ(QOR_PLM_E_LOGIN_REFUSED, store->CheckPassword("legacy", "Password"));
+
+  // New hashes: a 16-byte salt of their own and the store's current count.
+  Reader before(store->GetFilePath());
+  EXPECT_EQ("16", before.Value("SELECT length(salt) FROM account WHERE user = 'alice'"));
+  const std::string count = before.Value("SELECT iterations FROM account WHERE user = 'alice'");
+  EXPECT_GE(std::stoll(count), 10000);
+
+  ASSERT_EQ(S_OK, store->AddAccount("legacy", "changed"));
+  EXPECT_EQ(S_OK, store->CheckPassword("legacy", "changed"));
+  EXPECT_EQ(QOR_PLM_E_LOGIN_REFUSED, store->CheckPassword("legacy", "password"));
+  Reader after(store->GetFilePath());
+  EXPECT_EQ(count, after.Value("SELECT iterations FROM account WHERE user = 'legacy'"));
+  EXPECT_EQ("16", after.Value("SELECT length(salt) FROM account WHERE user = 'legacy'"));
+}

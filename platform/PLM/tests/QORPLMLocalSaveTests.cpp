@@ -116,6 +116,7 @@ class QORPLMLocalSaveTest : public QORPLMSessionServicesTest {
     QORSession::DeleteSession(kSessionName);
     QORSession* session = nullptr;
     ASSERT_EQ(S_OK, QORSession::CreateSession(kSessionName, session));
+    ASSERT_TRUE(Space());
     ASSERT_EQ(0, Space()->GetLoadedCount());
   }
 
@@ -194,6 +195,7 @@ TEST_F(QORPLMLocalSaveTest, ARestoreBringsBackTheSessionWithItsChanges) {
   made = nullptr;
   ASSERT_EQ(S_OK, root->RemoveInstance(QORIPLMNavInstance_var(Loaded(s().instB).get()).get()));
   ASSERT_EQ(S_OK, QORIPLMNavRepReference_var(Loaded(s().shape1).get())->SetLoadMode(3));
+  ASSERT_TRUE(Space());
   const int loadedCount = Space()->GetLoadedCount();
 
   ASSERT_EQ(S_OK, QORPLMLocalSaveUtilities::NewSession());
@@ -214,6 +216,7 @@ TEST_F(QORPLMLocalSaveTest, ARestoreBringsBackTheSessionWithItsChanges) {
   EXPECT_EQ(kEditorName, record.editorName);
   EXPECT_EQ(editorId, record.editorId);
   ASSERT_EQ(1, restored_.Size());
+  ASSERT_TRUE(Space());
   EXPECT_EQ(loadedCount, Space()->GetLoadedCount());
 
   EXPECT_EQ("SubA edited", Loaded(s().subA)->GetDisplayName().str());
@@ -228,6 +231,7 @@ TEST_F(QORPLMLocalSaveTest, ARestoreBringsBackTheSessionWithItsChanges) {
   QORPLMPhysicalId madeParsed;
   ASSERT_EQ(S_OK, QORPLMPhysicalId::Parse(madeId, madeParsed));
   QORIPLMComponent_var madeAgain;
+  ASSERT_TRUE(Space());
   ASSERT_EQ(S_OK, Space()->GetLoadedComponent(madeParsed, IID_QORIPLMComponent, madeAgain.put_void()));
   EXPECT_EQ(QORPLMComponentState::New, madeAgain->GetState());
   EXPECT_TRUE(QORPLMLocalSaveTestHooks::IsSessionStarted());
@@ -254,6 +258,7 @@ TEST_F(QORPLMLocalSaveTest, ARestoreLetsGoWhatNoEditorKeeps) {
   StartAgain();
   EXPECT_EQ(S_OK, QORPLMLocalSaveUtilities::Restore());
   EXPECT_EQ(0, record.unstreamCalls);
+  ASSERT_TRUE(Space());
   EXPECT_EQ(0, Space()->GetLoadedCount());
 }
 
@@ -298,6 +303,7 @@ TEST_F(QORPLMLocalSaveTest, ARestoreRefusesWhatItCannotBringBackWhole) {
     ASSERT_EQ(S_OK,
               seeded_.store().PutLocalSave(Slot(), std::vector<uint8_t>(row.text.begin(), row.text.end())));
     EXPECT_EQ(QOR_PLM_E_BAD_DATA, QORPLMLocalSaveUtilities::Restore());
+    ASSERT_TRUE(Space());
     EXPECT_EQ(0, Space()->GetLoadedCount());
     EXPECT_FALSE(QORPLMLocalSaveTestHooks::IsSessionStarted());
     EXPECT_EQ(row.text, StoredText());

@@ -58,6 +58,10 @@ class QORPLMOccurrenceTest : public QORPLMAccessTest {
   }
   static std::vector<QORIPLMNavOccurrence_var> Children(QORIPLMNavOccurrence* occurrence) {
     std::vector<QORIPLMNavOccurrence_var> children;
+    if (!occurrence) {
+      ADD_FAILURE() << "no occurrence";
+      return children;
+    }
     EXPECT_EQ(S_OK, occurrence->ListChildOccurrences(children));
     return children;
   }
@@ -141,14 +145,20 @@ TEST_F(QORPLMOccurrenceTest, TheRootOccurrenceUnfoldsTheStructure) {
 
 TEST_F(QORPLMOccurrenceTest, OccurrencesBuildTheirPathFromTheRoot) {
   const QORIPLMNavOccurrence_var root = MakeRoot();
+  ASSERT_TRUE(root);
   const auto top = Children(root.get());
+  ASSERT_FALSE(top.empty());
   const auto underA = Children(top[0].get());
+  ASSERT_FALSE(underA.empty());
   std::vector<QORIPLMNavRepOccurrence_var> reps;
   ASSERT_EQ(S_OK, underA[0]->ListRepOccurrences(reps));
+  ASSERT_FALSE(reps.empty());
 
   const QORPathElement_var rootPath = PathOf(root.get());
   EXPECT_EQ(Ids({&s().root}), Ids(rootPath.get()));
   const QORPathElement_var repPath = PathOf(reps[0].get());
+  ASSERT_TRUE(rootPath);
+  ASSERT_TRUE(repPath);
   EXPECT_EQ(Ids({&s().root, &s().instA, &s().instA1, &s().repInst1}), Ids(repPath.get()));
   EXPECT_EQ(root.get(), repPath->GetElement(1).get());
   EXPECT_EQ(static_cast<QORBaseUnknown*>(reps[0].get()), repPath->GetElement(4).get());
@@ -175,11 +185,14 @@ TEST_F(QORPLMOccurrenceTest, OccurrencesBuildTheirPathFromTheRoot) {
 
 TEST_F(QORPLMOccurrenceTest, ChildOccurrencesFollowTheInstances) {
   const QORIPLMNavOccurrence_var root = MakeRoot();
+  ASSERT_TRUE(root);
   const auto top = Children(root.get());
+  ASSERT_FALSE(top.empty());
   const auto before = Children(top[0].get());
   ASSERT_EQ(2u, before.size());
 
   const QORIPLMNavReference_var subA(Loaded(s().subA).get());
+  ASSERT_TRUE(subA);
   QORIPLMNavInstance_var added;
   ASSERT_EQ(S_OK, subA->CreateInstance(QORIPLMNavReference_var(Loaded(s().part2).get()).get(), "InstA3",
                                        *added.put()));
@@ -205,7 +218,11 @@ TEST_F(QORPLMOccurrenceTest, ChildOccurrencesFollowTheInstances) {
 TEST_F(QORPLMOccurrenceTest, RootOccurrencesLiveWhileHeld) {
   QORIPLMNavOccurrence_var first = MakeRoot();
   QORIPLMNavOccurrence_var second = MakeRoot();
-  const auto child = Children(first.get())[0];
+  ASSERT_TRUE(first);
+  ASSERT_TRUE(second);
+  const auto children = Children(first.get());
+  ASSERT_FALSE(children.empty());
+  const auto child = children[0];
   std::vector<QORIPLMNavOccurrence_var> roots;
   ASSERT_EQ(S_OK, QORRootOccurrenceMgr::GetRootOccList(reference_.get(), 1, roots));
   ASSERT_EQ(2u, roots.size());
@@ -230,10 +247,16 @@ TEST_F(QORPLMOccurrenceTest, RootOccurrencesLiveWhileHeld) {
 
 TEST_F(QORPLMOccurrenceTest, ASelectionFindsItsPathAgainThroughTheRegisteredResolver) {
   const QORIPLMNavOccurrence_var root = MakeRoot();
-  const auto underB = Children(Children(root.get())[1].get());
+  ASSERT_TRUE(root);
+  const auto top = Children(root.get());
+  ASSERT_GE(top.size(), 2u);
+  const auto underB = Children(top[1].get());
+  ASSERT_FALSE(underB.empty());
   std::vector<QORIPLMNavRepOccurrence_var> reps;
   ASSERT_EQ(S_OK, underB[0]->ListRepOccurrences(reps));
+  ASSERT_FALSE(reps.empty());
   const QORPathElement_var path = PathOf(reps[0].get());
+  ASSERT_TRUE(path);
 
   std::unique_ptr<OvnViewTreeKey, void (*)(OvnViewTreeKey*)> key(new OvnViewTreeKey(),
                                                                  [](OvnViewTreeKey* k) { k->Release(); });
@@ -254,6 +277,7 @@ TEST_F(QORPLMOccurrenceTest, ASelectionFindsItsPathAgainThroughTheRegisteredReso
 
   QORPathElement_var found;
   ASSERT_EQ(S_OK, back->GetPathElement(*found.put()));
+  ASSERT_TRUE(found);
   ASSERT_EQ(path->GetSize(), found->GetSize());
   for (int i = 1; i <= path->GetSize(); ++i) {
     SCOPED_TRACE(i);

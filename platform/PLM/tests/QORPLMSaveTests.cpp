@@ -41,6 +41,7 @@ class QORPLMSaveTest : public QORPLMAccessTest {
     const QORIPLMSpacePersistencyIntent_var intent(Space().get());
     EXPECT_TRUE(intent);
     bool toSave = false;
+    if (!intent) return toSave;
     EXPECT_EQ(S_OK, intent->HasPersistencyIntent(toSave));
     return toSave;
   }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 
 #include "QORPLMStore.h"
@@ -156,6 +157,39 @@ TEST_F(QORPLMSeededStoreTest, SubtreeReadsEachComponentOnceRootFirst) {
   EXPECT_EQ(
       (std::set<QORPLMPhysicalId>{s().part1.physicalId, s().shape1.physicalId, s().repInst1.physicalId}),
       Ids(rows));
+}
+
+// What an open reads at once: the same rows and attributes as the two reads
+// apart, the root first and each owner's children in their order.
+TEST_F(QORPLMSeededStoreTest, SubtreeWithAttributesReadsWhatBothReadsGive) {
+  std::vector<QORPLMComponentRow> rows, together;
+  std::vector<QORPLMAttributeRow> attributes, togetherAttributes;
+  ASSERT_EQ(S_OK, store().ReadSubtree(s().root.physicalId, rows));
+  ASSERT_EQ(S_OK, store().ReadSubtreeAttributes(s().root.physicalId, attributes));
+  ASSERT_EQ(S_OK, store().ReadSubtreeWithAttributes(s().root.physicalId, together, togetherAttributes));
+  ASSERT_EQ(rows.size(), together.size());
+  EXPECT_EQ(Ids(rows), Ids(together));
+  EXPECT_EQ(s().root.physicalId, together.front().physicalId);
+  std::map<QORPLMPhysicalId, int64_t> lastOrder;
+  for (const QORPLMComponentRow& row : together) {
+    if (row.owner.IsNull()) continue;
+    const auto last = lastOrder.find(row.owner);
+    if (last != lastOrder.end()) EXPECT_LE(last->second, row.order) << row.displayName;
+    lastOrder[row.owner] = row.order;
+  }
+  const auto text = [](const std::vector<QORPLMAttributeRow>& list) {
+    std::multiset<std::string> out;
+    for (const QORPLMAttributeRow& a : list) out.insert(a.physicalId.ToString() + "/" + a.name);
+    return out;
+  };
+  EXPECT_EQ(text(attributes), text(togetherAttributes));
+  EXPECT_EQ(6u, togetherAttributes.size());
+
+  // An unknown root leaves both vectors as they were.
+  EXPECT_EQ(QOR_PLM_E_NOT_FOUND,
+            store().ReadSubtreeWithAttributes(QORPLMPhysicalId::Generate(), together, togetherAttributes));
+  EXPECT_EQ(rows.size(), together.size());
+  EXPECT_EQ(6u, togetherAttributes.size());
 }
 
 TEST_F(QORPLMSeededStoreTest, SubtreeOfUnknownRootIsNotFound) {
