@@ -20,6 +20,15 @@
 #include "LumoCSGenUXStructureSemanticsObject.h"
 #include "LumoCSGenUXSurfaceSemanticsObject.h"
 #include "LumoCSGenUXVolumeSemanticsObject.h"
+#include "LumoCSGenUXLineSemanticsObject.h"
+#include "LumoCSGenUXCircleSemanticsObject.h"
+#include "LumoCSGenUXPolygonSemanticsObject.h"
+#include "LumoCSGenUXProjectionSemanticsObject.h"
+#include "LumoCSGenUXTranslationSemanticsObject.h"
+#include "LumoCSGenUXRotationSemanticsObject.h"
+#include "LumoCSGenUXTransformationSemanticsObject.h"
+#include "LumoCSGenUXOffsetSemanticsObject.h"
+#include "LumoCSGenUXSpiralSemanticsObject.h"
 #include "QORDictionary.h"
 
 namespace {
@@ -75,6 +84,22 @@ LUMO_GENUX_SEMANTICS_CLASS(LumoCSGenUXCurveSemanticsProcessor)
 LUMO_GENUX_SEMANTICS_CLASS(LumoCSGenUXSurfaceSemanticsObject)
 LUMO_GENUX_SEMANTICS_CLASS(LumoCSGenUXSurfaceSemanticsProcessor)
 LUMO_GENUX_SEMANTICS_CLASS(LumoCSGenUXVolumeSemanticsObject)
+LUMO_GENUX_SEMANTICS_CLASS(LumoCSGenUXLineSemanticsObject)
+LUMO_GENUX_SEMANTICS_CLASS(LumoCSGenUXLineSemanticsProcessor)
+LUMO_GENUX_SEMANTICS_CLASS(LumoCSGenUXCircleSemanticsObject)
+LUMO_GENUX_SEMANTICS_CLASS(LumoCSGenUXCircleSemanticsProcessor)
+LUMO_GENUX_SEMANTICS_CLASS(LumoCSGenUXConicSemanticsObject)
+LUMO_GENUX_SEMANTICS_CLASS(LumoCSGenUXPolygonSemanticsObject)
+LUMO_GENUX_SEMANTICS_CLASS(LumoCSGenUXPolygonSemanticsProcessor)
+LUMO_GENUX_SEMANTICS_CLASS(LumoCSGenUXSpiralSemanticsObject)
+LUMO_GENUX_SEMANTICS_CLASS(LumoCSGenUXTranslationSemanticsObject)
+LUMO_GENUX_SEMANTICS_CLASS(LumoCSGenUXRotationSemanticsObject)
+LUMO_GENUX_SEMANTICS_CLASS(LumoCSGenUXRotationSemanticsProcessor)
+LUMO_GENUX_SEMANTICS_CLASS(LumoCSGenUXTransformationSemanticsObject)
+LUMO_GENUX_SEMANTICS_CLASS(LumoCSGenUXOffsetSemanticsObject)
+LUMO_GENUX_SEMANTICS_CLASS(LumoCSGenUXSweepSemanticsObject)
+LUMO_GENUX_SEMANTICS_CLASS(LumoCSGenUXProjectionSemanticsObject)
+LUMO_GENUX_SEMANTICS_CLASS(LumoCSGenUXProjectionSemanticsProcessor)
 
 namespace {
 
@@ -97,6 +122,22 @@ constexpr ClassEntry kClasses[] = {
     kEntryLumoCSGenUXCurveSemanticsObject, kEntryLumoCSGenUXCurveSemanticsProcessor,
     kEntryLumoCSGenUXSurfaceSemanticsObject, kEntryLumoCSGenUXSurfaceSemanticsProcessor,
     kEntryLumoCSGenUXVolumeSemanticsObject,
+    kEntryLumoCSGenUXLineSemanticsObject,
+    kEntryLumoCSGenUXLineSemanticsProcessor,
+    kEntryLumoCSGenUXCircleSemanticsObject,
+    kEntryLumoCSGenUXCircleSemanticsProcessor,
+    kEntryLumoCSGenUXConicSemanticsObject,
+    kEntryLumoCSGenUXPolygonSemanticsObject,
+    kEntryLumoCSGenUXPolygonSemanticsProcessor,
+    kEntryLumoCSGenUXSpiralSemanticsObject,
+    kEntryLumoCSGenUXTranslationSemanticsObject,
+    kEntryLumoCSGenUXRotationSemanticsObject,
+    kEntryLumoCSGenUXRotationSemanticsProcessor,
+    kEntryLumoCSGenUXTransformationSemanticsObject,
+    kEntryLumoCSGenUXOffsetSemanticsObject,
+    kEntryLumoCSGenUXSweepSemanticsObject,
+    kEntryLumoCSGenUXProjectionSemanticsObject,
+    kEntryLumoCSGenUXProjectionSemanticsProcessor,
 };
 
 struct LumoCSGenUXSemanticsRegistration {
