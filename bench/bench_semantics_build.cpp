@@ -104,7 +104,8 @@ class Feature : public QORISpecObject {
     if (root) root->Release();
   }
   void* QueryOwnInterface(const IID& iid) override {
-    return iid == IID_QORISpecObject ? static_cast<QORISpecObject*>(this) : QORISpecObject::QueryOwnInterface(iid);
+    return iid == IID_QORISpecObject ? static_cast<QORISpecObject*>(this)
+                                     : QORISpecObject::QueryOwnInterface(iid);
   }
 };
 
@@ -124,7 +125,9 @@ class Accessor : public LumoICSGenUXFeatureAccessor {
     value = it->second;
     return S_OK;
   }
-  HRESULT GetInputMatrix(const QORUnicodeString&, std::vector<std::vector<double>>&, int) override { return E_FAIL; }
+  HRESULT GetInputMatrix(const QORUnicodeString&, std::vector<std::vector<double>>&, int) override {
+    return E_FAIL;
+  }
   HRESULT GetInputVector(const QORUnicodeString&, std::vector<double>&, int) override { return E_FAIL; }
   HRESULT GetInputPathElement(const QORUnicodeString&, QORPathElement*&, int) override { return E_FAIL; }
   HRESULT GetInputString(const QORUnicodeString&, QORUnicodeString&, int) override { return E_NOTIMPL; }
@@ -143,8 +146,8 @@ struct Setup {
   Setup() {
     if (FAILED(QORRegisterExtension<Accessor>("BenchAccessor", QORExtensionKind::Data, kFeatureType,
                                               IID_LumoICSGenUXFeatureAccessor, kFramework)) ||
-        FAILED(QORRegisterExtension<GeometricContainer>("BenchGeometric", QORExtensionKind::Data, kContainerType,
-                                                        IID_QORIMmiPrtContainer, kFramework)) ||
+        FAILED(QORRegisterExtension<GeometricContainer>(
+            "BenchGeometric", QORExtensionKind::Data, kContainerType, IID_QORIMmiPrtContainer, kFramework)) ||
         FAILED(QORRegisterExtension<Builder>("BenchBuilder", QORExtensionKind::Data, kFeatureType,
                                              IID_LumoICSGenUXManipulatorsBuilder, kFramework))) {
       std::fprintf(stderr, "bench: extensions not registered\n");
@@ -163,15 +166,16 @@ struct Setup {
     auto vertex = [&](double x, double y, double z) {
       return QORMakeBody(factory.get(), BRepBuilderAPI_MakeVertex(gp_Pnt(x, y, z)).Vertex());
     };
-    Self().bodies = {{"a", vertex(0, 0, 0)},
-                     {"b", vertex(10, 0, 0)},
-                     {"c", vertex(3, 1, 0)},
-                     {"d", vertex(5, 1, 0)},
-                     {"face", QORMakeBody(factory.get(), BRepBuilderAPI_MakeFace(gp_Pln(gp_Pnt(0, 0, -2), gp::DZ()),
-                                                                                 -20, 20, -20, 20)
-                                                             .Face())}};
-    Self().numbers = {{"o1", 2},   {"o2", 3}, {"R", 0.004}, {"t0", 0}, {"t1", 1.5},
-                      {"t", 0.5}, {"h", 1},  {"L", 2}};
+    Self().bodies = {
+        {"a", vertex(0, 0, 0)},
+        {"b", vertex(10, 0, 0)},
+        {"c", vertex(3, 1, 0)},
+        {"d", vertex(5, 1, 0)},
+        {"face",
+         QORMakeBody(factory.get(),
+                     BRepBuilderAPI_MakeFace(gp_Pln(gp_Pnt(0, 0, -2), gp::DZ()), -20, 20, -20, 20).Face())}};
+    Self().numbers = {{"o1", 2},   {"o2", 3},  {"R", 0.004}, {"t0", 0},
+                      {"t1", 1.5}, {"t", 0.5}, {"h", 1},     {"L", 2}};
   }
   Feature& Self() { return *static_cast<Feature*>(feature.get()); }
 
@@ -231,7 +235,8 @@ void BM_RawOpenCascade(benchmark::State& state) {
     benchmark::DoNotOptimize(PointOf(setup.Self().bodies["a"]));
     benchmark::DoNotOptimize(PointOf(setup.Self().bodies["b"]));
     // The rotated line: its segment and its middle.
-    BRepExtrema_DistShapeShape span(setup.Self().bodies["c"]->Data()->shape, setup.Self().bodies["d"]->Data()->shape);
+    BRepExtrema_DistShapeShape span(setup.Self().bodies["c"]->Data()->shape,
+                                    setup.Self().bodies["d"]->Data()->shape);
     const TopoDS_Edge turned = BRepBuilderAPI_MakeEdge(c, d).Edge();
     benchmark::DoNotOptimize(span.Value());
     benchmark::DoNotOptimize(Middle(turned));

@@ -64,7 +64,8 @@ bool QORVisPlanarProjector::Project(const QOR3DFaceGP& face) {
   }
   float minX = 0, maxX = 0, minY = 0, maxY = 0;
   for (size_t i = 0; i < count; ++i) {
-    const QORMathPoint local = toPlane * QORMathPoint(vertices[3 * i], vertices[3 * i + 1], vertices[3 * i + 2]);
+    const QORMathPoint local =
+        toPlane * QORMathPoint(vertices[3 * i], vertices[3 * i + 1], vertices[3 * i + 2]);
     const float x = static_cast<float>(local.GetX()), y = static_cast<float>(local.GetY());
     xy[2 * i] = x;
     xy[2 * i + 1] = y;

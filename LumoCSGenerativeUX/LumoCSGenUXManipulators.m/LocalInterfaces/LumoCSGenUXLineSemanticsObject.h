@@ -36,7 +36,8 @@ class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXLineSemanticsObject : public LumoCS
                                     std::vector<LumoCSGenUXBaseManipulator*>& out) override;
 };
 
-class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXLineSemanticsProcessor : public LumoCSGenUXCurveSemanticsProcessor {
+class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXLineSemanticsProcessor
+    : public LumoCSGenUXCurveSemanticsProcessor {
  public:
   LumoCSGenUXLineSemanticsProcessor();
   // Mode 8: the segment between the two points with the offsets applied, or

@@ -4,7 +4,8 @@
 
 #include "LumoCSGenUXOperationSemanticsObject.h"
 
-class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXOffsetSemanticsObject : public LumoCSGenUXOperationSemanticsObject {
+class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXOffsetSemanticsObject
+    : public LumoCSGenUXOperationSemanticsObject {
  public:
   struct LUMO_GENUX_MANIPULATORS_API Keys {
     QORUnicodeString LENGTH;
@@ -28,7 +29,8 @@ class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXOffsetSemanticsObject : public Lumo
 // The sweep kind: a "profile" curve moved along a "guide" curve, with an
 // optional "reference" surface. It places no handle of its own and has no
 // processor.
-class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXSweepSemanticsObject : public LumoCSGenUXOperationSemanticsObject {
+class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXSweepSemanticsObject
+    : public LumoCSGenUXOperationSemanticsObject {
  public:
   struct LUMO_GENUX_MANIPULATORS_API Keys {
     QORUnicodeString PROFILE;

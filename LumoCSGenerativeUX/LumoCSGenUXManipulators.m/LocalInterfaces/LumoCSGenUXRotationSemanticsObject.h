@@ -5,7 +5,8 @@
 
 #include "LumoCSGenUXOperationSemanticsObject.h"
 
-class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXRotationSemanticsObject : public LumoCSGenUXOperationSemanticsObject {
+class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXRotationSemanticsObject
+    : public LumoCSGenUXOperationSemanticsObject {
  public:
   struct LUMO_GENUX_MANIPULATORS_API Keys {
     QORUnicodeString AXIS;

@@ -50,7 +50,8 @@ HRESULT LumoCSGenUXCircleSemanticsObject::ParsePointListAttribute(LumoCSGenUXSem
   return S_OK;
 }
 
-HRESULT LumoCSGenUXCircleSemanticsObject::Parse(const JSON::JIStream& stream, LumoCSGenUXSemanticsParser& parser) {
+HRESULT LumoCSGenUXCircleSemanticsObject::Parse(const JSON::JIStream& stream,
+                                                LumoCSGenUXSemanticsParser& parser) {
   const HRESULT structure = LumoCSGenUXStructureSemanticsObject::Parse(stream, parser);
   if (SUCCEEDED(structure)) return structure;
   const bool c = stream.Exist(Vocabulary.CENTER), r = stream.Exist(Vocabulary.RADIUS),
@@ -72,7 +73,8 @@ HRESULT LumoCSGenUXCircleSemanticsObject::Parse(const JSON::JIStream& stream, Lu
     n = mode == 12 ? 3 : 2;
   }
   bool ok = true;
-  if (c && FAILED(LumoCSGenUXPointSemanticsObject::ParsePointAttribute(parser, stream, Vocabulary.CENTER, *this)))
+  if (c &&
+      FAILED(LumoCSGenUXPointSemanticsObject::ParsePointAttribute(parser, stream, Vocabulary.CENTER, *this)))
     ok = false;
   if (r && FAILED(parser.ParseSingleNumberAttribute(stream, Vocabulary.RADIUS, *this))) ok = false;
   if (t && mode != 12 &&
@@ -84,14 +86,15 @@ HRESULT LumoCSGenUXCircleSemanticsObject::Parse(const JSON::JIStream& stream, Lu
         count != n)
       ok = false;
   }
-  if (n < 3 &&
-      FAILED(LumoCSGenUXPlaneSemanticsObject::ParsePlaneAttribute(parser, stream, Curve::Vocabulary.SUPPORT, *this)))
+  if (n < 3 && FAILED(LumoCSGenUXPlaneSemanticsObject::ParsePlaneAttribute(parser, stream,
+                                                                           Curve::Vocabulary.SUPPORT, *this)))
     ok = false;
   if (stream.Exist(Vocabulary.ANGLE)) {
     if (FAILED(parser.ParseSingleNumberAttribute(stream, Vocabulary.ANGLE, *this))) ok = false;
   } else if (stream.Exist(Vocabulary.ANGLES)) {
     uint64_t count = 0;
-    if (FAILED(parser.ParseArrayNumberAttribute(stream, Vocabulary.ANGLES, *this, count)) || count > 2) ok = false;
+    if (FAILED(parser.ParseArrayNumberAttribute(stream, Vocabulary.ANGLES, *this, count)) || count > 2)
+      ok = false;
   }
   parser.ParseSingleBooleanAttribute(stream, Vocabulary.IS_FULL, *this);
   parser.ParseSingleBooleanAttribute(stream, Vocabulary.COMPLEMENTARY, *this);
@@ -99,7 +102,8 @@ HRESULT LumoCSGenUXCircleSemanticsObject::Parse(const JSON::JIStream& stream, Lu
   return SetMode(mode);
 }
 
-HRESULT LumoCSGenUXCircleSemanticsObject::GetAngles(std::vector<LumoCSGenUXBaseSemanticsObject*>& angles) const {
+HRESULT LumoCSGenUXCircleSemanticsObject::GetAngles(
+    std::vector<LumoCSGenUXBaseSemanticsObject*>& angles) const {
   if (SUCCEEDED(GetListAttribute(Vocabulary.ANGLES, angles))) return S_OK;
   LumoCSGenUXBaseSemanticsObject* angle = nullptr;
   if (FAILED(GetSingleAttribute(Vocabulary.ANGLE, angle))) return E_FAIL;
@@ -107,9 +111,9 @@ HRESULT LumoCSGenUXCircleSemanticsObject::GetAngles(std::vector<LumoCSGenUXBaseS
   return S_OK;
 }
 
-HRESULT LumoCSGenUXCircleSemanticsObject::BuildSpecificManipulators(LumoCSGenUXSemanticsProcessorManager& manager,
-                                                                    std::vector<QORUnicodeString>,
-                                                                    std::vector<LumoCSGenUXBaseManipulator*>& out) {
+HRESULT LumoCSGenUXCircleSemanticsObject::BuildSpecificManipulators(
+    LumoCSGenUXSemanticsProcessorManager& manager, std::vector<QORUnicodeString>,
+    std::vector<LumoCSGenUXBaseManipulator*>& out) {
   int mode = 0;
   GetMode(mode);
   // Pairs: 0 the start angle, 1 the end angle, 2 the radius.
@@ -255,13 +259,16 @@ HRESULT LumoCSGenUXCircleSemanticsProcessor::ComputeBody(QORBody_var& body,
 const LumoCSGenUXConicSemanticsObject::Keys LumoCSGenUXConicSemanticsObject::Vocabulary = {
     "focalLength", "focalPoints", "eccentricity", "minorAxisLength", "majorAxisLength", "bounds"};
 
-LumoCSGenUXConicSemanticsObject::LumoCSGenUXConicSemanticsObject() : LumoCSGenUXCurveSemanticsObject(Types::CONIC, 0) {}
+LumoCSGenUXConicSemanticsObject::LumoCSGenUXConicSemanticsObject()
+    : LumoCSGenUXCurveSemanticsObject(Types::CONIC, 0) {}
 LumoCSGenUXConicSemanticsObject::~LumoCSGenUXConicSemanticsObject() = default;
 
-HRESULT LumoCSGenUXConicSemanticsObject::Parse(const JSON::JIStream& stream, LumoCSGenUXSemanticsParser& parser) {
+HRESULT LumoCSGenUXConicSemanticsObject::Parse(const JSON::JIStream& stream,
+                                               LumoCSGenUXSemanticsParser& parser) {
   const HRESULT curve = LumoCSGenUXCurveSemanticsObject::Parse(stream, parser);
   if (SUCCEEDED(curve)) return curve;
-  if (FAILED(LumoCSGenUXPlaneSemanticsObject::ParsePlaneAttribute(parser, stream, Curve::Vocabulary.SUPPORT, *this)))
+  if (FAILED(LumoCSGenUXPlaneSemanticsObject::ParsePlaneAttribute(parser, stream, Curve::Vocabulary.SUPPORT,
+                                                                  *this)))
     return curve;
   QORUnicodeString name;
   if (FAILED(ParseSubTypeName(stream, name))) return curve;
@@ -270,7 +277,8 @@ HRESULT LumoCSGenUXConicSemanticsObject::Parse(const JSON::JIStream& stream, Lum
   };
   auto twoPoints = [&](const QORUnicodeString& key) {
     uint64_t count = 0;
-    return SUCCEEDED(LumoCSGenUXCircleSemanticsObject::ParsePointListAttribute(parser, stream, key, *this, count)) &&
+    return SUCCEEDED(LumoCSGenUXCircleSemanticsObject::ParsePointListAttribute(parser, stream, key, *this,
+                                                                               count)) &&
            count == 2;
   };
   int subType = 0, mode = 0;
@@ -285,7 +293,8 @@ HRESULT LumoCSGenUXConicSemanticsObject::Parse(const JSON::JIStream& stream, Lum
     if (number(Vocabulary.FOCAL_LENGTH) && twoPoints(Vocabulary.BOUNDS)) mode = 8;
   } else if (name == QORUnicodeString("hyperbola")) {
     subType = 3;
-    if (twoPoints(Vocabulary.BOUNDS) && number(Vocabulary.MAJOR_AXIS_LENGTH) && number(Vocabulary.MINOR_AXIS_LENGTH))
+    if (twoPoints(Vocabulary.BOUNDS) && number(Vocabulary.MAJOR_AXIS_LENGTH) &&
+        number(Vocabulary.MINOR_AXIS_LENGTH))
       mode = 9;
   }
   if (mode == 0) return curve;
@@ -293,9 +302,9 @@ HRESULT LumoCSGenUXConicSemanticsObject::Parse(const JSON::JIStream& stream, Lum
   return SetMode(mode);
 }
 
-HRESULT LumoCSGenUXConicSemanticsObject::BuildSpecificManipulators(LumoCSGenUXSemanticsProcessorManager& manager,
-                                                                   std::vector<QORUnicodeString>,
-                                                                   std::vector<LumoCSGenUXBaseManipulator*>& out) {
+HRESULT LumoCSGenUXConicSemanticsObject::BuildSpecificManipulators(
+    LumoCSGenUXSemanticsProcessorManager& manager, std::vector<QORUnicodeString>,
+    std::vector<LumoCSGenUXBaseManipulator*>& out) {
   int mode = 0, subType = 0;
   GetMode(mode);
   GetSubType(subType);

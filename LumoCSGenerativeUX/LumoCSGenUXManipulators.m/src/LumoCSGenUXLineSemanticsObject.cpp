@@ -21,10 +21,12 @@ namespace K = LumoCSGenUXKinds;
 const LumoCSGenUXLineSemanticsObject::Keys LumoCSGenUXLineSemanticsObject::Vocabulary = {
     "start", "end", "point", "direction", "isGeodesic", "offsets"};
 
-LumoCSGenUXLineSemanticsObject::LumoCSGenUXLineSemanticsObject() : LumoCSGenUXCurveSemanticsObject(Types::LINE, 0) {}
+LumoCSGenUXLineSemanticsObject::LumoCSGenUXLineSemanticsObject()
+    : LumoCSGenUXCurveSemanticsObject(Types::LINE, 0) {}
 LumoCSGenUXLineSemanticsObject::~LumoCSGenUXLineSemanticsObject() = default;
 
-HRESULT LumoCSGenUXLineSemanticsObject::Parse(const JSON::JIStream& stream, LumoCSGenUXSemanticsParser& parser) {
+HRESULT LumoCSGenUXLineSemanticsObject::Parse(const JSON::JIStream& stream,
+                                              LumoCSGenUXSemanticsParser& parser) {
   const HRESULT curve = LumoCSGenUXCurveSemanticsObject::Parse(stream, parser);
   if (SUCCEEDED(curve)) return curve;
   using Point = LumoCSGenUXPointSemanticsObject;
@@ -33,7 +35,8 @@ HRESULT LumoCSGenUXLineSemanticsObject::Parse(const JSON::JIStream& stream, Lumo
       SUCCEEDED(parser.ParseSingleVectorAttribute(stream, Vocabulary.DIRECTION, *this))) {
     mode = 9;
     parser.ParseSingleBooleanAttribute(stream, Geometry::Vocabulary.ORIENTATION, *this);
-    if (SUCCEEDED(parser.ParseSingleGeometryAttribute(stream, Curve::Vocabulary.SUPPORT, *this, Types::GEOMETRY)))
+    if (SUCCEEDED(
+            parser.ParseSingleGeometryAttribute(stream, Curve::Vocabulary.SUPPORT, *this, Types::GEOMETRY)))
       parser.ParseSingleBooleanAttribute(stream, Vocabulary.IS_GEODESIC, *this);
   } else if (SUCCEEDED(Point::ParsePointAttribute(parser, stream, Vocabulary.START, *this)) &&
              SUCCEEDED(Point::ParsePointAttribute(parser, stream, Vocabulary.END, *this))) {
@@ -47,9 +50,9 @@ HRESULT LumoCSGenUXLineSemanticsObject::Parse(const JSON::JIStream& stream, Lumo
   return SetMode(mode);
 }
 
-HRESULT LumoCSGenUXLineSemanticsObject::BuildSpecificManipulators(LumoCSGenUXSemanticsProcessorManager& manager,
-                                                                  std::vector<QORUnicodeString>,
-                                                                  std::vector<LumoCSGenUXBaseManipulator*>& out) {
+HRESULT LumoCSGenUXLineSemanticsObject::BuildSpecificManipulators(
+    LumoCSGenUXSemanticsProcessorManager& manager, std::vector<QORUnicodeString>,
+    std::vector<LumoCSGenUXBaseManipulator*>& out) {
   int mode = 0;
   GetMode(mode);
   std::vector<LumoCSGenUXBaseSemanticsObject*> offsets;
@@ -152,8 +155,10 @@ template <class T>
 using OperatorPtr = std::unique_ptr<T, ReleaseOperator<T>>;
 
 // The point on the support curve nearest body, with its parameter.
-QORPointOnCurve_var NearestOnCurve(QORGeoFactory* factory, QORTopData& data, QORBody* body, QORBody* support) {
-  const OperatorPtr<QORDistanceMinBodyBody> distance(QORPGMCreateDistanceMinBodyBody(factory, &data, body, support));
+QORPointOnCurve_var NearestOnCurve(QORGeoFactory* factory, QORTopData& data, QORBody* body,
+                                   QORBody* support) {
+  const OperatorPtr<QORDistanceMinBodyBody> distance(
+      QORPGMCreateDistanceMinBodyBody(factory, &data, body, support));
   if (!distance) return nullptr;
   distance->Run();
   return distance->GetPointOnCurve(1);
@@ -166,14 +171,16 @@ QORBody_var PieceOfCurve(QORGeoFactory* factory, QORTopData& data, QORBody* star
   const QORPointOnCurve_var to = NearestOnCurve(factory, data, end, support);
   QORGeometry_var geometry;
   short orientation = 1;
-  if (!from || !to || FAILED(LumoCSGenUXGeometryServices::GetFirstGeometry(QORBody_var(support), 1, geometry, orientation)))
+  if (!from || !to ||
+      FAILED(LumoCSGenUXGeometryServices::GetFirstGeometry(QORBody_var(support), 1, geometry, orientation)))
     return nullptr;
   const OperatorPtr<QORCloneManager> clones(QORCreateCloneManager(factory, 1));
   if (!clones) return nullptr;
   const QORCurve_var copy(clones->Clone(geometry.get()).get());
   if (!copy) return nullptr;
-  const OperatorPtr<QORTopWire> wire(QORDvrCreateTopWire(
-      factory, &data, copy.get(), QORCrvLimits(from->GetParam().GetParam(), to->GetParam().GetParam()), orientation));
+  const OperatorPtr<QORTopWire> wire(
+      QORDvrCreateTopWire(factory, &data, copy.get(),
+                          QORCrvLimits(from->GetParam().GetParam(), to->GetParam().GetParam()), orientation));
   if (!wire) return nullptr;
   wire->Run();
   return wire->GetResult();
@@ -184,7 +191,8 @@ QORBody_var PieceOfCurve(QORGeoFactory* factory, QORTopData& data, QORBody* star
 LumoCSGenUXLineSemanticsProcessor::LumoCSGenUXLineSemanticsProcessor() = default;
 LumoCSGenUXLineSemanticsProcessor::~LumoCSGenUXLineSemanticsProcessor() = default;
 
-HRESULT LumoCSGenUXLineSemanticsProcessor::ComputeBody(QORBody_var& body, LumoCSGenUXSemanticsProcessorManager& manager) {
+HRESULT LumoCSGenUXLineSemanticsProcessor::ComputeBody(QORBody_var& body,
+                                                       LumoCSGenUXSemanticsProcessorManager& manager) {
   using Keys = LumoCSGenUXLineSemanticsObject;
   const LumoCSGenUXBaseSemanticsObject* object = Object();
   int mode = 0;

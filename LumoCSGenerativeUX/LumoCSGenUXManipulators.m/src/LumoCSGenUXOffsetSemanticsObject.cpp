@@ -21,8 +21,10 @@ LumoCSGenUXOffsetSemanticsObject::LumoCSGenUXOffsetSemanticsObject()
     : LumoCSGenUXOperationSemanticsObject(Types::OFFSET, 0) {}
 LumoCSGenUXOffsetSemanticsObject::~LumoCSGenUXOffsetSemanticsObject() = default;
 
-HRESULT LumoCSGenUXOffsetSemanticsObject::Parse(const JSON::JIStream& stream, LumoCSGenUXSemanticsParser& parser) {
-  if (FAILED(parser.ParseSingleGeometryAttribute(stream, Operation::Vocabulary.GEOMETRY, *this, Types::GEOMETRY)))
+HRESULT LumoCSGenUXOffsetSemanticsObject::Parse(const JSON::JIStream& stream,
+                                                LumoCSGenUXSemanticsParser& parser) {
+  if (FAILED(parser.ParseSingleGeometryAttribute(stream, Operation::Vocabulary.GEOMETRY, *this,
+                                                 Types::GEOMETRY)))
     return E_FAIL;
   if (SUCCEEDED(parser.ParseSingleNumberAttribute(stream, Vocabulary.LENGTH, *this))) {
     parser.ParseSingleBooleanAttribute(stream, Vocabulary.ORIENTATION, *this);
@@ -38,9 +40,9 @@ HRESULT LumoCSGenUXOffsetSemanticsObject::Parse(const JSON::JIStream& stream, Lu
   return E_FAIL;
 }
 
-HRESULT LumoCSGenUXOffsetSemanticsObject::BuildSpecificManipulators(LumoCSGenUXSemanticsProcessorManager& manager,
-                                                                    std::vector<QORUnicodeString>,
-                                                                    std::vector<LumoCSGenUXBaseManipulator*>& out) {
+HRESULT LumoCSGenUXOffsetSemanticsObject::BuildSpecificManipulators(
+    LumoCSGenUXSemanticsProcessorManager& manager, std::vector<QORUnicodeString>,
+    std::vector<LumoCSGenUXBaseManipulator*>& out) {
   int mode = 0;
   if (FAILED(GetMode(mode)) || mode < 1) return E_FAIL;
   std::vector<QORUnicodeString> manipulated[2], related[2];
@@ -104,7 +106,8 @@ LumoCSGenUXSweepSemanticsObject::LumoCSGenUXSweepSemanticsObject()
     : LumoCSGenUXOperationSemanticsObject(Types::SWEEP, 0) {}
 LumoCSGenUXSweepSemanticsObject::~LumoCSGenUXSweepSemanticsObject() = default;
 
-HRESULT LumoCSGenUXSweepSemanticsObject::Parse(const JSON::JIStream& stream, LumoCSGenUXSemanticsParser& parser) {
+HRESULT LumoCSGenUXSweepSemanticsObject::Parse(const JSON::JIStream& stream,
+                                               LumoCSGenUXSemanticsParser& parser) {
   if (FAILED(parser.ParseSingleGeometryAttribute(stream, Vocabulary.PROFILE, *this, Types::CURVE)) ||
       FAILED(parser.ParseSingleGeometryAttribute(stream, Vocabulary.GUIDE, *this, Types::CURVE)))
     return E_FAIL;

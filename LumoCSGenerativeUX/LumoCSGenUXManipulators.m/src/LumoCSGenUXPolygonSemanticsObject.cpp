@@ -21,7 +21,8 @@ LumoCSGenUXPolygonSemanticsObject::LumoCSGenUXPolygonSemanticsObject()
     : LumoCSGenUXCurveSemanticsObject(Types::POLYGON, 0) {}
 LumoCSGenUXPolygonSemanticsObject::~LumoCSGenUXPolygonSemanticsObject() = default;
 
-HRESULT LumoCSGenUXPolygonSemanticsObject::Parse(const JSON::JIStream& stream, LumoCSGenUXSemanticsParser& parser) {
+HRESULT LumoCSGenUXPolygonSemanticsObject::Parse(const JSON::JIStream& stream,
+                                                 LumoCSGenUXSemanticsParser& parser) {
   const HRESULT curve = LumoCSGenUXCurveSemanticsObject::Parse(stream, parser);
   if (SUCCEEDED(curve)) return curve;
   using Point = LumoCSGenUXPointSemanticsObject;
@@ -40,9 +41,9 @@ HRESULT LumoCSGenUXPolygonSemanticsObject::Parse(const JSON::JIStream& stream, L
   return SetMode(mode);
 }
 
-HRESULT LumoCSGenUXPolygonSemanticsObject::BuildSpecificManipulators(LumoCSGenUXSemanticsProcessorManager& manager,
-                                                                     std::vector<QORUnicodeString>,
-                                                                     std::vector<LumoCSGenUXBaseManipulator*>& out) {
+HRESULT LumoCSGenUXPolygonSemanticsObject::BuildSpecificManipulators(
+    LumoCSGenUXSemanticsProcessorManager& manager, std::vector<QORUnicodeString>,
+    std::vector<LumoCSGenUXBaseManipulator*>& out) {
   int mode = 0;
   if (FAILED(GetMode(mode)) || mode != 8) return E_FAIL;
   std::vector<QORUnicodeString> manipulated, related;

@@ -12,7 +12,8 @@
 using Types = LumoCSGenUXSemanticsObjectsTypes;
 namespace K = LumoCSGenUXKinds;
 
-const LumoCSGenUXProjectionSemanticsObject::Keys LumoCSGenUXProjectionSemanticsObject::Vocabulary = {"support"};
+const LumoCSGenUXProjectionSemanticsObject::Keys LumoCSGenUXProjectionSemanticsObject::Vocabulary = {
+    "support"};
 
 LumoCSGenUXProjectionSemanticsObject::LumoCSGenUXProjectionSemanticsObject()
     : LumoCSGenUXOperationSemanticsObject(Types::PROJECTION, 0) {}
@@ -20,14 +21,15 @@ LumoCSGenUXProjectionSemanticsObject::~LumoCSGenUXProjectionSemanticsObject() = 
 
 HRESULT LumoCSGenUXProjectionSemanticsObject::Parse(const JSON::JIStream& stream,
                                                     LumoCSGenUXSemanticsParser& parser) {
-  if (FAILED(parser.ParseSingleGeometryAttribute(stream, LumoCSGenUXOperationSemanticsObject::Vocabulary.GEOMETRY,
-                                                 *this, Types::GEOMETRY)) ||
+  if (FAILED(parser.ParseSingleGeometryAttribute(
+          stream, LumoCSGenUXOperationSemanticsObject::Vocabulary.GEOMETRY, *this, Types::GEOMETRY)) ||
       FAILED(parser.ParseSingleGeometryAttribute(stream, Vocabulary.SUPPORT, *this, Types::GEOMETRY)))
     return E_FAIL;
   return SetMode(1);
 }
 
-HRESULT LumoCSGenUXProjectionSemanticsObject::GetSupportAttribute(LumoCSGenUXBaseSemanticsObject*& child) const {
+HRESULT LumoCSGenUXProjectionSemanticsObject::GetSupportAttribute(
+    LumoCSGenUXBaseSemanticsObject*& child) const {
   return GetSingleAttribute(Vocabulary.SUPPORT, child);
 }
 
@@ -52,7 +54,8 @@ HRESULT LumoCSGenUXProjectionSemanticsProcessor::ComputeBody(QORBody_var& body,
   DvrTkCompatCtx::Run([&] {
     QORTopProject* op = QORDvrCreateTopProject(factory.get(), &data, projected.get(), support.get(), nullptr);
     if (!op) return;
-    const std::unique_ptr<QORTopProject, void (*)(QORTopProject*)> owned(op, [](QORTopProject* p) { p->Release(); });
+    const std::unique_ptr<QORTopProject, void (*)(QORTopProject*)> owned(
+        op, [](QORTopProject* p) { p->Release(); });
     op->Run();
     result = op->GetResult();
   });

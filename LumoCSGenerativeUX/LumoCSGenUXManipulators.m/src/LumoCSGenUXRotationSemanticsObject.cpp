@@ -26,14 +26,17 @@ LumoCSGenUXRotationSemanticsObject::LumoCSGenUXRotationSemanticsObject()
     : LumoCSGenUXOperationSemanticsObject(Types::ROTATION, 0) {}
 LumoCSGenUXRotationSemanticsObject::~LumoCSGenUXRotationSemanticsObject() = default;
 
-HRESULT LumoCSGenUXRotationSemanticsObject::Parse(const JSON::JIStream& stream, LumoCSGenUXSemanticsParser& parser) {
-  if (FAILED(parser.ParseSingleGeometryAttribute(stream, Operation::Vocabulary.GEOMETRY, *this, Types::GEOMETRY)) ||
+HRESULT LumoCSGenUXRotationSemanticsObject::Parse(const JSON::JIStream& stream,
+                                                  LumoCSGenUXSemanticsParser& parser) {
+  if (FAILED(parser.ParseSingleGeometryAttribute(stream, Operation::Vocabulary.GEOMETRY, *this,
+                                                 Types::GEOMETRY)) ||
       FAILED(LumoCSGenUXAxisSemanticsObject::ParseAxisAttribute(parser, stream, Vocabulary.AXIS, *this)))
     return E_FAIL;
   bool angles = SUCCEEDED(parser.ParseSingleNumberAttribute(stream, Vocabulary.ANGLE, *this));
   if (!angles) {
     uint64_t count = 0;
-    angles = SUCCEEDED(parser.ParseArrayNumberAttribute(stream, Vocabulary.ANGLES, *this, count)) && count == 2;
+    angles =
+        SUCCEEDED(parser.ParseArrayNumberAttribute(stream, Vocabulary.ANGLES, *this, count)) && count == 2;
     if (angles) parser.ParseSingleBooleanAttribute(stream, Vocabulary.IS_SWEEPING, *this);
   }
   parser.ParseSingleBooleanAttribute(stream, Vocabulary.ORIENTATION, *this);
@@ -104,9 +107,9 @@ HRESULT LumoCSGenUXRotationSemanticsObject::BuildSpecificManipulators(
         const QORGeoFactory_var factory = body->GetFactory();
         unsigned char linear = 0;
         QORMathLine curveLine;
-        const bool isLinear =
-            SUCCEEDED(LumoCSGenUXGeometryServices::IsALinearCurve(factory, body, linear, &curveLine, nullptr)) &&
-            linear;
+        const bool isLinear = SUCCEEDED(LumoCSGenUXGeometryServices::IsALinearCurve(factory, body, linear,
+                                                                                    &curveLine, nullptr)) &&
+                              linear;
         if (isLinear) {
           QORMathDirection d(1, 0, 0);
           if (SUCCEEDED(LumoCSGenUXGeometryServices::GetMathDirectionFromBody(body, d)) && d.Norm() > 0) {
@@ -120,8 +123,8 @@ HRESULT LumoCSGenUXRotationSemanticsObject::BuildSpecificManipulators(
         }
         QORMathPoint firstCentre;
         QORMathDirection normal(1, 0, 0);
-        if (v.Norm() < 0.99 &&
-            SUCCEEDED(LumoCSGenUXGeometryServices::GetFirstGeometryCenterAndNormal(body, firstCentre, normal))) {
+        if (v.Norm() < 0.99 && SUCCEEDED(LumoCSGenUXGeometryServices::GetFirstGeometryCenterAndNormal(
+                                   body, firstCentre, normal))) {
           const QORMathVector cross = normal.Cross(rotationAxis);
           if (cross.Norm() == 0)
             v = QORMathPlane(handleCentre, normal).GetFirstDirection();
@@ -181,13 +184,15 @@ HRESULT LumoCSGenUXRotationSemanticsProcessor::ComputeBody(QORBody_var& body,
   QORBody_var operand;
   if (!K::Body(manager, K::Child(*object, Operation::Vocabulary.GEOMETRY), operand)) return E_FAIL;
   QORMathLine line;
-  const bool haveLine = AxisLine(manager, K::Child(*object, LumoCSGenUXRotationSemanticsObject::Vocabulary.AXIS), line);
+  const bool haveLine =
+      AxisLine(manager, K::Child(*object, LumoCSGenUXRotationSemanticsObject::Vocabulary.AXIS), line);
   double angles[2] = {0, 0};
   const std::vector<LumoCSGenUXBaseSemanticsObject*> numbers = AnglesOf(*object);
   for (size_t i = 0; i < 2 && i < numbers.size(); ++i)
     if (!K::Number(manager, numbers[i], angles[i])) angles[i] = 0;
   bool sweeping = false;
-  K::Boolean(manager, K::Child(*object, LumoCSGenUXRotationSemanticsObject::Vocabulary.IS_SWEEPING), sweeping);
+  K::Boolean(manager, K::Child(*object, LumoCSGenUXRotationSemanticsObject::Vocabulary.IS_SWEEPING),
+             sweeping);
   if (!haveLine || sweeping) return E_FAIL;
 
   const QORGeoFactory_var factory = operand->GetFactory();

@@ -7,12 +7,12 @@
 #include "JSONStreams.h"
 #include "LumoCSGenUXCurveSemanticsObject.h"
 #include "LumoCSGenUXGeometrySemanticsObject.h"
-#include "LumoCSGenUXSurfaceSemanticsObject.h"
 #include "LumoCSGenUXLiteralSemanticsObject.h"
 #include "LumoCSGenUXOperationSemanticsObject.h"
 #include "LumoCSGenUXRootSemanticsObject.h"
 #include "LumoCSGenUXSemanticsObjectsTypes.h"
 #include "LumoCSGenUXStructureSemanticsObject.h"
+#include "LumoCSGenUXSurfaceSemanticsObject.h"
 #include "QORDictionary.h"
 
 using Types = LumoCSGenUXSemanticsObjectsTypes;
@@ -170,10 +170,11 @@ HRESULT ParseFamily(LumoCSGenUXSemanticsParser& parser, const JSON::JIStream& st
 
 HRESULT LumoCSGenUXSemanticsParser::ParseSpecificCurve(const JSON::JIStream& stream,
                                                        LumoCSGenUXCurveSemanticsObject*& out) {
-  return ParseFamily(*this, stream,
-                     {Types::POLYLINE, Types::SPLINE, Types::ISO_CURVE, Types::LINE, Types::CIRCLE, Types::POLYGON,
-                      Types::SPIRAL, Types::CONIC, Types::PARABOLA, Types::ELLIPSE, Types::HYPERBOLA},
-                     out);
+  return ParseFamily(
+      *this, stream,
+      {Types::POLYLINE, Types::SPLINE, Types::ISO_CURVE, Types::LINE, Types::CIRCLE, Types::POLYGON,
+       Types::SPIRAL, Types::CONIC, Types::PARABOLA, Types::ELLIPSE, Types::HYPERBOLA},
+      out);
 }
 
 HRESULT LumoCSGenUXSemanticsParser::ParseSpecificSurface(const JSON::JIStream& stream,

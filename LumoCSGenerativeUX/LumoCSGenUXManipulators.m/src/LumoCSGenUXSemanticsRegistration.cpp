@@ -5,30 +5,30 @@
 #include <new>
 
 #include "LumoCSGenUXAxisSemanticsObject.h"
+#include "LumoCSGenUXCircleSemanticsObject.h"
 #include "LumoCSGenUXCrossProductSemanticsObject.h"
+#include "LumoCSGenUXCurveSemanticsObject.h"
 #include "LumoCSGenUXDirectionOfSemanticsObject.h"
 #include "LumoCSGenUXDivisionSemanticsObject.h"
 #include "LumoCSGenUXExtractionSemanticsObject.h"
-#include "LumoCSGenUXNormalToSemanticsObject.h"
-#include "LumoCSGenUXTangentToSemanticsObject.h"
-#include "LumoCSGenUXCurveSemanticsObject.h"
 #include "LumoCSGenUXGeometrySemanticsObject.h"
+#include "LumoCSGenUXLineSemanticsObject.h"
 #include "LumoCSGenUXLiteralSemanticsObject.h"
 #include "LumoCSGenUXLiteralSemanticsProcessors.h"
+#include "LumoCSGenUXNormalToSemanticsObject.h"
+#include "LumoCSGenUXOffsetSemanticsObject.h"
 #include "LumoCSGenUXPlaneSemanticsObject.h"
 #include "LumoCSGenUXPointSemanticsObject.h"
-#include "LumoCSGenUXStructureSemanticsObject.h"
-#include "LumoCSGenUXSurfaceSemanticsObject.h"
-#include "LumoCSGenUXVolumeSemanticsObject.h"
-#include "LumoCSGenUXLineSemanticsObject.h"
-#include "LumoCSGenUXCircleSemanticsObject.h"
 #include "LumoCSGenUXPolygonSemanticsObject.h"
 #include "LumoCSGenUXProjectionSemanticsObject.h"
-#include "LumoCSGenUXTranslationSemanticsObject.h"
 #include "LumoCSGenUXRotationSemanticsObject.h"
-#include "LumoCSGenUXTransformationSemanticsObject.h"
-#include "LumoCSGenUXOffsetSemanticsObject.h"
 #include "LumoCSGenUXSpiralSemanticsObject.h"
+#include "LumoCSGenUXStructureSemanticsObject.h"
+#include "LumoCSGenUXSurfaceSemanticsObject.h"
+#include "LumoCSGenUXTangentToSemanticsObject.h"
+#include "LumoCSGenUXTransformationSemanticsObject.h"
+#include "LumoCSGenUXTranslationSemanticsObject.h"
+#include "LumoCSGenUXVolumeSemanticsObject.h"
 #include "QORDictionary.h"
 
 namespace {
@@ -104,23 +104,39 @@ LUMO_GENUX_SEMANTICS_CLASS(LumoCSGenUXProjectionSemanticsProcessor)
 namespace {
 
 constexpr ClassEntry kClasses[] = {
-    kEntryLumoCSGenUXStructureSemanticsObject,   kEntryLumoCSGenUXBooleanSemanticsObject,
-    kEntryLumoCSGenUXNumberSemanticsObject,      kEntryLumoCSGenUXVectorSemanticsObject,
-    kEntryLumoCSGenUXMatrixSemanticsObject,      kEntryLumoCSGenUXBooleanSemanticsProcessor,
-    kEntryLumoCSGenUXNumberSemanticsProcessor,   kEntryLumoCSGenUXVectorSemanticsProcessor,
-    kEntryLumoCSGenUXMatrixSemanticsProcessor,   kEntryLumoCSGenUXGeometrySemanticsObject,
-    kEntryLumoCSGenUXGeometrySemanticsProcessor, kEntryLumoCSGenUXPointSemanticsObject,
-    kEntryLumoCSGenUXPointSemanticsProcessor,    kEntryLumoCSGenUXPlaneSemanticsObject,
-    kEntryLumoCSGenUXPlaneSemanticsProcessor,    kEntryLumoCSGenUXAxisSemanticsObject,
+    kEntryLumoCSGenUXStructureSemanticsObject,
+    kEntryLumoCSGenUXBooleanSemanticsObject,
+    kEntryLumoCSGenUXNumberSemanticsObject,
+    kEntryLumoCSGenUXVectorSemanticsObject,
+    kEntryLumoCSGenUXMatrixSemanticsObject,
+    kEntryLumoCSGenUXBooleanSemanticsProcessor,
+    kEntryLumoCSGenUXNumberSemanticsProcessor,
+    kEntryLumoCSGenUXVectorSemanticsProcessor,
+    kEntryLumoCSGenUXMatrixSemanticsProcessor,
+    kEntryLumoCSGenUXGeometrySemanticsObject,
+    kEntryLumoCSGenUXGeometrySemanticsProcessor,
+    kEntryLumoCSGenUXPointSemanticsObject,
+    kEntryLumoCSGenUXPointSemanticsProcessor,
+    kEntryLumoCSGenUXPlaneSemanticsObject,
+    kEntryLumoCSGenUXPlaneSemanticsProcessor,
+    kEntryLumoCSGenUXAxisSemanticsObject,
     kEntryLumoCSGenUXAxisSemanticsProcessor,
-    kEntryLumoCSGenUXDirectionOfSemanticsObject, kEntryLumoCSGenUXDirectionOfSemanticsProcessor,
-    kEntryLumoCSGenUXNormalToSemanticsObject, kEntryLumoCSGenUXNormalToSemanticsProcessor,
-    kEntryLumoCSGenUXTangentToSemanticsObject, kEntryLumoCSGenUXTangentToSemanticsProcessor,
-    kEntryLumoCSGenUXCrossProductSemanticsObject, kEntryLumoCSGenUXCrossProductSemanticsProcessor,
-    kEntryLumoCSGenUXExtractionSemanticsObject, kEntryLumoCSGenUXExtractionSemanticsProcessor,
-    kEntryLumoCSGenUXDivisionSemanticsObject, kEntryLumoCSGenUXDivisionSemanticsProcessor,
-    kEntryLumoCSGenUXCurveSemanticsObject, kEntryLumoCSGenUXCurveSemanticsProcessor,
-    kEntryLumoCSGenUXSurfaceSemanticsObject, kEntryLumoCSGenUXSurfaceSemanticsProcessor,
+    kEntryLumoCSGenUXDirectionOfSemanticsObject,
+    kEntryLumoCSGenUXDirectionOfSemanticsProcessor,
+    kEntryLumoCSGenUXNormalToSemanticsObject,
+    kEntryLumoCSGenUXNormalToSemanticsProcessor,
+    kEntryLumoCSGenUXTangentToSemanticsObject,
+    kEntryLumoCSGenUXTangentToSemanticsProcessor,
+    kEntryLumoCSGenUXCrossProductSemanticsObject,
+    kEntryLumoCSGenUXCrossProductSemanticsProcessor,
+    kEntryLumoCSGenUXExtractionSemanticsObject,
+    kEntryLumoCSGenUXExtractionSemanticsProcessor,
+    kEntryLumoCSGenUXDivisionSemanticsObject,
+    kEntryLumoCSGenUXDivisionSemanticsProcessor,
+    kEntryLumoCSGenUXCurveSemanticsObject,
+    kEntryLumoCSGenUXCurveSemanticsProcessor,
+    kEntryLumoCSGenUXSurfaceSemanticsObject,
+    kEntryLumoCSGenUXSurfaceSemanticsProcessor,
     kEntryLumoCSGenUXVolumeSemanticsObject,
     kEntryLumoCSGenUXLineSemanticsObject,
     kEntryLumoCSGenUXLineSemanticsProcessor,

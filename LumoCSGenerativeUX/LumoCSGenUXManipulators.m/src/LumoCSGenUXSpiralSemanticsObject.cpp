@@ -18,10 +18,12 @@ namespace K = LumoCSGenUXKinds;
 const LumoCSGenUXSpiralSemanticsObject::Keys LumoCSGenUXSpiralSemanticsObject::Vocabulary = {
     "direction", "nbTurns", "center", "pitch", "radii", "isTrigonometric"};
 
-LumoCSGenUXSpiralSemanticsObject::LumoCSGenUXSpiralSemanticsObject() : LumoCSGenUXCurveSemanticsObject(Types::SPIRAL, 0) {}
+LumoCSGenUXSpiralSemanticsObject::LumoCSGenUXSpiralSemanticsObject()
+    : LumoCSGenUXCurveSemanticsObject(Types::SPIRAL, 0) {}
 LumoCSGenUXSpiralSemanticsObject::~LumoCSGenUXSpiralSemanticsObject() = default;
 
-HRESULT LumoCSGenUXSpiralSemanticsObject::Parse(const JSON::JIStream& stream, LumoCSGenUXSemanticsParser& parser) {
+HRESULT LumoCSGenUXSpiralSemanticsObject::Parse(const JSON::JIStream& stream,
+                                                LumoCSGenUXSemanticsParser& parser) {
   const HRESULT curve = LumoCSGenUXCurveSemanticsObject::Parse(stream, parser);
   if (SUCCEEDED(curve)) return curve;
   if (FAILED(parser.ParseSingleVectorAttribute(stream, Vocabulary.DIRECTION, *this))) return curve;
@@ -29,8 +31,8 @@ HRESULT LumoCSGenUXSpiralSemanticsObject::Parse(const JSON::JIStream& stream, Lu
   if (AttributeExists(Curve::Vocabulary.SUPPORT))
     radiiForm = true;
   else if (stream.Exist(Curve::Vocabulary.SUPPORT))
-    radiiForm = SUCCEEDED(
-        LumoCSGenUXPlaneSemanticsObject::ParsePlaneAttribute(parser, stream, Curve::Vocabulary.SUPPORT, *this));
+    radiiForm = SUCCEEDED(LumoCSGenUXPlaneSemanticsObject::ParsePlaneAttribute(
+        parser, stream, Curve::Vocabulary.SUPPORT, *this));
   using Point = LumoCSGenUXPointSemanticsObject;
   int mode = 0;
   if (radiiForm) {
@@ -49,9 +51,9 @@ HRESULT LumoCSGenUXSpiralSemanticsObject::Parse(const JSON::JIStream& stream, Lu
   return SetMode(mode);
 }
 
-HRESULT LumoCSGenUXSpiralSemanticsObject::BuildSpecificManipulators(LumoCSGenUXSemanticsProcessorManager& manager,
-                                                                    std::vector<QORUnicodeString>,
-                                                                    std::vector<LumoCSGenUXBaseManipulator*>& out) {
+HRESULT LumoCSGenUXSpiralSemanticsObject::BuildSpecificManipulators(
+    LumoCSGenUXSemanticsProcessorManager& manager, std::vector<QORUnicodeString>,
+    std::vector<LumoCSGenUXBaseManipulator*>& out) {
   int mode = 0;
   if (FAILED(GetMode(mode)) || mode < 1) return E_FAIL;
   if (mode != 8 && mode != 9) return S_OK;  // a spiral given as an ordinary curve

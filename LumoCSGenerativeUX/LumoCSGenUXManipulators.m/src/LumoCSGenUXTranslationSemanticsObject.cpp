@@ -24,7 +24,8 @@ LumoCSGenUXTranslationSemanticsObject::~LumoCSGenUXTranslationSemanticsObject() 
 
 HRESULT LumoCSGenUXTranslationSemanticsObject::Parse(const JSON::JIStream& stream,
                                                      LumoCSGenUXSemanticsParser& parser) {
-  if (FAILED(parser.ParseSingleGeometryAttribute(stream, Operation::Vocabulary.GEOMETRY, *this, Types::GEOMETRY)))
+  if (FAILED(parser.ParseSingleGeometryAttribute(stream, Operation::Vocabulary.GEOMETRY, *this,
+                                                 Types::GEOMETRY)))
     return E_FAIL;
   uint64_t count = 0;
   if (SUCCEEDED(parser.ParseArrayNumberAttribute(stream, Vocabulary.VECTOR, *this, count)) && count == 3)
@@ -37,7 +38,8 @@ HRESULT LumoCSGenUXTranslationSemanticsObject::Parse(const JSON::JIStream& strea
   bool lengths = SUCCEEDED(parser.ParseSingleNumberAttribute(stream, Vocabulary.LENGTH, *this));
   if (!lengths) {
     count = 0;
-    lengths = SUCCEEDED(parser.ParseArrayNumberAttribute(stream, Vocabulary.LENGTHS, *this, count)) && count == 2;
+    lengths =
+        SUCCEEDED(parser.ParseArrayNumberAttribute(stream, Vocabulary.LENGTHS, *this, count)) && count == 2;
     if (lengths) parser.ParseSingleBooleanAttribute(stream, Vocabulary.IS_SWEEPING, *this);
   }
   parser.ParseSingleBooleanAttribute(stream, Vocabulary.ORIENTATION, *this);
@@ -51,7 +53,8 @@ HRESULT LumoCSGenUXTranslationSemanticsObject::BuildSpecificManipulators(
   int mode = 0;
   GetMode(mode);
   std::vector<LumoCSGenUXBaseSemanticsObject*> numbers;
-  if (FAILED(GetListAttribute(Vocabulary.VECTOR, numbers)) && FAILED(GetListAttribute(Vocabulary.LENGTHS, numbers))) {
+  if (FAILED(GetListAttribute(Vocabulary.VECTOR, numbers)) &&
+      FAILED(GetListAttribute(Vocabulary.LENGTHS, numbers))) {
     LumoCSGenUXBaseSemanticsObject* length = nullptr;
     if (FAILED(GetSingleAttribute(Vocabulary.LENGTH, length))) return E_FAIL;
     numbers.push_back(length);
@@ -92,10 +95,11 @@ HRESULT LumoCSGenUXTranslationSemanticsObject::BuildSpecificManipulators(
     const double a = values[0], b = values[1], c = values[2];
     robot->SetVector({a, b, c});
     robot->SetMatrix({{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {a, b, c, 1}});
-    robot->SetReferentialAxisSystemMatrix({{1, 0, 0, 0},
-                                           {0, 1, 0, 0},
-                                           {0, 0, 1, 0},
-                                           {origin.GetX() / 1000, origin.GetY() / 1000, origin.GetZ() / 1000, 1}});
+    robot->SetReferentialAxisSystemMatrix(
+        {{1, 0, 0, 0},
+         {0, 1, 0, 0},
+         {0, 0, 1, 0},
+         {origin.GetX() / 1000, origin.GetY() / 1000, origin.GetZ() / 1000, 1}});
     robot->SetIsHidden(!originKnown);
     out.push_back(robot);
   } else if (mode == 1) {
@@ -132,8 +136,8 @@ HRESULT LumoCSGenUXTranslationSemanticsObject::BuildSpecificManipulators(
 
 // --- Transformation ----------------------------------------------------------------------------
 
-const LumoCSGenUXTransformationSemanticsObject::Keys LumoCSGenUXTransformationSemanticsObject::Vocabulary = {"from",
-                                                                                                            "to"};
+const LumoCSGenUXTransformationSemanticsObject::Keys LumoCSGenUXTransformationSemanticsObject::Vocabulary = {
+    "from", "to"};
 
 LumoCSGenUXTransformationSemanticsObject::LumoCSGenUXTransformationSemanticsObject()
     : LumoCSGenUXOperationSemanticsObject(Types::TRANSFORMATION, 0) {}
@@ -141,7 +145,8 @@ LumoCSGenUXTransformationSemanticsObject::~LumoCSGenUXTransformationSemanticsObj
 
 HRESULT LumoCSGenUXTransformationSemanticsObject::Parse(const JSON::JIStream& stream,
                                                         LumoCSGenUXSemanticsParser& parser) {
-  if (FAILED(parser.ParseSingleGeometryAttribute(stream, Operation::Vocabulary.GEOMETRY, *this, Types::GEOMETRY)) ||
+  if (FAILED(parser.ParseSingleGeometryAttribute(stream, Operation::Vocabulary.GEOMETRY, *this,
+                                                 Types::GEOMETRY)) ||
       FAILED(parser.ParseSingleMatrixAttribute(stream, Vocabulary.FROM, *this)) ||
       FAILED(parser.ParseSingleMatrixAttribute(stream, Vocabulary.TO, *this)))
     return E_FAIL;

@@ -36,7 +36,8 @@ QORBaseUnknown* found = nullptr;
 class SpecFeature : public FakeFeature {
  protected:
   void* QueryOwnInterface(const IID& iid) override {
-    return iid == IID_QORISpecObject ? static_cast<QORISpecObject*>(this) : FakeFeature::QueryOwnInterface(iid);
+    return iid == IID_QORISpecObject ? static_cast<QORISpecObject*>(this)
+                                     : FakeFeature::QueryOwnInterface(iid);
   }
 };
 
@@ -61,9 +62,10 @@ class LumoCSGenUXManipulatorOperationKinds : public ::testing::Test {
     ASSERT_EQ(QORRegisterExtension<KindsLoader>("LumoKindsLoader", QORExtensionKind::Code, kModeler,
                                                 IID_LumoICSGenUXModelObjectLoader, kFramework),
               S_OK);
-    ASSERT_EQ(QORRegisterExtension<KindsFeatureBuilder>("LumoKindsBuilder", QORExtensionKind::Data, kFeatureType,
-                                                        IID_LumoICSGenUXManipulatorsBuilder, kFramework),
-              S_OK);
+    ASSERT_EQ(
+        QORRegisterExtension<KindsFeatureBuilder>("LumoKindsBuilder", QORExtensionKind::Data, kFeatureType,
+                                                  IID_LumoICSGenUXManipulatorsBuilder, kFramework),
+        S_OK);
   }
   static void TearDownTestSuite() { QORDictionary::RemoveFramework(kFramework); }
 
@@ -81,7 +83,9 @@ class LumoCSGenUXManipulatorOperationKinds : public ::testing::Test {
 
   FakeFeature& Feature() { return *static_cast<FakeFeature*>(feature_.get()); }
   QORBody_var Make(const TopoDS_Shape& shape) { return QORMakeBody(factory_.get(), shape); }
-  QORBody_var Point(double x, double y, double z) { return Make(BRepBuilderAPI_MakeVertex(gp_Pnt(x, y, z)).Vertex()); }
+  QORBody_var Point(double x, double y, double z) {
+    return Make(BRepBuilderAPI_MakeVertex(gp_Pnt(x, y, z)).Vertex());
+  }
 
   std::vector<ordered_json> Run(const std::vector<std::string>& names, HRESULT& hr) {
     Ovn::Parameters in;
@@ -131,7 +135,8 @@ TEST_F(LumoCSGenUXManipulatorOperationKinds, AnswersAFeatureDescribedWithTheKind
   Feature().bodies["a"] = Point(0, 0, 0);
   Feature().bodies["b"] = Point(10, 0, 0);
   Feature().bodies["e"] = Make(BRepBuilderAPI_MakeEdge(gp_Pnt(3, 0, 0), gp_Pnt(5, 0, 0)).Edge());
-  Feature().bodies["face"] = Make(BRepBuilderAPI_MakeFace(gp_Pln(gp_Pnt(0, 0, -2), gp::DZ()), -9, 9, -9, 9).Face());
+  Feature().bodies["face"] =
+      Make(BRepBuilderAPI_MakeFace(gp_Pln(gp_Pnt(0, 0, -2), gp::DZ()), -9, 9, -9, 9).Face());
   Feature().numbers = {{"o1", 2}, {"o2", 3}, {"R", 0.004}, {"t", 0.5}, {"x", 1}, {"y", 2}, {"z", 3}};
   const int bodies = factory_->GetNbBodies();
 

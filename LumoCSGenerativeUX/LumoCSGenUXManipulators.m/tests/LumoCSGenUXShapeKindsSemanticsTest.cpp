@@ -3,9 +3,8 @@
 // projection: their modes as parsed from a feature's semantics JSON, the
 // handles each places, and the bodies their processors compute on real
 // shapes of the modeler.
-#include <gtest/gtest.h>
-
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
@@ -25,13 +24,13 @@
 #include <gp_Pln.hxx>
 #include <string>
 
+#include "LumoCSGenUXCurveSemanticsObject.h"
+#include "LumoCSGenUXGeometrySemanticsObject.h"
 #include "LumoCSGenUXManipulatorTestSupport.h"
 #include "LumoCSGenUXOperationSemanticsObject.h"
 #include "LumoCSGenUXSemanticsObjectsTypes.h"
 #include "LumoCSGenUXSemanticsProcessorManager.h"
 #include "LumoCSGenUXSemanticsTestFeature.h"
-#include "LumoCSGenUXGeometrySemanticsObject.h"
-#include "LumoCSGenUXCurveSemanticsObject.h"
 #include "LumoCSGenUXSurfaceSemanticsObject.h"
 #include "QORGeometryOCCT.h"
 
@@ -75,7 +74,9 @@ class LumoCSGenUXShapeKinds : public SemanticsFeatureTest {
     for (LumoCSGenUXBaseManipulator* m : built_) delete m;
   }
   QORBody_var Make(const TopoDS_Shape& shape) { return QORMakeBody(factory_.get(), shape); }
-  QORBody_var Point(double x, double y, double z) { return Make(BRepBuilderAPI_MakeVertex(gp_Pnt(x, y, z)).Vertex()); }
+  QORBody_var Point(double x, double y, double z) {
+    return Make(BRepBuilderAPI_MakeVertex(gp_Pnt(x, y, z)).Vertex());
+  }
   QORBody_var Face(const gp_Pnt& origin, const gp_Dir& normal) {
     return Make(BRepBuilderAPI_MakeFace(gp_Pln(origin, normal), -20, 20, -20, 20).Face());
   }
@@ -114,18 +115,24 @@ TEST_F(LumoCSGenUXShapeKinds, EveryKindOfTheTableHasItsExportedFactories) {
     bool processor;
   };
   const Row rows[] = {
-      {"structure", true, false},     {"geometry", true, true},      {"surface", true, true},
-      {"volume", true, false},        {"curve", true, true},         {"point", true, true},
-      {"line", true, true},           {"axis", true, true},          {"plane", true, true},
-      {"circle", true, true},         {"conic", true, false},        {"polygon", true, true},
-      {"spiral", true, false},        {"boolean", true, true},       {"number", true, true},
-      {"vector", true, true},         {"matrix", true, true},        {"translation", true, false},
-      {"rotation", true, true},       {"transformation", true, false}, {"offset", true, false},
-      {"sweep", true, false},         {"projection", true, true},    {"directionOf", true, true},
-      {"normalTo", true, true},       {"tangentTo", true, true},     {"crossProduct", true, true},
-      {"division", true, true},       {"extraction", true, true},    {"angle", false, false},
-      {"spline", false, false},       {"polyline", false, false},    {"isoCurve", false, false},
-      {"ellipse", false, false},      {"parabola", false, false},    {"hyperbola", false, false},
+      {"structure", true, false},   {"geometry", true, true},
+      {"surface", true, true},      {"volume", true, false},
+      {"curve", true, true},        {"point", true, true},
+      {"line", true, true},         {"axis", true, true},
+      {"plane", true, true},        {"circle", true, true},
+      {"conic", true, false},       {"polygon", true, true},
+      {"spiral", true, false},      {"boolean", true, true},
+      {"number", true, true},       {"vector", true, true},
+      {"matrix", true, true},       {"translation", true, false},
+      {"rotation", true, true},     {"transformation", true, false},
+      {"offset", true, false},      {"sweep", true, false},
+      {"projection", true, true},   {"directionOf", true, true},
+      {"normalTo", true, true},     {"tangentTo", true, true},
+      {"crossProduct", true, true}, {"division", true, true},
+      {"extraction", true, true},   {"angle", false, false},
+      {"spline", false, false},     {"polyline", false, false},
+      {"isoCurve", false, false},   {"ellipse", false, false},
+      {"parabola", false, false},   {"hyperbola", false, false},
   };
   void* library = dlopen("libLumoCSGenUXManipulators.so", RTLD_NOW | RTLD_NOLOAD);
   ASSERT_NE(library, nullptr) << dlerror();
@@ -160,37 +167,47 @@ TEST_F(LumoCSGenUXShapeKinds, ModesOfEachKind) {
       {"line", R"({"start":{"input":"a"},"end":{"input":"b"}})", true, 8},
       {"line", R"({"start":{"input":"a"},"end":{"input":"b"},"offsets":[1,2]})", true, 8},
       {"line", R"({"start":{"input":"a"},"end":{"input":"b"},"offsets":[1,2,3]})", false, 0},
-      {"line", R"({"point":{"input":"a"},"direction":[1,0,0],"start":{"input":"a"},"end":{"input":"b"}})", true, 9},
+      {"line", R"({"point":{"input":"a"},"direction":[1,0,0],"start":{"input":"a"},"end":{"input":"b"}})",
+       true, 9},
       {"line", R"({"point":{"input":"a"},"start":{"input":"a"},"end":{"input":"b"}})", true, 8},
       {"line", R"({"input":"l"})", true, 1},
       {"line", R"({"start":{"input":"a"}})", false, 0},
       // Circle.
       {"circle", R"({"center":{"input":"c"},"radius":2,"support":{"input":"p"}})", true, 8},
-      {"circle", R"({"center":{"input":"c"},"radius":2,"passingPoints":[],"support":{"input":"p"}})", true, 8},
-      {"circle", R"({"center":{"input":"c"},"radius":2,"passingPoints":[{"input":"q"}],"support":{"input":"p"}})",
+      {"circle", R"({"center":{"input":"c"},"radius":2,"passingPoints":[],"support":{"input":"p"}})", true,
+       8},
+      {"circle",
+       R"({"center":{"input":"c"},"radius":2,"passingPoints":[{"input":"q"}],"support":{"input":"p"}})",
        false, 0},
       {"circle", R"({"center":{"input":"c"},"radius":2})", false, 0},
-      {"circle", R"({"center":{"input":"c"},"passingPoints":[{"input":"q"}],"support":{"input":"p"}})", true, 9},
-      {"circle", R"({"radius":2,"passingPoints":[{"input":"q"},{"input":"r"}],"support":{"input":"p"}})", true, 10},
+      {"circle", R"({"center":{"input":"c"},"passingPoints":[{"input":"q"}],"support":{"input":"p"}})", true,
+       9},
+      {"circle", R"({"radius":2,"passingPoints":[{"input":"q"},{"input":"r"}],"support":{"input":"p"}})",
+       true, 10},
       {"circle",
-       R"({"tangent":{"input":"t"},"passingPoints":[{"input":"q"},{"input":"r"}],"support":{"input":"p"}})", true,
-       11},
+       R"({"tangent":{"input":"t"},"passingPoints":[{"input":"q"},{"input":"r"}],"support":{"input":"p"}})",
+       true, 11},
       {"circle", R"({"passingPoints":[{"input":"q"},{"input":"r"},{"input":"s"}]})", true, 12},
       {"circle", R"({"center":{"input":"c"},"radius":2,"support":{"input":"p"},"angles":[1,2,3]})", false, 0},
       {"circle", R"({"center":{"input":"c"},"radius":2,"support":{"input":"p"},"angle":1})", true, 8},
       // Conic.
-      {"conic", R"({"subType":"ellipse","support":{"input":"p"},"focalPoints":[{"input":"f"},{"input":"g"}],)"
-                R"("eccentricity":{"input":"e"}})",
+      {"conic",
+       R"({"subType":"ellipse","support":{"input":"p"},"focalPoints":[{"input":"f"},{"input":"g"}],)"
+       R"("eccentricity":{"input":"e"}})",
        true, 10},
-      {"conic", R"({"subType":"ellipse","support":{"input":"p"},"focalPoints":[{"input":"f"},{"input":"g"}],)"
-                R"("majorAxisLength":{"input":"M"},"minorAxisLength":{"input":"m"}})",
+      {"conic",
+       R"({"subType":"ellipse","support":{"input":"p"},"focalPoints":[{"input":"f"},{"input":"g"}],)"
+       R"("majorAxisLength":{"input":"M"},"minorAxisLength":{"input":"m"}})",
        true, 9},
-      {"conic", R"({"subType":"ellipse","support":{"input":"p"},"focalPoints":[{"input":"f"},{"input":"g"}]})", false,
+      {"conic",
+       R"({"subType":"ellipse","support":{"input":"p"},"focalPoints":[{"input":"f"},{"input":"g"}]})", false,
        0},
-      {"conic", R"({"subType":"parabola","support":{"input":"p"},"focalLength":3,"bounds":[{"input":"f"},{"input":"g"}]})",
+      {"conic",
+       R"({"subType":"parabola","support":{"input":"p"},"focalLength":3,"bounds":[{"input":"f"},{"input":"g"}]})",
        true, 8},
-      {"conic", R"({"subType":"hyperbola","support":{"input":"p"},"bounds":[{"input":"f"},{"input":"g"}],)"
-                R"("majorAxisLength":2,"minorAxisLength":1})",
+      {"conic",
+       R"({"subType":"hyperbola","support":{"input":"p"},"bounds":[{"input":"f"},{"input":"g"}],)"
+       R"("majorAxisLength":2,"minorAxisLength":1})",
        true, 9},
       {"conic", R"({"subType":"circle","support":{"input":"p"},"focalLength":3})", false, 0},
       // Polygon.
@@ -199,29 +216,39 @@ TEST_F(LumoCSGenUXShapeKinds, ModesOfEachKind) {
       {"polygon", R"({"center":{"input":"c"}})", false, 0},
       {"polygon", R"({"radius":3})", false, 0},
       // Spiral.
-      {"spiral", R"({"direction":[0,0,1],"support":{"origin":{"input":"o"},"normal":[0,0,1]},"radii":[1,2],)"
-                 R"("center":{"input":"c"}})",
+      {"spiral",
+       R"({"direction":[0,0,1],"support":{"origin":{"input":"o"},"normal":[0,0,1]},"radii":[1,2],)"
+       R"("center":{"input":"c"}})",
        true, 8},
       {"spiral", R"({"direction":[0,0,1],"origin":{"input":"o"},"pitch":2,"orientation":true})", true, 9},
-      {"spiral", R"({"direction":[0,0,1],"support":{"nothing":1},"origin":{"input":"o"},"pitch":2,)"
-                 R"("orientation":true})",
+      {"spiral",
+       R"({"direction":[0,0,1],"support":{"nothing":1},"origin":{"input":"o"},"pitch":2,)"
+       R"("orientation":true})",
        true, 9},
       {"spiral", R"({"direction":[0,0,1],"support":{"nothing":1}})", false, 0},
       {"spiral", R"({"input":"s"})", true, 1},
       // Operations.
-      {"point", R"({"operation":"translation","parameters":{"geometry":{"input":"g"},"vector":[1,2,3]}})", true, 5},
-      {"point", R"({"operation":"projection","parameters":{"geometry":{"input":"g"},"support":{"input":"s"}}})", true,
+      {"point", R"({"operation":"translation","parameters":{"geometry":{"input":"g"},"vector":[1,2,3]}})",
+       true, 5},
+      {"point",
+       R"({"operation":"projection","parameters":{"geometry":{"input":"g"},"support":{"input":"s"}}})", true,
        5},
       {"point", R"({"operation":"projection","parameters":{"geometry":{"input":"g"}}})", false, 0},
-      {"point", R"({"operation":"rotation","parameters":{"geometry":{"input":"g"},"axis":{"input":"x"},"angle":1}})",
+      {"point",
+       R"({"operation":"rotation","parameters":{"geometry":{"input":"g"},"axis":{"input":"x"},"angle":1}})",
        true, 5},
-      {"point", R"({"operation":"rotation","parameters":{"geometry":{"input":"g"},"axis":{"input":"x"}}})", false, 0},
-      {"point", R"({"operation":"transformation","parameters":{"geometry":{"input":"g"},"from":{"input":"m"},)"
-                R"("to":{"input":"n"}}})",
+      {"point", R"({"operation":"rotation","parameters":{"geometry":{"input":"g"},"axis":{"input":"x"}}})",
+       false, 0},
+      {"point",
+       R"({"operation":"transformation","parameters":{"geometry":{"input":"g"},"from":{"input":"m"},)"
+       R"("to":{"input":"n"}}})",
        true, 5},
-      {"plane", R"({"operation":"offset","parameters":{"geometry":{"input":"g"},"length":{"input":"d"}}})", true, 5},
-      {"plane", R"({"operation":"offset","parameters":{"geometry":{"input":"g"},"lengths":[1,2,3]}})", false, 0},
-      {"surface", R"({"operation":"sweep","parameters":{"profile":{"input":"p"},"guide":{"input":"g"}}})", true, 5},
+      {"plane", R"({"operation":"offset","parameters":{"geometry":{"input":"g"},"length":{"input":"d"}}})",
+       true, 5},
+      {"plane", R"({"operation":"offset","parameters":{"geometry":{"input":"g"},"lengths":[1,2,3]}})", false,
+       0},
+      {"surface", R"({"operation":"sweep","parameters":{"profile":{"input":"p"},"guide":{"input":"g"}}})",
+       true, 5},
       {"surface", R"({"operation":"sweep","parameters":{"profile":{"input":"p"}}})", false, 0},
   };
   for (const Row& row : rows) {
@@ -247,12 +274,14 @@ TEST_F(LumoCSGenUXShapeKinds, OperationKindsHaveTheirModes) {
       {"translation", R"({"geometry":{"input":"g"},"vector":[1,2,3]})", 2},
       {"translation", R"({"geometry":{"input":"g"},"origin":{"input":"a"},"destination":{"input":"b"}})", 3},
       {"translation", R"({"geometry":{"input":"g"},"direction":[1,0,0],"length":{"input":"L"}})", 1},
-      {"translation", R"({"geometry":{"input":"g"},"direction":[1,0,0],"lengths":[1,2],"isSweeping":true})", 1},
+      {"translation", R"({"geometry":{"input":"g"},"direction":[1,0,0],"lengths":[1,2],"isSweeping":true})",
+       1},
       {"translation", R"({"geometry":{"input":"g"},"direction":[1,0,0]})", 0},
       {"rotation", R"({"geometry":{"input":"g"},"axis":{"input":"x"},"angles":[1,2],"isFull":true})", 1},
       {"transformation", R"({"geometry":{"input":"g"},"from":{"input":"m"}})", 0},
       {"offset", R"({"geometry":{"input":"g"},"lengths":[1,2]})", 1},
-      {"sweep", R"({"profile":{"input":"p"},"guide":{"input":"g"},"reference":{"input":"s"},"moveProfile":true})", 1},
+      {"sweep",
+       R"({"profile":{"input":"p"},"guide":{"input":"g"},"reference":{"input":"s"},"moveProfile":true})", 1},
       {"projection", R"({"geometry":{"input":"g"},"support":{"input":"s"}})", 1},
   };
   for (const Row& row : rows) {
@@ -431,9 +460,10 @@ TEST_F(LumoCSGenUXShapeKinds, QuarterArcOfRadiusThree) {
 }
 
 TEST_F(LumoCSGenUXShapeKinds, CircleGivenByPassingPointsHasNoBody) {
-  ASSERT_EQ(LoadKind("circle", R"({"center":{"input":"c"},"passingPoints":[{"input":"q"}],)"
-                               R"("support":{"origin":{"input":"c"},"normal":[0,0,1]},"angle":{"input":"a0"}})"),
-            S_OK);
+  ASSERT_EQ(
+      LoadKind("circle", R"({"center":{"input":"c"},"passingPoints":[{"input":"q"}],)"
+                         R"("support":{"origin":{"input":"c"},"normal":[0,0,1]},"angle":{"input":"a0"}})"),
+      S_OK);
   Feature().bodies["c"] = Point(0, 0, 0);
   Feature().bodies["q"] = Point(0, 2, 0);
   LumoCSGenUXSemanticsProcessorManager manager(feature_);
@@ -447,9 +477,10 @@ TEST_F(LumoCSGenUXShapeKinds, CircleGivenByPassingPointsHasNoBody) {
 }
 
 TEST_F(LumoCSGenUXShapeKinds, RotatedEdgeLandsWhereExpected) {
-  ASSERT_EQ(LoadKind("curve", R"({"operation":"rotation","parameters":{"geometry":{"input":"e"},)"
-                              R"("axis":{"point":{"input":"p"},"direction":[0,0,1]},"angle":{"input":"a"}}})"),
-            S_OK);
+  ASSERT_EQ(
+      LoadKind("curve", R"({"operation":"rotation","parameters":{"geometry":{"input":"e"},)"
+                        R"("axis":{"point":{"input":"p"},"direction":[0,0,1]},"angle":{"input":"a"}}})"),
+      S_OK);
   Feature().bodies["e"] = Make(BRepBuilderAPI_MakeEdge(gp_Pnt(6, 0, 0), gp_Pnt(7, 0, 0)).Edge());
   Feature().bodies["p"] = Point(1, 0, 0);
   Feature().numbers["a"] = M_PI / 2;
@@ -483,9 +514,11 @@ TEST_F(LumoCSGenUXShapeKinds, RotatedEdgeLandsWhereExpected) {
 }
 
 TEST_F(LumoCSGenUXShapeKinds, SweepingRotationHasNoBody) {
-  ASSERT_EQ(LoadKind("curve", R"({"operation":"rotation","parameters":{"geometry":{"input":"e"},)"
-                              R"("axis":{"point":{"input":"p"},"direction":[0,0,1]},"angles":[1,2],"isSweeping":true}})"),
-            S_OK);
+  ASSERT_EQ(
+      LoadKind("curve",
+               R"({"operation":"rotation","parameters":{"geometry":{"input":"e"},)"
+               R"("axis":{"point":{"input":"p"},"direction":[0,0,1]},"angles":[1,2],"isSweeping":true}})"),
+      S_OK);
   Feature().bodies["e"] = Make(BRepBuilderAPI_MakeEdge(gp_Pnt(6, 0, 0), gp_Pnt(7, 0, 0)).Edge());
   Feature().bodies["p"] = Point(1, 0, 0);
   LumoCSGenUXSemanticsProcessorManager manager(feature_);
@@ -494,8 +527,11 @@ TEST_F(LumoCSGenUXShapeKinds, SweepingRotationHasNoBody) {
 }
 
 TEST_F(LumoCSGenUXShapeKinds, ProjectionOfAPointOntoAFaceIsItsFoot) {
-  ASSERT_EQ(LoadKind("point", R"({"operation":"projection","parameters":{"geometry":{"input":"p"},"support":{"input":"f"}}})"),
-            S_OK);
+  ASSERT_EQ(
+      LoadKind(
+          "point",
+          R"({"operation":"projection","parameters":{"geometry":{"input":"p"},"support":{"input":"f"}}})"),
+      S_OK);
   Feature().bodies["p"] = Point(2, 3, 9);
   Feature().bodies["f"] = Face(gp_Pnt(0, 0, -1), gp::DZ());
   QORBody_var foot;
@@ -513,8 +549,11 @@ TEST_F(LumoCSGenUXShapeKinds, ProjectionOfAPointOntoAFaceIsItsFoot) {
   EXPECT_FALSE(factory_->HoldsBody(foot.get()));
   // Without a support body nothing is projected.
   SetUp();
-  ASSERT_EQ(LoadKind("point", R"({"operation":"projection","parameters":{"geometry":{"input":"p"},"support":{"input":"f"}}})"),
-            S_OK);
+  ASSERT_EQ(
+      LoadKind(
+          "point",
+          R"({"operation":"projection","parameters":{"geometry":{"input":"p"},"support":{"input":"f"}}})"),
+      S_OK);
   Feature().bodies["p"] = Point(2, 3, 9);
   LumoCSGenUXSemanticsProcessorManager manager(feature_);
   QORBody_var none;
@@ -589,7 +628,8 @@ TEST_F(LumoCSGenUXShapeKinds, TranslationHandles) {
   LumoCSGenUXComputableSemanticsProcessor* none = nullptr;
   LumoCSGenUXBaseSemanticsObject* operation = nullptr;
   ASSERT_EQ(Feature().Output("vector")->GetSingleAttribute("operation", operation), S_OK);
-  EXPECT_EQ(manager.GetProcessor(dynamic_cast<LumoCSGenUXComputableSemanticsObject*>(operation), none), E_FAIL);
+  EXPECT_EQ(manager.GetProcessor(dynamic_cast<LumoCSGenUXComputableSemanticsObject*>(operation), none),
+            E_FAIL);
 }
 
 TEST_F(LumoCSGenUXShapeKinds, TransformationOffsetAndSpiralHandles) {

@@ -226,8 +226,8 @@ QOR_GEOMETRY_API QORTopCircleCenterRadius* QORPGMCreateTopCircleCenterRadius(QOR
                                                                              QORBody* centre,
                                                                              QORBody* support, double radius);
 QOR_GEOMETRY_API QORTopLineFromPoints* QORPGMCreateTopLineOperatorFromPoints(QORGeoFactory* factory,
-                                                                            QORTopData* data, QORBody* start,
-                                                                            QORBody* end);
+                                                                             QORTopData* data, QORBody* start,
+                                                                             QORBody* end);
 QOR_GEOMETRY_API QORDistanceMinBodyBody* QORPGMCreateDistanceMinBodyBody(QORGeoFactory* factory,
                                                                          QORTopData* data, QORBody* first,
                                                                          QORBody* second);

@@ -14,6 +14,7 @@
 #include <GeomAPI_ProjectPointOnCurve.hxx>
 #include <Geom_CartesianPoint.hxx>
 #include <Geom_Curve.hxx>
+#include <Precision.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
@@ -25,13 +26,13 @@
 #include <gp_GTrsf.hxx>
 #include <gp_Trsf.hxx>
 #include <limits>
-#include <Precision.hxx>
 #include <new>
 
 #include "QORGeometryOCCT.h"
 #include "QOROCCTGuard.h"
 
-const IID IID_QORPointOnCurve = {0x6a1e0c01, 0x51d2, 0x4f0e, {0x9a, 0x10, 0x3c, 0x51, 0x0b, 0x7e, 0x21, 0x20}};
+const IID IID_QORPointOnCurve = {
+    0x6a1e0c01, 0x51d2, 0x4f0e, {0x9a, 0x10, 0x3c, 0x51, 0x0b, 0x7e, 0x21, 0x20}};
 
 namespace {
 
@@ -246,8 +247,9 @@ void QORTopCircleCenterRadius::Run() {
     const gp_Vec off(plane.Location(), centre);
     const gp_Pnt inPlane = centre.Translated(-gp_Vec(plane.Direction()) * off.Dot(gp_Vec(plane.Direction())));
     const gp_Circ circle(gp_Ax2(inPlane, plane.Direction(), plane.XDirection()), radius_);
-    BRepBuilderAPI_MakeEdge maker = end_ - start_ >= kTwoPi - 1e-12 ? BRepBuilderAPI_MakeEdge(circle)
-                                                                    : BRepBuilderAPI_MakeEdge(circle, start_, end_);
+    BRepBuilderAPI_MakeEdge maker = end_ - start_ >= kTwoPi - 1e-12
+                                        ? BRepBuilderAPI_MakeEdge(circle)
+                                        : BRepBuilderAPI_MakeEdge(circle, start_, end_);
     if (!maker.IsDone()) throw QORModelerError("QORTopCircleCenterRadius: no arc");
     return maker.Edge();
   });
@@ -256,7 +258,8 @@ void QORTopCircleCenterRadius::Run() {
 }
 
 QORTopCircleCenterRadius* QORPGMCreateTopCircleCenterRadius(QORGeoFactory* factory, QORTopData* data,
-                                                            QORBody* centre, QORBody* support, double radius) {
+                                                            QORBody* centre, QORBody* support,
+                                                            double radius) {
   if (!factory || !centre || !support) return nullptr;
   return MakeOperator<QORTopCircleCenterRadius>(factory, data, centre, support, radius);
 }
@@ -293,7 +296,7 @@ void QORTopLineFromPoints::Run() {
 }
 
 QORTopLineFromPoints* QORPGMCreateTopLineOperatorFromPoints(QORGeoFactory* factory, QORTopData* data,
-                                                           QORBody* start, QORBody* end) {
+                                                            QORBody* start, QORBody* end) {
   if (!factory || !start || !end) return nullptr;
   return MakeOperator<QORTopLineFromPoints>(factory, data, start, end);
 }
@@ -404,9 +407,8 @@ void QORTopWire::Run() {
       reversed = !reversed;
     }
     if (!(high - low > Precision::PConfusion())) throw QORModelerError("QORTopWire: empty edge");
-    if (!curve->IsPeriodic() &&
-        (low < curve->FirstParameter() - Precision::PConfusion() ||
-         high > curve->LastParameter() + Precision::PConfusion()))
+    if (!curve->IsPeriodic() && (low < curve->FirstParameter() - Precision::PConfusion() ||
+                                 high > curve->LastParameter() + Precision::PConfusion()))
       throw QORModelerError("QORTopWire: limits outside the curve");
     BRepBuilderAPI_MakeEdge edge(curve, low, high);
     if (!edge.IsDone()) throw QORModelerError("QORTopWire: no edge");

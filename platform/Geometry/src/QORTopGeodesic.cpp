@@ -3,9 +3,9 @@
 // shortest by minimising the sum of its squared segment lengths over the
 // nodes' surface parameters (a minimiser is a polyline of equal segments
 // whose every node bends only along the surface normal: a discrete
-// geodesic), with damped Newton steps on the block-tridiagonal Hessian. The polyline starts straight in the parameters with 16
-// segments and is refined by halving them up to 256; it is then
-// interpolated in the parameters as a curve on the surface.
+// geodesic), with damped Newton steps on the block-tridiagonal Hessian. The polyline starts straight in the
+// parameters with 16 segments and is refined by halving them up to 256; it is then interpolated in the
+// parameters as a curve on the surface.
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
@@ -104,7 +104,7 @@ class Relaxation {
   // Gauss-Newton step of the free nodes 1..n-1 with damping lambda (scaled
   // by each diagonal block). Block Thomas algorithm on 2x2 blocks.
   static bool Solve(const std::vector<Sample>& s, double lambda, std::vector<Node>& step) {
-    const size_t n = s.size() - 1;  // segments
+    const size_t n = s.size() - 1;    // segments
     using M = std::array<double, 4>;  // row major 2x2
     using V = std::array<double, 2>;
     auto aTb = [](const gp_Vec& au, const gp_Vec& av, const gp_Vec& bu, const gp_Vec& bv) {
@@ -142,7 +142,9 @@ class Relaxation {
       return M{a[0] * b[0] + a[1] * b[2], a[0] * b[1] + a[1] * b[3], a[2] * b[0] + a[3] * b[2],
                a[2] * b[1] + a[3] * b[3]};
     };
-    auto apply = [](const M& a, const V& x) { return V{a[0] * x[0] + a[1] * x[1], a[2] * x[0] + a[3] * x[1]}; };
+    auto apply = [](const M& a, const V& x) {
+      return V{a[0] * x[0] + a[1] * x[1], a[2] * x[0] + a[3] * x[1]};
+    };
     // The lower block of row k+1 is the transpose of upper[k].
     auto transpose = [](const M& a) { return M{a[0], a[2], a[1], a[3]}; };
     std::vector<M> cPrime(n + 1);
@@ -223,7 +225,8 @@ void QORTopGeodesicPtPt::Run() {
     if (!(span > resolution)) throw QORModelerError("QORTopGeodesicPtPt: the points coincide");
     // The face that carries both points.
     TopoDS_Face face;
-    const TopoDS_Vertex va = BRepBuilderAPI_MakeVertex(a).Vertex(), vb = BRepBuilderAPI_MakeVertex(b).Vertex();
+    const TopoDS_Vertex va = BRepBuilderAPI_MakeVertex(a).Vertex(),
+                        vb = BRepBuilderAPI_MakeVertex(b).Vertex();
     for (TopExp_Explorer it(support_->Data()->shape, TopAbs_FACE); it.More() && face.IsNull(); it.Next()) {
       BRepExtrema_DistShapeShape toA(va, it.Current()), toB(vb, it.Current());
       if (toA.IsDone() && toB.IsDone() && toA.Value() <= resolution && toB.Value() <= resolution)

@@ -97,11 +97,12 @@ TEST_F(QORTopCurveOperators, SegmentFromTwoPointsBetweenItsLimits) {
     double start, end;
     double fromX, toX;
   };
-  const Row rows[] = {{"whole", false, 0, 0, 0, 10}, {"2 and 7", true, 2, 7, 2, 7}, {"beyond", true, -2, 13, -2, 13}};
+  const Row rows[] = {
+      {"whole", false, 0, 0, 0, 10}, {"2 and 7", true, 2, 7, 2, 7}, {"beyond", true, -2, 13, -2, 13}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    QORTopLineFromPoints* op =
-        QORPGMCreateTopLineOperatorFromPoints(factory_.get(), &data_, Point(0, 0, 0).get(), Point(10, 0, 0).get());
+    QORTopLineFromPoints* op = QORPGMCreateTopLineOperatorFromPoints(
+        factory_.get(), &data_, Point(0, 0, 0).get(), Point(10, 0, 0).get());
     ASSERT_TRUE(op);
     if (row.limits) {
       op->SetStartLimit(row.start);
@@ -114,10 +115,11 @@ TEST_F(QORTopCurveOperators, SegmentFromTwoPointsBetweenItsLimits) {
     ExpectNear(a, row.fromX, 0, 0);
     ExpectNear(b, row.toX, 0, 0);
   }
-  QORTopLineFromPoints* same =
-      QORPGMCreateTopLineOperatorFromPoints(factory_.get(), &data_, Point(1, 1, 1).get(), Point(1, 1, 1).get());
+  QORTopLineFromPoints* same = QORPGMCreateTopLineOperatorFromPoints(
+      factory_.get(), &data_, Point(1, 1, 1).get(), Point(1, 1, 1).get());
   EXPECT_FALSE(RunIt(same));
-  EXPECT_EQ(QORPGMCreateTopLineOperatorFromPoints(factory_.get(), &data_, nullptr, Point(0, 0, 0).get()), nullptr);
+  EXPECT_EQ(QORPGMCreateTopLineOperatorFromPoints(factory_.get(), &data_, nullptr, Point(0, 0, 0).get()),
+            nullptr);
 }
 
 TEST_F(QORTopCurveOperators, QuarterArcOfRadiusThreeHasItsLength) {
@@ -143,14 +145,16 @@ TEST_F(QORTopCurveOperators, QuarterArcOfRadiusThreeHasItsLength) {
 
   // A support that is no plane, and a radius that is none.
   const QORBody_var edge = Make(BRepBuilderAPI_MakeEdge(gp_Pnt(0, 0, 0), gp_Pnt(1, 0, 0)).Edge());
-  EXPECT_FALSE(RunIt(QORPGMCreateTopCircleCenterRadius(factory_.get(), &data_, Point(0, 0, 0).get(), edge.get(), 2)));
   EXPECT_FALSE(
-      RunIt(QORPGMCreateTopCircleCenterRadius(factory_.get(), &data_, Point(0, 0, 0).get(), support.get(), 0)));
+      RunIt(QORPGMCreateTopCircleCenterRadius(factory_.get(), &data_, Point(0, 0, 0).get(), edge.get(), 2)));
+  EXPECT_FALSE(RunIt(
+      QORPGMCreateTopCircleCenterRadius(factory_.get(), &data_, Point(0, 0, 0).get(), support.get(), 0)));
 }
 
 TEST_F(QORTopCurveOperators, ProjectionOfAPointOntoAFaceIsItsFoot) {
   const QORBody_var face = Plane(gp_Pnt(0, 0, 2), gp::DZ());
-  const QORBody_var foot = RunIt(QORDvrCreateTopProject(factory_.get(), &data_, Point(3, -4, 9).get(), face.get(), nullptr));
+  const QORBody_var foot =
+      RunIt(QORDvrCreateTopProject(factory_.get(), &data_, Point(3, -4, 9).get(), face.get(), nullptr));
   ASSERT_TRUE(foot);
   TopExp_Explorer vertex(foot->Data()->shape, TopAbs_VERTEX);
   ASSERT_TRUE(vertex.More());
@@ -158,7 +162,8 @@ TEST_F(QORTopCurveOperators, ProjectionOfAPointOntoAFaceIsItsFoot) {
 
   // A segment above the face lands under itself, along the normals.
   const QORBody_var above = Make(BRepBuilderAPI_MakeEdge(gp_Pnt(0, 0, 7), gp_Pnt(5, 0, 7)).Edge());
-  const QORBody_var shadow = RunIt(QORDvrCreateTopProject(factory_.get(), &data_, above.get(), face.get(), nullptr));
+  const QORBody_var shadow =
+      RunIt(QORDvrCreateTopProject(factory_.get(), &data_, above.get(), face.get(), nullptr));
   ASSERT_TRUE(shadow);
   EXPECT_NEAR(LengthOf(shadow), 5, 1e-7);
   gp_Pnt a, b;
@@ -168,9 +173,11 @@ TEST_F(QORTopCurveOperators, ProjectionOfAPointOntoAFaceIsItsFoot) {
 
   // Onto a curve: the nearest point of the curve.
   const QORBody_var line = Make(BRepBuilderAPI_MakeEdge(gp_Pnt(0, 0, 0), gp_Pnt(10, 0, 0)).Edge());
-  const QORBody_var onLine = RunIt(QORDvrCreateTopProject(factory_.get(), &data_, Point(4, 3, 0).get(), line.get(), nullptr));
+  const QORBody_var onLine =
+      RunIt(QORDvrCreateTopProject(factory_.get(), &data_, Point(4, 3, 0).get(), line.get(), nullptr));
   ASSERT_TRUE(onLine);
-  ExpectNear(BRep_Tool::Pnt(TopoDS::Vertex(TopExp_Explorer(onLine->Data()->shape, TopAbs_VERTEX).Current())), 4, 0, 0);
+  ExpectNear(BRep_Tool::Pnt(TopoDS::Vertex(TopExp_Explorer(onLine->Data()->shape, TopAbs_VERTEX).Current())),
+             4, 0, 0);
 }
 
 TEST_F(QORTopCurveOperators, RotatedEdgeLandsWhereExpected) {
@@ -194,13 +201,15 @@ TEST_F(QORTopCurveOperators, RotatedEdgeLandsWhereExpected) {
   // A stretch deforms; a singular map is refused.
   QORDynTransformation* stretch = QORPGMCreateDynTransformation(factory_.get(), &data_, edge.get());
   stretch->SetTransformation(QORMathTransformation(
-      QORMath3x3Matrix(QORMathVector(2, 0, 0), QORMathVector(0, 1, 0), QORMathVector(0, 0, 1)), QORMathVector()));
+      QORMath3x3Matrix(QORMathVector(2, 0, 0), QORMathVector(0, 1, 0), QORMathVector(0, 0, 1)),
+      QORMathVector()));
   const QORBody_var longer = RunIt(stretch);
   ASSERT_TRUE(longer);
   EXPECT_NEAR(LengthOf(longer), 2, 1e-7);
   QORDynTransformation* flat = QORPGMCreateDynTransformation(factory_.get(), &data_, edge.get());
   flat->SetTransformation(QORMathTransformation(
-      QORMath3x3Matrix(QORMathVector(1, 0, 0), QORMathVector(0, 1, 0), QORMathVector(0, 0, 0)), QORMathVector()));
+      QORMath3x3Matrix(QORMathVector(1, 0, 0), QORMathVector(0, 1, 0), QORMathVector(0, 0, 0)),
+      QORMathVector()));
   EXPECT_FALSE(RunIt(flat));
 }
 
@@ -235,13 +244,14 @@ TEST_F(QORTopCurveOperators, PieceOfACircleBetweenTwoProjectedPoints) {
     double length;
     double firstX, firstY;
   };
-  const Row rows[] = {{"forward", feet[0]->GetParam().GetParam(), feet[1]->GetParam().GetParam(), 1, M_PI, 2, 0},
-                      {"reversed", feet[0]->GetParam().GetParam(), feet[1]->GetParam().GetParam(), -1, M_PI, 0, 2},
-                      {"the long way", feet[1]->GetParam().GetParam(), feet[0]->GetParam().GetParam(), 1, 3 * M_PI, 0, 2}};
+  const Row rows[] = {
+      {"forward", feet[0]->GetParam().GetParam(), feet[1]->GetParam().GetParam(), 1, M_PI, 2, 0},
+      {"reversed", feet[0]->GetParam().GetParam(), feet[1]->GetParam().GetParam(), -1, M_PI, 0, 2},
+      {"the long way", feet[1]->GetParam().GetParam(), feet[0]->GetParam().GetParam(), 1, 3 * M_PI, 0, 2}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    const QORBody_var piece =
-        RunIt(QORDvrCreateTopWire(factory_.get(), &data_, copy.get(), QORCrvLimits(row.from, row.to), row.orientation));
+    const QORBody_var piece = RunIt(QORDvrCreateTopWire(factory_.get(), &data_, copy.get(),
+                                                        QORCrvLimits(row.from, row.to), row.orientation));
     ASSERT_TRUE(piece);
     EXPECT_NEAR(LengthOf(piece), row.length, 1e-7);
     gp_Pnt a, b;
@@ -252,13 +262,13 @@ TEST_F(QORTopCurveOperators, PieceOfACircleBetweenTwoProjectedPoints) {
 
 TEST_F(QORTopCurveOperators, GeodesicIsTheSegmentOnAPlane) {
   const QORBody_var face = Plane(gp_Pnt(0, 0, 1), gp::DZ());
-  const QORBody_var geodesic = RunIt(
-      QORPGMCreateTopGeodesicPtPt(factory_.get(), &data_, Point(1, 1, 1).get(), Point(4, 5, 1).get(), face.get()));
+  const QORBody_var geodesic = RunIt(QORPGMCreateTopGeodesicPtPt(factory_.get(), &data_, Point(1, 1, 1).get(),
+                                                                 Point(4, 5, 1).get(), face.get()));
   ASSERT_TRUE(geodesic);
   EXPECT_NEAR(LengthOf(geodesic), 5, 1e-12);
   // Points off the support are refused.
-  EXPECT_FALSE(RunIt(
-      QORPGMCreateTopGeodesicPtPt(factory_.get(), &data_, Point(1, 1, 1).get(), Point(4, 5, 3).get(), face.get())));
+  EXPECT_FALSE(RunIt(QORPGMCreateTopGeodesicPtPt(factory_.get(), &data_, Point(1, 1, 1).get(),
+                                                 Point(4, 5, 3).get(), face.get())));
 }
 
 // Every point of the edge lies on the surface of face.
@@ -310,7 +320,8 @@ TEST_F(QORTopCurveOperators, GeodesicOnASphereIsAGreatCircleArc) {
     const char* name;
     double lat1, lon1, lat2, lon2;
   };
-  const Row rows[] = {{"across meridians", 0.2, 0.3, 0.9, 1.6}, {"along the equator", 0, 0.1, 0, 1.2},
+  const Row rows[] = {{"across meridians", 0.2, 0.3, 0.9, 1.6},
+                      {"along the equator", 0, 0.1, 0, 1.2},
                       {"south to north", -0.7, -0.4, 0.5, 0.8}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -318,8 +329,9 @@ TEST_F(QORTopCurveOperators, GeodesicOnASphereIsAGreatCircleArc) {
                    r * std::sin(row.lat1));
     const gp_Pnt q(r * std::cos(row.lat2) * std::cos(row.lon2), r * std::cos(row.lat2) * std::sin(row.lon2),
                    r * std::sin(row.lat2));
-    const QORBody_var arc = RunIt(QORPGMCreateTopGeodesicPtPt(factory_.get(), &data_, Point(p.X(), p.Y(), p.Z()).get(),
-                                                              Point(q.X(), q.Y(), q.Z()).get(), support.get()));
+    const QORBody_var arc =
+        RunIt(QORPGMCreateTopGeodesicPtPt(factory_.get(), &data_, Point(p.X(), p.Y(), p.Z()).get(),
+                                          Point(q.X(), q.Y(), q.Z()).get(), support.get()));
     ASSERT_TRUE(arc);
     const double expected = r * std::acos(gp_Vec(p.XYZ()).Dot(gp_Vec(q.XYZ())) / (r * r));
     EXPECT_NEAR(LengthOf(arc) / expected, 1, 1e-3);
@@ -329,7 +341,8 @@ TEST_F(QORTopCurveOperators, GeodesicOnASphereIsAGreatCircleArc) {
     const gp_Vec normal = gp_Vec(p.XYZ()).Crossed(gp_Vec(q.XYZ())).Normalized();
     const BRepAdaptor_Curve adaptor(TopoDS::Edge(TopExp_Explorer(arc->Data()->shape, TopAbs_EDGE).Current()));
     for (int i = 0; i <= 10; ++i) {
-      const gp_Pnt x = adaptor.Value(adaptor.FirstParameter() + i * (adaptor.LastParameter() - adaptor.FirstParameter()) / 10);
+      const gp_Pnt x = adaptor.Value(adaptor.FirstParameter() +
+                                     i * (adaptor.LastParameter() - adaptor.FirstParameter()) / 10);
       EXPECT_NEAR(gp_Vec(x.XYZ()).Dot(normal), 0, 1e-5);
     }
   }
