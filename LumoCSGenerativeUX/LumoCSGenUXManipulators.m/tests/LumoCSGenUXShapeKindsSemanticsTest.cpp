@@ -698,3 +698,54 @@ TEST_F(LumoCSGenUXShapeKinds, ConicPlacesItsAxisHandles) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LumoCSGenUXShapeKinds, KindsDefinedThroughThemselvesFailInsteadOfRecursing) {
+  struct Row {
+    const char* name;
+    const char* variables;
+  };
+  const Row rows[] = {
+      {"a line from itself",
+       R"([{"name":"g","value":{"type":"line","parameters":{"start":{"variable":"g"},"end":{"input":"b"}}}}])"},
+      {"a circle around itself",
+       R"([{"name":"g","value":{"type":"circle","parameters":{"center":{"variable":"g"},"radius":2,)"
+       R"("support":{"origin":{"input":"b"},"normal":[0,0,1]}}}}])"},
+      {"a rotation of itself",
+       R"([{"name":"g","value":{"type":"curve","parameters":{"operation":"rotation","parameters":{)"
+       R"("geometry":{"variable":"g"},"axis":{"point":{"input":"b"},"direction":[0,0,1]},"angle":1}}}}])"},
+      {"a projection of itself",
+       R"([{"name":"g","value":{"type":"point","parameters":{"operation":"projection","parameters":{)"
+       R"("geometry":{"variable":"g"},"support":{"input":"b"}}}}}])"},
+      {"a line through a second variable",
+       R"([{"name":"h","value":{"type":"point","parameters":{"input":"b"}}},)"
+       R"({"name":"g","value":{"type":"line","parameters":{"start":{"variable":"h"},"end":{"variable":"g"}}}}])"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    SetUp();
+    ASSERT_EQ(Feature().Load(std::string(R"({"variables":)") + row.variables +
+                             R"(,"outputs":[{"name":"o","value":{"variable":"g"}}]})"),
+              S_OK);
+    Feature().bodies["b"] = Point(4, 0, 0);
+    LumoCSGenUXSemanticsProcessorManager manager(feature_);
+    LumoCSGenUXStructureSemanticsObject* value = nullptr;
+    ASSERT_EQ(Feature().root_->GetVariable("g", value), S_OK);
+    ASSERT_NE(value, nullptr);
+    LumoCSGenUXComputableSemanticsProcessor* found = nullptr;
+    ASSERT_EQ(manager.GetProcessor(value, found), S_OK);
+    auto* processor = dynamic_cast<LumoCSGenUXGeometrySemanticsProcessor*>(found);
+    ASSERT_NE(processor, nullptr);
+    QORBody_var body;
+    EXPECT_EQ(processor->GetBody(body, manager), E_FAIL);
+    QORMathPoint centre;
+    EXPECT_EQ(processor->GetCenter(centre, manager), E_FAIL);
+    // Its handles are still built, from what can be had.
+    std::vector<LumoCSGenUXBaseManipulator*> out;
+    value->BuildManipulators(manager, {}, out);
+    for (LumoCSGenUXBaseManipulator* m : out) delete m;
+  }
+}
+
+}  // namespace
