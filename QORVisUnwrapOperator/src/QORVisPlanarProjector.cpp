@@ -53,8 +53,8 @@ bool QORVisPlanarProjector::Project(const QOR3DFaceGP& face) {
   const Coordinates u = Perpendicular(normal);
   const Coordinates v = Cross(u, normal);
   const QORMathAxis axis({vertices[0], vertices[1], vertices[2]}, v, u, normal);
-  const QORMathTransformation toPlane(axis);
-  if (!toPlane.IsValid()) return false;
+  QORMathTransformation toPlane;
+  if (!axis.GetTransformationInto(toPlane)) return false;
 
   std::vector<float> xy;
   try {
@@ -64,8 +64,9 @@ bool QORVisPlanarProjector::Project(const QOR3DFaceGP& face) {
   }
   float minX = 0, maxX = 0, minY = 0, maxY = 0;
   for (size_t i = 0; i < count; ++i) {
-    const Coordinates local = toPlane.Apply({vertices[3 * i], vertices[3 * i + 1], vertices[3 * i + 2]});
-    const float x = static_cast<float>(local[0]), y = static_cast<float>(local[1]);
+    const QORMathPoint local =
+        toPlane * QORMathPoint(vertices[3 * i], vertices[3 * i + 1], vertices[3 * i + 2]);
+    const float x = static_cast<float>(local.GetX()), y = static_cast<float>(local.GetY());
     xy[2 * i] = x;
     xy[2 * i + 1] = y;
     if (i == 0 || x < minX) minX = x;

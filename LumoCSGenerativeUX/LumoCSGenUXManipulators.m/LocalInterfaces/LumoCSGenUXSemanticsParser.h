@@ -19,6 +19,8 @@ namespace JSON {
 class JIStream;
 }
 class LumoCSGenUXBaseSemanticsObject;
+class LumoCSGenUXCurveSemanticsObject;
+class LumoCSGenUXSurfaceSemanticsObject;
 class LumoCSGenUXGeometrySemanticsObject;
 class LumoCSGenUXOperationSemanticsObject;
 class LumoCSGenUXRootSemanticsObject;
@@ -44,6 +46,16 @@ class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXSemanticsParser {
   // holds; out gets the object (one reference) only on S_OK.
   HRESULT ParseSpecificOperation(const JSON::JIStream& stream, std::vector<QORUnicodeString> types,
                                  LumoCSGenUXOperationSemanticsObject*& out);
+
+  // A curve of the kind whose key the stream holds ("polyline", "spline",
+  // "isoCurve", "line", "circle", "polygon", "spiral", "conic", "parabola",
+  // "ellipse", "hyperbola", in this order). out gets the object (one
+  // reference) only on S_OK; S_FALSE when no key is there or its kind has
+  // no class.
+  HRESULT ParseSpecificCurve(const JSON::JIStream& stream, LumoCSGenUXCurveSemanticsObject*& out);
+  // A surface of the kind whose key the stream holds ("sweep", "offset"),
+  // as ParseSpecificCurve.
+  HRESULT ParseSpecificSurface(const JSON::JIStream& stream, LumoCSGenUXSurfaceSemanticsObject*& out);
 
   // A geometry of the kind whose key the stream holds: the general kinds,
   // then the curve kinds, then the surface kinds. out gets the object (one

@@ -4,12 +4,14 @@
 #include <cmath>
 
 #include "JSONStreams.h"
+#include "LumoCSGenUXCurveSemanticsObject.h"
 #include "LumoCSGenUXGeometrySemanticsObject.h"
 #include "LumoCSGenUXLiteralSemanticsObject.h"
 #include "LumoCSGenUXOperationSemanticsObject.h"
 #include "LumoCSGenUXRootSemanticsObject.h"
 #include "LumoCSGenUXSemanticsObjectsTypes.h"
 #include "LumoCSGenUXStructureSemanticsObject.h"
+#include "LumoCSGenUXSurfaceSemanticsObject.h"
 #include "QORDictionary.h"
 
 using Types = LumoCSGenUXSemanticsObjectsTypes;
@@ -140,28 +142,59 @@ HRESULT LumoCSGenUXSemanticsParser::ParseSpecificOperation(const JSON::JIStream&
   return S_OK;
 }
 
-HRESULT LumoCSGenUXSemanticsParser::ParseSpecificGeometry(const JSON::JIStream& stream,
-                                                          LumoCSGenUXGeometrySemanticsObject*& out) {
-  const std::vector<QORUnicodeString> candidates[] = {
-      {Types::VOLUME, Types::SURFACE, Types::POINT, Types::CURVE, Types::AXIS, Types::PLANE},
+namespace {
+
+// ParseObjects over keys, keeping the object only when it is a T: a key
+// naming a kind of another family is refused (E_FAIL), not handed out as a
+// T.
+template <class T>
+HRESULT ParseFamily(LumoCSGenUXSemanticsParser& parser, const JSON::JIStream& stream,
+                    std::vector<QORUnicodeString> keys, T*& out) {
+  LumoCSGenUXBaseSemanticsObject* object = nullptr;
+  const HRESULT hr = parser.ParseObjects(stream, std::move(keys), object);
+  if (hr != S_OK) return hr;
+  T* typed = dynamic_cast<T*>(object);
+  if (!typed) {
+    object->Release();
+    return E_FAIL;
+  }
+  out = typed;
+  return S_OK;
+}
+
+}  // namespace
+
+HRESULT LumoCSGenUXSemanticsParser::ParseSpecificCurve(const JSON::JIStream& stream,
+                                                       LumoCSGenUXCurveSemanticsObject*& out) {
+  return ParseFamily(
+      *this, stream,
       {Types::POLYLINE, Types::SPLINE, Types::ISO_CURVE, Types::LINE, Types::CIRCLE, Types::POLYGON,
        Types::SPIRAL, Types::CONIC, Types::PARABOLA, Types::ELLIPSE, Types::HYPERBOLA},
-      {Types::SWEEP, Types::OFFSET}};
-  HRESULT hr = E_FAIL;
-  for (const std::vector<QORUnicodeString>& keys : candidates) {
-    LumoCSGenUXBaseSemanticsObject* object = nullptr;
-    hr = ParseObjects(stream, keys, object);
-    if (hr != S_OK) continue;
-    auto* geometry = dynamic_cast<LumoCSGenUXGeometrySemanticsObject*>(object);
-    if (!geometry) {
-      // A key naming a kind that is no geometry: refused, not handed out.
-      object->Release();
-      hr = E_FAIL;
-      continue;
-    }
-    out = geometry;
+      out);
+}
+
+HRESULT LumoCSGenUXSemanticsParser::ParseSpecificSurface(const JSON::JIStream& stream,
+                                                         LumoCSGenUXSurfaceSemanticsObject*& out) {
+  return ParseFamily(*this, stream, {Types::SWEEP, Types::OFFSET}, out);
+}
+
+HRESULT LumoCSGenUXSemanticsParser::ParseSpecificGeometry(const JSON::JIStream& stream,
+                                                          LumoCSGenUXGeometrySemanticsObject*& out) {
+  LumoCSGenUXGeometrySemanticsObject* general = nullptr;
+  if (ParseFamily(*this, stream,
+                  {Types::VOLUME, Types::SURFACE, Types::POINT, Types::CURVE, Types::AXIS, Types::PLANE},
+                  general) == S_OK) {
+    out = general;
     return S_OK;
   }
+  LumoCSGenUXCurveSemanticsObject* curve = nullptr;
+  if (ParseSpecificCurve(stream, curve) == S_OK) {
+    out = curve;
+    return S_OK;
+  }
+  LumoCSGenUXSurfaceSemanticsObject* surface = nullptr;
+  const HRESULT hr = ParseSpecificSurface(stream, surface);
+  if (hr == S_OK) out = surface;
   return hr;
 }
 

@@ -5,20 +5,29 @@
 #include <new>
 
 #include "LumoCSGenUXAxisSemanticsObject.h"
+#include "LumoCSGenUXCircleSemanticsObject.h"
 #include "LumoCSGenUXCrossProductSemanticsObject.h"
+#include "LumoCSGenUXCurveSemanticsObject.h"
 #include "LumoCSGenUXDirectionOfSemanticsObject.h"
 #include "LumoCSGenUXDivisionSemanticsObject.h"
 #include "LumoCSGenUXExtractionSemanticsObject.h"
-#include "LumoCSGenUXNormalToSemanticsObject.h"
-#include "LumoCSGenUXTangentToSemanticsObject.h"
-#include "LumoCSGenUXCurveSemanticsObject.h"
 #include "LumoCSGenUXGeometrySemanticsObject.h"
+#include "LumoCSGenUXLineSemanticsObject.h"
 #include "LumoCSGenUXLiteralSemanticsObject.h"
 #include "LumoCSGenUXLiteralSemanticsProcessors.h"
+#include "LumoCSGenUXNormalToSemanticsObject.h"
+#include "LumoCSGenUXOffsetSemanticsObject.h"
 #include "LumoCSGenUXPlaneSemanticsObject.h"
 #include "LumoCSGenUXPointSemanticsObject.h"
+#include "LumoCSGenUXPolygonSemanticsObject.h"
+#include "LumoCSGenUXProjectionSemanticsObject.h"
+#include "LumoCSGenUXRotationSemanticsObject.h"
+#include "LumoCSGenUXSpiralSemanticsObject.h"
 #include "LumoCSGenUXStructureSemanticsObject.h"
 #include "LumoCSGenUXSurfaceSemanticsObject.h"
+#include "LumoCSGenUXTangentToSemanticsObject.h"
+#include "LumoCSGenUXTransformationSemanticsObject.h"
+#include "LumoCSGenUXTranslationSemanticsObject.h"
 #include "LumoCSGenUXVolumeSemanticsObject.h"
 #include "QORDictionary.h"
 
@@ -75,28 +84,76 @@ LUMO_GENUX_SEMANTICS_CLASS(LumoCSGenUXCurveSemanticsProcessor)
 LUMO_GENUX_SEMANTICS_CLASS(LumoCSGenUXSurfaceSemanticsObject)
 LUMO_GENUX_SEMANTICS_CLASS(LumoCSGenUXSurfaceSemanticsProcessor)
 LUMO_GENUX_SEMANTICS_CLASS(LumoCSGenUXVolumeSemanticsObject)
+LUMO_GENUX_SEMANTICS_CLASS(LumoCSGenUXLineSemanticsObject)
+LUMO_GENUX_SEMANTICS_CLASS(LumoCSGenUXLineSemanticsProcessor)
+LUMO_GENUX_SEMANTICS_CLASS(LumoCSGenUXCircleSemanticsObject)
+LUMO_GENUX_SEMANTICS_CLASS(LumoCSGenUXCircleSemanticsProcessor)
+LUMO_GENUX_SEMANTICS_CLASS(LumoCSGenUXConicSemanticsObject)
+LUMO_GENUX_SEMANTICS_CLASS(LumoCSGenUXPolygonSemanticsObject)
+LUMO_GENUX_SEMANTICS_CLASS(LumoCSGenUXPolygonSemanticsProcessor)
+LUMO_GENUX_SEMANTICS_CLASS(LumoCSGenUXSpiralSemanticsObject)
+LUMO_GENUX_SEMANTICS_CLASS(LumoCSGenUXTranslationSemanticsObject)
+LUMO_GENUX_SEMANTICS_CLASS(LumoCSGenUXRotationSemanticsObject)
+LUMO_GENUX_SEMANTICS_CLASS(LumoCSGenUXRotationSemanticsProcessor)
+LUMO_GENUX_SEMANTICS_CLASS(LumoCSGenUXTransformationSemanticsObject)
+LUMO_GENUX_SEMANTICS_CLASS(LumoCSGenUXOffsetSemanticsObject)
+LUMO_GENUX_SEMANTICS_CLASS(LumoCSGenUXSweepSemanticsObject)
+LUMO_GENUX_SEMANTICS_CLASS(LumoCSGenUXProjectionSemanticsObject)
+LUMO_GENUX_SEMANTICS_CLASS(LumoCSGenUXProjectionSemanticsProcessor)
 
 namespace {
 
 constexpr ClassEntry kClasses[] = {
-    kEntryLumoCSGenUXStructureSemanticsObject,   kEntryLumoCSGenUXBooleanSemanticsObject,
-    kEntryLumoCSGenUXNumberSemanticsObject,      kEntryLumoCSGenUXVectorSemanticsObject,
-    kEntryLumoCSGenUXMatrixSemanticsObject,      kEntryLumoCSGenUXBooleanSemanticsProcessor,
-    kEntryLumoCSGenUXNumberSemanticsProcessor,   kEntryLumoCSGenUXVectorSemanticsProcessor,
-    kEntryLumoCSGenUXMatrixSemanticsProcessor,   kEntryLumoCSGenUXGeometrySemanticsObject,
-    kEntryLumoCSGenUXGeometrySemanticsProcessor, kEntryLumoCSGenUXPointSemanticsObject,
-    kEntryLumoCSGenUXPointSemanticsProcessor,    kEntryLumoCSGenUXPlaneSemanticsObject,
-    kEntryLumoCSGenUXPlaneSemanticsProcessor,    kEntryLumoCSGenUXAxisSemanticsObject,
+    kEntryLumoCSGenUXStructureSemanticsObject,
+    kEntryLumoCSGenUXBooleanSemanticsObject,
+    kEntryLumoCSGenUXNumberSemanticsObject,
+    kEntryLumoCSGenUXVectorSemanticsObject,
+    kEntryLumoCSGenUXMatrixSemanticsObject,
+    kEntryLumoCSGenUXBooleanSemanticsProcessor,
+    kEntryLumoCSGenUXNumberSemanticsProcessor,
+    kEntryLumoCSGenUXVectorSemanticsProcessor,
+    kEntryLumoCSGenUXMatrixSemanticsProcessor,
+    kEntryLumoCSGenUXGeometrySemanticsObject,
+    kEntryLumoCSGenUXGeometrySemanticsProcessor,
+    kEntryLumoCSGenUXPointSemanticsObject,
+    kEntryLumoCSGenUXPointSemanticsProcessor,
+    kEntryLumoCSGenUXPlaneSemanticsObject,
+    kEntryLumoCSGenUXPlaneSemanticsProcessor,
+    kEntryLumoCSGenUXAxisSemanticsObject,
     kEntryLumoCSGenUXAxisSemanticsProcessor,
-    kEntryLumoCSGenUXDirectionOfSemanticsObject, kEntryLumoCSGenUXDirectionOfSemanticsProcessor,
-    kEntryLumoCSGenUXNormalToSemanticsObject, kEntryLumoCSGenUXNormalToSemanticsProcessor,
-    kEntryLumoCSGenUXTangentToSemanticsObject, kEntryLumoCSGenUXTangentToSemanticsProcessor,
-    kEntryLumoCSGenUXCrossProductSemanticsObject, kEntryLumoCSGenUXCrossProductSemanticsProcessor,
-    kEntryLumoCSGenUXExtractionSemanticsObject, kEntryLumoCSGenUXExtractionSemanticsProcessor,
-    kEntryLumoCSGenUXDivisionSemanticsObject, kEntryLumoCSGenUXDivisionSemanticsProcessor,
-    kEntryLumoCSGenUXCurveSemanticsObject, kEntryLumoCSGenUXCurveSemanticsProcessor,
-    kEntryLumoCSGenUXSurfaceSemanticsObject, kEntryLumoCSGenUXSurfaceSemanticsProcessor,
+    kEntryLumoCSGenUXDirectionOfSemanticsObject,
+    kEntryLumoCSGenUXDirectionOfSemanticsProcessor,
+    kEntryLumoCSGenUXNormalToSemanticsObject,
+    kEntryLumoCSGenUXNormalToSemanticsProcessor,
+    kEntryLumoCSGenUXTangentToSemanticsObject,
+    kEntryLumoCSGenUXTangentToSemanticsProcessor,
+    kEntryLumoCSGenUXCrossProductSemanticsObject,
+    kEntryLumoCSGenUXCrossProductSemanticsProcessor,
+    kEntryLumoCSGenUXExtractionSemanticsObject,
+    kEntryLumoCSGenUXExtractionSemanticsProcessor,
+    kEntryLumoCSGenUXDivisionSemanticsObject,
+    kEntryLumoCSGenUXDivisionSemanticsProcessor,
+    kEntryLumoCSGenUXCurveSemanticsObject,
+    kEntryLumoCSGenUXCurveSemanticsProcessor,
+    kEntryLumoCSGenUXSurfaceSemanticsObject,
+    kEntryLumoCSGenUXSurfaceSemanticsProcessor,
     kEntryLumoCSGenUXVolumeSemanticsObject,
+    kEntryLumoCSGenUXLineSemanticsObject,
+    kEntryLumoCSGenUXLineSemanticsProcessor,
+    kEntryLumoCSGenUXCircleSemanticsObject,
+    kEntryLumoCSGenUXCircleSemanticsProcessor,
+    kEntryLumoCSGenUXConicSemanticsObject,
+    kEntryLumoCSGenUXPolygonSemanticsObject,
+    kEntryLumoCSGenUXPolygonSemanticsProcessor,
+    kEntryLumoCSGenUXSpiralSemanticsObject,
+    kEntryLumoCSGenUXTranslationSemanticsObject,
+    kEntryLumoCSGenUXRotationSemanticsObject,
+    kEntryLumoCSGenUXRotationSemanticsProcessor,
+    kEntryLumoCSGenUXTransformationSemanticsObject,
+    kEntryLumoCSGenUXOffsetSemanticsObject,
+    kEntryLumoCSGenUXSweepSemanticsObject,
+    kEntryLumoCSGenUXProjectionSemanticsObject,
+    kEntryLumoCSGenUXProjectionSemanticsProcessor,
 };
 
 struct LumoCSGenUXSemanticsRegistration {

@@ -233,12 +233,15 @@ TEST_F(LumoCSGenUXDirectionSemantics, NormalAndTangentLinesAtAPoint) {
     Feature().bodies["s"] = row.support;
     if (row.point) Feature().bodies["p"] = row.point;
     const int held = factory_->GetNbHeldObjects();
+    const int bodies = factory_->GetNbBodies();
     LumoCSGenUXSemanticsProcessorManager manager(feature_);
     std::vector<double> value;
     EXPECT_EQ(Vector(manager)->GetVector(value, manager), row.result);
     QORBody_var line;
     EXPECT_EQ(Operation(manager)->GetBody(line, manager), row.result);
     EXPECT_EQ(factory_->GetNbHeldObjects(), held);
+    // A failed line leaves no body in the factory; a made one is there.
+    EXPECT_EQ(factory_->GetNbBodies(), bodies + (row.result == S_OK ? 1 : 0));
     if (row.result != S_OK) {
       EXPECT_FALSE(line);
       continue;

@@ -185,7 +185,8 @@ TEST_F(LumoCSGenUXGeometrySemantics, ParseSpecificGeometryHandsOutTheKindOfItsKe
     HRESULT result;
   };
   for (const Row& row : {Row{R"({"nothing":{}})", S_FALSE}, Row{R"({"point":{"position":[1]}})", S_FALSE},
-                         Row{R"({"offset":{}})", S_FALSE}}) {
+                         // An offset that does not parse fails; a kind without a class is not there.
+                         Row{R"({"offset":{}})", E_FAIL}, Row{R"({"ellipse":{}})", S_FALSE}}) {
     SCOPED_TRACE(row.text);
     JSON::JIStream other;
     ASSERT_TRUE(other.Parse(QORUnicodeString(row.text)));

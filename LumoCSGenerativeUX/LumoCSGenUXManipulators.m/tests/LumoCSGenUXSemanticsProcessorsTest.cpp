@@ -329,6 +329,10 @@ TEST_F(LumoCSGenUXSemanticsProcessors, VectorFromAnInputBodyTakesItsDirectionAnd
     EXPECT_EQ(RefCount(edge.get()), held);
     EXPECT_EQ(RefCount(face.get()), faceHeld);
   }
+  // The body read for its direction left its factory; the face nobody read
+  // stays.
+  EXPECT_FALSE(factory->HoldsBody(edge.get()));
+  EXPECT_TRUE(factory->HoldsBody(face.get()));
 }
 
 TEST_F(LumoCSGenUXSemanticsProcessors, OperationBaseComputesNothingAndCachesNothing) {
@@ -359,8 +363,11 @@ TEST_F(LumoCSGenUXSemanticsProcessors, OperationBodyLivesAsLongAsItsProcessor) {
   EXPECT_EQ(processor->computations, 2);
   again = nullptr;
   const ULONG withProcessor = RefCount(body.get());
+  EXPECT_TRUE(factory->HoldsBody(body.get()));
   processor->Release();
   EXPECT_EQ(RefCount(body.get()), withProcessor - 1);
+  // The processor took its body out of the factory.
+  EXPECT_FALSE(factory->HoldsBody(body.get()));
 }
 
 TEST_F(LumoCSGenUXSemanticsProcessors, GeometricFactoryIsThePartContainers) {

@@ -1,11 +1,13 @@
 // A geometric factory: the container that makes and holds geometric objects
 // (points, lines, planes) and in which the topological operators make their
 // bodies, with the tolerances they all use. Reference counted. The factory
-// keeps a reference on each geometric object it made until Remove; bodies
-// keep the factory alive, never the other way round.
+// keeps a reference on each geometric object it made, and the shape of each
+// body made in it, until Remove; bodies keep the factory alive, never the
+// other way round (a body handle stays usable after its removal).
 #pragma once
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "QORBaseUnknown.h"
@@ -21,6 +23,7 @@ QOR_GEOMETRY_API extern const IID IID_QORIBasicBodyFactory;
 
 class QORBody;
 class QORTopData;
+struct QORShapeData;
 extern const IID IID_QORBody;
 QOR_DECLARE_VAR(QORBody);
 
@@ -81,6 +84,15 @@ class QOR_GEOMETRY_API QORGeoFactory : public QORIBasicBodyFactory {
   // Number of geometric objects the factory holds (a check for callers that
   // must leave nothing behind).
   int GetNbHeldObjects() const { return static_cast<int>(held_.size()); }
+  // Number of bodies made in the factory and not removed; whether body is
+  // one of them.
+  int GetNbBodies() const { return static_cast<int>(bodies_.size()); }
+  bool HoldsBody(const QORBody* body) const;
+
+  // For the modeler's own operators: keeps a geometric object they made (a
+  // copy of a curve) until Remove, and the shape of a body made here.
+  void Hold(const QORGeometry_var& geometry);
+  void HoldBody(const std::shared_ptr<const QORShapeData>& data);
 
  protected:
   explicit QORGeoFactory(double resolution);
@@ -90,4 +102,5 @@ class QOR_GEOMETRY_API QORGeoFactory : public QORIBasicBodyFactory {
  private:
   QORTolerance tolerance_;
   std::vector<QORGeometry_var> held_;
+  std::unordered_map<const QORShapeData*, std::shared_ptr<const QORShapeData>> bodies_;
 };

@@ -67,6 +67,8 @@ class QOR_GEOMETRY_API QORDistanceBodyBody : public QORTopOperator {
 
  protected:
   ~QORDistanceBodyBody() override;
+  // The body of side (0 first, 1 second); borrowed, may be null.
+  QORBody* Body(int side) const { return side == 0 || side == 1 ? bodies_[side].get() : nullptr; }
 
  private:
   struct Result;

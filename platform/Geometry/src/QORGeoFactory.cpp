@@ -89,8 +89,20 @@ HRESULT QORGeoFactory::Remove(QORBaseUnknown* object, int /*mode: bodies keep th
     }
   }
   const QORBody_var body(object);
-  if (body && body->GetFactory().get() == this) return S_OK;
+  if (body && body->Data() && bodies_.erase(body->Data().get()) == 1) return S_OK;
   return E_FAIL;
+}
+
+bool QORGeoFactory::HoldsBody(const QORBody* body) const {
+  return body && body->Data() && bodies_.count(body->Data().get()) == 1;
+}
+
+void QORGeoFactory::Hold(const QORGeometry_var& geometry) {
+  if (geometry) held_.push_back(geometry);
+}
+
+void QORGeoFactory::HoldBody(const std::shared_ptr<const QORShapeData>& data) {
+  if (data) bodies_.emplace(data.get(), data);
 }
 
 QORIBasicBodyFactory_var QORGeoFactory::GetBasicBodyFactory() { return QORIBasicBodyFactory_var(this); }

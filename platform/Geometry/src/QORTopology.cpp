@@ -376,8 +376,9 @@ QORBody_var QORMakeBody(QORGeoFactory* factory, const TopoDS_Shape& shape) {
     }
     CollectDomains(shape, *data);
   });
-  QORBody* body = new (std::nothrow) QORBody(std::move(data), factory);
+  QORBody* body = new (std::nothrow) QORBody(data, factory);
   if (!body) return nullptr;
+  factory->HoldBody(data);
   QORBody_var handle(body);
   body->Release();
   return handle;

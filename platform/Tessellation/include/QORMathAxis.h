@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "QORMathTransformation.h"
 #include "QORTessellationExport.h"
 
 class QOR_TESS_API QORMathAxis {
@@ -19,6 +20,10 @@ class QOR_TESS_API QORMathAxis {
   const Coordinates& GetFirstDirection() const { return first_; }
   const Coordinates& GetSecondDirection() const { return second_; }
   const Coordinates& GetThirdDirection() const { return third_; }
+  // The change from absolute coordinates into this axis system's: a point
+  // transformed gives its coordinates along the three directions. false,
+  // and transformation untouched, for an invalid axis.
+  bool GetTransformationInto(QORMathTransformation& transformation) const;
 
  private:
   Coordinates origin_, first_, second_, third_;

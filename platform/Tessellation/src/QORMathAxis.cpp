@@ -41,3 +41,12 @@ QORMathAxis::QORMathAxis(const Coordinates& origin, const Coordinates& first, co
   second_ = {y.X(), y.Y(), y.Z()};
   third_ = {z.X(), z.Y(), z.Z()};
 }
+
+bool QORMathAxis::GetTransformationInto(QORMathTransformation& transformation) const {
+  if (!valid_) return false;
+  auto vector = [](const Coordinates& c) { return QORMathVector(c[0], c[1], c[2]); };
+  // The axis system's placement maps its own coordinates to absolute ones.
+  const QORMathTransformation placement(QORMath3x3Matrix(vector(first_), vector(second_), vector(third_)),
+                                        vector(origin_));
+  return placement.GetInverse(transformation);
+}

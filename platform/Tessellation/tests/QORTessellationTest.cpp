@@ -7,6 +7,7 @@
 
 #include "QOR3DFaceGPEditHelper.h"
 #include "QOR3DRep.h"
+#include "QORMathAxis.h"
 #include "QORMathTransformation.h"
 #include "QORParamOperator.h"
 #include "QORVisMeshServices.h"
@@ -116,13 +117,16 @@ TEST(QOR3DFaceGPEditHelper, AnswersAndEditsByTheFaceAndRepresentationState) {
 TEST(QORMathTransformation, ExpressesPointsInAnAxisSystem) {
   const QORMathAxis axis({1, 2, 3}, {0, 1, 0}, {-1, 0, 0}, {0, 0, 1});
   ASSERT_TRUE(axis.IsValid());
-  const QORMathTransformation toAxis(axis);
-  ASSERT_TRUE(toAxis.IsValid());
-  const auto local = toAxis.Apply({1, 5, 7});
-  EXPECT_NEAR(local[0], 3, 1e-12);
-  EXPECT_NEAR(local[1], 0, 1e-12);
-  EXPECT_NEAR(local[2], 4, 1e-12);
+  QORMathTransformation toAxis;
+  ASSERT_TRUE(axis.GetTransformationInto(toAxis));
+  const QORMathPoint local = toAxis * QORMathPoint(1, 5, 7);
+  EXPECT_NEAR(local.GetX(), 3, 1e-12);
+  EXPECT_NEAR(local.GetY(), 0, 1e-12);
+  EXPECT_NEAR(local.GetZ(), 4, 1e-12);
   const QORMathAxis degenerate({0, 0, 0}, {0, 0, 0}, {1, 0, 0}, {0, 0, 1});
   EXPECT_FALSE(degenerate.IsValid());
-  EXPECT_FALSE(QORMathTransformation(degenerate).IsValid());
+  const QORMathTransformation before = QORMathTransformation::FromCoef({2, 0, 0, 0, 2, 0, 0, 0, 2, 1, 1, 1});
+  QORMathTransformation untouched = before;
+  EXPECT_FALSE(degenerate.GetTransformationInto(untouched));
+  EXPECT_EQ(untouched.GetCoef(), before.GetCoef());
 }

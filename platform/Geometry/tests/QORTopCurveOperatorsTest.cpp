@@ -1,0 +1,374 @@
+// The curve operators and the transformation of the modeler on real shapes,
+// checked against closed forms: segment limits, arcs and their lengths,
+// projections onto faces and curves, rotations, pieces of curves between
+// parameters, geodesics on planes, cylinders and spheres; and the factory's
+// hold on the bodies made in it.
+#include <gtest/gtest.h>
+
+#include <BRepAdaptor_Curve.hxx>
+#include <BRepAdaptor_Surface.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakeVertex.hxx>
+#include <BRepGProp.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakeSphere.hxx>
+#include <BRep_Tool.hxx>
+#include <GProp_GProps.hxx>
+#include <GeomAPI_ProjectPointOnSurf.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Edge.hxx>
+#include <TopoDS_Vertex.hxx>
+#include <cmath>
+#include <gp_Circ.hxx>
+#include <gp_Pln.hxx>
+
+#include "DvrTkCompatCtx.h"
+#include "QORGeometryOCCT.h"
+#include "QORTopCurveOperators.h"
+
+namespace {
+
+template <class T>
+struct Releaser {
+  void operator()(T* p) const {
+    if (p) p->Release();
+  }
+};
+template <class T>
+using Owned = std::unique_ptr<T, Releaser<T>>;
+
+double LengthOf(const QORBody_var& body) {
+  GProp_GProps properties;
+  BRepGProp::LinearProperties(body->Data()->shape, properties);
+  return properties.Mass();
+}
+
+// The first and last points of the body's single edge, as the edge runs.
+void EndsOf(const QORBody_var& body, gp_Pnt& first, gp_Pnt& last) {
+  TopExp_Explorer edges(body->Data()->shape, TopAbs_EDGE);
+  ASSERT_TRUE(edges.More());
+  const TopoDS_Edge edge = TopoDS::Edge(edges.Current());
+  TopoDS_Vertex a, b;
+  TopExp::Vertices(edge, a, b, true);
+  first = BRep_Tool::Pnt(a);
+  last = BRep_Tool::Pnt(b);
+}
+
+void ExpectNear(const gp_Pnt& p, double x, double y, double z, double eps = 1e-7) {
+  EXPECT_NEAR(p.X(), x, eps);
+  EXPECT_NEAR(p.Y(), y, eps);
+  EXPECT_NEAR(p.Z(), z, eps);
+}
+
+class QORTopCurveOperators : public testing::Test {
+ protected:
+  QORBody_var Make(const TopoDS_Shape& shape) { return QORMakeBody(factory_.get(), shape); }
+  QORBody_var Point(double x, double y, double z) {
+    return Make(BRepBuilderAPI_MakeVertex(gp_Pnt(x, y, z)).Vertex());
+  }
+  QORBody_var Plane(const gp_Pnt& origin, const gp_Dir& normal) {
+    return Make(BRepBuilderAPI_MakeFace(gp_Pln(origin, normal), -50, 50, -50, 50).Face());
+  }
+  // Runs the operator and gives its result; null when the modeler failed.
+  template <class Op>
+  QORBody_var RunIt(Op* op) {
+    Owned<Op> owned(op);
+    if (!op) return nullptr;
+    QORBody_var body;
+    if (!DvrTkCompatCtx::Run([&] {
+          op->Run();
+          body = op->GetResult();
+        }))
+      return nullptr;
+    return body;
+  }
+
+  QORGeoFactory_var factory_ = QORGeoFactory::Create(0.001);
+  QORTopData data_;
+};
+
+TEST_F(QORTopCurveOperators, SegmentFromTwoPointsBetweenItsLimits) {
+  struct Row {
+    const char* name;
+    bool limits;
+    double start, end;
+    double fromX, toX;
+  };
+  const Row rows[] = {
+      {"whole", false, 0, 0, 0, 10}, {"2 and 7", true, 2, 7, 2, 7}, {"beyond", true, -2, 13, -2, 13}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    QORTopLineFromPoints* op = QORPGMCreateTopLineOperatorFromPoints(
+        factory_.get(), &data_, Point(0, 0, 0).get(), Point(10, 0, 0).get());
+    ASSERT_TRUE(op);
+    if (row.limits) {
+      op->SetStartLimit(row.start);
+      op->SetEndLimit(row.end);
+    }
+    const QORBody_var segment = RunIt(op);
+    ASSERT_TRUE(segment);
+    gp_Pnt a, b;
+    EndsOf(segment, a, b);
+    ExpectNear(a, row.fromX, 0, 0);
+    ExpectNear(b, row.toX, 0, 0);
+  }
+  QORTopLineFromPoints* same = QORPGMCreateTopLineOperatorFromPoints(
+      factory_.get(), &data_, Point(1, 1, 1).get(), Point(1, 1, 1).get());
+  EXPECT_FALSE(RunIt(same));
+  EXPECT_EQ(QORPGMCreateTopLineOperatorFromPoints(factory_.get(), &data_, nullptr, Point(0, 0, 0).get()),
+            nullptr);
+}
+
+TEST_F(QORTopCurveOperators, QuarterArcOfRadiusThreeHasItsLength) {
+  const QORBody_var support = Plane(gp_Pnt(0, 0, 0), gp::DZ());
+  QORTopCircleCenterRadius* op =
+      QORPGMCreateTopCircleCenterRadius(factory_.get(), &data_, Point(1, 2, 5).get(), support.get(), 3);
+  ASSERT_TRUE(op);
+  op->SetStartAngle(0);
+  op->SetEndAngle(M_PI / 2);
+  const QORBody_var arc = RunIt(op);
+  ASSERT_TRUE(arc);
+  EXPECT_NEAR(LengthOf(arc), 3 * M_PI / 2, 1e-9);
+  gp_Pnt a, b;
+  EndsOf(arc, a, b);
+  ExpectNear(a, 4, 2, 0);  // the centre is brought into the plane
+  ExpectNear(b, 1, 5, 0);
+
+  QORTopCircleCenterRadius* full =
+      QORPGMCreateTopCircleCenterRadius(factory_.get(), &data_, Point(0, 0, 0).get(), support.get(), 2);
+  const QORBody_var circle = RunIt(full);
+  ASSERT_TRUE(circle);
+  EXPECT_NEAR(LengthOf(circle), 4 * M_PI, 1e-9);
+
+  // A support that is no plane, and a radius that is none.
+  const QORBody_var edge = Make(BRepBuilderAPI_MakeEdge(gp_Pnt(0, 0, 0), gp_Pnt(1, 0, 0)).Edge());
+  EXPECT_FALSE(
+      RunIt(QORPGMCreateTopCircleCenterRadius(factory_.get(), &data_, Point(0, 0, 0).get(), edge.get(), 2)));
+  EXPECT_FALSE(RunIt(
+      QORPGMCreateTopCircleCenterRadius(factory_.get(), &data_, Point(0, 0, 0).get(), support.get(), 0)));
+}
+
+TEST_F(QORTopCurveOperators, ProjectionOfAPointOntoAFaceIsItsFoot) {
+  const QORBody_var face = Plane(gp_Pnt(0, 0, 2), gp::DZ());
+  const QORBody_var foot =
+      RunIt(QORDvrCreateTopProject(factory_.get(), &data_, Point(3, -4, 9).get(), face.get(), nullptr));
+  ASSERT_TRUE(foot);
+  TopExp_Explorer vertex(foot->Data()->shape, TopAbs_VERTEX);
+  ASSERT_TRUE(vertex.More());
+  ExpectNear(BRep_Tool::Pnt(TopoDS::Vertex(vertex.Current())), 3, -4, 2);
+
+  // A segment above the face lands under itself, along the normals.
+  const QORBody_var above = Make(BRepBuilderAPI_MakeEdge(gp_Pnt(0, 0, 7), gp_Pnt(5, 0, 7)).Edge());
+  const QORBody_var shadow =
+      RunIt(QORDvrCreateTopProject(factory_.get(), &data_, above.get(), face.get(), nullptr));
+  ASSERT_TRUE(shadow);
+  EXPECT_NEAR(LengthOf(shadow), 5, 1e-7);
+  gp_Pnt a, b;
+  EndsOf(shadow, a, b);
+  EXPECT_NEAR(a.Z(), 2, 1e-7);
+  EXPECT_NEAR(b.Z(), 2, 1e-7);
+
+  // Onto a curve: the nearest point of the curve.
+  const QORBody_var line = Make(BRepBuilderAPI_MakeEdge(gp_Pnt(0, 0, 0), gp_Pnt(10, 0, 0)).Edge());
+  const QORBody_var onLine =
+      RunIt(QORDvrCreateTopProject(factory_.get(), &data_, Point(4, 3, 0).get(), line.get(), nullptr));
+  ASSERT_TRUE(onLine);
+  ExpectNear(BRep_Tool::Pnt(TopoDS::Vertex(TopExp_Explorer(onLine->Data()->shape, TopAbs_VERTEX).Current())),
+             4, 0, 0);
+}
+
+TEST_F(QORTopCurveOperators, RotatedEdgeLandsWhereExpected) {
+  const QORBody_var edge = Make(BRepBuilderAPI_MakeEdge(gp_Pnt(2, 0, 0), gp_Pnt(3, 0, 0)).Edge());
+  QORDynTransformation* op = QORPGMCreateDynTransformation(factory_.get(), &data_, edge.get());
+  ASSERT_TRUE(op);
+  // A quarter turn around the vertical line through (1, 0, 0).
+  op->SetTransformation(
+      QORMathTransformation(M_PI / 2, QORMathLine(QORMathPoint(1, 0, 0), QORMathVector(0, 0, 1))));
+  op->SetNewBodyMode(1);
+  const QORBody_var rotated = RunIt(op);
+  ASSERT_TRUE(rotated);
+  gp_Pnt a, b;
+  EndsOf(rotated, a, b);
+  ExpectNear(a, 1, 1, 0);
+  ExpectNear(b, 1, 2, 0);
+  // The operand stays where it was.
+  EndsOf(edge, a, b);
+  ExpectNear(a, 2, 0, 0);
+
+  // A stretch deforms; a singular map is refused.
+  QORDynTransformation* stretch = QORPGMCreateDynTransformation(factory_.get(), &data_, edge.get());
+  stretch->SetTransformation(QORMathTransformation(
+      QORMath3x3Matrix(QORMathVector(2, 0, 0), QORMathVector(0, 1, 0), QORMathVector(0, 0, 1)),
+      QORMathVector()));
+  const QORBody_var longer = RunIt(stretch);
+  ASSERT_TRUE(longer);
+  EXPECT_NEAR(LengthOf(longer), 2, 1e-7);
+  QORDynTransformation* flat = QORPGMCreateDynTransformation(factory_.get(), &data_, edge.get());
+  flat->SetTransformation(QORMathTransformation(
+      QORMath3x3Matrix(QORMathVector(1, 0, 0), QORMathVector(0, 1, 0), QORMathVector(0, 0, 0)),
+      QORMathVector()));
+  EXPECT_FALSE(RunIt(flat));
+}
+
+TEST_F(QORTopCurveOperators, PieceOfACircleBetweenTwoProjectedPoints) {
+  const gp_Circ circle(gp_Ax2(gp_Pnt(0, 0, 0), gp::DZ()), 2);
+  const QORBody_var support = Make(BRepBuilderAPI_MakeEdge(circle).Edge());
+  QORPointOnCurve_var feet[2];
+  const double points[2][3] = {{5, 0, 1}, {0, 7, -1}};
+  for (int i = 0; i < 2; ++i) {
+    Owned<QORDistanceMinBodyBody> distance(QORPGMCreateDistanceMinBodyBody(
+        factory_.get(), &data_, Point(points[i][0], points[i][1], points[i][2]).get(), support.get()));
+    ASSERT_TRUE(distance);
+    ASSERT_TRUE(DvrTkCompatCtx::Run([&] { distance->Run(); }));
+    feet[i] = distance->GetPointOnCurve(1);
+    ASSERT_TRUE(feet[i]);
+    EXPECT_FALSE(distance->GetPointOnCurve(0));  // the point body has no curve
+  }
+  EXPECT_NEAR(feet[0]->GetParam().GetParam(), 0, 1e-7);
+  EXPECT_NEAR(feet[1]->GetParam().GetParam(), M_PI / 2, 1e-7);
+  Owned<QORCloneManager> clones(QORCreateCloneManager(factory_.get(), 1));
+  const int held = factory_->GetNbHeldObjects();
+  const QORCurve_var copy(clones->Clone(feet[0]->GetCurve().get()).get());
+  ASSERT_TRUE(copy);
+  EXPECT_NE(copy.get(), feet[0]->GetCurve().get());
+  EXPECT_EQ(factory_->GetNbHeldObjects(), held + 1);
+  EXPECT_FALSE(Owned<QORCloneManager>(QORCreateCloneManager(factory_.get(), 2))->Clone(copy.get()));
+
+  struct Row {
+    const char* name;
+    double from, to;
+    short orientation;
+    double length;
+    double firstX, firstY;
+  };
+  const Row rows[] = {
+      {"forward", feet[0]->GetParam().GetParam(), feet[1]->GetParam().GetParam(), 1, M_PI, 2, 0},
+      {"reversed", feet[0]->GetParam().GetParam(), feet[1]->GetParam().GetParam(), -1, M_PI, 0, 2},
+      {"the long way", feet[1]->GetParam().GetParam(), feet[0]->GetParam().GetParam(), 1, 3 * M_PI, 0, 2}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const QORBody_var piece = RunIt(QORDvrCreateTopWire(factory_.get(), &data_, copy.get(),
+                                                        QORCrvLimits(row.from, row.to), row.orientation));
+    ASSERT_TRUE(piece);
+    EXPECT_NEAR(LengthOf(piece), row.length, 1e-7);
+    gp_Pnt a, b;
+    EndsOf(piece, a, b);
+    ExpectNear(a, row.firstX, row.firstY, 0);
+  }
+}
+
+TEST_F(QORTopCurveOperators, GeodesicIsTheSegmentOnAPlane) {
+  const QORBody_var face = Plane(gp_Pnt(0, 0, 1), gp::DZ());
+  const QORBody_var geodesic = RunIt(QORPGMCreateTopGeodesicPtPt(factory_.get(), &data_, Point(1, 1, 1).get(),
+                                                                 Point(4, 5, 1).get(), face.get()));
+  ASSERT_TRUE(geodesic);
+  EXPECT_NEAR(LengthOf(geodesic), 5, 1e-12);
+  // Points off the support are refused.
+  EXPECT_FALSE(RunIt(QORPGMCreateTopGeodesicPtPt(factory_.get(), &data_, Point(1, 1, 1).get(),
+                                                 Point(4, 5, 3).get(), face.get())));
+}
+
+// Every point of the edge lies on the surface of face.
+void ExpectOnSurface(const QORBody_var& curve, const TopoDS_Shape& support) {
+  const TopoDS_Face face = TopoDS::Face(TopExp_Explorer(support, TopAbs_FACE).Current());
+  const Handle(Geom_Surface) surface = BRep_Tool::Surface(face);
+  const BRepAdaptor_Curve adaptor(TopoDS::Edge(TopExp_Explorer(curve->Data()->shape, TopAbs_EDGE).Current()));
+  for (int i = 0; i <= 20; ++i) {
+    const double t = adaptor.FirstParameter() + i * (adaptor.LastParameter() - adaptor.FirstParameter()) / 20;
+    GeomAPI_ProjectPointOnSurf projection(adaptor.Value(t), surface);
+    ASSERT_GE(projection.NbPoints(), 1);
+    EXPECT_LT(projection.LowerDistance(), 1e-5);  // the 3D curve is built to 1e-5
+  }
+}
+
+TEST_F(QORTopCurveOperators, GeodesicOnACylinderIsItsHelix) {
+  // Radius 2 along z: from angle 0 at height 0 to angle 3/4 pi at height 3.
+  const double r = 2, angle = 0.75 * M_PI, height = 3;
+  const TopoDS_Shape cylinder = BRepPrimAPI_MakeCylinder(gp_Ax2(gp::Origin(), gp::DZ()), r, 10).Shape();
+  // The lateral face.
+  TopoDS_Shape lateral;
+  for (TopExp_Explorer it(cylinder, TopAbs_FACE); it.More(); it.Next())
+    if (BRepAdaptor_Surface(TopoDS::Face(it.Current())).GetType() == GeomAbs_Cylinder) lateral = it.Current();
+  ASSERT_FALSE(lateral.IsNull());
+  const QORBody_var support = Make(lateral);
+  const QORBody_var helix = RunIt(QORPGMCreateTopGeodesicPtPt(
+      factory_.get(), &data_, Point(r, 0, 1).get(),
+      Point(r * std::cos(angle), r * std::sin(angle), 1 + height).get(), support.get()));
+  ASSERT_TRUE(helix);
+  const double expected = std::hypot(r * angle, height);
+  EXPECT_NEAR(LengthOf(helix) / expected, 1, 1e-3);
+  EXPECT_NEAR(LengthOf(helix) / expected, 1, 1e-5);  // the documented tolerance
+  ExpectOnSurface(helix, lateral);
+  gp_Pnt a, b;
+  EndsOf(helix, a, b);
+  ExpectNear(a, r, 0, 1, 1e-6);
+  ExpectNear(b, r * std::cos(angle), r * std::sin(angle), 1 + height, 1e-6);
+  // Half-way along the helix: half the angle at half the height.
+  const BRepAdaptor_Curve adaptor(TopoDS::Edge(TopExp_Explorer(helix->Data()->shape, TopAbs_EDGE).Current()));
+  const gp_Pnt middle = adaptor.Value((adaptor.FirstParameter() + adaptor.LastParameter()) / 2);
+  ExpectNear(middle, r * std::cos(angle / 2), r * std::sin(angle / 2), 1 + height / 2, 1e-4);
+}
+
+TEST_F(QORTopCurveOperators, GeodesicOnASphereIsAGreatCircleArc) {
+  const double r = 3;
+  const TopoDS_Shape sphere = BRepPrimAPI_MakeSphere(gp::Origin(), r).Shape();
+  const QORBody_var support = Make(sphere);
+  struct Row {
+    const char* name;
+    double lat1, lon1, lat2, lon2;
+  };
+  const Row rows[] = {{"across meridians", 0.2, 0.3, 0.9, 1.6},
+                      {"along the equator", 0, 0.1, 0, 1.2},
+                      {"south to north", -0.7, -0.4, 0.5, 0.8}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const gp_Pnt p(r * std::cos(row.lat1) * std::cos(row.lon1), r * std::cos(row.lat1) * std::sin(row.lon1),
+                   r * std::sin(row.lat1));
+    const gp_Pnt q(r * std::cos(row.lat2) * std::cos(row.lon2), r * std::cos(row.lat2) * std::sin(row.lon2),
+                   r * std::sin(row.lat2));
+    const QORBody_var arc =
+        RunIt(QORPGMCreateTopGeodesicPtPt(factory_.get(), &data_, Point(p.X(), p.Y(), p.Z()).get(),
+                                          Point(q.X(), q.Y(), q.Z()).get(), support.get()));
+    ASSERT_TRUE(arc);
+    const double expected = r * std::acos(gp_Vec(p.XYZ()).Dot(gp_Vec(q.XYZ())) / (r * r));
+    EXPECT_NEAR(LengthOf(arc) / expected, 1, 1e-3);
+    EXPECT_NEAR(LengthOf(arc) / expected, 1, 1e-5);
+    ExpectOnSurface(arc, sphere);
+    // A great circle lies in the plane through the centre and both ends.
+    const gp_Vec normal = gp_Vec(p.XYZ()).Crossed(gp_Vec(q.XYZ())).Normalized();
+    const BRepAdaptor_Curve adaptor(TopoDS::Edge(TopExp_Explorer(arc->Data()->shape, TopAbs_EDGE).Current()));
+    for (int i = 0; i <= 10; ++i) {
+      const gp_Pnt x = adaptor.Value(adaptor.FirstParameter() +
+                                     i * (adaptor.LastParameter() - adaptor.FirstParameter()) / 10);
+      EXPECT_NEAR(gp_Vec(x.XYZ()).Dot(normal), 0, 1e-5);
+    }
+  }
+}
+
+TEST_F(QORTopCurveOperators, FactoryHoldsItsBodiesUntilRemoved) {
+  const int before = factory_->GetNbBodies();
+  QORBody_var body = Point(1, 2, 3);
+  ASSERT_TRUE(body);
+  EXPECT_EQ(factory_->GetNbBodies(), before + 1);
+  EXPECT_TRUE(factory_->HoldsBody(body.get()));
+  QORBody* raw = body.get();
+  const QORBody_var again(raw);
+  body = nullptr;
+  // The factory still holds the body made in it.
+  EXPECT_TRUE(factory_->HoldsBody(again.get()));
+  EXPECT_EQ(factory_->Remove(again.get(), 0), S_OK);
+  EXPECT_FALSE(factory_->HoldsBody(again.get()));
+  EXPECT_EQ(factory_->GetNbBodies(), before);
+  // Removed once: a second removal finds nothing.
+  EXPECT_EQ(factory_->Remove(again.get(), 0), E_FAIL);
+  // A body of another factory is not this one's to remove.
+  const QORGeoFactory_var other = QORGeoFactory::Create(0.001);
+  const QORBody_var stranger = QORMakeBody(other.get(), BRepBuilderAPI_MakeVertex(gp_Pnt(0, 0, 0)).Vertex());
+  EXPECT_EQ(factory_->Remove(stranger.get(), 0), E_FAIL);
+  EXPECT_TRUE(other->HoldsBody(stranger.get()));
+}
+
+}  // namespace
