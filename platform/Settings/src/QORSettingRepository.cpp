@@ -219,7 +219,8 @@ HRESULT QORSettingRepository::SaveRepository(const char* fileName) {
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
     temp = target + ".tmp" + std::to_string(getpid()) + "." + std::to_string(saveSequence++);
-    fd = ops.open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    // Readable as the files were before (the umask applies).
+    fd = ops.open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd < 0 && errno != EEXIST) return E_FAIL;
   }
   if (fd < 0) return E_FAIL;
