@@ -58,6 +58,13 @@ TEST_F(QMPanelTest, DialogSitsOverTheMainWindowWithBothTabs) {
   auto* tabs = dynamic_cast<QORDlgTabContainer*>(dialog->FindChild("FrameContainer"));
   ASSERT_NE(tabs, nullptr);
   EXPECT_EQ(tabs->GetSelectedPage()->GetName(), "RasterizerPage");
+  for (const char* tab : {"GPUOverrideRasterizerFr", "GPUOverrideRayTracingFr"}) {
+    SCOPED_TRACE(tab);
+    auto* scroll = dynamic_cast<QORDlgContainer*>(dialog->FindChild(tab)->FindChild("ResizeableContainer"));
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_EQ(scroll->GetRectangle(), (std::array<int, 4>{1, 1, 705, 550}));
+    EXPECT_TRUE(scroll->IsAttachedOnFourSides());
+  }
   tabs->SelectPage(dynamic_cast<QORDlgTabPage*>(dialog->FindChild("RayTracingPage")));
   EXPECT_EQ(VisQualityRepository::GetLastSelectedPage(), 1);
 

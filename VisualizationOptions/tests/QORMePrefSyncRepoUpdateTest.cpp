@@ -281,6 +281,29 @@ TEST_F(SyncTest, SelectionPushesHighlightChangesOnce) {
   command->Release();
 }
 
+TEST_F(SyncTest, SelectionComputesTheHighlightColourOfTheMode) {
+  QORViewer* viewer = Open<QORViewer>();
+  auto* command = new QORMePrefSyncSelectionRepoUpdate();
+  command->StartSync();
+  StoreRGB("SelectedElementRGB", 200, 10, 20);
+  StoreRGB("AdvancedSelectedElementRGB", 30, 40, 250);
+  struct Row {
+    int mode;
+    std::array<int, 3> color;
+  };
+  const Row rows[] = {{3, {30, 40, 250}}, {0, {200, 10, 20}}, {1, {30, 40, 250}}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.mode);
+    Store("HighlightMode", row.mode);
+    Notify(Manager::SETTINGS_APPLIED());
+    const QORVisHighlightRenderingData& data = viewer->GetSupport()->GetHighlightRenderingData(0);
+    EXPECT_EQ(data.GetMode(), row.mode);
+    const int* color = data.GetHighlightColor();
+    EXPECT_EQ((std::array<int, 3>{color[0], color[1], color[2]}), row.color);
+  }
+  command->Release();
+}
+
 TEST_F(SyncTest, SelectionHiddenObjectHighlightingAloneDrawsNothing) {
   QORViewer* viewer = Open<QORViewer>();
   auto* command = new QORMePrefSyncSelectionRepoUpdate();

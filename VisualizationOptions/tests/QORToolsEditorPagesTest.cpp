@@ -3,6 +3,8 @@
 // interface name, the editors they create driven through QORIUserSettings,
 // and the pages' widgets used as a user would. Saved settings are read back
 // from the repository files.
+#include <dlfcn.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -19,6 +21,7 @@
 #include "QORFrmLayout.h"
 #include "QORIGenericFactory.h"
 #include "QORIUserSettings.h"
+#include "QORMetaClass.h"
 #include "QORMsgCatalog.h"
 #include "QOROptionsDialog.h"
 #include "QORRecord.h"
@@ -82,6 +85,55 @@ TEST_F(ToolsEditorTest, EachFactoryServesItsOwnEditorOnly) {
     EXPECT_FALSE(factory->Support(""));
     EXPECT_FALSE(factory->Support("qorlinetypetoolseditor"));
   }
+}
+
+TEST_F(ToolsEditorTest, FactoriesAreFoundUnderTheUserSettingsManagerToo) {
+  void* library = dlopen("libQORVisOptions.so", RTLD_NOW | RTLD_NOLOAD);
+  ASSERT_NE(library, nullptr);
+  using MetaObject = const QORMetaClass* (*)();
+  using ClassId = const IID& (*)();
+  for (const PageName& page : kPages) {
+    SCOPED_TRACE(page.factoryInterface);
+    IID iid;
+    ASSERT_EQ(QORDictionary::FindInterfaceByName(page.factoryInterface, iid), S_OK);
+    QORBaseUnknown_var manager;
+    manager.attach(new QORBaseUnknown());
+    manager->SetLateType("QORUserSettingsManager");
+    QORIGenericFactory_var factory;
+    ASSERT_EQ(manager->QueryInterface(iid, factory.put_void()), S_OK);
+    ASSERT_TRUE(factory);
+    EXPECT_TRUE(factory->Support(page.editor));
+    QORBaseUnknown* created = factory->Create("QORIUserSettings");
+    ASSERT_NE(created, nullptr);
+    EXPECT_NE(QOREditor::FromInterface(created), nullptr);
+    EXPECT_EQ(created->Release(), 0u);
+
+    // The factory class's exported statics: its identifier and meta-class.
+    const std::string factoryClass = std::string(page.editor) + "Factory";
+    const std::string mangled = std::to_string(factoryClass.size()) + factoryClass;
+    auto meta = reinterpret_cast<MetaObject>(dlsym(library, ("_ZN" + mangled + "10MetaObjectEv").c_str()));
+    auto id = reinterpret_cast<ClassId>(dlsym(library, ("_ZN" + mangled + "7ClassIdEv").c_str()));
+    ASSERT_NE(meta, nullptr);
+    ASSERT_NE(id, nullptr);
+    EXPECT_STREQ(meta()->GetName(), factoryClass.c_str());
+    EXPECT_STREQ(meta()->GetFramework(), "VisualizationOptions");
+    EXPECT_TRUE(meta()->GetIID() == id());
+    EXPECT_FALSE(id() == iid);
+    // And each tie's meta-class.
+    const std::string editorTie = std::string("TIEQORIUserSettings") + page.editor;
+    auto editorTieMeta = reinterpret_cast<MetaObject>(
+        dlsym(library, ("_ZN" + std::to_string(editorTie.size()) + editorTie + "10MetaObjectEv").c_str()));
+    ASSERT_NE(editorTieMeta, nullptr);
+    EXPECT_STREQ(editorTieMeta()->GetName(), editorTie.c_str());
+    EXPECT_TRUE(editorTieMeta()->GetIID() == IID_QORIUserSettings);
+    const std::string factoryTie = std::string("TIE") + page.factoryInterface + factoryClass;
+    auto factoryTieMeta = reinterpret_cast<MetaObject>(
+        dlsym(library, ("_ZN" + std::to_string(factoryTie.size()) + factoryTie + "10MetaObjectEv").c_str()));
+    ASSERT_NE(factoryTieMeta, nullptr);
+    EXPECT_TRUE(factoryTieMeta()->GetIID() == iid);
+    EXPECT_EQ(factoryTieMeta()->GetParent(), meta());
+  }
+  dlclose(library);
 }
 
 TEST_F(ToolsEditorTest, CreateAnswersOnlyTheEditorsInterfaces) {
@@ -535,6 +587,71 @@ TEST_F(VisualizationPageTest, PageHoldsItsOptionFramesInOneColumn) {
   }
 }
 
+TEST_F(VisualizationPageTest, HighlightAndAntiAliasingChosenOnThePageReachTheViewers) {
+  QORDlgSetVisLookForTest(2);
+  QOROptionsDialog dialog;
+  ASSERT_EQ(Open(dialog), 0);
+  // The user picks the advanced highlight and switches edge anti-aliasing on.
+  QORDlgObject* highlightFrame = Find("HighlightFrame");
+  ASSERT_NE(highlightFrame, nullptr);
+  auto* advanced = dynamic_cast<QORDlgRadioButton*>(highlightFrame->FindChild("AdvancedButton"));
+  ASSERT_NE(advanced, nullptr);
+  advanced->Click();
+  auto* edges = dynamic_cast<QORDlgCheckButton*>(Find("EdgesLines"));
+  ASSERT_NE(edges, nullptr);
+  ASSERT_FALSE(edges->GetState());
+  edges->Toggle();
+  dialog.Ok();
+  for (QORViewer* viewer : {viewer3D_, viewer2D_}) {
+    ASSERT_NE(viewer->GetSupport(), nullptr);
+    EXPECT_EQ(viewer->GetSupport()->GetHighlightRenderingData(0).GetMode(), 1);
+    EXPECT_EQ(viewer->GetSupport()->GetHighlightColorUpdates(), 1);
+  }
+  EXPECT_EQ(viewer3D_->GetAntiAliasingMode(), 1);
+  const json saved = SavedValues("VisualizationRepository");
+  EXPECT_EQ(saved["HighlightMode"], json(1));
+  EXPECT_EQ(saved["AntiAliasingMode"], json(true));
+
+  // Switching it off again on the page reaches the viewers at the next OK.
+  edges->Toggle();
+  dialog.Ok();
+  EXPECT_EQ(viewer3D_->GetAntiAliasingMode(), 0);
+}
+
+TEST_F(VisualizationPageTest, RefreshPutsEachStoredValueIntoItsFrame) {
+  QORDlgSetVisLookForTest(2);
+  ASSERT_EQ(QORSetHighlightMode(2), S_OK);
+  ASSERT_EQ(QORSetPreHighlightMode(1), S_OK);
+  ASSERT_EQ(QORSetAntiAliasingMode(1), S_OK);
+  ASSERT_EQ(QORSetAntiAliasingOffset(0.5f), S_OK);
+  ASSERT_EQ(QORSetAllZBufferElementMode(0), S_OK);
+  ASSERT_EQ(QORSetStaticBatchingMode(1), S_OK);
+  ASSERT_EQ(QORSetUnloadMemoryFromGPU(1), S_OK);
+  ASSERT_EQ(QORSetMeshCompressionNormalEnable(0), S_OK);
+  QOROptionsDialog dialog;
+  ASSERT_EQ(Open(dialog), 0);  // opening refreshes the page
+  auto radio = [this](const char* frame, const char* name) {
+    QORDlgObject* f = Find(frame);
+    auto* r = f ? dynamic_cast<QORDlgRadioButton*>(f->FindChild(name)) : nullptr;
+    return r && r->GetState();
+  };
+  auto checked = [this](const char* name) {
+    auto* c = dynamic_cast<QORDlgCheckButton*>(Find(name));
+    return c && c->GetState();
+  };
+  EXPECT_TRUE(radio("HighlightFrame", "PoliteButton"));
+  EXPECT_FALSE(radio("HighlightFrame", "BasicButton"));
+  EXPECT_TRUE(radio("PreHighlightFrame", "AdvancedButton"));
+  EXPECT_TRUE(checked("EdgesLines"));
+  auto* offset = dynamic_cast<QORDlgSpinner*>(Find("EdgesLinesSpinner"));
+  ASSERT_NE(offset, nullptr);
+  EXPECT_DOUBLE_EQ(offset->GetValue(), 0.5);
+  EXPECT_FALSE(checked("AZBCheckButton"));
+  EXPECT_TRUE(checked("BatchCheckButton"));
+  EXPECT_TRUE(checked("UnloadMemoryFromGPUCheckButton"));
+  EXPECT_FALSE(checked("MeshCompressionNormalEnableCheckButton"));
+}
+
 TEST_F(VisualizationPageTest, SettingsThatNoViewerShowsOnlySave) {
   QOROptionsDialog dialog;
   ASSERT_EQ(Open(dialog), 0);
@@ -841,6 +958,111 @@ TEST_F(PerfoPageTest, CommitPushesPickingCullingAndUndo) {
   EXPECT_EQ(viewer2D_->GetTransparencyMode(), 0);
   // Dynamic outlines are off in the default dynamic quality.
   EXPECT_EQ(QORVisRenderingQualityManager::GetDefaultDynamicQuality(0).words[4] & 1u, 1u);
+}
+
+TEST_F(PerfoPageTest, QualityPickingAndLevelOfDetailChosenOnThePageReachTheViewers) {
+  QOROptionsDialog dialog;
+  ASSERT_EQ(Open(dialog), 0);
+  auto* staticLod = dynamic_cast<QORDlgSlider*>(Find("StaticSlider"));
+  auto* dynamicLod = dynamic_cast<QORDlgSlider*>(Find("DynamicSlider"));
+  auto* dynamicCull = dynamic_cast<QORDlgSpinner*>(Find("DynamicCullSpinner"));
+  auto* picking = dynamic_cast<QORDlgSpinner*>(Find("PickingWindowSizeSpinner"));
+  auto* accurate = dynamic_cast<QORDlgCheckButton*>(Find("AccuratePicking"));
+  ASSERT_TRUE(staticLod && dynamicLod && dynamicCull && picking && accurate);
+  staticLod->Drag(2.5);
+  dynamicLod->Drag(12.5);
+  dynamicCull->Enter(9);
+  picking->Enter(7);
+  if (!accurate->GetState()) accurate->Toggle();
+  dialog.Ok();
+  // The session's dynamic quality, and each viewer's.
+  EXPECT_FLOAT_EQ(QORVizViewer::GetSessionDynamicLOD(), 12.5f);
+  EXPECT_EQ(QORVizViewer::GetSessionDynamicCull(), 9);
+  EXPECT_FLOAT_EQ(viewer3D_->GetStaticLOD(), 2.5f);
+  EXPECT_FLOAT_EQ(viewer3D_->GetDynamicLOD(), 12.5f);
+  EXPECT_EQ(viewer3D_->GetDynamicCull(), 9);
+  for (QORViewer* viewer : {viewer3D_, viewer2D_}) {
+    EXPECT_EQ(viewer->GetPickWindowSize(), 7);
+    EXPECT_EQ(viewer->GetAccuratePickMode(), 1);
+  }
+  const json saved = SavedValues("VisualizationRepository");
+  EXPECT_EQ(saved["PickingWindowSize"], json(7));
+  EXPECT_EQ(saved["DynamicCull"], json(9));
+}
+
+TEST_F(PerfoPageTest, ResetDropsThisPagesSettingsAndKeepsTheOtherPages) {
+  ASSERT_EQ(QORSetStaticLOD(4.0f), S_OK);
+  ASSERT_EQ(QORSetPickingWindowSize(9), S_OK);
+  ASSERT_EQ(QORSetGravity(1), S_OK);
+  ASSERT_EQ(QORSetMouseSpeedValue(3), S_OK);
+  ASSERT_EQ(QORSetBackgroundRGB(1, 2, 3), S_OK);
+  ASSERT_EQ(QORSaveVisualizationRepository(), S_OK);
+  QOROptionsDialog dialog;
+  ASSERT_EQ(Open(dialog), 0);
+  auto* picking = dynamic_cast<QORDlgSpinner*>(Find("PickingWindowSizeSpinner"));
+  ASSERT_NE(picking, nullptr);
+  EXPECT_EQ(picking->GetValue(), 9);
+  ASSERT_EQ(dialog.Reset(0), S_OK);
+  // The page shows the administrator's values again.
+  EXPECT_EQ(picking->GetValue(), QORGetPickingWindowSize());
+  EXPECT_NE(picking->GetValue(), 9);
+  dialog.Ok();
+  const json saved = SavedValues("VisualizationRepository");
+  ASSERT_TRUE(saved.is_object());
+  EXPECT_FALSE(saved.contains("StaticLOD"));
+  EXPECT_FALSE(saved.contains("PickingWindowSize"));
+  EXPECT_EQ(saved["Gravity"], json(true));
+  EXPECT_EQ(saved["MouseSpeedValue"], json(3));
+  EXPECT_EQ(saved["BackgroundRGB"], json({1, 2, 3}));
+}
+
+TEST_F(PerfoPageTest, RefreshPutsEachStoredValueIntoItsFrame) {
+  ASSERT_EQ(QORSetStaticLOD(1.5f), S_OK);
+  ASSERT_EQ(QORSetDynamicLOD(6.0f), S_OK);
+  ASSERT_EQ(QORSetStaticCull(11), S_OK);
+  ASSERT_EQ(QORSetDynamicCull(12), S_OK);
+  ASSERT_EQ(QORSetPickingWindowSize(8), S_OK);
+  ASSERT_EQ(QORSetAccuratePickingWindowSize(3), S_OK);
+  ASSERT_EQ(QORSetAccuratePickingMode(1), S_OK);
+  ASSERT_EQ(QORSetIsoparGenerationMode(1), S_OK);
+  ASSERT_EQ(QORSetNbIsopars(4), S_OK);
+  ASSERT_EQ(QORSetTwoSideLightingMode(0), S_OK);
+  ASSERT_EQ(QORSetHaloMode(1), S_OK);
+  ASSERT_EQ(QORSetBackFaceCullingMode(2), S_OK);
+  QOROptionsDialog dialog;
+  ASSERT_EQ(Open(dialog), 0);  // opening refreshes the page
+  struct Row {
+    const char* widget;
+    double value;
+  };
+  const Row values[] = {
+      {"StaticSlider", 1.5},      {"DynamicSlider", 6.0},          {"StaticCullSpinner", 11},
+      {"DynamicCullSpinner", 12}, {"PickingWindowSizeSpinner", 8}, {"AccuratePickingWindowSizeSpinner", 3},
+      {"PerfoNbIsopars", 4}};
+  for (const Row& row : values) {
+    SCOPED_TRACE(row.widget);
+    QORDlgObject* w = Find(row.widget);
+    ASSERT_NE(w, nullptr);
+    if (auto* slider = dynamic_cast<QORDlgSlider*>(w))
+      EXPECT_DOUBLE_EQ(slider->GetCurrentValue(), row.value);
+    else if (auto* spinner = dynamic_cast<QORDlgSpinner*>(w))
+      EXPECT_DOUBLE_EQ(spinner->GetValue(), row.value);
+    else
+      ADD_FAILURE() << "not a value widget";
+  }
+  struct Check {
+    const char* widget;
+    bool state;
+  };
+  const Check checks[] = {{"AccuratePicking", true},  {"PerfoIsopar", true},
+                          {"TwoSideLighting", false}, {"Halo", true},
+                          {"BackFaceCulling", true},  {"BackFaceCullingOnSolids", false}};
+  for (const Check& row : checks) {
+    SCOPED_TRACE(row.widget);
+    auto* box = dynamic_cast<QORDlgCheckButton*>(Find(row.widget));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetState(), row.state);
+  }
 }
 
 TEST_F(PerfoPageTest, WithoutDocumentUndoAndViewersAreLeftAlone) {

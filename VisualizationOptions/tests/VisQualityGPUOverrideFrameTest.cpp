@@ -2,10 +2,12 @@
 // rows and their writes into the quality repository, and the tabs.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "QORDialog.h"
+#include "QORDlgOptionWidgets.h"
 #include "QOREnvironment.h"
 #include "QORMsgCatalog.h"
 #include "QORTestSupport.h"
@@ -231,6 +233,24 @@ TEST_F(QualityFrameTest, ManagementFrameReopensOnTheLastTab) {
   EXPECT_EQ(VisQualityRepository::GetLastSelectedPage(), 1);
   QORDlgFrame root(nullptr, "Root");
   auto* management = new VisQualityManagementFrame(&root, "QualityFr");
+  // The tabs sit in the options container of a tools-options header frame.
+  auto* header = Find<QORDlgToolsOptionsFrame>(root, "VisQualityFrame");
+  ASSERT_NE(header, nullptr);
+  EXPECT_EQ(header->GetHeader(), "I_VisQualityMgtHdr");
+  EXPECT_EQ(header->GetStyle(), 1);
+  EXPECT_EQ(header->GetParent(), management);
+  QORDlgObject* container = Find(root, "ContainerFrame");
+  ASSERT_NE(container, nullptr);
+  EXPECT_EQ(container->GetParent(), header->GetOptionsContainer());
+  EXPECT_EQ(Find(root, "FrameContainer")->GetParent(), container);
+  // Each tab's parameters scroll in a container of the fixed rectangle.
+  for (const char* tab : {"GPUOverrideRasterizerFr", "GPUOverrideRayTracingFr"}) {
+    SCOPED_TRACE(tab);
+    auto* scroll = dynamic_cast<QORDlgContainer*>(Find(root, tab)->FindChild("ResizeableContainer"));
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_EQ(scroll->GetRectangle(), (std::array<int, 4>{1, 1, 705, 550}));
+    EXPECT_TRUE(scroll->IsAttachedOnFourSides());
+  }
   EXPECT_EQ(management->GetResourceName(0), "VisQualityManagementFrame");
   EXPECT_EQ(Find<QORDlgTabContainer>(root, "FrameContainer")->GetSelectedPage()->GetName(), "RayTracingPage");
 }

@@ -2,6 +2,8 @@
 // deleting, renaming and editing, the restart notice and the preset lock.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "QORDialog.h"
 #include "QOREnvironment.h"
 #include "QORRecord.h"
@@ -154,6 +156,10 @@ TEST_F(PresetFrameTest, EditWritesTheEditedValuesOnOkOnly) {
   QORDlgDialog* dialog = frame->GetEditDialog();
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(dialog->GetTitle().str(), "Edit user preset: Mine");
+  auto* scroll = dynamic_cast<QORDlgContainer*>(dialog->FindChild("ResizeableContainer"));
+  ASSERT_NE(scroll, nullptr);
+  EXPECT_EQ(scroll->GetRectangle(), (std::array<int, 4>{1, 1, 400, -1}));
+  EXPECT_TRUE(scroll->IsAttachedOnFourSides());
   auto* exposure = Find<QORDlgSpinner>("ExposureControl");
   ASSERT_NE(exposure, nullptr);
   EXPECT_EQ(exposure->GetValue(), 1.0);

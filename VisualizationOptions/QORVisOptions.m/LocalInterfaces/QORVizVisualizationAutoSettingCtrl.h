@@ -1,6 +1,7 @@
 // Automation controller of the visualization settings: a data extension of
-// the platform's setting component "QORVizVisualizationSettingCtrl" that
-// serves VelmoVisualizationSettingAtt. Each attribute method converts between
+// the platform's setting component "QORVizVisualizationSettingCtrl", reached
+// through the tie that answers VelmoVisualizationSettingAtt for the component
+// (QORVizVisualizationAutoSettingCtrlTie.h). Each attribute method converts between
 // automation values and the component's internal ones and makes one call on
 // the component's internal interface; writers record the setting's name, and
 // SaveRepository replays the recorded names into the open viewers once the
@@ -12,14 +13,15 @@
 #include "QORSysAutoSettingController.h"
 #include "VelmoVisualizationSettingAtt.h"
 
-class QORVizVisualizationAutoSettingCtrl : public QORSysAutoSettingController,
-                                           public VelmoVisualizationSettingAtt {
+class QORVizVisualizationAutoSettingCtrl : public QORSysAutoSettingController {
  public:
   QORVizVisualizationAutoSettingCtrl();
 
-  HRESULT QueryInterface(const IID& iid, void** ppv) override;
-  ULONG AddRef() override;
-  ULONG Release() override;
+  // The class's identifier (by which the tie asks the component for its
+  // controller) and meta-class.
+  static const IID& ClassId();
+  static const QORMetaClass* MetaObject();
+  const QORMetaClass* GetMetaObject() const override;
 
   HRESULT get_Application(QORBaseUnknown** application) override;
   HRESULT get_Parent(QORBaseUnknown** parent) override;
@@ -34,38 +36,37 @@ class QORVizVisualizationAutoSettingCtrl : public QORSysAutoSettingController,
   // viewers and forgets them. A failed save returns its code and keeps them.
   HRESULT SaveRepository() override;
 
-#define QOR_VELMO_OVERRIDE_GETPUT(N, T) \
-  HRESULT get_##N(T* value) override;   \
-  HRESULT put_##N(T value) override;
-#define QOR_VELMO_OVERRIDE_COLOR(N)                            \
-  HRESULT Get##N(long* red, long* green, long* blue) override; \
-  HRESULT Set##N(long red, long green, long blue) override;
-#define QOR_VELMO_OVERRIDE_ENABLED(N)                     \
-  HRESULT get_##N##Enabled(VARIANT_BOOL* value) override; \
-  HRESULT put_##N##Enabled(VARIANT_BOOL value) override;
-#define QOR_VELMO_OVERRIDE_INFOLOCK(N)                                                   \
-  HRESULT Get##N##Info(BSTR* adminLevel, BSTR* locked, VARIANT_BOOL* modified) override; \
-  HRESULT Set##N##Lock(VARIANT_BOOL locked) override;
-#define QOR_VELMO_OVERRIDE_Bool(N) QOR_VELMO_OVERRIDE_GETPUT(N, VARIANT_BOOL) QOR_VELMO_OVERRIDE_INFOLOCK(N)
-#define QOR_VELMO_OVERRIDE_Occlusion(N) \
-  QOR_VELMO_OVERRIDE_GETPUT(N, VARIANT_BOOL) QOR_VELMO_OVERRIDE_INFOLOCK(N)
-#define QOR_VELMO_OVERRIDE_Int(N) QOR_VELMO_OVERRIDE_GETPUT(N, long) QOR_VELMO_OVERRIDE_INFOLOCK(N)
-#define QOR_VELMO_OVERRIDE_FsaaCode(N) QOR_VELMO_OVERRIDE_GETPUT(N, long) QOR_VELMO_OVERRIDE_INFOLOCK(N)
-#define QOR_VELMO_OVERRIDE_SliCode(N) QOR_VELMO_OVERRIDE_GETPUT(N, long) QOR_VELMO_OVERRIDE_INFOLOCK(N)
-#define QOR_VELMO_OVERRIDE_Retired(N) QOR_VELMO_OVERRIDE_GETPUT(N, long) QOR_VELMO_OVERRIDE_INFOLOCK(N)
-#define QOR_VELMO_OVERRIDE_Real(N) QOR_VELMO_OVERRIDE_GETPUT(N, double) QOR_VELMO_OVERRIDE_INFOLOCK(N)
-#define QOR_VELMO_OVERRIDE_Color(N) QOR_VELMO_OVERRIDE_COLOR(N) QOR_VELMO_OVERRIDE_INFOLOCK(N)
-#define QOR_VELMO_OVERRIDE_ColorRW(N) QOR_VELMO_OVERRIDE_COLOR(N)
-#define QOR_VELMO_OVERRIDE_BoolW(N)             \
-  HRESULT put_##N(VARIANT_BOOL value) override; \
-  QOR_VELMO_OVERRIDE_INFOLOCK(N)
-#define QOR_VELMO_OVERRIDE_TransparencyCode(N) \
-  QOR_VELMO_OVERRIDE_ENABLED(N) QOR_VELMO_OVERRIDE_GETPUT(N, long) QOR_VELMO_OVERRIDE_INFOLOCK(N)
-#define QOR_VELMO_OVERRIDE_GraphicsApiCode(N) QOR_VELMO_OVERRIDE_TransparencyCode(N)
-#define QOR_VELMO_OVERRIDE_BackFaceCode(N) QOR_VELMO_OVERRIDE_TransparencyCode(N)
-#define QOR_VELMO_OVERRIDE(kind, N, d0, d1, d2) QOR_VELMO_OVERRIDE_##kind(N)
+#define QOR_CTRL_DECLARE_GETPUT(N, T) \
+  HRESULT get_##N(T* value);          \
+  HRESULT put_##N(T value);
+#define QOR_CTRL_DECLARE_COLOR(N)                     \
+  HRESULT Get##N(long* red, long* green, long* blue); \
+  HRESULT Set##N(long red, long green, long blue);
+#define QOR_CTRL_DECLARE_ENABLED(N)              \
+  HRESULT get_##N##Enabled(VARIANT_BOOL* value); \
+  HRESULT put_##N##Enabled(VARIANT_BOOL value);
+#define QOR_CTRL_DECLARE_INFOLOCK(N)                                            \
+  HRESULT Get##N##Info(BSTR* adminLevel, BSTR* locked, VARIANT_BOOL* modified); \
+  HRESULT Set##N##Lock(VARIANT_BOOL locked);
+#define QOR_CTRL_DECLARE_Bool(N) QOR_CTRL_DECLARE_GETPUT(N, VARIANT_BOOL) QOR_CTRL_DECLARE_INFOLOCK(N)
+#define QOR_CTRL_DECLARE_Occlusion(N) QOR_CTRL_DECLARE_GETPUT(N, VARIANT_BOOL) QOR_CTRL_DECLARE_INFOLOCK(N)
+#define QOR_CTRL_DECLARE_Int(N) QOR_CTRL_DECLARE_GETPUT(N, long) QOR_CTRL_DECLARE_INFOLOCK(N)
+#define QOR_CTRL_DECLARE_FsaaCode(N) QOR_CTRL_DECLARE_GETPUT(N, long) QOR_CTRL_DECLARE_INFOLOCK(N)
+#define QOR_CTRL_DECLARE_SliCode(N) QOR_CTRL_DECLARE_GETPUT(N, long) QOR_CTRL_DECLARE_INFOLOCK(N)
+#define QOR_CTRL_DECLARE_Retired(N) QOR_CTRL_DECLARE_GETPUT(N, long) QOR_CTRL_DECLARE_INFOLOCK(N)
+#define QOR_CTRL_DECLARE_Real(N) QOR_CTRL_DECLARE_GETPUT(N, double) QOR_CTRL_DECLARE_INFOLOCK(N)
+#define QOR_CTRL_DECLARE_Color(N) QOR_CTRL_DECLARE_COLOR(N) QOR_CTRL_DECLARE_INFOLOCK(N)
+#define QOR_CTRL_DECLARE_ColorRW(N) QOR_CTRL_DECLARE_COLOR(N)
+#define QOR_CTRL_DECLARE_BoolW(N)      \
+  HRESULT put_##N(VARIANT_BOOL value); \
+  QOR_CTRL_DECLARE_INFOLOCK(N)
+#define QOR_CTRL_DECLARE_TransparencyCode(N) \
+  QOR_CTRL_DECLARE_ENABLED(N) QOR_CTRL_DECLARE_GETPUT(N, long) QOR_CTRL_DECLARE_INFOLOCK(N)
+#define QOR_CTRL_DECLARE_GraphicsApiCode(N) QOR_CTRL_DECLARE_TransparencyCode(N)
+#define QOR_CTRL_DECLARE_BackFaceCode(N) QOR_CTRL_DECLARE_TransparencyCode(N)
+#define QOR_CTRL_DECLARE(kind, N, d0, d1, d2) QOR_CTRL_DECLARE_##kind(N)
 
-  QOR_VIS_SETTING_ATTRIBUTES(QOR_VELMO_OVERRIDE)
+  QOR_VIS_SETTING_ATTRIBUTES(QOR_CTRL_DECLARE)
 
   // Sorts the names into the display, culling, gravity, colour and accuracy
   // groups and runs each group's applier once, in that order. Always S_OK;

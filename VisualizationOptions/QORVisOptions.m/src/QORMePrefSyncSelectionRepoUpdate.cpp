@@ -69,6 +69,7 @@ void QORMePrefSyncSelectionRepoUpdate::ApplyToViewers() {
     if (support && now.highlightActivation != 0 && now.highlightMode < 4) {
       QORVisHighlightRenderingData data = support->GetHighlightRenderingData(0);
       QORVisRenderingQualityManager::UpdateHighlightDataFromMode(data, now.highlightMode);
+      data.ComputeHighlightColor(now.selectedElement.data(), now.advancedSelectedElement.data());
       QORVisRenderingQualityManager::SetHighlightRendering(support, 0, data);
     }
     if (support && preSelection && now.preHighlightMode < 4) {

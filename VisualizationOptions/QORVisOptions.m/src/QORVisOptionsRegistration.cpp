@@ -3,6 +3,7 @@
 #include "QORDictionary.h"
 #include "QORVisualizationRepositories.h"
 #include "QORVizVisualizationAutoSettingCtrl.h"
+#include "TIEVelmoVisualizationSettingAttQORVizVisualizationAutoSettingCtrl.h"
 
 namespace {
 
@@ -10,11 +11,15 @@ constexpr const char* kFramework = "VisualizationOptions";
 
 struct Registration {
   Registration() {
-    // The controller answers the automation interface of every visualization
-    // setting component.
+    // Every visualization setting component answers the automation
+    // interface through its tie, which makes the component's controller.
     QORRegisterExtension<QORVizVisualizationAutoSettingCtrl>(
         "QORVizVisualizationAutoSettingCtrl", QORExtensionKind::Data, "QORVizVisualizationSettingCtrl",
-        IID_VelmoVisualizationSettingAtt, kFramework);
+        QORVizVisualizationAutoSettingCtrl::ClassId(), kFramework);
+    QORDictionary::RegisterExtension("TIEVelmoVisualizationSettingAttQORVizVisualizationAutoSettingCtrl",
+                                     QORExtensionKind::Data, "QORVizVisualizationSettingCtrl",
+                                     IID_VelmoVisualizationSettingAtt, &QORNewVelmoVisualizationSettingAttTie,
+                                     kFramework);
     QORDictionary::RegisterLateType("QORMePrefSyncVindralRepoUpdate", "QORCommand", kFramework);
     QORDictionary::RegisterLateType("QORVisuRepositorySubscriber", "QOREventSubscriber", kFramework);
   }

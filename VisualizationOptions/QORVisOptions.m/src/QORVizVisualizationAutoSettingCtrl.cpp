@@ -1,5 +1,6 @@
 #include "QORVizVisualizationAutoSettingCtrl.h"
 
+#include "QORMetaClass.h"
 #include "QORSysSettingController.h"
 
 namespace {
@@ -22,14 +23,22 @@ QORVizVisualizationAutoSettingCtrl::QORVizVisualizationAutoSettingCtrl()
 
 QORVizVisualizationAutoSettingCtrl::~QORVizVisualizationAutoSettingCtrl() = default;
 
-HRESULT QORVizVisualizationAutoSettingCtrl::QueryInterface(const IID& iid, void** ppv) {
-  return QORSysAutoSettingController::QueryInterface(iid, ppv);
+const IID& QORVizVisualizationAutoSettingCtrl::ClassId() {
+  // {4b8f2e61-93a7-4c05-8d1e-6f20a9c3b701}
+  static const IID id = {0x4b8f2e61, 0x93a7, 0x4c05, {0x8d, 0x1e, 0x6f, 0x20, 0xa9, 0xc3, 0xb7, 0x01}};
+  return id;
 }
-ULONG QORVizVisualizationAutoSettingCtrl::AddRef() { return QORSysAutoSettingController::AddRef(); }
-ULONG QORVizVisualizationAutoSettingCtrl::Release() { return QORSysAutoSettingController::Release(); }
+
+const QORMetaClass* QORVizVisualizationAutoSettingCtrl::MetaObject() {
+  static const QORMetaClass meta("QORVizVisualizationAutoSettingCtrl", ClassId(),
+                                 &QORMetaClass::BaseUnknown(), "VisualizationOptions");
+  return &meta;
+}
+
+const QORMetaClass* QORVizVisualizationAutoSettingCtrl::GetMetaObject() const { return MetaObject(); }
 
 void* QORVizVisualizationAutoSettingCtrl::QueryOwnInterface(const IID& iid) {
-  if (iid == IID_VelmoVisualizationSettingAtt) return static_cast<VelmoVisualizationSettingAtt*>(this);
+  if (iid == ClassId()) return static_cast<QORVizVisualizationAutoSettingCtrl*>(this);
   return QORSysAutoSettingController::QueryOwnInterface(iid);
 }
 

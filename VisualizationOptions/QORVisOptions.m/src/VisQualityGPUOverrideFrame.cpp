@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "QORDlgOptionWidgets.h"
 #include "QORMsgCatalog.h"
 #include "QORViewer.h"
 #include "QORVisualizationRepositories.h"
@@ -72,6 +73,8 @@ VisQualityGPUOverrideFrame::VisQualityGPUOverrideFrame(QORDlgObject* parent, con
   (new QORDlgSeparator(note, "Sep", kStyleSeparator))->SetGridConstraints(3, 0, 3, 1, 6);
 
   _container = new QORDlgContainer(containerFrame, "ResizeableContainer");
+  _container->SetRectangle(1, 1, 705, 550);
+  _container->SetAttachedOnFourSides(true);
   _container->SetGridConstraints(4, 0, 3, 1, 94);
   _paramFrame = new QORDlgFrame(_container, "ParamFrame", kStyleFrame);
   struct Header {
@@ -275,11 +278,10 @@ void BuildQualityPage(QORDlgFrame* frame, const char* name, int mode, bool grid)
 
 VisQualityManagementFrame::VisQualityManagementFrame(QORDlgObject* parent, const char* name)
     : QORDlgFrame(parent, name, kStyleFrame) {
-  auto* options = new QORDlgFrame(this, "VisQualityFrame", 1);
-  options->SetIconName("I_VisQualityMgtHdr");
+  auto* options = new QORDlgToolsOptionsFrame(this, "VisQualityFrame", "I_VisQualityMgtHdr", 1);
   options->SetGridConstraints(0, 0, 1, 1, 30);
   SetGridRowResizable(0);
-  auto* containerFrame = new QORDlgFrame(options, "ContainerFrame", kStyleInnerFrame);
+  auto* containerFrame = new QORDlgFrame(options->GetOptionsContainer(), "ContainerFrame", kStyleInnerFrame);
   containerFrame->SetGridConstraints(0, 0, 1, 1, 30);
   auto* tabs = new QORDlgTabContainer(containerFrame, "FrameContainer");
   tabs->SetCallback([](QORDlgObject* t) {

@@ -205,6 +205,8 @@ void VisQualityUserPresetFrame::OnEdit() {
     _editDialog->SetActionCallback(action, [this](QORDlgObject*) { CloseDialog(_editDialog); });
   _editedData = VisQualityRepository::GetPresetData(_currentPreset, _staticMode);
   auto* container = new QORDlgContainer(_editDialog, "ResizeableContainer");
+  container->SetRectangle(1, 1, 400, -1);
+  container->SetAttachedOnFourSides(true);
   container->SetGridConstraints(0, 0, 1, 1, 94);
   auto* paramFrame = new QORDlgFrame(container, "ParamFrame", kStyleFrame);
   if (_readOnly) paramFrame->SetSensitivity(false);

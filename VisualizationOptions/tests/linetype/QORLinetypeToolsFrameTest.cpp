@@ -104,6 +104,35 @@ TEST_F(LinetypeToolsFrameTest, ClickOpensTheChooserAndItsOkSetsTheGlyph) {
   }
 }
 
+TEST_F(LinetypeToolsFrameTest, ASecondClickReplacesTheOpenChooser) {
+  QORLinetypeToolsFrame* frame = NewFrame();
+  auto choosers = [frame] {
+    int count = 0;
+    for (QORDlgObject* child : frame->GetChildren())
+      if (dynamic_cast<QORLinetypeEditorPanel*>(child)) ++count;
+    return count;
+  };
+  frame->GetManipulator().Edit(23);  // row 12
+  QORLinetypeEditorPanel* first = frame->GetChooserPanel();
+  ASSERT_NE(first, nullptr);
+  frame->GetManipulator().Edit(5);  // row 3, the first chooser still open
+  QORLinetypeEditorPanel* second = frame->GetChooserPanel();
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(second, first);
+  EXPECT_EQ(second->GetIndex(), 3);
+  // The first one goes; one chooser stays open.
+  EXPECT_EQ(QORDlgObject::ProcessDelayedDestructions(), 1);
+  EXPECT_EQ(choosers(), 1);
+  EXPECT_EQ(frame->GetChooserPanel(), second);
+  second->GetChooser()->GetManipulator().Activate(9);  // glyph 4
+  second->Press(QORDlgDialog::Action::Ok);
+  EXPECT_EQ(QORDlgObject::ProcessDelayedDestructions(), 1);
+  EXPECT_EQ(choosers(), 0);
+  uint16_t mask = 0, factor = 0, kind = 0;
+  ASSERT_EQ(QORGetLinetype(3, mask, factor, kind), S_OK);
+  EXPECT_EQ(mask, 4);
+}
+
 TEST_F(LinetypeToolsFrameTest, MonoDimRequestReplacesTheChooserWithThe1DEditor) {
   QORLinetypeToolsFrame* frame = NewFrame();
   frame->GetManipulator().Edit(5);  // row 3

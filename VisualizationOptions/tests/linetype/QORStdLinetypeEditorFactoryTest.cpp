@@ -98,6 +98,18 @@ TEST_F(StdLinetypeEditorTest, FactoryBuildsTheFrameInStandardEditorMode) {
   EXPECT_EQ(raw->Release(), 1u);
 }
 
+TEST_F(StdLinetypeEditorTest, AHolderOfTheFramesInterfaceOutlivesTheFrame) {
+  QORLinetypeToolsFrame* frame = Create(nullptr);
+  ASSERT_NE(frame, nullptr);
+  QORIStandardUserFrame_var userFrame = UserFrame(frame);
+  ASSERT_TRUE(userFrame);
+  // The dialog deletes its widgets whatever the frame's holders.
+  root_.reset();
+  EXPECT_EQ(userFrame->ApplyToStandard(), E_UNEXPECTED);
+  QORIStandardUserFrame* raw = userFrame.release();
+  EXPECT_EQ(raw->Release(), 0u);
+}
+
 TEST_F(StdLinetypeEditorTest, StandardLineTypesAreLoadedIntoTheFrame) {
   ASSERT_EQ(standard_->SetValue("ISO/3", "65535 1 1 0 0"), S_OK);  // hidden
   ASSERT_EQ(standard_->SetValue("ISO/12", "61680 2 1 1 2 1.5 0.25"), S_OK);

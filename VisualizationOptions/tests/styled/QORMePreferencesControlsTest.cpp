@@ -6,10 +6,12 @@
 #include <numbers>
 #include <string>
 
+#include "QORCallback.h"
 #include "QORCheck.h"
 #include "QORCommand.h"
 #include "QORDictionary.h"
 #include "QORSYP.h"
+#include "QORSettingRepository.h"
 #include "QORSysColors.h"
 #include "QORThicknessSettings.h"
 #include "QORVidCtl2DViewer.h"
@@ -339,6 +341,38 @@ TEST_F(ThicknessPanelTest, ApplyAndSaveWriteTheGridBack) {
   ASSERT_EQ(list->GetData(2)->SetProperty("MMSize", "0.75"), S_OK);
   manager->Notify(Manager::SETTINGS_SAVED());
   EXPECT_FLOAT_EQ(QORGetMMThickness(3, 1), 0.75f);
+}
+
+// Counts the thickness repository's changes.
+class ModificationCounter : public QORBaseUnknown {
+ public:
+  explicit ModificationCounter(QORBaseUnknown* repository) : repository_(repository) {
+    AddCallback(this, repository, QORSettingRepository::Repository_Modified(),
+                static_cast<QORSubscriberMethod>(&ModificationCounter::OnModified), nullptr);
+  }
+  ~ModificationCounter() override {
+    RemoveCallbacksOn(this, repository_, QORSettingRepository::Repository_Modified(), nullptr);
+  }
+  int count = 0;
+
+ private:
+  void OnModified(QORBaseUnknown*, const char*, void*, void*) { ++count; }
+  QORBaseUnknown* repository_;
+};
+
+TEST_F(ThicknessPanelTest, EachApplyWritesTheTableOnceWhateverTheTemplateUpdates) {
+  WriteGridSheet();
+  ControlRef c(QORSYP::CreateControl("QORMePreferencesThicknessPanel"));
+  ASSERT_NE(List(c), nullptr);
+  QORSYP::UpdateTemplateData(c.get());
+  QORSYP::UpdateTemplateData(c.get());
+  QORSettingRepository* thickness = QORGetThicknessRepository();
+  ASSERT_NE(thickness, nullptr);
+  ModificationCounter* counter = new ModificationCounter(thickness);
+  Manager::GetPreferencesNotificationManager()->Notify(Manager::SETTINGS_APPLIED());
+  // Two writes per thickness (millimetres and pixels), once.
+  EXPECT_EQ(counter->count, 2 * 55);
+  counter->Release();
 }
 
 TEST_F(ThicknessPanelTest, RowWithoutSizesStopsBeforeTheSave) {

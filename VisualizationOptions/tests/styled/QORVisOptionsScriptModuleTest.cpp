@@ -2,6 +2,7 @@
 // library by name, its descriptor through QORVisOptions_get, then calls of
 // its functions by name with the arguments a preference panel passes.
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -66,6 +67,30 @@ TEST_F(ScriptModuleTest, EngineFindsOnlyTheModuleTheLibraryDescribes) {
   ES::Array* arguments = ES::Array::NewPtr(&world_);
   EXPECT_EQ(world_.Call("QORVisOptions", "NoSuchFunction_CPP", *arguments), nullptr);
   EXPECT_EQ(other.Call("QORVisOptions", "InitAccuracyFrame3D_CPP", *arguments), nullptr);
+}
+
+TEST_F(ScriptModuleTest, EachWorldGetsItsOwnResults) {
+  // A second world loads the module, calls it, and ends; the first world's
+  // calls, and their results, must not depend on it.
+  auto second = std::make_unique<ES::World>();
+  ASSERT_EQ(second->LoadNativeModule("QORVisOptions", "QORVisOptions"), S_OK);
+  ES::Array* secondArguments = ES::Array::NewPtr(second.get());
+  ES::Value* secondResult = second->Call("QORVisOptions", "GetSLIModeVisibility_CPP", *secondArguments);
+  ASSERT_NE(secondResult, nullptr);
+  EXPECT_EQ(secondResult->ToText(), "0");
+  second.reset();
+
+  ES::Array* arguments = ES::Array::NewPtr(&world_);
+  arguments->Push(ES::String::NewPtr(&world_, "2,3"));
+  ES::Value* result = world_.Call("QORVisOptions", "OnChange3DAccuracyValue_CPP", *arguments);
+  ASSERT_NE(result, nullptr);
+  EXPECT_EQ(result->ToText(), "3");
+  EXPECT_EQ(Call("GetSLIModeVisibility_CPP"), "0");
+
+  // And a world loaded later does not take the first one's results.
+  ES::World third;
+  ASSERT_EQ(third.LoadNativeModule("QORVisOptions", "QORVisOptions"), S_OK);
+  EXPECT_EQ(Call("Get3DAccuracyValue_CPP"), "3");
 }
 
 TEST_F(ScriptModuleTest, RegistersTheTwentySevenFunctionsInOrder) {

@@ -179,10 +179,21 @@ class QOR_DIALOG_API QORDlgSpinner : public QORDlgObject {
   std::string format_;
 };
 
+// A scrolling container: its visible rectangle (x, y, width, height; -1 for
+// a height that follows the content) and whether it is attached on the four
+// sides of its parent (it then resizes with it).
 class QOR_DIALOG_API QORDlgContainer : public QORDlgObject {
  public:
   using QORDlgObject::QORDlgObject;
   ~QORDlgContainer() override;
+  void SetRectangle(int x, int y, int width, int height) { rectangle_ = {x, y, width, height}; }
+  const std::array<int, 4>& GetRectangle() const { return rectangle_; }
+  void SetAttachedOnFourSides(bool attached) { attached_ = attached; }
+  bool IsAttachedOnFourSides() const { return attached_; }
+
+ private:
+  std::array<int, 4> rectangle_{0, 0, 0, 0};
+  bool attached_ = false;
 };
 
 class QOR_DIALOG_API QORDlgTabPage : public QORDlgObject {

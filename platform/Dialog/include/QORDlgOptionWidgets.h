@@ -52,14 +52,17 @@ class QOR_DIALOG_API QORDlgSlider : public QORDlgObject {
 // The title bar of an options frame and the container of its widgets.
 class QOR_DIALOG_API QORDlgToolsOptionsFrame : public QORDlgFrame {
  public:
-  // The container is made with the frame, named "OptionsContainer".
-  QORDlgToolsOptionsFrame(QORDlgObject* parent, const char* name, const char* second, int style);
+  // The container is made with the frame, named "OptionsContainer"; header
+  // names the frame's title-bar resource (empty for none).
+  QORDlgToolsOptionsFrame(QORDlgObject* parent, const char* name, const char* header, int style);
   ~QORDlgToolsOptionsFrame() override;
+  const std::string& GetHeader() const { return header_; }
   // Belongs to this frame; null never in practice.
   QORDlgFrame* GetOptionsContainer() const { return container_; }
 
  private:
   QORDlgFrame* container_;
+  std::string header_;
 };
 
 // A colour chooser. Created with a default colour and a flag, then filled

@@ -32,9 +32,11 @@ void QORDlgSlider::SetRange(double min, double max, int steps) {
 
 void QORDlgSlider::SetCurrentValue(double value) { value_ = std::clamp(value, min_, std::max(min_, max_)); }
 
-QORDlgToolsOptionsFrame::QORDlgToolsOptionsFrame(QORDlgObject* parent, const char* name, const char*,
+QORDlgToolsOptionsFrame::QORDlgToolsOptionsFrame(QORDlgObject* parent, const char* name, const char* header,
                                                  int style)
-    : QORDlgFrame(parent, name, style), container_(new QORDlgFrame(this, "OptionsContainer", 0)) {}
+    : QORDlgFrame(parent, name, style),
+      container_(new QORDlgFrame(this, "OptionsContainer", 0)),
+      header_(header ? header : "") {}
 
 QORDlgToolsOptionsFrame::~QORDlgToolsOptionsFrame() = default;
 

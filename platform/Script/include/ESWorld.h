@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "QORAutomation.h"
 #include "QORString.h"
 #include "QORTypes.h"
 
@@ -89,6 +90,9 @@ class QOR_SCRIPT_API Object : public Value {
   virtual Value* Get(const char* name) const;
   // The names of the object's own properties, in order, as an array of strings.
   virtual Array* GetOwnPropertyNames() const;
+  // The world the object belongs to (a native function's arguments tell it
+  // in which world the call runs).
+  World* GetWorld() const { return world_; }
   std::string ToText() const override { return "[object Object]"; }
 
  protected:
@@ -106,6 +110,11 @@ class QOR_SCRIPT_API Array : public Object {
   int GetLength() const { return static_cast<int>(elements_.size()); }
   // The element; the world's undefined out of range.
   Value* operator[](int index) const;
+  // Replaces an element (a script variable passed to an automation method
+  // takes the value the method gives back); nothing out of range.
+  void Replace(int index, Value* value) {
+    if (index >= 0 && index < GetLength()) elements_[static_cast<size_t>(index)] = value;
+  }
   Value* Get(const char* name) const override;
   Array* GetOwnPropertyNames() const override;
   std::string ToText() const override;
@@ -184,6 +193,21 @@ class QOR_SCRIPT_API World {
   // Calls a committed function of a module: its result as a value of this
   // world (a Number for an "int" function); null when there is none.
   Value* Call(const char* module, const char* function, Array& arguments);
+
+  // How a script reaches a member of an automation object: reading a
+  // property, assigning one, or calling a method.
+  enum class Access { Get, Put, Call };
+  // Calls the member named name of object by late binding, as a script does:
+  // the name through GetIDsOfNames, then Invoke with the arguments converted
+  // (Boolean, Number as a 32-bit integer when it is one, else a double,
+  // String, an Array of strings as a string array, undefined as empty). A
+  // call passes every argument by reference and puts what the method leaves
+  // there back into arguments; a put passes the one argument as the
+  // property's value. *result is the member's value in this world
+  // (undefined when it gives none). Gives the name lookup's or the call's
+  // code; E_INVALIDARG for a null object or name, or an argument of a kind
+  // automation cannot carry.
+  HRESULT Invoke(IDispatch* object, const char* name, Access access, Array& arguments, Value** result);
 
   Value* Undefined() const { return undefined_; }
   // Takes ownership of a value made for this world.

@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "QORLibrary.h"
 
@@ -193,6 +196,134 @@ Value* World::Call(const char* module, const char* function, Array& arguments) {
     return v ? v : undefined_;
   }
   return Number::NewPtr(this, f->asInt(arguments));
+}
+
+namespace {
+
+// An automation value owned for the length of one call.
+struct OwnedVariant {
+  VARIANT v;
+  std::vector<BSTR> strings;  // of a string array
+  SAFEARRAY array;
+  OwnedVariant() = default;
+  OwnedVariant(const OwnedVariant&) = delete;
+  OwnedVariant& operator=(const OwnedVariant&) = delete;
+  ~OwnedVariant() {
+    VariantClear(&v);
+    for (BSTR s : strings) SysFreeString(s);
+  }
+};
+
+BSTR ToBSTR(const std::string& text) { return QORConvertToBSTR(QORUnicodeString(text)); }
+
+bool ToVariant(const Value* value, OwnedVariant& out) {
+  switch (value->GetKind()) {
+    case Value::Kind::Undefined:
+    case Value::Kind::Null:
+      return true;
+    case Value::Kind::Boolean:
+      out.v.vt = VT_BOOL;
+      out.v.boolVal = static_cast<const Boolean*>(value)->Get() ? VARIANT_TRUE : VARIANT_FALSE;
+      return true;
+    case Value::Kind::Number: {
+      const double d = static_cast<const Number*>(value)->Get();
+      if (std::floor(d) == d && d >= -2147483648.0 && d <= 2147483647.0) {
+        out.v.vt = VT_I4;
+        out.v.lVal = static_cast<long>(d);
+      } else {
+        out.v.vt = VT_R8;
+        out.v.dblVal = d;
+      }
+      return true;
+    }
+    case Value::Kind::String:
+      out.v.vt = VT_BSTR;
+      out.v.bstrVal = ToBSTR(static_cast<const String*>(value)->GetText());
+      return out.v.bstrVal != nullptr;
+    case Value::Kind::Array: {
+      const auto* array = static_cast<const Array*>(value);
+      for (int i = 0; i < array->GetLength(); ++i) {
+        const Value* e = (*array)[i];
+        if (e->GetKind() != Value::Kind::String) return false;
+        out.strings.push_back(ToBSTR(static_cast<const String*>(e)->GetText()));
+      }
+      out.array.count = static_cast<uint32_t>(out.strings.size());
+      out.array.data = out.strings.data();
+      out.v.vt = VT_ARRAY | VT_BSTR;
+      out.v.parray = &out.array;
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+Value* FromVariant(World* world, const VARIANT& v) {
+  switch (v.vt) {
+    case VT_BOOL:
+      return Boolean::NewPtr(world, v.boolVal != 0);
+    case VT_I4:
+      return Number::NewPtr(world, static_cast<double>(v.lVal));
+    case VT_R8:
+      return Number::NewPtr(world, v.dblVal);
+    case VT_BSTR:
+      return String::NewPtr(world, QORConvertFromBSTR(v.bstrVal));
+    default:
+      return world->Undefined();
+  }
+}
+
+}  // namespace
+
+HRESULT World::Invoke(IDispatch* object, const char* name, Access access, Array& arguments, Value** result) {
+  if (result) *result = undefined_;
+  if (!object || !name || !*name) return E_INVALIDARG;
+  const std::u16string wide = QORUnicodeString(name).ToUTF16();
+  std::u16string nameCopy = wide;
+  OLECHAR* names[1] = {nameCopy.data()};
+  DISPID id = -1;
+  RETURN_IF_FAILED(object->GetIDsOfNames(IID_IDispatch, names, 1, 0, &id));
+
+  const int count = arguments.GetLength();
+  if (access == Access::Put && count != 1) return E_INVALIDARG;
+  std::vector<std::unique_ptr<OwnedVariant>> values;
+  for (int i = 0; i < count; ++i) {
+    values.push_back(std::make_unique<OwnedVariant>());
+    if (!ToVariant(arguments[i], *values.back())) return E_INVALIDARG;
+  }
+  // Invoke takes the last argument first; a call passes each by reference.
+  std::vector<VARIANT> passed(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    VARIANT& p = passed[static_cast<size_t>(count - 1 - i)];
+    if (access == Access::Call) {
+      p.vt = VT_BYREF | VT_VARIANT;
+      p.pvarVal = &values[static_cast<size_t>(i)]->v;
+    } else {
+      p = values[static_cast<size_t>(i)]->v;
+    }
+  }
+  DISPID putId = DISPID_PROPERTYPUT;
+  DISPPARAMS params;
+  params.rgvarg = passed.empty() ? nullptr : passed.data();
+  params.cArgs = static_cast<UINT>(count);
+  if (access == Access::Put) {
+    params.rgdispidNamedArgs = &putId;
+    params.cNamedArgs = 1;
+  }
+  const WORD flags = access == Access::Get   ? DISPATCH_PROPERTYGET
+                     : access == Access::Put ? DISPATCH_PROPERTYPUT
+                                             : DISPATCH_METHOD | DISPATCH_PROPERTYGET;
+  VARIANT returned;
+  UINT argError = 0;
+  const HRESULT hr = object->Invoke(id, IID_IDispatch, 0, flags, &params, &returned, nullptr, &argError);
+  if (SUCCEEDED(hr)) {
+    if (result) *result = FromVariant(this, returned);
+    if (access == Access::Call)
+      for (int i = 0; i < count; ++i)
+        arguments.Replace(i, FromVariant(this, values[static_cast<size_t>(i)]->v));
+  }
+  VariantClear(&returned);
+  return hr;
 }
 
 }  // namespace ES

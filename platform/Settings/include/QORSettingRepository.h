@@ -55,8 +55,8 @@ class QOR_SETTINGS_API QORSettingRepository : public QORBaseUnknown {
   // Back to the values of the last commit (or of the load).
   HRESULT Rollback();
   // Writes the current values to the storage file (replaced whole, never
-  // half-written); fileName must be null (the repository's own file). E_FAIL
-  // when the file cannot be written (the settings folder must exist).
+  // half-written, and on disk when it returns S_OK); fileName must be null (the repository's own file).
+  // E_FAIL when the file cannot be written (the settings folder must exist).
   HRESULT SaveRepository(const char* fileName = nullptr);
   // Drops the user's values of the keys named (count of them), or of every
   // key when names is null.
@@ -69,6 +69,18 @@ class QOR_SETTINGS_API QORSettingRepository : public QORBaseUnknown {
 
   // Test hook: SaveRepository fails with E_FAIL while set (off by default).
   static void SetSaveFailureForTest(bool fail);
+
+  // The file calls a save makes (POSIX semantics: -1 and errno on failure).
+  struct FileOperations {
+    int (*open)(const char* path, int flags, int mode);
+    long (*write)(int fd, const void* data, unsigned long size);
+    int (*fsync)(int fd);
+    int (*close)(int fd);
+    int (*rename)(const char* from, const char* to);
+  };
+  // Test hook: saves go through these operations; null restores the
+  // system's.
+  static void SetFileOperationsForTest(const FileOperations* operations);
 
  protected:
   ~QORSettingRepository() override;

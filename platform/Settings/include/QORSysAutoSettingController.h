@@ -9,8 +9,30 @@
 #include "QORSettingsExport.h"
 #include "QORString.h"
 
+class QORMetaClass;
+
 class QOR_SETTINGS_API QORBaseObject : public QORBaseUnknown {
  public:
+  // Late-bound calls: an object base has no type information (count 0, no
+  // names, no members); classes with a dispatch part override them.
+  virtual HRESULT GetTypeInfoCount(UINT* count);
+  virtual HRESULT GetTypeInfo(UINT index, LCID locale, void** typeInfo);
+  virtual HRESULT GetIDsOfNames(const IID& reserved, OLECHAR** names, UINT count, LCID locale, DISPID* ids);
+  virtual HRESULT Invoke(DISPID member, const IID& reserved, LCID locale, WORD flags, DISPPARAMS* params,
+                         VARIANT* result, void* exception, UINT* argError);
+  // The interface registered under name (QORDictionary); E_NOINTERFACE and
+  // null when there is none or the object does not answer it.
+  virtual HRESULT QueryInterfaceByName(const char* name, void** ppv);
+  // The class's meta-class (never null), and the tests on its name.
+  virtual const QORMetaClass* GetMetaObject() const;
+  virtual bool IsA(const char* name) const;
+  virtual bool IsAKindOf(const char* name) const;
+  virtual bool IsNull() const { return false; }
+  // Whether other belongs to the same object.
+  virtual bool IsEqual(QORBaseUnknown* other);
+  // Component states are not modelled: E_NOTIMPL.
+  virtual HRESULT ChangeComponentState(int state);
+
   // No application or parent object is modelled: E_NOTIMPL, output null.
   virtual HRESULT get_Application(QORBaseUnknown** application);
   virtual HRESULT get_Parent(QORBaseUnknown** parent);

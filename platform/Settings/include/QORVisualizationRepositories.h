@@ -15,16 +15,33 @@
 #include "QORString.h"
 #include "QORTypes.h"
 
-#define QOR_DECLARE_SETTING_REPOSITORY_FUNCTIONS(Kind)      \
-  QOR_SETTINGS_API HRESULT QORSave##Kind##Repository();     \
-  QOR_SETTINGS_API HRESULT QORCommit##Kind##Repository();   \
-  QOR_SETTINGS_API HRESULT QORRollback##Kind##Repository(); \
-  QOR_SETTINGS_API HRESULT QORInitialize##Kind##Repository(int level);
+#define QOR_DECLARE_SETTING_REPOSITORY_FUNCTIONS(Kind)    \
+  QOR_SETTINGS_API HRESULT QORSave##Kind##Repository();   \
+  QOR_SETTINGS_API HRESULT QORCommit##Kind##Repository(); \
+  QOR_SETTINGS_API HRESULT QORRollback##Kind##Repository();
 
 QOR_DECLARE_SETTING_REPOSITORY_FUNCTIONS(Visualization)
 QOR_DECLARE_SETTING_REPOSITORY_FUNCTIONS(Linetype)
 QOR_DECLARE_SETTING_REPOSITORY_FUNCTIONS(Thickness)
 QOR_DECLARE_SETTING_REPOSITORY_FUNCTIONS(Vindral)
+
+QOR_SETTINGS_API HRESULT QORInitializeLinetypeRepository(int level);
+QOR_SETTINGS_API HRESULT QORInitializeThicknessRepository(int level);
+QOR_SETTINGS_API HRESULT QORInitializeVindralRepository(int level);
+
+// The pages of the visualization settings in the options dialog, each
+// holding its own part of "VisualizationRepository".
+enum QORVisualizationSettingPage {
+  QORVisualizationPagePerformances = 1,
+  QORVisualizationPageNavigation = 2,
+  QORVisualizationPageVisualization = 3,
+};
+// Drops the user's values of the settings of one page (the other pages keep
+// theirs). E_INVALIDARG for an unknown page, E_FAIL when the repository is
+// unavailable.
+QOR_SETTINGS_API HRESULT QORInitializeVisualizationRepository(int level, int page);
+// The settings of a page, null-terminated; null for an unknown page.
+QOR_SETTINGS_API const char* const* QORGetVisualizationPageSettings(int page);
 
 // The ray-tracing renderer's settings in "VindralRepository". Getters give
 // the stored value or the renderer's default; setters write the user's value

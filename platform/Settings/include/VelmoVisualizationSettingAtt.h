@@ -7,7 +7,10 @@
 //   GetXInfo              administration level, lock state (new BSTRs the
 //                         caller frees) and modified flag
 //   SetXLock              lock
-// Every method returns an HRESULT-style code.
+// Every method returns an HRESULT-style code. Scripts reach them by name:
+// get_X and put_X as the property X (get_XEnabled and put_XEnabled as
+// XEnabled, get_Name and put_Name as Name, get_Application and get_Parent as
+// Application and Parent), every other method under its own name.
 #pragma once
 
 #include "QORAutomation.h"
@@ -49,12 +52,32 @@ QOR_SETTINGS_API extern const IID IID_VelmoVisualizationSettingAtt;
 
 #define QOR_VELMO_DECLARE(kind, N, d0, d1, d2) QOR_VELMO_METHODS_##kind(N)
 
-class VelmoVisualizationSettingAtt {
+class QORMetaClass;
+
+// The operations in the order callers by position find them: the late-bound
+// calls of IDispatch, the component's object operations, the controller's,
+// then the attribute groups.
+class QOR_SETTINGS_API VelmoVisualizationSettingAtt : public IDispatch {
  public:
-  // On success *ppv carries its own reference; on failure it is null.
-  virtual HRESULT QueryInterface(const IID& iid, void** ppv) = 0;
-  virtual ULONG AddRef() = 0;
-  virtual ULONG Release() = 0;
+  // The interface registered under name (see QORDictionary); null and
+  // E_NOINTERFACE when there is none or the object does not answer it.
+  virtual HRESULT QueryInterfaceByName(const char* name, void** ppv) = 0;
+
+ protected:
+  virtual ~VelmoVisualizationSettingAtt();
+
+ public:
+  // The meta-class of the object answering the interface (never null).
+  virtual const QORMetaClass* GetMetaObject() const = 0;
+  // Whether the meta-class is named name, or derives from one so named.
+  virtual bool IsA(const char* name) const = 0;
+  virtual bool IsAKindOf(const char* name) const = 0;
+  // The component the interface belongs to (no reference added).
+  virtual QORBaseUnknown* GetImpl() = 0;
+  virtual bool IsNull() const = 0;
+  // Whether other belongs to the same component.
+  virtual bool IsEqual(VelmoVisualizationSettingAtt* other) = 0;
+  virtual HRESULT ChangeComponentState(int state) = 0;
 
   virtual HRESULT get_Application(QORBaseUnknown** application) = 0;
   virtual HRESULT get_Parent(QORBaseUnknown** parent) = 0;
@@ -68,9 +91,22 @@ class VelmoVisualizationSettingAtt {
   virtual HRESULT SaveRepository() = 0;
 
   QOR_VIS_SETTING_ATTRIBUTES(QOR_VELMO_DECLARE)
+};
 
- protected:
-  virtual ~VelmoVisualizationSettingAtt() = default;
+// The interface's type information: the names by which scripts reach its
+// methods and properties, and the late-bound call of one of them on an
+// object answering the interface (as IDispatch's GetIDsOfNames and Invoke
+// give them).
+class QOR_SETTINGS_API VelmoVisualizationSettingAttTypeInfo {
+ public:
+  static HRESULT GetIDsOfNames(OLECHAR** names, UINT count, DISPID* ids);
+  static HRESULT Invoke(VelmoVisualizationSettingAtt* target, DISPID member, WORD flags, DISPPARAMS* params,
+                        VARIANT* result, UINT* argError);
+  // The number of named members (properties and methods).
+  static int GetMemberCount();
+
+ private:
+  VelmoVisualizationSettingAttTypeInfo() = delete;
 };
 
 QOR_DECLARE_VAR(VelmoVisualizationSettingAtt);

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "QORBaseUnknown.h"
+
 // The length in bytes sits in the four bytes before the characters, and a
 // terminating zero follows them.
 BSTR SysAllocStringLen(const OLECHAR* text, uint32_t length) {
@@ -46,3 +48,14 @@ QORUnicodeString QORConvertFromBSTR(BSTR text) {
   if (!text) return QORUnicodeString();
   return QORUnicodeString::FromUTF16(std::u16string(text, SysStringLen(text)));
 }
+
+void VariantClear(VARIANT* value) {
+  if (!value) return;
+  if (value->vt == VT_BSTR) SysFreeString(value->bstrVal);
+  if (value->vt == VT_UNKNOWN && value->punkVal) value->punkVal->Release();
+  value->vt = VT_EMPTY;
+  value->lVal = 0;
+}
+
+// {00020400-0000-0000-C000-000000000046}
+const IID IID_IDispatch = {0x00020400, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};

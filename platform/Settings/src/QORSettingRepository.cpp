@@ -1,7 +1,9 @@
 #include "QORSettingRepository.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +20,17 @@ namespace {
 
 constexpr const char* kExtension = ".QORSetting";
 bool saveFailureForTest = false;
+unsigned long saveSequence = 0;
+
+int SystemOpen(const char* path, int flags, int mode) { return ::open(path, flags, mode); }
+long SystemWrite(int fd, const void* data, unsigned long size) { return ::write(fd, data, size); }
+int SystemFsync(int fd) { return ::fsync(fd); }
+int SystemClose(int fd) { return ::close(fd); }
+int SystemRename(const char* from, const char* to) { return ::rename(from, to); }
+
+const QORSettingRepository::FileOperations kSystemFileOperations = {&SystemOpen, &SystemWrite, &SystemFsync,
+                                                                    &SystemClose, &SystemRename};
+const QORSettingRepository::FileOperations* fileOperations = &kSystemFileOperations;
 
 struct Stored {
   json values = json::object();
@@ -196,27 +209,48 @@ HRESULT QORSettingRepository::SaveRepository(const char* fileName) {
   if (fileName) return E_INVALIDARG;
   if (saveFailureForTest) return E_FAIL;
   const json doc = {{"values", data_->user.values}, {"locks", data_->user.locks}};
-  // Written beside the file and renamed over it, so a failed save leaves the
-  // previous file whole.
-  std::error_code ec;
-  const std::filesystem::path temp = data_->file.string() + ".tmp" + std::to_string(getpid());
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return E_FAIL;
-    out << doc.dump(2) << '\n';
-    out.flush();
-    if (!out) {
-      out.close();
-      std::filesystem::remove(temp, ec);
-      return E_FAIL;
-    }
+  const std::string text = doc.dump(2) + '\n';
+  const FileOperations& ops = *fileOperations;
+  // Written to a new file beside the target (never an existing file or a
+  // link planted under its name), synced, renamed over the target, and the
+  // folder synced: a save survives a crash whole or not at all.
+  const std::string target = data_->file.string();
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temp = target + ".tmp" + std::to_string(getpid()) + "." + std::to_string(saveSequence++);
+    // Readable as the files were before (the umask applies).
+    fd = ops.open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0 && errno != EEXIST) return E_FAIL;
   }
-  std::filesystem::rename(temp, data_->file, ec);
-  if (ec) {
-    std::filesystem::remove(temp, ec);
+  if (fd < 0) return E_FAIL;
+  bool ok = true;
+  for (size_t done = 0; ok && done < text.size();) {
+    const long n = ops.write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0)
+      ok = false;
+    else
+      done += static_cast<size_t>(n);
+  }
+  ok = ok && ops.fsync(fd) == 0;
+  ok = ops.close(fd) == 0 && ok;
+  ok = ok && ops.rename(temp.c_str(), target.c_str()) == 0;
+  if (!ok) {
+    ::unlink(temp.c_str());
     return E_FAIL;
   }
-  return S_OK;
+  // The rename itself is durable only once the folder is synced.
+  const std::string folder = data_->file.parent_path().empty() ? "." : data_->file.parent_path().string();
+  const int dir = ops.open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (dir < 0) return E_FAIL;
+  const bool synced = ops.fsync(dir) == 0;
+  ops.close(dir);
+  return synced ? S_OK : E_FAIL;
+}
+
+void QORSettingRepository::SetFileOperationsForTest(const FileOperations* operations) {
+  fileOperations = operations ? operations : &kSystemFileOperations;
 }
 
 HRESULT QORSettingRepository::ResetToAdminValues(const char* const* names, int count) {

@@ -1,9 +1,59 @@
 #include "QORSysAutoSettingController.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "QORDictionary.h"
+#include "QORMetaClass.h"
+
 QORBaseObject::~QORBaseObject() = default;
+
+HRESULT QORBaseObject::GetTypeInfoCount(UINT* count) {
+  if (!count) return E_POINTER;
+  *count = 0;
+  return S_OK;
+}
+
+HRESULT QORBaseObject::GetTypeInfo(UINT, LCID, void** typeInfo) {
+  if (typeInfo) *typeInfo = nullptr;
+  return DISP_E_BADINDEX;
+}
+
+HRESULT QORBaseObject::GetIDsOfNames(const IID&, OLECHAR** names, UINT count, LCID, DISPID* ids) {
+  if (!names || !ids) return E_POINTER;
+  for (UINT i = 0; i < count; ++i) ids[i] = -1;
+  return DISP_E_UNKNOWNNAME;
+}
+
+HRESULT QORBaseObject::Invoke(DISPID, const IID&, LCID, WORD, DISPPARAMS*, VARIANT*, void*, UINT*) {
+  return DISP_E_MEMBERNOTFOUND;
+}
+
+HRESULT QORBaseObject::QueryInterfaceByName(const char* name, void** ppv) {
+  if (!ppv) return E_POINTER;
+  *ppv = nullptr;
+  IID iid;
+  if (!name || FAILED(QORDictionary::FindInterfaceByName(name, iid))) return E_NOINTERFACE;
+  return QueryInterface(iid, ppv);
+}
+
+const QORMetaClass* QORBaseObject::GetMetaObject() const { return &QORMetaClass::BaseUnknown(); }
+
+bool QORBaseObject::IsA(const char* name) const {
+  return name && std::strcmp(GetMetaObject()->GetName(), name) == 0;
+}
+
+bool QORBaseObject::IsAKindOf(const char* name) const {
+  if (!name) return false;
+  for (const QORMetaClass* m = GetMetaObject(); m; m = m->GetParent())
+    if (std::strcmp(m->GetName(), name) == 0) return true;
+  return false;
+}
+
+bool QORBaseObject::IsEqual(QORBaseUnknown* other) { return other && other->GetImpl() == GetImpl(); }
+
+HRESULT QORBaseObject::ChangeComponentState(int) { return E_NOTIMPL; }
 
 HRESULT QORBaseObject::get_Application(QORBaseUnknown** application) {
   if (application) *application = nullptr;

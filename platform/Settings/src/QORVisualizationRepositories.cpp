@@ -10,19 +10,20 @@ QORSettingRepository* Get(const char* name) {
 
 }  // namespace
 
-#define QOR_DEFINE_SETTING_REPOSITORY_FUNCTIONS(Kind)      \
-  HRESULT QORSave##Kind##Repository() {                    \
-    QORSettingRepository* r = Get(#Kind "Repository");     \
-    return r ? r->SaveRepository(nullptr) : E_FAIL;        \
-  }                                                        \
-  HRESULT QORCommit##Kind##Repository() {                  \
-    QORSettingRepository* r = Get(#Kind "Repository");     \
-    return r ? r->Commit(0) : E_FAIL;                      \
-  }                                                        \
-  HRESULT QORRollback##Kind##Repository() {                \
-    QORSettingRepository* r = Get(#Kind "Repository");     \
-    return r ? r->Rollback() : E_FAIL;                     \
-  }                                                        \
+#define QOR_DEFINE_SETTING_REPOSITORY_FUNCTIONS(Kind)  \
+  HRESULT QORSave##Kind##Repository() {                \
+    QORSettingRepository* r = Get(#Kind "Repository"); \
+    return r ? r->SaveRepository(nullptr) : E_FAIL;    \
+  }                                                    \
+  HRESULT QORCommit##Kind##Repository() {              \
+    QORSettingRepository* r = Get(#Kind "Repository"); \
+    return r ? r->Commit(0) : E_FAIL;                  \
+  }                                                    \
+  HRESULT QORRollback##Kind##Repository() {            \
+    QORSettingRepository* r = Get(#Kind "Repository"); \
+    return r ? r->Rollback() : E_FAIL;                 \
+  }
+#define QOR_DEFINE_WHOLE_REPOSITORY_RESET(Kind)            \
   HRESULT QORInitialize##Kind##Repository(int) {           \
     QORSettingRepository* r = Get(#Kind "Repository");     \
     return r ? r->ResetToAdminValues(nullptr, 0) : E_FAIL; \
@@ -32,6 +33,127 @@ QOR_DEFINE_SETTING_REPOSITORY_FUNCTIONS(Visualization)
 QOR_DEFINE_SETTING_REPOSITORY_FUNCTIONS(Linetype)
 QOR_DEFINE_SETTING_REPOSITORY_FUNCTIONS(Thickness)
 QOR_DEFINE_SETTING_REPOSITORY_FUNCTIONS(Vindral)
+QOR_DEFINE_WHOLE_REPOSITORY_RESET(Linetype)
+QOR_DEFINE_WHOLE_REPOSITORY_RESET(Thickness)
+QOR_DEFINE_WHOLE_REPOSITORY_RESET(Vindral)
+
+namespace {
+
+// What each page of the options dialog shows and writes.
+constexpr const char* kPerformancesSettings[] = {"Viz3DAccuracyMode",
+                                                 "Viz3DProportionnalAccuracy",
+                                                 "Viz3DFixedAccuracy",
+                                                 "Viz3DCurveAccuracy",
+                                                 "OptimizedMeshMode",
+                                                 "Viz2DAccuracyMode",
+                                                 "Viz2DProportionnalAccuracy",
+                                                 "Viz2DFixedAccuracy",
+                                                 "StaticLOD",
+                                                 "DynamicLOD",
+                                                 "GenerateLODsOnSave",
+                                                 "StaticCull",
+                                                 "DynamicCull",
+                                                 "CullVanishingRatio",
+                                                 "TransparencyMode",
+                                                 "IsoparGenerationMode",
+                                                 "NbIsopars",
+                                                 "TwoSideLightingMode",
+                                                 "BackFaceCullingMode",
+                                                 "HaloMode",
+                                                 "PickingWindowSize",
+                                                 "AccuratePickingMode",
+                                                 "AccuratePickingWindowSize",
+                                                 "OutlinesDynamic",
+                                                 "SLIMode",
+                                                 "MouseDoubleClicDelay",
+                                                 "OcclusionCullingMode",
+                                                 nullptr};
+constexpr const char* kNavigationSettings[] = {"PreSelectionMode",
+                                               "OtherSelectionTimeoutActivity",
+                                               "OtherSelectionTimeout",
+                                               "PreSelNavigatorStartedByArrowKeys",
+                                               "HighlightActivation",
+                                               "NoZBufferSelectionMode",
+                                               "BoundingBoxSelectionMode",
+                                               "MaxSelectionMove",
+                                               "DisplayDrillList",
+                                               "AuxiliaryDrillViewer",
+                                               "FaceHLDrill",
+                                               "DisplayImmersiveDrillViewer",
+                                               "Gravity",
+                                               "GravityAxis",
+                                               "FollowGroundMode",
+                                               "FollowGroundAltitude",
+                                               "ViewpointAnimationMode",
+                                               "RotationSphereMode",
+                                               "MouseFreeMode",
+                                               "NavigIconMode",
+                                               "FlyCollisionMode",
+                                               "FlyCollisionType",
+                                               "FlyCollisionSphereRadius",
+                                               "FlySensitivity",
+                                               "FlySpeedMode",
+                                               "FlySpeed",
+                                               "MouseSpeedValue",
+                                               "KeyboardRotationAngleValue",
+                                               nullptr};
+constexpr const char* kVisualizationSettings[] = {"ColorBackgroundMode",
+                                                  "BackgroundRGB",
+                                                  "NoShowBackgroundRGB",
+                                                  "SelectedElementRGB",
+                                                  "AdvancedSelectedElementRGB",
+                                                  "SelectedEdgeRGB",
+                                                  "PreselectedElementRGB",
+                                                  "AdvancedPreSelectedElementRGB",
+                                                  "PreselectedElementLinetype",
+                                                  "UnderIntensifiedRGB",
+                                                  "UpdateNeededRGB",
+                                                  "HandlesRGB",
+                                                  "BorderEdgesMode",
+                                                  "BorderEdgesRGB",
+                                                  "BorderEdgesThickness",
+                                                  "HighlightMode",
+                                                  "PreHighlightMode",
+                                                  "AllZBufferElementMode",
+                                                  "AntiAliasingMode",
+                                                  "AntiAliasingOffset",
+                                                  "EdgeHighCurvatureStepThresholdActivated",
+                                                  "EdgeHighCurvatureStepThreshold",
+                                                  "FullSceneAntiAliasingMode",
+                                                  "AAOnSSAO",
+                                                  "AADynamic",
+                                                  "DisplayCurrentScale",
+                                                  "StaticBatchingMode",
+                                                  "UnloadMemoryFromGPU",
+                                                  "MeshCompressionNormalEnable",
+                                                  "OpaqueFaces",
+                                                  "SharpeSmoothEdgesRatio",
+                                                  nullptr};
+
+}  // namespace
+
+const char* const* QORGetVisualizationPageSettings(int page) {
+  switch (page) {
+    case QORVisualizationPagePerformances:
+      return kPerformancesSettings;
+    case QORVisualizationPageNavigation:
+      return kNavigationSettings;
+    case QORVisualizationPageVisualization:
+      return kVisualizationSettings;
+    default:
+      return nullptr;
+  }
+}
+
+HRESULT QORInitializeVisualizationRepository(int, int page) {
+  const char* const* names = QORGetVisualizationPageSettings(page);
+  if (!names) return E_INVALIDARG;
+  QORSettingRepository* r = Get("VisualizationRepository");
+  if (!r) return E_FAIL;
+  int count = 0;
+  while (names[count]) ++count;
+  return r->ResetToAdminValues(names, count);
+}
 
 #define QOR_VINDRAL_INT(N, fallback)                            \
   int QORManageVindralRepository::QORGet##N() {                 \

@@ -58,6 +58,9 @@ class QOR_STYLED_API QORSYP {
   // style and calls its TemplateDataUpdated. Null when no builder is
   // registered or it creates nothing. The caller releases the control.
   static QORVidCtl* CreateControl(const char* className);
+  // The control's template data changed (the toolkit applies it again to
+  // the same widgets): runs its TemplateDataUpdated once more.
+  static void UpdateTemplateData(QORVidCtl* control);
   // Loads the control's styled resources.
   static void LoadResources(QORVidCtl* control);
   // Reads a builder-declared integer property; E_FAIL when the control has

@@ -30,7 +30,7 @@ class QOR_STYLED_API QOR2DLineGP {
  public:
   // points holds 2 * count floats; count below 1 or null points give none.
   QOR2DLineGP(const float* points, int count, int kind, int closure);
-  virtual ~QOR2DLineGP() = default;
+  virtual ~QOR2DLineGP();
   int GetPointCount() const { return static_cast<int>(points_.size()); }
   std::array<float, 2> GetPoint(int index) const { return points_.at(static_cast<size_t>(index)); }
   int GetKind() const { return kind_; }

@@ -106,6 +106,10 @@ QORVidCtl* QORSYP::CreateControl(const char* className) {
   return control;
 }
 
+void QORSYP::UpdateTemplateData(QORVidCtl* control) {
+  if (control) control->TemplateDataUpdated();
+}
+
 void QORSYP::LoadResources(QORVidCtl* control) {
   if (control) ++control->resourcesLoaded_;
 }

@@ -9,6 +9,9 @@ QOR2DLineGP::QOR2DLineGP(const float* points, int count, int kind, int closure)
   for (int i = 0; i < count; ++i) points_.push_back({points[2 * i], points[2 * i + 1]});
 }
 
+// Defined here so that the class's virtual table lives in this library only.
+QOR2DLineGP::~QOR2DLineGP() = default;
+
 QOR2DTextGP::QOR2DTextGP(const char* text, float x, float y)
     : QOR2DLineGP(std::array<float, 2>{x, y}.data(), 1, 0, 0), text_(text ? text : "") {}
 

@@ -25,10 +25,21 @@ class QOR_VIS_API QORVisHighlightRenderingData {
   // The highlight mode the data was last updated from (-1: never).
   int GetMode() const { return mode_; }
   void SetMode(int mode) { mode_ = mode; }
+  // Works out the colour the highlight is drawn in for the data's mode:
+  // the selected element colour for the basic style (mode 0 or none), the
+  // advanced one for the advanced, polite and glow styles. Components 0 to
+  // 255.
+  void ComputeHighlightColor(const unsigned selected[3], const unsigned advanced[3]) {
+    const unsigned* from = mode_ >= 1 && mode_ <= 3 ? advanced : selected;
+    for (int i = 0; i < 3; ++i) color_[i] = static_cast<int>(from[i] > 255 ? 255 : from[i]);
+  }
+  // The computed colour; -1 components until it is computed.
+  const int* GetHighlightColor() const { return color_; }
 
  private:
   bool highlighted_ = true;
   int mode_ = -1;
+  int color_[3] = {-1, -1, -1};
 };
 
 // Replaces the ground of the infinite environment while the support draws.

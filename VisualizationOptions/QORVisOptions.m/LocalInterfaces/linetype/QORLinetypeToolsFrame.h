@@ -2,8 +2,10 @@
 // the administrator lock of the linetype setting. Clicking a sample opens
 // the linetype chooser panel for its line type, and from there the 1D
 // pattern editor panel. As the standard editor of line-type values it is
-// also a component of late type "QORLinetypeToolsFrame", answering
-// QORIStandardUserFrame through its tie; the dialog tree still owns it.
+// also a component answering QORIStandardUserFrame; the dialog tree owns it,
+// and what holders of that interface keep is the frame's link (a counted
+// component of late type "QORLinetypeToolsFrame"), which the frame cuts when
+// it goes.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +17,23 @@
 #include "QORViz2DViewer.h"
 
 class QORLinetypeEditorPanel;
+class QORLinetypeToolsFrame;
+
+// The counted face of a Linetype frame: answers QORIStandardUserFrame (its
+// tie reaches the frame through GetFrame) and lives as long as its holders;
+// GetFrame is null once the frame is gone.
+class QORLinetypeToolsFrameLink : public QORBaseUnknown {
+ public:
+  explicit QORLinetypeToolsFrameLink(QORLinetypeToolsFrame* frame);
+  QORLinetypeToolsFrame* GetFrame() const { return frame_; }
+  void Detach() { frame_ = nullptr; }
+
+ protected:
+  ~QORLinetypeToolsFrameLink() override;
+
+ private:
+  QORLinetypeToolsFrame* frame_;
+};
 class QORMonoDimEditorPanel;
 class QORVizDisplayContext;
 
@@ -27,6 +46,10 @@ class QORLinetypeToolsFrame : public QORDlgFrame, public QORBaseUnknown {
   // setting "Linetype"; mode 1: the standard editor, without lock.
   QORLinetypeToolsFrame(QORDlgObject* parent, const char* name, int style, int mode);
   ~QORLinetypeToolsFrame() override;
+
+  // QORIStandardUserFrame comes from the frame's link, with a reference on
+  // the link; other interfaces as for any component.
+  HRESULT QueryInterface(const IID& iid, void** ppv) override;
 
   // The sample rows of line types 1 to 63 (text then line per row) with
   // their looks, as the page and the styled line-type viewer draw them.
@@ -69,4 +92,5 @@ class QORLinetypeToolsFrame : public QORDlgFrame, public QORBaseUnknown {
   QORIStandardUIObject* standard_ = nullptr;  // one reference
   std::string standardName_;
   QORVizDisplayContext* context_ = nullptr;
+  QORLinetypeToolsFrameLink* link_ = nullptr;  // one reference
 };

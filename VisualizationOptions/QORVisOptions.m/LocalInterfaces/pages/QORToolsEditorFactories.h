@@ -9,6 +9,12 @@
 #include "QORIGenericFactory.h"
 #include "QORVisOptionsExport.h"
 
+class QORMetaClass;
+
+// The late type under which the options dialog finds its page factories
+// besides "QOREditorManager2".
+inline constexpr const char* kQORUserSettingsManagerLateType = "QORUserSettingsManager";
+
 // Declares the factory interface and the factory class of one page.
 #define QOR_DECLARE_TOOLS_EDITOR_FACTORY(Page)                                       \
   extern "C" QOR_VISOPTIONS_API const IID IID_QORI##Page##ToolsEditorFactory;        \
@@ -24,6 +30,10 @@
     /* The new editor's interface named interfaceName, or null. */                   \
     QORBaseUnknown* Create(const QORUnicodeString& interfaceName) override;          \
     static const char* ClassName() { return "QOR" #Page "ToolsEditorFactory"; }      \
+    /* The class's identifier and meta-class (a code extension of the     */         \
+    /* editor manager, framework "VisualizationOptions").                 */         \
+    static const IID& ClassId();                                                     \
+    static const QORMetaClass* MetaObject();                                         \
     /* A new factory with one reference; null when it cannot be allocated. */        \
     static QORBaseUnknown* CreateItself();                                           \
                                                                                      \

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "QORFrmLayout.h"
+#include "QORIStandardUserFrame.h"
 #include "QORLineTypeStandard.h"
 #include "QORLinetypeTable.h"
 #include "QORVisualizationRepositories.h"
@@ -72,9 +73,10 @@ void QORLinetypeToolsFrame::BuildRows(QORCustomRep& rows) {
 
 QORLinetypeToolsFrame::QORLinetypeToolsFrame(QORDlgObject* parent, const char* name, int style, int mode)
     : QORDlgFrame(parent, name, style) {
-  // The tie of QORIStandardUserFrame is found through the late type. The
-  // creation reference stays with the frame: the dialog tree deletes it.
-  SetLateType(ClassName());
+  // The dialog tree deletes the frame whatever its count: holders of its
+  // QORIStandardUserFrame hold the frame's link instead, which answers
+  // through its tie (found by the link's late type) and outlives the frame.
+  link_ = new QORLinetypeToolsFrameLink(this);
   auto* options = new QORDlgFrame(this, "LinetypeFrame");
   options->SetGridConstraints(0, 0, 1, 1, 0);
   SetGridRowResizable(0);
@@ -110,7 +112,20 @@ QORLinetypeToolsFrame::~QORLinetypeToolsFrame() {
   if (chooser_) chooser_->SetListener(nullptr);
   if (monoDim_) monoDim_->SetListener(nullptr);
   if (standard_) standard_->Release();
+  link_->Detach();
+  link_->Release();
 }
+
+HRESULT QORLinetypeToolsFrame::QueryInterface(const IID& iid, void** ppv) {
+  if (iid == IID_QORIStandardUserFrame) return link_->QueryInterface(iid, ppv);
+  return QORBaseUnknown::QueryInterface(iid, ppv);
+}
+
+QORLinetypeToolsFrameLink::QORLinetypeToolsFrameLink(QORLinetypeToolsFrame* frame) : frame_(frame) {
+  SetLateType(QORLinetypeToolsFrame::ClassName());
+}
+
+QORLinetypeToolsFrameLink::~QORLinetypeToolsFrameLink() = default;
 
 HRESULT QORLinetypeToolsFrame::SetStandardUIObject(QORIStandardUIObject* object, const char* name) {
   if (!object || !name) return E_FAIL;
@@ -152,6 +167,13 @@ void QORLinetypeToolsFrame::OnSampleClick(int subElement) {
     return;
   }
   selected_ = static_cast<uint16_t>(t);
+  // One chooser at a time: a click while one is open replaces it.
+  if (chooser_) {
+    QORLinetypeEditorPanel* open = chooser_;
+    chooser_ = nullptr;
+    open->SetListener(nullptr);
+    open->RequestDelayedDestruction();
+  }
   chooser_ = new QORLinetypeEditorPanel(this, "LinetypeEditor", 512, selected_);
   chooser_->SetDisplayContext(context_);
   chooser_->SetListener([this](QORLinetypeEditorPanel* panel, QORLinetypeEditorPanel::Notification n) {
@@ -177,6 +199,12 @@ void QORLinetypeToolsFrame::OnMonoDimRequest() {
   if (chooser_) {
     chooser_->RequestDelayedDestruction();
     chooser_ = nullptr;
+  }
+  if (monoDim_) {
+    QORMonoDimEditorPanel* open = monoDim_;
+    monoDim_ = nullptr;
+    open->SetListener(nullptr);
+    open->RequestDelayedDestruction();
   }
   monoDim_ = new QORMonoDimEditorPanel(this, "MonoDimEditor", 512, selected_, context_);
   monoDim_->SetListener([this](QORMonoDimEditorPanel* panel, QORDlgDialog::Action action) {

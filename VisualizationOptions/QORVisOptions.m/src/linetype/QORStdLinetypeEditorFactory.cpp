@@ -26,11 +26,13 @@ std::string StandardName(const QORString& typeName) {
   return name;
 }
 
-// Forwards QORIStandardUserFrame to the Linetype frame it extends.
+// Forwards QORIStandardUserFrame to the Linetype frame whose link it
+// extends; E_UNEXPECTED once the frame is gone.
 class TIEQORIStandardUserFrameQORLinetypeToolsFrame final : public QORIStandardUserFrame {
  public:
   HRESULT ApplyToStandard() override {
-    auto* frame = dynamic_cast<QORLinetypeToolsFrame*>(GetImpl());
+    auto* link = dynamic_cast<QORLinetypeToolsFrameLink*>(GetImpl());
+    QORLinetypeToolsFrame* frame = link ? link->GetFrame() : nullptr;
     return frame ? frame->ApplyToStandard() : E_UNEXPECTED;
   }
 

@@ -112,6 +112,6 @@ HRESULT QORNavigationToolsEditor::Rollback() {
 
 HRESULT QORNavigationToolsEditor::ResetToAdminValues() {
   resetPending = 1;
-  QORInitializeVisualizationRepository(2);
+  QORInitializeVisualizationRepository(2, QORVisualizationPageNavigation);
   return S_OK;
 }

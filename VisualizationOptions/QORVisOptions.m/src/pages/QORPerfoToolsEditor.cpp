@@ -170,7 +170,7 @@ HRESULT QORPerfoToolsEditor::Rollback() {
 }
 
 HRESULT QORPerfoToolsEditor::ResetToAdminValues() {
-  QORInitializeVisualizationRepository(2);
+  QORInitializeVisualizationRepository(2, QORVisualizationPagePerformances);
   if (NewQuality()) VisQualityRepository::Init(2, 1);
   return S_OK;
 }

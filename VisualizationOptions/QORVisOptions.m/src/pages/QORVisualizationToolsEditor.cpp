@@ -247,6 +247,6 @@ HRESULT QORVisualizationToolsEditor::Rollback() {
 
 HRESULT QORVisualizationToolsEditor::ResetToAdminValues() {
   resetPending = 1;
-  QORInitializeVisualizationRepository(2);
+  QORInitializeVisualizationRepository(2, QORVisualizationPageVisualization);
   return QORResetDefaultProjectionType();
 }

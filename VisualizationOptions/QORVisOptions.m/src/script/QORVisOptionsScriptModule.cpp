@@ -23,11 +23,10 @@ constexpr char kModuleName[13] = {'Q', 'O', 'R', 'V', 'i', 's', 'O', 'p', 't', '
 // Style of the blocking SLI restart notice.
 constexpr int kNotifyStyle = 0x8100200;
 
-// The world the module was last initialised in; every text result is made in it.
-ES::World* world = nullptr;
-
-ES::String* Text(const char* text) { return ES::String::NewPtr(world, text); }
-ES::String* Flag(bool on) { return Text(on ? "1" : "0"); }
+// Every world that loads the module calls it with arguments of its own: a
+// result is made in the world of the call, and lives as long as that world.
+ES::String* Text(ES::Array& call, const char* text) { return ES::String::NewPtr(call.GetWorld(), text); }
+ES::String* Flag(ES::Array& call, bool on) { return Text(call, on ? "1" : "0"); }
 
 // The text of a change handler's argument: the first own property of the
 // arguments; none when there is no usable argument.
@@ -70,18 +69,22 @@ int UpdateThicknessPanelSettingCPP(ES::Array& arguments) {
   return systemFonts;
 }
 
-ES::String* GetProjectioTypeFromRepo_CPP(ES::Array&) { return Flag(QORGetDefaultProjectionType() != 0); }
+ES::String* GetProjectioTypeFromRepo_CPP(ES::Array& arguments) {
+  return Flag(arguments, QORGetDefaultProjectionType() != 0);
+}
 
 ES::String* ProjTypeOnChange_CPP(ES::Array& arguments) {
   const bool on = SwitchesOn(arguments);
   QORSetDefaultProjectionType(on ? 1 : 0);
-  return Flag(on);
+  return Flag(arguments, on);
 }
 
-ES::String* GetBoundingBoxModeSetting_CPP(ES::Array&) { return Flag(QORGetBoundingBoxSelectionMode() != 0); }
+ES::String* GetBoundingBoxModeSetting_CPP(ES::Array& arguments) {
+  return Flag(arguments, QORGetBoundingBoxSelectionMode() != 0);
+}
 
-ES::String* Get3DAccuracyValue_CPP(ES::Array&) {
-  return Text(std::to_string(QORGetViz3DAccuracyMode()).c_str());
+ES::String* Get3DAccuracyValue_CPP(ES::Array& arguments) {
+  return Text(arguments, std::to_string(QORGetViz3DAccuracyMode()).c_str());
 }
 
 ES::String* OnChange3DAccuracyValue_CPP(ES::Array& arguments) {
@@ -95,36 +98,38 @@ ES::String* OnChange3DAccuracyValue_CPP(ES::Array& arguments) {
     }
   }
   QORSetViz3DAccuracyMode(mode);
-  return Text(result.c_str());
+  return Text(arguments, result.c_str());
 }
 
-ES::String* Get2DAccuracyValue_CPP(ES::Array&) { return Flag(QORGetViz2DAccuracyMode() != 0); }
+ES::String* Get2DAccuracyValue_CPP(ES::Array& arguments) {
+  return Flag(arguments, QORGetViz2DAccuracyMode() != 0);
+}
 
 ES::String* OnChange2DAccuracyValue_CPP(ES::Array& arguments) {
   const bool on = SwitchesOn(arguments);
   QORSetViz2DAccuracyMode(on ? 1 : 0);
-  return Flag(on);
+  return Flag(arguments, on);
 }
 
-ES::String* InitAccuracyFrame3D_CPP(ES::Array&) { return Text("0"); }
-ES::String* InitAccuracyFrame2D_CPP(ES::Array&) { return Text("0"); }
+ES::String* InitAccuracyFrame3D_CPP(ES::Array& arguments) { return Text(arguments, "0"); }
+ES::String* InitAccuracyFrame2D_CPP(ES::Array& arguments) { return Text(arguments, "0"); }
 
 // Creates a sync command and starts it; it ends itself when the preferences
 // are saved or cancelled.
 template <class Command>
-ES::String* StartSync(ES::Array&) {
+ES::String* StartSync(ES::Array& arguments) {
   try {
     Command* command = new Command();
     command->StartSync();
   } catch (...) {
     // Nothing is started without a command.
   }
-  return Text("0");
+  return Text(arguments, "0");
 }
 
-ES::String* GetSLIModeVisibility_CPP(ES::Array&) { return Text("0"); }
+ES::String* GetSLIModeVisibility_CPP(ES::Array& arguments) { return Text(arguments, "0"); }
 
-ES::String* GetSLIModeValue_CPP(ES::Array&) { return Flag(QORGetSLIMode() != 0); }
+ES::String* GetSLIModeValue_CPP(ES::Array& arguments) { return Flag(arguments, QORGetSLIMode() != 0); }
 
 // Writes the SLI mode and tells the user that it needs a restart.
 void SetSLIMode(int value) {
@@ -148,33 +153,37 @@ void SetSLIMode(int value) {
 ES::String* OnChangeSLIModeValue_CPP(ES::Array& arguments) {
   const bool on = SwitchesOn(arguments);
   SetSLIMode(on ? 1 : 0);
-  return Flag(on);
+  return Flag(arguments, on);
 }
 
-ES::String* GetLightSceneGraphMode_CPP(ES::Array&) { return Flag(QORGetLightSceneGraph() != 0); }
+ES::String* GetLightSceneGraphMode_CPP(ES::Array& arguments) {
+  return Flag(arguments, QORGetLightSceneGraph() != 0);
+}
 
 ES::String* OnChangeLightSceneGraphMode_CPP(ES::Array& arguments) {
   const bool on = SwitchesOn(arguments);
   QORSetLightSceneGraph(on ? 1 : 0);
-  return Flag(on);
+  return Flag(arguments, on);
 }
 
-ES::String* GetUnloadMemoryFromGPU_CPP(ES::Array&) { return Flag(QORGetUnloadMemoryFromGPU() != 0); }
+ES::String* GetUnloadMemoryFromGPU_CPP(ES::Array& arguments) {
+  return Flag(arguments, QORGetUnloadMemoryFromGPU() != 0);
+}
 
 ES::String* OnChangeUnloadMemoryFromGPU_CPP(ES::Array& arguments) {
   const bool on = SwitchesOn(arguments);
   QORSetUnloadMemoryFromGPU(on ? 1 : 0);
-  return Flag(on);
+  return Flag(arguments, on);
 }
 
-ES::String* GetMeshCompressionNormalEnable_CPP(ES::Array&) {
-  return Flag(QORGetMeshCompressionNormalEnable() != 0);
+ES::String* GetMeshCompressionNormalEnable_CPP(ES::Array& arguments) {
+  return Flag(arguments, QORGetMeshCompressionNormalEnable() != 0);
 }
 
 ES::String* OnChangeMeshCompressionNormalEnable_CPP(ES::Array& arguments) {
   const bool on = SwitchesOn(arguments);
   QORSetMeshCompressionNormalEnable(on ? 1 : 0);
-  return Flag(on);
+  return Flag(arguments, on);
 }
 
 constexpr const char* kSignature = "ES::Array&";
@@ -223,8 +232,7 @@ static_assert(0 QOR_VISOPTIONS_SCRIPT_FUNCTIONS(QOR_COUNT_FUNCTION) == 27, "the 
 
 bool Initialize(ES::World* scriptWorld, const char* name, uint64_t length, void* reserved) {
   if (!scriptWorld) return true;
-  world = scriptWorld;
-  ES::ModuleObject* module = world->GetModuleObject(name, length, reserved);
+  ES::ModuleObject* module = scriptWorld->GetModuleObject(name, length, reserved);
   ES::Namespace* ns = module ? module->GetNamespace() : nullptr;
   if (!ns) return true;
 #define QOR_REGISTER_FUNCTION(name, f) Register(ns, name, f);

@@ -101,11 +101,16 @@ void QORMePreferencesThicknessPanel::TemplateDataUpdated() {
   pSortFilterProxy->Release();
   pModel->Release();
 
-  Manager* manager = Manager::GetPreferencesNotificationManager();
-  const auto method = static_cast<QORSubscriberMethod>(&QORMePreferencesThicknessPanel::OnSettingsCommitted);
-  AddCallback(this, manager, Manager::SETTINGS_SAVED(), method, nullptr);
-  AddCallback(this, manager, Manager::SETTINGS_APPLIED(), method, nullptr);
-  _subscribed = true;
+  // The template can be updated again: one subscription per notification,
+  // or each apply would write the table back once per update.
+  if (!_subscribed) {
+    Manager* manager = Manager::GetPreferencesNotificationManager();
+    const auto method =
+        static_cast<QORSubscriberMethod>(&QORMePreferencesThicknessPanel::OnSettingsCommitted);
+    AddCallback(this, manager, Manager::SETTINGS_SAVED(), method, nullptr);
+    AddCallback(this, manager, Manager::SETTINGS_APPLIED(), method, nullptr);
+    _subscribed = true;
+  }
 
   QORSYP::LoadResources(this);
 }

@@ -1,0 +1,174 @@
+// Setting repositories: saving to their files and resetting one options
+// page's settings, checked by reading the files back independently.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "QOREnvironment.h"
+#include "QORSettingRepository.h"
+#include "QORTestSupport.h"
+#include "QORVisualizationRepositories.h"
+
+namespace {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+class SettingRepositoryTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(QORSetEnv("QOR_SETTINGS_PATH", folder_.str().c_str()), S_OK); }
+  void TearDown() override { QORSettingRepository::SetFileOperationsForTest(nullptr); }
+
+  fs::path File(const char* repository) const {
+    return folder_.path() / (std::string(repository) + ".QORSetting");
+  }
+
+  // The stored "values", read with a parser of the test's own; null when the
+  // file is missing or not JSON.
+  json Stored(const char* repository) const {
+    std::ifstream in(File(repository));
+    if (!in) return nullptr;
+    const json doc = json::parse(in, nullptr, false);
+    return doc.is_discarded() ? json(nullptr) : doc.value("values", json(nullptr));
+  }
+
+  // Files of the folder other than the repositories' own.
+  std::vector<std::string> StrayFiles() const {
+    std::vector<std::string> stray;
+    for (const auto& entry : fs::directory_iterator(folder_.path()))
+      if (entry.path().extension() != ".QORSetting") stray.push_back(entry.path().filename().string());
+    return stray;
+  }
+
+  qortest::TempFolder folder_{"qorsettings"};
+};
+
+// The system's file calls, with the target file's content taken at each sync.
+struct SyncWatch {
+  static inline fs::path target;
+  static inline std::vector<std::string> contentAtSync;
+  static inline int syncs = 0;
+  static inline bool failSync = false;
+  static int Fsync(int fd) {
+    ++syncs;
+    std::ifstream in(target);
+    contentAtSync.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (failSync) {
+      errno = EIO;
+      return -1;
+    }
+    return ::fsync(fd);
+  }
+  static int Open(const char* path, int flags, int mode) { return ::open(path, flags, mode); }
+  static long Write(int fd, const void* data, unsigned long size) { return ::write(fd, data, size); }
+  static int Close(int fd) { return ::close(fd); }
+  static int Rename(const char* from, const char* to) { return ::rename(from, to); }
+};
+const QORSettingRepository::FileOperations kWatched = {&SyncWatch::Open, &SyncWatch::Write, &SyncWatch::Fsync,
+                                                       &SyncWatch::Close, &SyncWatch::Rename};
+
+TEST_F(SettingRepositoryTest, SaveSyncsTheNewFileBeforeItReplacesTheOld) {
+  QORSettingRepository* r = QORSettingRepository::GetRepository("DurableRepository", 0, 1, nullptr);
+  ASSERT_NE(r, nullptr);
+  const int32_t first = 1, second = 2;
+  ASSERT_EQ(r->WriteSetting("Value", &first), S_OK);
+  ASSERT_EQ(r->SaveRepository(), S_OK);
+  std::ifstream before(File("DurableRepository"));
+  const std::string old((std::istreambuf_iterator<char>(before)), std::istreambuf_iterator<char>());
+
+  SyncWatch::target = File("DurableRepository");
+  QORSettingRepository::SetFileOperationsForTest(&kWatched);
+  ASSERT_EQ(r->WriteSetting("Value", &second), S_OK);
+  ASSERT_EQ(r->SaveRepository(), S_OK);
+  // The new file's data is synced while the old file is still in place,
+  // then the folder once the rename is done.
+  ASSERT_EQ(SyncWatch::syncs, 2);
+  EXPECT_EQ(SyncWatch::contentAtSync[0], old);
+  EXPECT_NE(SyncWatch::contentAtSync[1], old);
+  EXPECT_EQ(Stored("DurableRepository")["Value"], json(2));
+  EXPECT_TRUE(StrayFiles().empty());
+}
+
+TEST_F(SettingRepositoryTest, FailedSyncReportsFailureAndKeepsTheOldFile) {
+  QORSettingRepository* r = QORSettingRepository::GetRepository("DurableRepository", 0, 1, nullptr);
+  ASSERT_NE(r, nullptr);
+  const int32_t first = 1, second = 2;
+  ASSERT_EQ(r->WriteSetting("Value", &first), S_OK);
+  ASSERT_EQ(r->SaveRepository(), S_OK);
+  SyncWatch::target = File("DurableRepository");
+  SyncWatch::failSync = true;
+  QORSettingRepository::SetFileOperationsForTest(&kWatched);
+  ASSERT_EQ(r->WriteSetting("Value", &second), S_OK);
+  EXPECT_EQ(r->SaveRepository(), E_FAIL);
+  EXPECT_EQ(Stored("DurableRepository")["Value"], json(1));
+  EXPECT_TRUE(StrayFiles().empty());
+}
+
+TEST_F(SettingRepositoryTest, SaveNeverWritesThroughAFilePlantedUnderATemporaryName) {
+  QORSettingRepository* r = QORSettingRepository::GetRepository("PlantedRepository", 0, 1, nullptr);
+  ASSERT_NE(r, nullptr);
+  const fs::path victim = folder_.path() / "victim.txt";
+  { std::ofstream(victim) << "untouched"; }
+  // Links under the names a save beside the file could pick.
+  const std::string base = File("PlantedRepository").string() + ".tmp" + std::to_string(getpid());
+  fs::create_symlink(victim, base);
+  for (int i = 0; i < 8; ++i) fs::create_symlink(victim, base + "." + std::to_string(i));
+  const int32_t value = 7;
+  ASSERT_EQ(r->WriteSetting("Value", &value), S_OK);
+  ASSERT_EQ(r->SaveRepository(), S_OK);
+  std::ifstream in(victim);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "untouched");
+  EXPECT_FALSE(fs::is_symlink(File("PlantedRepository")));
+  EXPECT_EQ(Stored("PlantedRepository")["Value"], json(7));
+}
+
+TEST_F(SettingRepositoryTest, ResettingOnePageKeepsTheOtherPagesValues) {
+  const int pages[] = {QORVisualizationPagePerformances, QORVisualizationPageNavigation,
+                       QORVisualizationPageVisualization};
+  for (const int reset : pages) {
+    SCOPED_TRACE(reset);
+    QORSettingRepository* r = QORSettingRepository::GetRepository("VisualizationRepository", 0, 1, nullptr);
+    ASSERT_NE(r, nullptr);
+    // A user value for every setting of every page, and one of no page.
+    int32_t marker = 42;
+    for (const int page : pages)
+      for (const char* const* name = QORGetVisualizationPageSettings(page); *name; ++name)
+        ASSERT_EQ(r->WriteSetting(*name, &marker), S_OK);
+    ASSERT_EQ(r->WriteSetting("LDHTargetFramerate", &marker), S_OK);
+    ASSERT_EQ(QORSaveVisualizationRepository(), S_OK);
+
+    ASSERT_EQ(QORInitializeVisualizationRepository(2, reset), S_OK);
+    ASSERT_EQ(QORSaveVisualizationRepository(), S_OK);
+    const json stored = Stored("VisualizationRepository");
+    ASSERT_TRUE(stored.is_object());
+    for (const int page : pages)
+      for (const char* const* name = QORGetVisualizationPageSettings(page); *name; ++name) {
+        SCOPED_TRACE(*name);
+        if (page == reset)
+          EXPECT_FALSE(stored.contains(*name));
+        else
+          EXPECT_EQ(stored.value(*name, json(nullptr)), json(42));
+      }
+    EXPECT_EQ(stored.value("LDHTargetFramerate", json(nullptr)), json(42));
+  }
+}
+
+TEST_F(SettingRepositoryTest, PagesShareNoSetting) {
+  std::set<std::string> seen;
+  for (const int page : {1, 2, 3})
+    for (const char* const* name = QORGetVisualizationPageSettings(page); *name; ++name)
+      EXPECT_TRUE(seen.insert(*name).second) << *name;
+  EXPECT_EQ(QORGetVisualizationPageSettings(4), nullptr);
+  EXPECT_EQ(QORInitializeVisualizationRepository(2, 0), E_INVALIDARG);
+}
+
+}  // namespace
