@@ -8,6 +8,9 @@
 #include <sstream>
 
 #include "QOREnvironment.h"
+#include "QORError.h"
+#include "QORFontText.h"
+#include "QORLineTypeFileServices.h"
 #include "QORFont.h"
 #include "QORLinetypeTable.h"
 #include "QORTestSupport.h"
@@ -241,18 +244,183 @@ TEST_F(LineFontFileTest, GlyphsOfUpTo2047PairsAreWritten) {
 }
 
 TEST(LineFontCopyTest, LongLinesAndEntryAtTheEndAreCopiedExactly) {
-  qortest::TempFolder folder{"h9copy"};
-  const std::string longLine(250, 'x');
-  const std::string input = longLine + "\n$ 0003  1 ;\n" + "$ 0003  2 ;\n";
-  const fs::path in = fs::path(folder.str()) / "in", out = fs::path(folder.str()) / "out";
-  Write(in, input);
-  std::FILE* fin = std::fopen(in.c_str(), "rb");
-  std::FILE* fout = std::fopen(out.c_str(), "ab");
-  ASSERT_TRUE(fin && fout);
-  EXPECT_EQ(QORLineFontWriter::CopyReplacing(fin, fout, 3, "$ 0003;\n"), S_OK);
-  std::fclose(fin);
-  std::fclose(fout);
-  EXPECT_EQ(Read(out), longLine + "\n$ 0003;\n$ 0003  2 ;\n");
+  // A line of 250 characters and two entries of the same glyph: only the
+  // first, the one the font uses, is replaced.
+  std::string longLine = "$ 0001";
+  while (longLine.size() < 250) longLine += "   1";
+  const std::string input = longLine + " ;\n$ 0003  1 ;\n" + "$ 0003  2 ;\n";
+  std::string out;
+  EXPECT_EQ(QORLineFontWriter::ReplaceEntry(input, 3, "$ 0003;\n", out), S_OK);
+  EXPECT_EQ(out, longLine + " ;\n$ 0003;\n$ 0003  2 ;\n");
+}
+
+TEST(LineFontEntryTest, FirstValueNeverJoinsTheHeader) {
+  const std::pair<std::vector<int32_t>, const char*> rows[] = {
+      {{257, 256}, "$ 0009 257 256 ;\n"},
+      {{-10, 5}, "$ 0009 -10   5 ;\n"},
+      {{128, 0}, "$ 0009 128   0 ;\n"},
+      {{-9, 0}, "$ 0009 -9   0 ;\n"},
+      {{99, 0}, "$ 0009 99   0 ;\n"},
+      {{-2147483647 - 1, 0}, "$ 0009 -2147483648   0 ;\n"},
+  };
+  for (const auto& [values, expected] : rows) {
+    SCOPED_TRACE(expected);
+    const std::string entry = QORLineFontWriter::FormatEntry(9, values);
+    EXPECT_EQ(entry, expected);
+    std::vector<QORFontEntry> read;
+    ASSERT_TRUE(QORParseFontText(entry, read));
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].glyph, 9);
+    EXPECT_EQ(read[0].values, values);
+  }
+}
+
+TEST(LineFontReaderTest, GlyphWidthOfHugeValuesDoesNotOverflow) {
+  qortest::TempFolder folder{"h12width"};
+  const fs::path path = fs::path(folder.str()) / "Wide.font";
+  Write(path, "$ 0001 2147483647 0 2147483647 0 ;\n$ 0002 -2147483648 0 5 0 ;\n");
+  QORFont::sChangeFontPath("Wide.font", path.c_str());
+  QORFont* font = QORFont::sGetFont("Wide.font");
+  ASSERT_NE(font, nullptr);
+  EXPECT_EQ(font->GetGlyphWidth(1), 2147483647);
+  EXPECT_EQ(font->GetGlyphWidth(2), 0);
+}
+
+TEST(LineFontReaderTest, FilesThatDoNotReadGiveNoFont) {
+  qortest::TempFolder folder{"h12reader"};
+  const std::pair<const char*, std::string> rows[] = {
+      {"negative first value joined to the header", "$ 0001   1 ;\n$ 0009-10   5 ;\n"},
+      {"NUL byte inside a number", std::string("$ 0009  12\0 34 ;\n", 17)},
+      {"NUL byte alone", std::string("$ 0009  12 \0 34 ;\n", 18)},
+      {"value outside an entry", "  5 ;\n"},
+      {"value out of range", "$ 0009 2147483648 0 ;\n"},
+      {"index out of range", "$ 123456789 1 0 ;\n"},
+      {"header without index", "$ 0001 1 0 ;\n$"},
+      {"letters", "$ 0009 1x 0 ;\n"},
+      {"hexadecimal prefix", "$ 0x09 1 0 ;\n"},
+  };
+  int n = 0;
+  for (const auto& [what, text] : rows) {
+    SCOPED_TRACE(what);
+    const std::string name = "Bad" + std::to_string(++n) + ".font";
+    const fs::path path = fs::path(folder.str()) / name;
+    Write(path, text);
+    QORFont::sChangeFontPath(name.c_str(), path.c_str());
+    EXPECT_EQ(QORFont::sGetFont(name.c_str()), nullptr);
+  }
+}
+
+// Each row: a font that reads, the glyph written, and the exact text after.
+TEST_F(LineFontFileTest, ChangesOnlyTheBytesOfTheEntryTheFontUses) {
+  const std::string e9 = entry9_;
+  const std::string e1c = "$ 001C  0   0   0   0 128   0  10   0  10   0 ;\n";
+  struct Row {
+    const char* what;
+    std::string font;
+    uint16_t glyph;
+    std::string expected;
+  };
+  const Row rows[] = {
+      {"entry without its ';' keeps the next entry", "$ 0009   1   2\n$ 000A   3   4 ;\n", 9,
+       e9 + "$ 000A   3   4 ;\n"},
+      {"header line without ';'", "$ 0009\n   1   2\n   3 ;\n$ 000A   3   4 ;\n", 9, e9 + "$ 000A   3   4 ;\n"},
+      {"glyph 0x1C is not glyph 0x1C0", "$ 001C0   1   2 ;\n", 0x1C, "$ 001C0   1   2 ;\n" + e1c},
+      {"entries sharing the header's line stay", "$ 0001   1 ; $ 0009   2 ; $ 000A   3 ;\n", 9,
+       "$ 0001   1 ; " + e9 + " $ 000A   3 ;\n"},
+      {"unterminated entry before another on its line", "$ 0009 1 2 $ 000A 3 ;\n", 9, e9 + " $ 000A 3 ;\n"},
+      {"lower-case index", "$ 000a   1 ;\n$ 0009   2 ;\n", 10,
+       "$ 000A  0   0   0   0 128   0  10   0  10   0 ;\n$ 0009   2 ;\n"},
+      {"windows line breaks", "$ 0001   1 ;\r\n$ 0009   2 ;\r\n$ 000A   3 ;\r\n", 9,
+       "$ 0001   1 ;\r\n" + e9 + "$ 000A   3 ;\r\n"},
+      {"last entry without ';' nor line break", "$ 0001   1 ;\n$ 0009   2", 9, "$ 0001   1 ;\n" + e9},
+      {"empty file", "", 9, e9},
+      {"lone ';' between entries", ";\n$ 0001   1 ;\n", 9, ";\n$ 0001   1 ;\n" + e9},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Write(user(), row.font);
+    ConfirmOneStroke(row.glyph);
+    EXPECT_EQ(result_, S_OK);
+    EXPECT_EQ(Read(user()), row.expected);
+    // Every glyph but the written one reads as before.
+    QORFont::sUnloadFont("Before.font");
+    QORFont::sChangeFontPath("Before.font", (root() / "before.font").c_str());
+    Write(root() / "before.font", row.font);
+    QORFont* before = QORFont::sGetFont("Before.font");
+    QORFont::sUnloadFont("LINE.font");
+    QORFont* after = QORFont::sGetFont("LINE.font");
+    ASSERT_TRUE(before && after);
+    for (int g = 0; g < 0x200; ++g) {
+      if (g != row.glyph) EXPECT_EQ(before->GetGlyph(g), after->GetGlyph(g)) << g;
+    }
+    EXPECT_EQ(after->GetGlyph(row.glyph), (std::vector<int32_t>{0, 0, 0, 0, 128, 0, 10, 0, 10, 0}));
+  }
+}
+
+TEST_F(LineFontFileTest, AWrittenFirstValueOfThreeCharactersKeepsItsGlyph) {
+  Write(user(), font_);
+  bool passOn = false;
+  const std::vector<int32_t> pairs{257, 256};
+  EXPECT_EQ(QORLineFontWriter::Update(0, &pairs, nullptr, passOn), S_OK);
+  const std::vector<int32_t> negative{-10, 5};
+  EXPECT_EQ(QORLineFontWriter::Update(9, &negative, nullptr, passOn), S_OK);
+  EXPECT_EQ(Read(user()),
+            "$ 0001  0   0 128   0   5   0 ;\n$ 0009 -10   5 ;\n$ 000A  0   0   1   1 ;\n$ 0000 257 256 ;\n");
+  QORFont* font = QORFont::sGetFont("LINE.font");
+  ASSERT_NE(font, nullptr);
+  EXPECT_EQ(font->GetGlyph(0), pairs);
+  EXPECT_EQ(font->GetGlyph(9), negative);
+  EXPECT_FALSE(font->HasGlyph(0x257));
+}
+
+TEST_F(LineFontFileTest, AFontThatDoesNotReadIsRefusedAndLeftByteForByte) {
+  const std::pair<const char*, std::string> rows[] = {
+      {"negative value joined to the header", font_ + "$ 0009-10   5 ;\n"},
+      {"NUL byte in a number", font_ + std::string("$ 000B  12\0 34 ;\n", 17)},
+      {"garbage", "not a font\n"},
+      {"value out of range", font_ + "$ 000C 99999999999 0 ;\n"},
+  };
+  for (const auto& [what, text] : rows) {
+    SCOPED_TRACE(what);
+    Write(user(), text);
+    QORError::CleanErrors();
+    EXPECT_TRUE(ConfirmOneStroke(9));
+    EXPECT_EQ(result_, QORLineFontWriter::E_UnreadableFont);
+    EXPECT_EQ(Read(user()), text);
+    QORError_var error;
+    error.attach(QORError::QORGetLastError(QORLineFontWriter::E_UnreadableFont));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->GetMsgCatalog().str(), QORLineFontWriter::ErrorCatalog);
+    EXPECT_NE(error->GetNLSMessage().str().find("does not read"), std::string::npos);
+    // Nothing else appears beside the font.
+    EXPECT_EQ(std::distance(fs::directory_iterator(user().parent_path()), fs::directory_iterator()), 1);
+  }
+}
+
+TEST_F(LineFontFileTest, AnEarlierBackupIsKeptAndNoNewOneIsLeft) {
+  Write(user(), font_);
+  const fs::path old = user().string() + ".old";
+  Write(old, "$ 0002   7 ;\n");
+  EXPECT_TRUE(ConfirmOneStroke(9));
+  EXPECT_EQ(result_, S_OK);
+  EXPECT_EQ(Read(old), "$ 0002   7 ;\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(user().parent_path()), fs::directory_iterator()), 2);
+}
+
+TEST_F(LineFontFileTest, AContextFontThatCannotBeMovedBackIsRestoredUnderItsName) {
+  const fs::path own = root() / "ctx" / "Custom.font";
+  Write(own, font_);
+  QORVizDisplayContext context;
+  context.SetLineTypeFontName("Custom.font", (root() / "ctx").string());
+  QORSetRenameFailureForTest(2);  // the move back to its own name
+  EXPECT_TRUE(ConfirmOneStroke(9, &context));
+  QORSetRenameFailureForTest(0);
+  EXPECT_EQ(result_, S_OK);
+  EXPECT_EQ(Read(own), "$ 0001  0   0 128   0   5   0 ;\n" + entry9_ + "$ 000A  0   0   1   1 ;\n");
+  EXPECT_FALSE(fs::exists(root() / "ctx" / "LINE.font"));
+  QORFont* font = QORFont::sGetFont("LINE.font");
+  ASSERT_NE(font, nullptr);
+  EXPECT_EQ(font->GetGlyph(9), (std::vector<int32_t>{0, 0, 0, 0, 128, 0, 10, 0, 10, 0}));
 }
 
 }  // namespace

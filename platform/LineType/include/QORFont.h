@@ -4,9 +4,10 @@
 // "Stroke/<name>" under the official path variable "QORUserSettingPath",
 // else under "QORFontPath".
 //
-// File format: entries of a header "$" and the glyph index in hexadecimal,
-// then signed integer pairs (dx, dy) of pen moves, then ";". The pair
-// (128, 0) marks that the next move is made with the pen up.
+// File format (QORFontText.h): entries of a header "$" and the glyph index in
+// hexadecimal, then signed integer pairs (dx, dy) of pen moves, then ";". The
+// pair (128, 0) marks that the next move is made with the pen up. A file that
+// does not read as a whole gives no font.
 #pragma once
 
 #include <cstdint>
@@ -33,7 +34,8 @@ class QOR_LINETYPE_API QORFont {
   bool HasGlyph(int glyph) const { return glyphs_.count(glyph) != 0; }
   // The glyph's pairs, two values each; empty for a glyph not defined.
   const std::vector<int32_t>& GetGlyph(int glyph) const;
-  // The farthest x the pen reaches in the glyph (0 for none).
+  // The farthest x the pen reaches in the glyph (0 for none; capped at the
+  // largest int).
   int GetGlyphWidth(int glyph) const;
 
  private:

@@ -19,3 +19,6 @@ QOR_LINETYPE_API int QORGetFilePathFromOfficialVariable(const char* relativePath
 QOR_LINETYPE_API std::string QORMakePath(const std::string& folder, const std::string& name);
 // Moves a file; 0 on success, -1 when it cannot be moved (nothing changes).
 QOR_LINETYPE_API int QORRenameFile(const char* from, const char* to);
+// Test hook: the nth call of QORRenameFile from now on fails (moving
+// nothing); 0 turns it off (the default).
+QOR_LINETYPE_API void QORSetRenameFailureForTest(int nth);

@@ -20,8 +20,15 @@ constexpr uint16_t QORLinetypeMaxIndex = 255;
 QOR_LINETYPE_API HRESULT QORGetLinetype(uint16_t index, uint16_t& mask, uint16_t& factor, uint16_t& kind);
 // E_INVALIDARG for a bad index; E_FAIL when the repository is unavailable.
 QOR_LINETYPE_API HRESULT QORSetLinetype(uint16_t index, uint16_t mask, uint16_t factor, uint16_t kind);
+// Code of the error pushed when stored segments are invalid (ERROR_INVALID_DATA).
+constexpr HRESULT QORLinetypeE_InvalidSegments = static_cast<HRESULT>(0x8007000D);
+
 // The segment lengths: a new array the caller frees with delete[] (null for
-// none). E_INVALIDARG for a bad index (outputs untouched).
+// none). E_INVALIDARG for a bad index (outputs untouched). S_FALSE when the
+// stored entry is invalid (a count that is not a whole number, is negative,
+// is above 65535 or differs from the lengths stored): it reads as no
+// segments and an error with the code QORLinetypeE_InvalidSegments is pushed
+// on the error stack.
 QOR_LINETYPE_API HRESULT QORGetLinetypeSegments(uint16_t index, uint16_t& count, float*& segments);
 // E_INVALIDARG for a bad index or a null array with a count; E_FAIL when the
 // repository is unavailable.

@@ -1,11 +1,10 @@
 #include "QORFont.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <fstream>
+#include <limits>
 #include <memory>
-#include <sstream>
 
+#include "QORFontText.h"
 #include "QORLineTypeFileServices.h"
 
 namespace {
@@ -21,47 +20,19 @@ Cache& TheCache() {
   return *cache;
 }
 
-bool ParseInt(const std::string& token, int base, long& value) {
-  if (token.empty()) return false;
-  char* end = nullptr;
-  value = std::strtol(token.c_str(), &end, base);
-  return end && *end == '\0';
-}
-
 }  // namespace
 
 // Parsing lives here so the class keeps its fields private.
 class QORFontLoader {
  public:
   static QORFont* Load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return nullptr;
+    std::string text;
+    std::vector<QORFontEntry> entries;
+    if (!QORReadFontFile(path, text) || !QORParseFontText(text, entries)) return nullptr;
     std::unique_ptr<QORFont> font(new QORFont);
     font->path_ = path;
-    std::string token;
-    std::vector<int32_t>* glyph = nullptr;
-    while (in >> token) {
-      if (token == "$") {
-        std::string index;
-        long value = 0;
-        if (!(in >> index)) return nullptr;
-        const bool empty = index.back() == ';';  // a glyph without moves
-        if (empty) index.pop_back();
-        if (!ParseInt(index, 16, value)) return nullptr;
-        glyph = &font->glyphs_[static_cast<int>(value)];
-        glyph->clear();
-        if (empty) glyph = nullptr;
-        continue;
-      }
-      const bool ends = token.back() == ';';
-      if (ends) token.pop_back();
-      long value = 0;
-      if (!token.empty()) {
-        if (!glyph || !ParseInt(token, 10, value)) return nullptr;
-        glyph->push_back(static_cast<int32_t>(value));
-      }
-      if (ends) glyph = nullptr;
-    }
+    // The first entry of a glyph is the one in use, as the writer replaces it.
+    for (QORFontEntry& entry : entries) font->glyphs_.try_emplace(entry.glyph, std::move(entry.values));
     return font.release();
   }
 };
@@ -110,11 +81,12 @@ const std::vector<int32_t>& QORFont::GetGlyph(int glyph) const {
 
 int QORFont::GetGlyphWidth(int glyph) const {
   const std::vector<int32_t>& pairs = GetGlyph(glyph);
-  int x = 0, widest = 0;
+  // Wide enough that no file of 32-bit values can overflow it.
+  int64_t x = 0, widest = 0;
   for (size_t i = 0; i + 1 < pairs.size(); i += 2) {
     if (pairs[i] == 128 && pairs[i + 1] == 0) continue;  // pen-up marker, no move
     x += pairs[i];
     widest = std::max(widest, x);
   }
-  return widest;
+  return static_cast<int>(std::min<int64_t>(widest, std::numeric_limits<int>::max()));
 }

@@ -35,7 +35,14 @@ std::string QORMakePath(const std::string& folder, const std::string& name) {
   return folder + "/" + name;
 }
 
+namespace {
+int renameFailureForTest = 0;
+}  // namespace
+
+void QORSetRenameFailureForTest(int nth) { renameFailureForTest = nth > 0 ? nth : 0; }
+
 int QORRenameFile(const char* from, const char* to) {
+  if (renameFailureForTest > 0 && --renameFailureForTest == 0) return -1;
   if (!from || !to) return -1;
   return std::rename(from, to) == 0 ? 0 : -1;
 }

@@ -1,7 +1,11 @@
 #include "QORLinetypeTable.h"
 
+#include <cstdint>
+#include <memory>
+#include <new>
 #include <string>
 
+#include "QORError.h"
 #include "QORSettingRepository.h"
 
 namespace {
@@ -13,6 +17,17 @@ QORSettingRepository* Repository() {
 bool ValidIndex(uint16_t index) { return index >= 1 && index <= QORLinetypeMaxIndex; }
 
 std::string Key(const char* what, uint16_t index) { return std::string(what) + "." + std::to_string(index); }
+
+// An invalid stored entry reads as no segments; the error says why.
+HRESULT Refuse(uint16_t index, const std::string& why) {
+  QORError_var error;
+  error.attach(new (std::nothrow)
+                   QORError(2, QORString("QORLinetypeTable"), QORString("InvalidSegments"),
+                            QORUnicodeString("The segments of line type " + std::to_string(index) +
+                                             " in LinetypeRepository are ignored: " + why + ".")));
+  if (error) QORError::PushError(QORLinetypeE_InvalidSegments, error.get());
+  return S_FALSE;
+}
 
 bool lineFontModified = false;
 char lockCharacter = 'L';
@@ -44,20 +59,29 @@ HRESULT QORSetLinetype(uint16_t index, uint16_t mask, uint16_t factor, uint16_t 
 
 HRESULT QORGetLinetypeSegments(uint16_t index, uint16_t& count, float*& segments) {
   if (!ValidIndex(index)) return E_INVALIDARG;
-  int32_t stored = 0;
+  count = 0;
+  segments = nullptr;
   QORSettingRepository* r = Repository();
-  if (r && r->ReadSetting(Key("LinetypeSegmentCount", index).c_str(), &stored, 1) != 1) stored = 0;
-  float* values = nullptr;
-  if (r && stored > 0) {
-    values = new float[stored];
-    if (r->ReadSetting(Key("LinetypeSegments", index).c_str(), values, stored) != stored) {
-      delete[] values;
-      values = nullptr;
-      stored = 0;
-    }
+  if (!r) return S_OK;
+  const std::string countKey = Key("LinetypeSegmentCount", index);
+  int32_t stored = 0;
+  if (r->ReadSetting(countKey.c_str(), &stored, 1) != 1) {
+    // No count is no segments; a count of another type is a broken entry.
+    QORSettingInfo info;
+    if (SUCCEEDED(r->GetInfo(countKey.c_str(), info)) && info.level != QORSettingLevel::Default)
+      return Refuse(index, "its count is not a 32-bit whole number");
+    return S_OK;
   }
+  if (stored == 0) return S_OK;
+  // The count comes from the user's file: it must fit the count's type
+  // before it sizes anything, and the segments must hold exactly that many.
+  if (stored < 0 || stored > UINT16_MAX)
+    return Refuse(index, "its count " + std::to_string(stored) + " is out of range");
+  std::unique_ptr<float[]> values(new float[static_cast<size_t>(stored)]);
+  if (r->ReadSetting(Key("LinetypeSegments", index).c_str(), values.get(), stored) != stored)
+    return Refuse(index, "it does not hold " + std::to_string(stored) + " lengths");
   count = static_cast<uint16_t>(stored);
-  segments = values;
+  segments = values.release();
   return S_OK;
 }
 

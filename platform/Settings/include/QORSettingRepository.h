@@ -27,7 +27,8 @@ class QOR_SETTINGS_API QORSettingRepository : public QORBaseUnknown {
  public:
   // The process-wide repository of that name, loaded from its file at the
   // first request; the caller does not release it. Null when the name is
-  // empty, no settings folder is defined or the stored file is unreadable.
+  // empty, no settings folder is defined or the stored file is unreadable
+  // (not a JSON object, or nested deeper than 32 levels).
   static QORSettingRepository* GetRepository(const char* name, int reserved, int accessKind,
                                              QORSysSettingController* controller);
   static const char* Repository_Modified();
@@ -36,7 +37,8 @@ class QOR_SETTINGS_API QORSettingRepository : public QORBaseUnknown {
 
   // Read count values stored under key (the user's, else the
   // administrator's); give how many were read: 0 when none are stored or
-  // they have another type or count.
+  // they have another type or count, or a value does not fit the type (a
+  // whole number beyond 32 bits, a number beyond float's range).
   int ReadSetting(const char* key, int32_t* values, int count = 1);
   int ReadSetting(const char* key, float* values, int count = 1);
   int ReadSetting(const char* key, bool* value);
@@ -69,6 +71,10 @@ class QOR_SETTINGS_API QORSettingRepository : public QORBaseUnknown {
 
   // Test hook: SaveRepository fails with E_FAIL while set (off by default).
   static void SetSaveFailureForTest(bool fail);
+  // Test hook: reads the repository's files again, in place (callers keep
+  // their pointers). E_FAIL, leaving the repository empty, when a file does
+  // not read.
+  HRESULT ReloadForTest();
 
   // The file calls a save makes (POSIX semantics: -1 and errno on failure).
   struct FileOperations {

@@ -4,9 +4,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
+#include <limits>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -19,6 +22,7 @@ using nlohmann::json;
 namespace {
 
 constexpr const char* kExtension = ".QORSetting";
+constexpr int kMaxDepth = 32;
 bool saveFailureForTest = false;
 unsigned long saveSequence = 0;
 
@@ -37,13 +41,36 @@ struct Stored {
   json locks = json::object();
 };
 
+// Values are a few levels deep; a deeper document is refused before it is
+// built, as copying, comparing and saving it recurse that deep.
+bool TooDeep(const std::string& text) {
+  int depth = 0;
+  bool inString = false, escaped = false;
+  for (const char c : text) {
+    if (inString) {
+      if (escaped) escaped = false;
+      else if (c == '\\') escaped = true;
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxDepth) return true;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return false;
+}
+
 // A missing file is an empty repository; an unreadable one is an error.
 bool LoadFile(const std::filesystem::path& file, Stored& out) {
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) return true;
   std::ifstream in(file, std::ios::binary);
   if (!in) return false;
-  const json doc = json::parse(in, nullptr, false);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad() || TooDeep(text)) return false;
+  const json doc = json::parse(text, nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) return false;
   if (auto it = doc.find("values"); it != doc.end() && it->is_object()) out.values = *it;
   if (auto it = doc.find("locks"); it != doc.end() && it->is_object()) out.locks = *it;
@@ -102,6 +129,19 @@ QORSettingRepository* QORSettingRepository::GetRepository(const char* name, int,
   return repository;
 }
 
+HRESULT QORSettingRepository::ReloadForTest() {
+  Data& d = *data_;
+  Stored user, admin;
+  bool ok = LoadFile(d.file, user);
+  if (const char* folder = QORGetEnv("QOR_ADMIN_SETTINGS_PATH"); ok && folder && *folder)
+    ok = LoadFile(std::filesystem::path(folder) / (d.name.str() + kExtension), admin);
+  if (!ok) user = admin = Stored{};
+  d.user = std::move(user);
+  d.admin = std::move(admin);
+  d.committed = d.user;
+  return ok ? S_OK : E_FAIL;
+}
+
 namespace {
 
 const json* Find(const Stored& user, const Stored& admin, const char* key) {
@@ -111,21 +151,34 @@ const json* Find(const Stored& user, const Stored& admin, const char* key) {
   return nullptr;
 }
 
+// Whether v holds a number that T represents: a whole number in T's range
+// for integers, a finite number in float's range for floats (a wider value
+// would be cut or undefined).
+template <class T>
+bool Fits(const json& v) {
+  if (!v.is_number() || v.is_boolean()) return false;
+  if constexpr (std::is_integral_v<T>) {
+    if (v.is_number_unsigned()) return v.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<T>::max());
+    if (!v.is_number_integer()) return false;
+    const int64_t i = v.get<int64_t>();
+    return i >= std::numeric_limits<T>::min() && i <= std::numeric_limits<T>::max();
+  } else {
+    const double d = v.get<double>();
+    return std::isfinite(d) && std::fabs(d) <= std::numeric_limits<T>::max();
+  }
+}
+
 template <class T>
 int ReadArray(const json* v, T* values, int count) {
   if (!v || !values || count < 1) return 0;
   if (count == 1 && !v->is_array()) {
-    if (!v->is_number() || v->is_boolean()) return 0;
-    if constexpr (std::is_integral_v<T>) {
-      if (!v->is_number_integer()) return 0;
-    }
+    if (!Fits<T>(*v)) return 0;
     values[0] = v->get<T>();
     return 1;
   }
   if (!v->is_array() || v->size() != static_cast<size_t>(count)) return 0;
-  for (const json& e : *v) {
-    if (!e.is_number() || (std::is_integral_v<T> && !e.is_number_integer())) return 0;
-  }
+  for (const json& e : *v)
+    if (!Fits<T>(e)) return 0;
   for (int i = 0; i < count; ++i) values[i] = (*v)[i].get<T>();
   return count;
 }

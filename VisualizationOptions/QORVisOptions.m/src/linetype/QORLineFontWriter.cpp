@@ -1,11 +1,19 @@
 #include "linetype/QORLineFontWriter.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <memory>
+#include <new>
 
 #include "QOREnvironment.h"
+#include "QORError.h"
 #include "QORFileSystem.h"
 #include "QORFont.h"
+#include "QORFontText.h"
 #include "QORLineTypeFileServices.h"
 #include "QORLinetypeTable.h"
 #include "QORVisualizationRepositories.h"
@@ -14,20 +22,64 @@
 namespace {
 
 constexpr const char* kFontName = "LINE.font";
-constexpr int kValuesPerLine = 18;
-// fgets buffer: at most 98 characters of a line per read.
-constexpr int kLineBuffer = 99;
-
-struct FileCloser {
-  void operator()(std::FILE* f) const {
-    if (f) std::fclose(f);
-  }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
+constexpr size_t kValuesPerLine = 18;
 
 bool Exists(const std::string& path) {
-  File f(std::fopen(path.c_str(), "rb"));
-  return f != nullptr;
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0;
+}
+
+HRESULT Report(HRESULT code, const char* msgId, const std::string& text) {
+  QORError_var error;
+  error.attach(new (std::nothrow) QORError(3, QORString(QORLineFontWriter::ErrorCatalog), QORString(msgId),
+                                           QORUnicodeString(text)));
+  if (error) QORError::PushError(code, error.get());
+  return code;
+}
+
+std::string SystemError() { return std::strerror(errno); }
+
+// Replaces path by text: written to a new file beside it, synced, then
+// renamed over it. The file keeps its permissions. With mustBeNew, an
+// existing file is refused. On failure path is as it was.
+HRESULT WriteWhole(const std::string& path, const std::string& text, bool mustBeNew) {
+  struct stat original {};
+  const bool existed = ::stat(path.c_str(), &original) == 0;
+  if (mustBeNew && existed)
+    return Report(E_FAIL, "WriteFailed", "The line font file " + path + " already exists; it was left unchanged.");
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temp = path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(attempt);
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) return Report(E_FAIL, "WriteFailed", "Cannot create a file beside " + path + ": " + SystemError());
+  bool ok = true;
+  for (size_t done = 0; ok && done < text.size();) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) ok = false;
+    else done += static_cast<size_t>(n);
+  }
+  if (ok && existed) ok = ::fchmod(fd, original.st_mode & 07777) == 0;
+  if (ok) ok = ::fsync(fd) == 0;
+  const std::string why = ok ? std::string() : SystemError();
+  if (::close(fd) != 0 && ok) ok = false;
+  if (ok && ::rename(temp.c_str(), path.c_str()) != 0) ok = false;
+  if (!ok) {
+    const std::string reason = why.empty() ? SystemError() : why;
+    ::unlink(temp.c_str());
+    return Report(E_FAIL, "WriteFailed", "Cannot write the line font file " + path + ": " + reason);
+  }
+  return S_OK;
+}
+
+// Whether entry reads back as exactly the glyph and its values.
+bool ReadsBack(const std::string& entry, uint16_t glyph, const std::vector<int32_t>& pairs) {
+  std::vector<QORFontEntry> entries;
+  return QORParseFontText(entry, entries) && entries.size() == 1 && entries[0].glyph == glyph &&
+         entries[0].closed && entries[0].values == pairs;
 }
 
 }  // namespace
@@ -44,6 +96,7 @@ std::string QORLineFontWriter::FormatEntry(uint16_t glyph, const std::vector<int
   char value[16];
   for (size_t i = 0; i < pairs.size(); ++i) {
     std::snprintf(value, sizeof value, "%3d ", static_cast<int>(pairs[i]));
+    if (i == 0 && value[0] != ' ') entry += ' ';
     entry += value;
     // A full line ends on its 18th value unless that value closes the entry.
     if ((i + 1) % kValuesPerLine == 0 && i + 1 < pairs.size()) {
@@ -55,97 +108,72 @@ std::string QORLineFontWriter::FormatEntry(uint16_t glyph, const std::vector<int
   return entry;
 }
 
-HRESULT QORLineFontWriter::CopyReplacing(std::FILE* in, std::FILE* out, uint16_t glyph,
-                                         const std::string& entry) {
-  if (!in || !out) return E_POINTER;
-  const std::string header = FormatHeader(glyph);
-  if (header.empty()) return E_INVALIDARG;
-  char line[kLineBuffer];
-  bool replaced = false, skipping = false;
-  char last = '\n';
-  while (std::fgets(line, sizeof line, in)) {
-    if (skipping) {
-      if (std::strchr(line, ';')) skipping = false;
-      continue;
-    }
-    if (!replaced && std::strstr(line, header.c_str())) {
-      replaced = true;
-      skipping = !std::strchr(line, ';');
-      if (std::fputs(entry.c_str(), out) < 0) return E_FAIL;
-      last = '\n';
-      continue;
-    }
-    if (std::fputs(line, out) < 0) return E_FAIL;
-    const size_t length = std::strlen(line);
-    if (length > 0) last = line[length - 1];
+HRESULT QORLineFontWriter::ReplaceEntry(std::string_view font, uint16_t glyph, const std::string& entry,
+                                        std::string& result, std::string* error) {
+  if (glyph > 255) return E_INVALIDARG;
+  std::vector<QORFontEntry> entries;
+  if (!QORParseFontText(font, entries, error)) return E_UnreadableFont;
+  for (const QORFontEntry& old : entries) {
+    if (old.glyph != glyph) continue;
+    size_t end = old.end;
+    if (font.compare(end, 2, "\r\n") == 0)
+      end += 2;
+    else if (end < font.size() && font[end] == '\n')
+      ++end;
+    std::string out;
+    out.reserve(font.size() - (end - old.begin) + entry.size());
+    out.append(font.substr(0, old.begin)).append(entry).append(font.substr(end));
+    result = std::move(out);
+    return S_OK;
   }
-  if (std::ferror(in)) return E_FAIL;
-  if (!replaced) {
-    // A last line without its line break must not swallow the new header.
-    if (last != '\n' && std::fputc('\n', out) == EOF) return E_FAIL;
-    if (std::fputs(entry.c_str(), out) < 0) return E_FAIL;
-  }
-  return std::fflush(out) == 0 ? S_OK : E_FAIL;
+  std::string out(font);
+  // A last line without its line break must not swallow the new header.
+  if (!out.empty() && out.back() != '\n') out += '\n';
+  out += entry;
+  result = std::move(out);
+  return S_OK;
 }
 
 HRESULT QORLineFontWriter::Update(uint16_t glyph, const std::vector<int32_t>* pairs,
                                   QORVizDisplayContext* context, bool& passOn) {
   passOn = true;
   if (!pairs) return S_FALSE;
-  if (glyph > 255 || pairs->size() % 2 != 0 || pairs->size() / 2 > MaxPairs) return E_INVALIDARG;
+  if (glyph > 255 || pairs->size() % 2 != 0 || pairs->size() / 2 > MaxPairs)
+    return Report(E_INVALIDARG, "BadGlyph", "The glyph " + std::to_string(glyph) + " cannot be written.");
+  const std::string entry = FormatEntry(glyph, *pairs);
+  if (!ReadsBack(entry, glyph, *pairs))
+    return Report(E_INVALIDARG, "BadGlyph", "The glyph " + std::to_string(glyph) + " cannot be written.");
 
-  // Input, output and whether the output replaces a font file kept as backup.
+  // Input, output and whether the output is a new copy of the shipped font.
   std::string input, output;
-  bool backup = false;
+  bool copy = false;
   if (context) {
     std::string fileName, folder;
     context->GetLineTypeFontName(fileName, folder);
-    output = QORMakePath(folder, fileName);
-    backup = true;
+    output = input = QORMakePath(folder, fileName);
   } else if (QORGetFilePathFromOfficialVariable("Stroke\\LINE.font", "QORUserSettingPath", output) == 0) {
-    backup = true;
+    input = output;
   } else if (QORGetFilePathFromOfficialVariable("Stroke\\LINE.font", "QORFontPath", input) == 0) {
     const char* userFolder = QORGetEnv("QORUserSettingPath");
-    if (!userFolder || !*userFolder) return E_FAIL;
+    if (!userFolder || !*userFolder)
+      return Report(E_FAIL, "NoUserFolder", "QORUserSettingPath names no folder for the line font.");
     const std::string stroke = QORMakePath(userFolder, "Stroke");
-    if (QORCreateDirectory(stroke.c_str()) != QORLibSuccess) return E_FAIL;
+    if (QORCreateDirectory(stroke.c_str()) != QORLibSuccess)
+      return Report(E_FAIL, "WriteFailed", "Cannot create the folder " + stroke + ".");
     output = QORMakePath(stroke, kFontName);
+    copy = true;
   } else {
     passOn = false;
-    return E_FAIL;
+    return Report(E_FAIL, "NoFont", "No line font file was found.");
   }
 
-  if (backup) {
-    input = output + ".old";
-    if (Exists(input)) QORDeleteFile(input.c_str());
-    if (QORRenameFile(output.c_str(), input.c_str()) != 0) return E_FAIL;
-  }
-  // Puts the font file back as it was when anything below fails.
-  auto restore = [&]() {
-    if (backup) {
-      QORDeleteFile(output.c_str());
-      QORRenameFile(input.c_str(), output.c_str());
-    } else {
-      QORDeleteFile(output.c_str());
-    }
-  };
-
-  HRESULT hr = S_OK;
-  {
-    File out(std::fopen(output.c_str(), "ab"));
-    File in(std::fopen(input.c_str(), "rb"));
-    if (!out || !in) {
-      hr = E_FAIL;
-    } else {
-      hr = CopyReplacing(in.get(), out.get(), glyph, FormatEntry(glyph, *pairs));
-      if (std::fclose(out.release()) != 0 && SUCCEEDED(hr)) hr = E_FAIL;
-    }
-  }
-  if (FAILED(hr)) {
-    restore();
-    return hr;
-  }
-  if (backup) QORDeleteFile(input.c_str());
+  std::string text, written, why;
+  if (!QORReadFontFile(input, text))
+    return Report(E_FAIL, "ReadFailed", "Cannot read the line font file " + input + ".");
+  if (const HRESULT hr = ReplaceEntry(text, glyph, entry, written, &why); FAILED(hr))
+    return Report(hr, "UnreadableFont",
+                  "The line font file " + input + " does not read (" + why + "); it was left unchanged.");
+  RETURN_IF_FAILED(WriteWhole(output, written, copy));
 
   QORFont::sUnloadFont(kFontName);
   if (!context) {
@@ -164,7 +192,14 @@ HRESULT QORLineFontWriter::Update(uint16_t glyph, const std::vector<int32_t>* pa
     QORFont::sUnloadFont(kFontName);
     QORFont::sChangeFontPath(kFontName, linePath.c_str());
     QORFont::sGetFont(kFontName, -1, 1);
-    QORRenameFile(linePath.c_str(), output.c_str());
+    if (QORRenameFile(linePath.c_str(), output.c_str()) != 0) {
+      // The context's font must not stay under the line font's name: put the
+      // text back under its own name, then drop the moved copy.
+      if (const HRESULT hr = WriteWhole(output, written, false); FAILED(hr))
+        return Report(hr, "MoveBackFailed",
+                      "The line font " + output + " could not be moved back from " + linePath + ".");
+      QORDeleteFile(linePath.c_str());
+    }
   } else {
     QORFont::sUnloadFont(kFontName);
     QORFont::sChangeFontPath(kFontName, output.c_str());
