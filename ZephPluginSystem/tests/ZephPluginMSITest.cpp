@@ -412,9 +412,9 @@ long WaitForAnotherMonitor(void* userData, MSIMonitorCallbackStatus, unsigned lo
       },
       nullptr, 0, nullptr);
   if (!thread) return 0;
-  // Bounded only so that a deadlock fails the test instead of hanging it.
+  // Bounded only so that a deadlock fails the test instead of hanging it; the
+  // other thread then ends once the lock is let go.
   state->otherThreadDone = WaitForSingleObject(thread, zephtest::kPatienceMs) == WAIT_OBJECT_0;
-  if (!state->otherThreadDone) WaitForSingleObject(thread, INFINITE);
   CloseHandle(thread);
   return 0;
 }
