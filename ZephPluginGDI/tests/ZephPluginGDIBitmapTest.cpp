@@ -318,8 +318,8 @@ TEST_F(ZephPluginGDIBitmapTest, FromFileChecksEveryFieldOfTheImageHeader) {
     for (int i = 0; i < c.size; ++i) image.data[c.at + i] = static_cast<unsigned char>(c.value >> (8 * i));
     const std::wstring path = folder.File((L"header" + std::to_wstring(n++) + L".ico").c_str());
     WriteFile(path, MakeIconFile({image}));
-    const std::wstring spec = path + (image.bits == 8 ? L":16:8" : L":16:32");
-    std::unique_ptr<Gdiplus::Bitmap> picked(ZephPluginGDIBitmap::FromFile(spec.c_str()));
+    const std::wstring source = path + (image.bits == 8 ? L":16:8" : L":16:32");
+    std::unique_ptr<Gdiplus::Bitmap> picked(ZephPluginGDIBitmap::FromFile(source.c_str()));
     EXPECT_EQ(picked != nullptr, c.picked);
     if (picked) {
       EXPECT_EQ(PixelOf(*picked, 3, 3), image.bits == 8 ? 0xFF444444u : 0xFF445566u);
