@@ -196,6 +196,13 @@ Gdiplus::Bitmap* ZephPluginGDIBitmap::FromIcon(const unsigned char* data, unsign
   }
 
   if (length < kDibHeaderSize) return nullptr;
+  // Only the plain 40-byte header describes the layout read below; GDI+
+  // would take a larger header's colour table, a compression or a colour
+  // count at its word and read past the bits measured here.
+  if (Read32(data) != kDibHeaderSize) return nullptr;
+  if (Read16(data + 12) != 1) return nullptr;                     // planes
+  if (Read32(data + 16) != BI_RGB) return nullptr;                // compression
+  const uint32_t coloursUsed = Read32(data + 32);
   const int32_t width = static_cast<int32_t>(Read32(data + 4));
   const int32_t height = static_cast<int32_t>(Read32(data + 8)) / 2;  // colour and mask bitmaps
   const uint16_t bits = Read16(data + 14);
@@ -218,6 +225,8 @@ Gdiplus::Bitmap* ZephPluginGDIBitmap::FromIcon(const unsigned char* data, unsign
     default:
       return nullptr;
   }
+  // A colour count other than the whole table would move the colour bits.
+  if (coloursUsed != 0 && coloursUsed != tableEntries) return nullptr;
   if (width <= 0 || height <= 0) return nullptr;
   const uint64_t colourRow = (static_cast<uint64_t>(width) * bits + 31) / 32 * 4;
   const uint64_t colourSize = colourRow * static_cast<uint64_t>(height);
@@ -249,6 +258,7 @@ Gdiplus::Bitmap* ZephPluginGDIBitmap::FromIcon(const unsigned char* data, unsign
   } else {
     colourInfo.assign(data, data + headerAndTable);
     Write32(colourInfo.data() + 8, static_cast<uint32_t>(height));
+    Write32(colourInfo.data() + 20, 0);  // image size: computed from the size
     colour.reset(new Gdiplus::Bitmap(reinterpret_cast<const BITMAPINFO*>(colourInfo.data()), colourBits));
     if (!IsOk(colour)) return nullptr;
   }

@@ -279,6 +279,54 @@ TEST_F(ZephPluginGDIBitmapTest, FromFileRefusesIconEntriesThatPointBeyondTheirDa
   EXPECT_EQ(ZephPluginGDIBitmap::FromFile(folder.File(L"absent.ico:32:32").c_str()), nullptr);
 }
 
+TEST_F(ZephPluginGDIBitmapTest, FromFileChecksEveryFieldOfTheImageHeader) {
+  std::vector<uint32_t> grey(256);
+  for (uint32_t i = 0; i < grey.size(); ++i) grey[i] = i * 0x010101u;
+  const IconImage paletted = MakeDibIcon(
+      16, 16, 8, [](int, int) { return 0x44u; }, [](int, int) { return false; }, grey);
+  const IconImage direct = MakeDibIcon(
+      16, 16, 32, [](int, int) { return 0xFF445566u; }, [](int, int) { return false; });
+  struct Case {
+    const char* name;
+    const IconImage* image;
+    size_t at;  // byte of the image header
+    uint32_t value;
+    int size;  // of the field: 2 or 4 bytes
+    bool picked;
+  };
+  const Case cases[] = {
+      {"8 bits as made", &paletted, 0, 40, 4, true},
+      {"8 bits with the whole table counted", &paletted, 32, 256, 4, true},
+      {"32 bits as made", &direct, 0, 40, 4, true},
+      {"core header size", &paletted, 0, 12, 4, false},
+      {"version 4 header size", &paletted, 0, 108, 4, false},
+      {"version 5 header size", &direct, 0, 124, 4, false},
+      {"header size past the image", &direct, 0, 0x7FFFFFFF, 4, false},
+      {"two planes", &direct, 12, 2, 2, false},
+      {"run-length compression", &paletted, 16, BI_RLE8, 4, false},
+      {"bit-field compression", &direct, 16, BI_BITFIELDS, 4, false},
+      {"JPEG compression", &direct, 16, BI_JPEG, 4, false},
+      {"more colours than the table holds", &paletted, 32, 300, 4, false},
+      {"fewer colours than the table holds", &paletted, 32, 16, 4, false},
+      {"a colour table before 32-bit colours", &direct, 32, 5, 4, false},
+  };
+  ScratchFolder folder;
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    IconImage image = *c.image;
+    for (int i = 0; i < c.size; ++i) image.data[c.at + i] = static_cast<unsigned char>(c.value >> (8 * i));
+    const std::wstring path = folder.File((L"header" + std::to_wstring(n++) + L".ico").c_str());
+    WriteFile(path, MakeIconFile({image}));
+    const std::wstring source = path + (image.bits == 8 ? L":16:8" : L":16:32");
+    std::unique_ptr<Gdiplus::Bitmap> picked(ZephPluginGDIBitmap::FromFile(source.c_str()));
+    EXPECT_EQ(picked != nullptr, c.picked);
+    if (picked) {
+      EXPECT_EQ(PixelOf(*picked, 3, 3), image.bits == 8 ? 0xFF444444u : 0xFF445566u);
+    }
+  }
+}
+
 namespace {
 
 // A copy of this library with resources added at test time: the group icon 7

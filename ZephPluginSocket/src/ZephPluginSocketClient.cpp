@@ -4,7 +4,9 @@
 
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -14,6 +16,36 @@ constexpr unsigned long kMaxPacket = INT_MAX;
 template <typename T>
 HRESULT SendValue(ZephPluginSocketClient& client, const T& value) {
   return client.SendPacket(&value, sizeof value) == static_cast<int>(sizeof value) ? S_OK : E_FAIL;
+}
+
+// The first step of a block announced by the peer: the announced length
+// bounds the reading, never what is allocated before the bytes are there.
+constexpr unsigned long kFirstBlockStep = 64 * 1024;
+
+// Receives exactly `count` bytes into a new[] block of count + 1 bytes whose
+// last byte is zero. The block grows (doubling, up to `count`) as the bytes
+// arrive, so a length that no data backs costs one first step at most. Null
+// on a short read or when memory runs out.
+unsigned char* RecvGrowing(ZephPluginSocketClient& client, unsigned long count) {
+  unsigned long capacity = count < kFirstBlockStep ? count : kFirstBlockStep;
+  std::unique_ptr<unsigned char[]> block(new (std::nothrow) unsigned char[capacity + 1]);
+  if (!block) return nullptr;
+  unsigned long received = 0;
+  while (received < count) {
+    if (received == capacity) {
+      const unsigned long grown = capacity > count - capacity ? count : capacity * 2;
+      std::unique_ptr<unsigned char[]> larger(new (std::nothrow) unsigned char[grown + 1]);
+      if (!larger) return nullptr;
+      std::memcpy(larger.get(), block.get(), received);
+      block = std::move(larger);
+      capacity = grown;
+    }
+    const unsigned long wanted = capacity - received;
+    if (client.RecvPacket(block.get() + received, wanted, true) != static_cast<int>(wanted)) return nullptr;
+    received += wanted;
+  }
+  block[count] = 0;
+  return block.release();
 }
 
 template <typename T>
@@ -160,13 +192,12 @@ HRESULT ZephPluginSocketClient::RecvString(ZephPluginString& value) {
   // The count comes from the peer: with its zero byte it must still be a
   // packet size that can be received.
   if (count < 0 || static_cast<unsigned long>(count) >= kMaxPacket) return E_FAIL;
-  const unsigned long withZero = static_cast<unsigned long>(count) + 1;
-  char* text = new (std::nothrow) char[withZero]();
+  // The zero byte travels too: count + 1 bytes, the last one dropped.
+  unsigned char* text = RecvGrowing(*this, static_cast<unsigned long>(count) + 1);
   if (!text) return E_FAIL;
-  const bool whole = RecvPacket(text, withZero, true) == static_cast<int>(withZero);
-  if (whole) value.Assign(text, count, true);
+  value.Assign(reinterpret_cast<const char*>(text), count, true);
   delete[] text;
-  return whole ? S_OK : E_FAIL;
+  return S_OK;
 }
 
 HRESULT ZephPluginSocketClient::SendData(const unsigned char* bytes, unsigned long length) {
@@ -187,15 +218,10 @@ HRESULT ZephPluginSocketClient::RecvData(unsigned char*& bytes, unsigned long& l
   if (FAILED(RecvInteger(count))) return E_FAIL;
   if (count == 0) return S_OK;
   if (count < 0) return E_FAIL;  // 2^31 or more as an unsigned length
-  const unsigned long size = static_cast<unsigned long>(count);
-  unsigned char* block = new (std::nothrow) unsigned char[size + 1]();
+  unsigned char* block = RecvGrowing(*this, static_cast<unsigned long>(count));
   if (!block) return E_FAIL;
-  if (RecvPacket(block, size, true) != count) {
-    delete[] block;
-    return E_FAIL;
-  }
   bytes = block;
-  length = size;
+  length = static_cast<unsigned long>(count);
   return S_OK;
 }
 

@@ -13,9 +13,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "ZephPluginSocket.h"
@@ -370,6 +372,113 @@ TEST_F(ZephPluginSocketTest, RefusesBadCountsAndShortValuesFromThePeer) {
     if (c.close) shutdown(connection.peer.get(), SD_SEND);
     c.readAndCheck(*connection.client);
   }
+}
+
+// Committed private memory of this process, as the system accounts it.
+size_t CommittedBytes() {
+  size_t total = 0;
+  const unsigned char* address = nullptr;
+  MEMORY_BASIC_INFORMATION region{};
+  while (VirtualQuery(address, &region, sizeof region) == sizeof region) {
+    if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE) total += region.RegionSize;
+    const unsigned char* next = static_cast<const unsigned char*>(region.BaseAddress) + region.RegionSize;
+    if (next <= address) break;
+    address = next;
+  }
+  return total;
+}
+
+// A client that notes, each time it is asked to receive a packet, how much
+// more memory the process holds than when `Begin` was called: what a typed
+// read has allocated before the bytes it waits for have come.
+class MeasuringClient : public ZephPluginSocketClient {
+ public:
+  void Begin() {
+    m_baseline = CommittedBytes();
+    grown = 0;
+  }
+  int RecvPacket(void* buffer, unsigned long size, bool waitForAll) override {
+    const size_t now = CommittedBytes();
+    if (now > m_baseline) grown = std::max(grown, now - m_baseline);
+    return ZephPluginSocketClient::RecvPacket(buffer, size, waitForAll);
+  }
+  size_t grown = 0;
+
+ private:
+  size_t m_baseline = 0;
+};
+
+TEST_F(ZephPluginSocketTest, AnnouncedLengthsCostNothingUntilTheirBytesArrive) {
+  const struct {
+    const char* what;
+    std::string announced;
+    std::function<HRESULT(ZephPluginSocketClient&)> read;
+  } cases[] = {
+      {"data of 2^31 - 1 bytes", Bytes({0xFF, 0xFF, 0xFF, 0x7F}),
+       [](ZephPluginSocketClient& c) {
+         unsigned char* data = reinterpret_cast<unsigned char*>(&c);
+         unsigned long length = 99;
+         const HRESULT hr = c.RecvData(data, length);
+         EXPECT_EQ(data, nullptr);
+         EXPECT_EQ(length, 0u);
+         return hr;
+       }},
+      {"string of 2^31 - 2 bytes", Bytes({0xFE, 0xFF, 0xFF, 0x7F}),
+       [](ZephPluginSocketClient& c) {
+         ZephPluginString s(L"kept");
+         const HRESULT hr = c.RecvString(s);
+         EXPECT_EQ(Text(s), L"kept");
+         return hr;
+       }},
+  };
+  constexpr size_t kMegabyte = 1024 * 1024;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RawSocket listener(BoundSocket(true));
+    ASSERT_NE(listener.get(), INVALID_SOCKET);
+    auto* client = new MeasuringClient;
+    ASSERT_EQ(client->Connect("127.0.0.1", static_cast<unsigned short>(LocalPort(listener.get()))), 0);
+    RawSocket peer(accept(listener.get(), nullptr, nullptr));
+    ASSERT_NE(peer.get(), INVALID_SOCKET);
+    // The length, a few bytes of what it announced, and the end.
+    ASSERT_TRUE(peer.Send(c.announced + "abc"));
+    shutdown(peer.get(), SD_SEND);
+    client->Begin();
+    EXPECT_EQ(c.read(*client), E_FAIL);
+    EXPECT_LT(client->grown, kMegabyte);
+    EXPECT_EQ(client->Release(), 0u);
+  }
+}
+
+TEST_F(ZephPluginSocketTest, LargeBlocksArriveWholeWhileTheBufferGrows) {
+  Connection connection;
+  ASSERT_TRUE(connection.ok());
+  std::string block(300000, '\0');
+  for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(i * 7 + i / 251);
+  const std::string text(200001, 'q');
+  auto length = [](size_t n) {
+    const uint32_t v = static_cast<uint32_t>(n);
+    return std::string(reinterpret_cast<const char*>(&v), 4);
+  };
+  // The peer writes while the client reads: neither waits for the other's buffer.
+  std::thread writer([&] {
+    connection.peer.Send(length(block.size()) + block);
+    connection.peer.Send(length(text.size()) + text + std::string(1, '\0'));
+  });
+  unsigned char* data = nullptr;
+  unsigned long size = 0;
+  const HRESULT dataResult = connection.client->RecvData(data, size);
+  ZephPluginString received;
+  const HRESULT textResult = connection.client->RecvString(received);
+  writer.join();
+  ASSERT_EQ(dataResult, S_OK);
+  ASSERT_EQ(size, block.size());
+  EXPECT_TRUE(std::equal(block.begin(), block.end(), reinterpret_cast<const char*>(data)));
+  EXPECT_EQ(data[size], 0);
+  delete[] data;
+  ASSERT_EQ(textResult, S_OK);
+  EXPECT_EQ(received.GetLength(), static_cast<int>(text.size()));
+  EXPECT_EQ(std::string(received.GetUTF8CharPtr()), text);
 }
 
 TEST_F(ZephPluginSocketTest, PacketsTakeWhatIsWaitingOrEverythingAskedFor) {

@@ -14,14 +14,14 @@
 #include "ZephPluginString.h"
 #include "ZephPluginSystemExport.h"
 
-class ZephPluginMemoryBuffer;
-
 class ZEPHPLUGINSYSTEM_API ZephPluginHttpAsyncRequest {
  public:
   // No window, no handles, connection mode 0, unlimited credential retries.
   ZephPluginHttpAsyncRequest();
-  // Closes the WinINet handles (the status callback is removed first) and
-  // releases the sink. Call it on the main thread.
+  // Closes the WinINet handles and releases the sink; no completion reaches
+  // this object afterwards. Call it on the main thread. A read or write that
+  // WinINet still has under way keeps its buffers until WinINet lets go of
+  // the request handle.
   virtual ~ZephPluginHttpAsyncRequest();
   ZephPluginHttpAsyncRequest(const ZephPluginHttpAsyncRequest&) = delete;
   ZephPluginHttpAsyncRequest& operator=(const ZephPluginHttpAsyncRequest&) = delete;
@@ -68,7 +68,8 @@ class ZEPHPLUGINSYSTEM_API ZephPluginHttpAsyncRequest {
   void (*m_onDone)(void* userData, ZephPluginHttpResponse* sink);
   void* m_userData;
   ZephPluginHttpResponse* m_sink;
-  ZephPluginMemoryBuffer* m_body;
-  unsigned char* m_readBuffer;
-  unsigned long m_bytesRead;
+  // The request body, the read buffer and the count of bytes last read or
+  // written: what WinINet writes to or reads from while a call is pending.
+  struct Transfer;
+  Transfer* m_transfer;
 };

@@ -29,12 +29,15 @@ class ZEPHPLUGINSYSTEM_API ZephPluginHttpRequest {
   void SetConnectionMode(HttpRequestConnectionMode mode, const ZephPluginString& proxy,
                          const ZephPluginString& proxyBypass);
 
-  // One request per object. -1 when there is no worker or window, the verb or
+  // One request per object. -1 when there is no worker or window (or the
+  // handle names no window), the verb or
   // URL is empty, the callback is null, the URL does not crack, a request was
   // already sent, or WinINet cannot open the session, connection or request;
   // nothing is reported then. Otherwise 0 once the worker runs, or with `wait`
   // (which dispatches this thread's messages) the final status after the end:
-  // 0 for 200, else the HTTP status or the WinINet error of the send. The
+  // 0 for 200, else the HTTP status or the WinINet error of the send; -1 when
+  // the worker's thread cannot be made, or when the window is destroyed
+  // before the end reached it (the request goes on, unreported). The
   // callback's data is valid only during the call. "HV-Http-NoCookie: yes\r\n"
   // in `headers` switches cookies off, "HV-Http-Decode: yes\r\n" switches
   // content decoding on; Cookie lines are stored in the system cookie store.

@@ -50,7 +50,12 @@ class ZEPHPLUGINSYSTEM_API ZephPluginMSIMonitor {
   static int WINAPI InstalluiHandlerRecord(void* context, unsigned messageType, unsigned long record);
   int InstalluiHandlerRecord(unsigned messageType, unsigned long record);
   int OnFilesInUse(unsigned long record);
-  long Report(MSIMonitorCallbackStatus status, unsigned long value, void* data);
+  // Notes a call of the user's callback; the handler makes it once the
+  // installed-monitor lock is released.
+  void Report(MSIMonitorCallbackStatus status, unsigned long value, const wchar_t* text = nullptr);
+  void Report(MSIMonitorCallbackStatus status, unsigned long value, const wchar_t* const* texts);
+
+  struct PendingReports;
 
   MSIMonitorCallback m_callback;
   void* m_userData;
@@ -59,4 +64,6 @@ class ZEPHPLUGINSYSTEM_API ZephPluginMSIMonitor {
   unsigned long m_progressStep;
   bool m_forward;
   bool m_actionDataAdvances;
+  // The calls noted by the message being handled now (under the lock).
+  PendingReports* m_pending;
 };

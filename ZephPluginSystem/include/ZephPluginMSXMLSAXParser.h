@@ -22,7 +22,8 @@ class ZEPHPLUGINSYSTEM_API ZephPluginMSXMLSAXParser {
   // Makes `handler` the reader's content handler (the reader keeps a reference
   // until it is destroyed or given another) and parses the document at the URL
   // or file path. E_FAIL without reader or handler or when the handler is
-  // refused; otherwise the reader's result.
+  // refused; otherwise the reader's result, a failure for a document with a
+  // document type declaration. No external entity or DTD is fetched.
   HRESULT Parse(const ZephPluginString& url, ISAXContentHandler* handler);
   // The same from a stream, which is referenced only while parsing; E_FAIL
   // also for a null stream.

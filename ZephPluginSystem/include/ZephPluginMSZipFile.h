@@ -25,10 +25,13 @@ class ZEPHPLUGINSYSTEM_API ZephPluginMSZipFile {
   int CheckEntry(const ZephPluginString& name);
   // The whole entry in `data` (size + 1 zero-filled bytes, so text ends; the
   // caller frees them with delete[]) and its size. E_FAIL when not open, when
-  // the entry cannot be opened, measured, held or read whole; `data` and
+  // the entry cannot be opened, measured, held or read whole, or declares a
+  // size that the archive's file cannot hold compressed; `data` and
   // `size` are then untouched.
   HRESULT GetEntry(const ZephPluginString& name, unsigned char*& data, unsigned long& size);
 
  private:
   IStorage* m_storage;
+  // Bytes of the archive's file, which bound what an entry can declare.
+  unsigned long long m_archiveSize;
 };

@@ -16,7 +16,13 @@ class ZEPHPLUGINSYSTEM_API ZephPluginMemoryBuffer {
   // Adds the bytes at the end, doubling the capacity as often as needed.
   // Nothing for null data or size 0; the buffer is unchanged when the total
   // would not fit in 32 bits or memory runs out.
-  void Append(const unsigned char* data, unsigned size);
+  void Append(unsigned char* data, unsigned size);
+  // The same for bytes the caller may not change; they are only read. (A
+  // template, so that a null pointer still means the form above.)
+  template <typename Byte = unsigned char>
+  void Append(const Byte* data, unsigned size) {
+    Append(const_cast<unsigned char*>(static_cast<const unsigned char*>(data)), size);
+  }
   unsigned GetSize() const;
   // copy false: the buffer's own zero-terminated data, valid until the next
   // Append or destruction. copy true: a new[] array of size + 1 bytes (the

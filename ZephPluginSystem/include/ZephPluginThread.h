@@ -49,6 +49,8 @@ class ZEPHPLUGINSYSTEM_API ZephPluginThread : public ZephPluginObject {
 
  private:
   friend class ZephPluginThreadModule;
+  // Tells whether its worker's thread was made.
+  friend class ZephPluginHttpRequest;
 
   static unsigned long WINAPI Run(void* thread);
   static unsigned long GetMainThreadID();

@@ -1,6 +1,7 @@
 // ZephPluginThreadAsyncCall: defers calls to the thread that owns a window.
 // Calls made within 500 ms of each other run together, in call order, 500 ms
-// after the last one, from a timer of the window.
+// after the last one, from a timer of the window. A window's task list dies
+// with the window, with any task not yet run.
 #pragma once
 
 #include <windows.h>

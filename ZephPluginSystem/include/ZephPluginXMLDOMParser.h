@@ -21,6 +21,8 @@ class ZEPHPLUGINSYSTEM_API ZephPluginXMLDOMParser {
   ZephPluginXMLDOMParser& operator=(const ZephPluginXMLDOMParser&) = delete;
 
   // A source that begins with "<" is XML text, anything else a path or URL.
+  // A document with a document type declaration is refused (E_FAIL), and no
+  // external entity or DTD is fetched for it.
   // On success `root` is a new node of the document element, which the caller
   // releases; on any failure E_FAIL and `root` is untouched.
   HRESULT Parse(const ZephPluginString& source, ZephPluginXMLDOMNode*& root);

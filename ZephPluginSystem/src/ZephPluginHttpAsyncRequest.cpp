@@ -51,8 +51,12 @@ void CloseInternet(void*& handle) {
 // even when a new request has taken the same address meanwhile.
 std::mutex g_liveMutex;
 unsigned long long g_lastSerial = 0;
-std::map<const void*, unsigned long long>& LiveRequests() {
-  static std::map<const void*, unsigned long long> live;
+struct LiveRequest {
+  unsigned long long serial;
+  void* handle;  // its WinINet request handle, once opened
+};
+std::map<const void*, LiveRequest>& LiveRequests() {
+  static std::map<const void*, LiveRequest> live;
   return live;
 }
 
@@ -60,7 +64,7 @@ void SetLive(const void* request, bool live) {
   std::lock_guard<std::mutex> lock(g_liveMutex);
   try {
     if (live) {
-      LiveRequests()[request] = ++g_lastSerial;
+      LiveRequests()[request] = LiveRequest{++g_lastSerial, nullptr};
     } else {
       LiveRequests().erase(request);
     }
@@ -68,11 +72,28 @@ void SetLive(const void* request, bool live) {
   }
 }
 
-// 0 when no request lives at that address.
-unsigned long long SerialOf(const void* request) {
+void SetLiveHandle(const void* request, void* handle) {
   std::lock_guard<std::mutex> lock(g_liveMutex);
   auto found = LiveRequests().find(request);
-  return found == LiveRequests().end() ? 0 : found->second;
+  if (found != LiveRequests().end()) found->second.handle = handle;
+}
+
+// 0 when no request lives at that address, or when the one there now is not
+// the one whose handle reports (a handle of a request deleted since).
+unsigned long long SerialOf(const void* request, void* handle = nullptr) {
+  std::lock_guard<std::mutex> lock(g_liveMutex);
+  auto found = LiveRequests().find(request);
+  if (found == LiveRequests().end()) return 0;
+  if (handle && found->second.handle && found->second.handle != handle) return 0;
+  return found->second.serial;
+}
+
+// Buffers of requests deleted while WinINet still had their request handle,
+// by that handle: freed when WinINet says the handle is closing, its last
+// word about it, after which it touches none of them.
+std::map<void*, void*>& Orphans() {
+  static std::map<void*, void*> orphans;
+  return orphans;
 }
 
 // The raw response headers, 8-bit, lines separated by CR LF: asked first
@@ -113,6 +134,13 @@ ZephPluginString WithoutPassword(const ZephPluginString& url) {
 
 }  // namespace
 
+struct ZephPluginHttpAsyncRequest::Transfer {
+  ZephPluginMemoryBuffer* body = nullptr;  // POST only
+  unsigned char buffer[kReadBufferSize];
+  DWORD bytes = 0;
+  ~Transfer() { delete body; }
+};
+
 ZephPluginHttpAsyncRequest::ZephPluginHttpAsyncRequest()
     : m_window(nullptr),
       m_session(nullptr),
@@ -126,9 +154,7 @@ ZephPluginHttpAsyncRequest::ZephPluginHttpAsyncRequest()
       m_onDone(nullptr),
       m_userData(nullptr),
       m_sink(nullptr),
-      m_body(nullptr),
-      m_readBuffer(new (std::nothrow) unsigned char[kReadBufferSize]),
-      m_bytesRead(0) {
+      m_transfer(new (std::nothrow) Transfer) {
   SetLive(this, true);
   ZephPluginLogTrace::TraceEx(kTraceChannel, "new HttpAsyncRequest\r\n");
 }
@@ -137,11 +163,28 @@ ZephPluginHttpAsyncRequest::~ZephPluginHttpAsyncRequest() {
   SetLive(this, false);
   // No completion may reach this object once it is gone.
   if (m_session) InternetSetStatusCallbackW(AsHandle(m_session), nullptr);
+  if (m_request && m_transfer) {
+    // A read or write may still be under way into these buffers: they go
+    // when WinINet reports the handle closing, which needs its callback.
+    bool kept = false;
+    {
+      std::lock_guard<std::mutex> lock(g_liveMutex);
+      try {
+        Orphans()[m_request] = m_transfer;
+        kept = true;
+      } catch (...) {
+      }
+    }
+    if (kept) {
+      m_transfer = nullptr;
+      InternetCloseHandle(AsHandle(m_request));
+      m_request = nullptr;
+    }
+  }
   CloseInternet(m_request);
   CloseInternet(m_connection);
   CloseInternet(m_session);
-  delete m_body;
-  delete[] m_readBuffer;
+  delete m_transfer;
   if (m_sink) m_sink->Release();
   ZephPluginLogTrace::TraceEx(kTraceChannel, "~HttpAsyncRequest\r\n");
 }
@@ -158,7 +201,9 @@ void ZephPluginHttpAsyncRequest::SetConnectionMode(HttpRequestConnectionMode mod
   m_proxyBypass = proxyBypass;
 }
 
-int ZephPluginHttpAsyncRequest::RestartState() const { return m_body ? kSendWithBody : kSend; }
+int ZephPluginHttpAsyncRequest::RestartState() const {
+  return m_transfer && m_transfer->body ? kSendWithBody : kSend;
+}
 
 HRESULT ZephPluginHttpAsyncRequest::SendRequest(const ZephPluginString& verb, const ZephPluginString& url,
                                                 const ZephPluginString& headers, unsigned char* body,
@@ -166,18 +211,19 @@ HRESULT ZephPluginHttpAsyncRequest::SendRequest(const ZephPluginString& verb, co
                                                 void (*onDone)(void* userData, ZephPluginHttpResponse* sink),
                                                 void* userData, ZephPluginHttpResponse* sink) {
   // One request per object: a second one would leak the first one's handles.
-  if (!onDone || m_session || m_onDone || !m_readBuffer) return E_FAIL;
+  if (!onDone || m_session || m_onDone || !m_transfer) return E_FAIL;
   ZephPluginLogTrace::TraceEx(kTraceChannel, "SendRequest\r\n");
   ZephPluginLogTrace::TraceEx(kTraceChannel, "  VERB : '%s'\r\n", verb.GetCharPtr());
   ZephPluginLogTrace::TraceEx(kTraceChannel, "  URL : '%s'\r\n", WithoutPassword(url).GetCharPtr());
   m_state = kSend;
 
   if (verb.EqualsIgnoreCase(L"POST")) {
-    m_body = new (std::nothrow) ZephPluginMemoryBuffer;
-    if (!m_body) return E_FAIL;
+    ZephPluginMemoryBuffer*& copy = m_transfer->body;
+    copy = new (std::nothrow) ZephPluginMemoryBuffer;
+    if (!copy) return E_FAIL;
     if (body && bodySize) {
-      m_body->Append(body, bodySize);
-      if (m_body->GetSize() != bodySize) return E_FAIL;
+      copy->Append(body, bodySize);
+      if (copy->GetSize() != bodySize) return E_FAIL;
     }
     m_state = kSendWithBody;  // a POST without body sends an empty one
   }
@@ -254,6 +300,7 @@ HRESULT ZephPluginHttpAsyncRequest::SendRequest(const ZephPluginString& verb, co
                                 static_cast<int>(GetLastError()));
     return E_FAIL;
   }
+  SetLiveHandle(this, m_request);
 
   if (!headers.IsEmpty() &&
       !HttpAddRequestHeadersW(AsHandle(m_request), headers.GetWideCharPtr(), static_cast<DWORD>(-1),
@@ -264,12 +311,25 @@ HRESULT ZephPluginHttpAsyncRequest::SendRequest(const ZephPluginString& verb, co
   return HandleRequest(ERROR_SUCCESS);
 }
 
-void CALLBACK ZephPluginHttpAsyncRequest::InternetStatusCallback(void*, unsigned long long context,
+void CALLBACK ZephPluginHttpAsyncRequest::InternetStatusCallback(void* handle, unsigned long long context,
                                                                  unsigned long status, void* info,
                                                                  unsigned long) {
+  if (status == INTERNET_STATUS_HANDLE_CLOSING) {
+    Transfer* orphan = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(g_liveMutex);
+      auto found = Orphans().find(handle);
+      if (found != Orphans().end()) {
+        orphan = static_cast<Transfer*>(found->second);
+        Orphans().erase(found);
+      }
+    }
+    delete orphan;
+    return;
+  }
   if (status != INTERNET_STATUS_REQUEST_COMPLETE) return;
   void* request = reinterpret_cast<void*>(context);
-  const unsigned long long serial = SerialOf(request);
+  const unsigned long long serial = SerialOf(request, handle);
   if (!serial) return;  // a request that is already gone
   const auto* result = static_cast<const INTERNET_ASYNC_RESULT*>(info);
   auto* completion = new (std::nothrow)
@@ -314,17 +374,17 @@ HRESULT ZephPluginHttpAsyncRequest::HandleRequest(unsigned long error) {
         m_state = kWriteBody;
         INTERNET_BUFFERSW buffers{};
         buffers.dwStructSize = sizeof buffers;
-        buffers.dwBufferTotal = m_body->GetSize();
+        buffers.dwBufferTotal = m_transfer->body->GetSize();
         error = ErrorOf(HttpSendRequestExW(request, &buffers, nullptr, 0, reinterpret_cast<DWORD_PTR>(this)));
         break;
       }
       case kWriteBody:
         ZephPluginLogTrace::TraceEx(kTraceChannel, "REQ_STATE_POST_SEND_DATA\r\n");
         m_state = kEndRequest;
-        // The count written lands in m_bytesRead: it must outlive a pending write.
-        if (m_body->GetSize() > 0) {
-          error =
-              ErrorOf(InternetWriteFile(request, m_body->GetData(false), m_body->GetSize(), &m_bytesRead));
+        // The body and the count written must outlive a pending write.
+        if (m_transfer->body->GetSize() > 0) {
+          error = ErrorOf(InternetWriteFile(request, m_transfer->body->GetData(false),
+                                            m_transfer->body->GetSize(), &m_transfer->bytes));
         }
         break;
       case kEndRequest:
@@ -354,15 +414,15 @@ HRESULT ZephPluginHttpAsyncRequest::HandleRequest(unsigned long error) {
           m_headersDelivered = true;
         }
         m_state = kDeliver;
-        m_bytesRead = 0;
-        error = ErrorOf(InternetReadFile(request, m_readBuffer, kReadBufferSize, &m_bytesRead));
+        m_transfer->bytes = 0;
+        error = ErrorOf(InternetReadFile(request, m_transfer->buffer, kReadBufferSize, &m_transfer->bytes));
         break;
       }
       case kDeliver:
         ZephPluginLogTrace::TraceEx(kTraceChannel, "REQ_STATE_RESPONSE_WRITE_DATA\r\n");
-        if (m_bytesRead > 0) {
+        if (m_transfer->bytes > 0) {
           m_state = kReceive;
-          m_sink->SetBodyBlock(m_readBuffer, m_bytesRead);
+          m_sink->SetBodyBlock(m_transfer->buffer, m_transfer->bytes);
         } else {
           m_state = kDone;
         }

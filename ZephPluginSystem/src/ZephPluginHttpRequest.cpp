@@ -1,5 +1,6 @@
 #include "ZephPluginHttpRequest.h"
 
+#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -8,6 +9,7 @@
 #include "ZephPluginObject.h"
 #include "ZephPluginThread.h"
 #include "ZephPluginThreadAsyncCall.h"
+#include "ZephPluginTimer.h"
 
 using HttpRequestCallback = long (*)(void* userData, HttpRequestCallbackStatus status, unsigned value,
                                      void* data);
@@ -34,6 +36,7 @@ class ZephPluginHttpRequestThread : public ZephPluginThread {
   ZephPluginUniqueInternet m_request;
   ZephPluginEvent* m_done = nullptr;
   DWORD m_finalStatus = 0;
+  bool m_ended = false;  // the end report was delivered (on the window's thread)
 
   ~ZephPluginHttpRequestThread() override {
     m_request.reset();
@@ -74,7 +77,10 @@ class RequestReport : public ZephPluginObject {
     ZephPluginHttpRequestThread* worker = self->m_worker;
     if (worker->m_callback)
       worker->m_callback(worker->m_userData, self->m_status, self->m_value, self->m_data);
-    if (self->m_status == HttpRequestCallbackStatus_End && worker->m_done) worker->m_done->Raise();
+    if (self->m_status == HttpRequestCallbackStatus_End) {
+      worker->m_ended = true;
+      if (worker->m_done) worker->m_done->Raise();
+    }
     self->Release();
   }
 
@@ -86,6 +92,24 @@ class RequestReport : public ZephPluginObject {
 };
 
 constexpr DWORD kDrainChunk = 127;
+// How often a caller waiting for the end looks whether its window still exists.
+constexpr unsigned kWindowCheckMs = 250;
+
+// Raises the completion event once the window that would deliver the end is
+// gone; runs on the system's timer thread.
+struct WindowWatch {
+  HWND window;
+  ZephPluginEvent* done;
+  std::atomic<bool> gone;
+
+  static void Check(void* data) {
+    auto* watch = static_cast<WindowWatch*>(data);
+    if (!watch->gone && !IsWindow(watch->window)) {
+      watch->gone = true;
+      watch->done->Raise();
+    }
+  }
+};
 constexpr DWORD kHeaderProbeBytes = 127;
 
 const wchar_t kNoCookie[] = L"HV-Http-NoCookie: yes\r\n";
@@ -138,6 +162,11 @@ DWORD ZephPluginHttpRequestThread::Send() {
 
 void ZephPluginHttpRequestThread::Report(HttpRequestCallbackStatus status, unsigned value,
                                          unsigned char* data) {
+  // A window that is gone can take no report: it would never be delivered.
+  if (!IsWindow(m_window)) {
+    delete[] data;
+    return;
+  }
   auto* report = new (std::nothrow) RequestReport(this, status, value, data);
   if (!report) {
     delete[] data;
@@ -260,7 +289,7 @@ int ZephPluginHttpRequest::SendRequest(const ZephPluginString& verb, const ZephP
                                        bool wait) {
   ZephPluginHttpRequestThread* worker = m_worker;
   // Without a window no report could be delivered, and a wait would never end.
-  if (!worker || verb.IsEmpty() || url.IsEmpty() || !callback || !worker->m_window) return -1;
+  if (!worker || verb.IsEmpty() || url.IsEmpty() || !callback || !IsWindow(worker->m_window)) return -1;
   if (worker->m_session.valid() || worker->m_callback) return -1;  // one request per object
 
   wchar_t host[INTERNET_MAX_HOST_NAME_LENGTH + 1] = {};
@@ -325,9 +354,22 @@ int ZephPluginHttpRequest::SendRequest(const ZephPluginString& verb, const ZephP
   worker->AddRef();
   worker->Start();
   int result = 0;
-  if (wait) {
-    worker->m_done->Wait(0);
-    result = worker->m_finalStatus == HTTP_STATUS_OK ? 0 : static_cast<int>(worker->m_finalStatus);
+  if (!worker->m_thread) {
+    result = -1;  // no thread: no report will ever come
+  } else if (wait) {
+    // The end is delivered through the window: a watch ends the wait when the
+    // window goes first. (The wait's own time-out cannot tell: it restarts
+    // with every message this thread dispatches.)
+    WindowWatch watch{worker->m_window, worker->m_done, false};
+    {
+      ZephPluginTimer check(kWindowCheckMs, &WindowWatch::Check, &watch, true);
+      worker->m_done->Wait(0);
+    }  // the check is stopped, a running one waited for
+    if (worker->m_ended) {
+      result = worker->m_finalStatus == HTTP_STATUS_OK ? 0 : static_cast<int>(worker->m_finalStatus);
+    } else {
+      result = -1;
+    }
   }
   worker->Release();
   return result;

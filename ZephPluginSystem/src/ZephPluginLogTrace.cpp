@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <cstdarg>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <cwchar>
 #include <new>
@@ -87,18 +89,20 @@ void DumpInto(FILE* file, const unsigned char* data, unsigned size, int bytesPer
 bool ZephPluginLogTrace::GetPath(const ZephPluginString& folder, const ZephPluginString& channel,
                                  ZephPluginString& path) {
   if (!IsPlainNamePart(channel)) return false;
-  wchar_t stamp[32];
+  char stamp[32];
   const std::time_t now = std::time(nullptr);
   const std::tm* local = std::localtime(&now);
-  if (!local || std::wcsftime(stamp, 32, L"%Y.%m.%d-%H.%M.%S", local) == 0) return false;
-  const int units = folder.GetLength() + channel.GetLength() + 96;
-  wchar_t* text = new (std::nothrow) wchar_t[units];
+  if (!local || std::strftime(stamp, sizeof stamp, "%Y.%m.%d-%H.%M.%S", local) == 0) return false;
+  // Folder and channel in the ANSI code page, as the trace files have always
+  // been named.
+  const char* folderText = folder.GetCharPtr();
+  const char* channelText = channel.GetCharPtr();
+  const size_t size = std::strlen(folderText) + std::strlen(channelText) + 96;
+  char* text = new (std::nothrow) char[size];
   if (!text) return false;
-  // The file name pattern "%sZephPluginLogTrace_%s_%s_%d.txt", formatted wide
-  // so that folders and channels outside the ANSI code page keep their names.
-  const int n = std::swprintf(text, units, L"%lsZephPluginLogTrace_%ls_%ls_%d.txt", folder.GetWideCharPtr(),
-                              channel.GetWideCharPtr(), stamp, static_cast<int>(GetCurrentProcessId()));
-  if (n > 0) path.Assign(text, n);
+  const int n = std::snprintf(text, size, "%sZephPluginLogTrace_%s_%s_%d.txt", folderText, channelText, stamp,
+                              static_cast<int>(GetCurrentProcessId()));
+  if (n > 0) path.Assign(text, n, false);
   delete[] text;
   return n > 0;
 }

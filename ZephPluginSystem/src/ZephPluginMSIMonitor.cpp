@@ -6,6 +6,7 @@
 #include <cwchar>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -64,6 +65,38 @@ int Field(MSIHANDLE record, unsigned field) { return MsiRecordGetInteger(record,
 
 }  // namespace
 
+// Calls of the user's callback noted while a message was handled, with
+// copies of their texts, so that they can be made after the lock is gone.
+struct ZephPluginMSIMonitor::PendingReports {
+  struct Call {
+    MSIMonitorCallbackStatus status;
+    unsigned long value;
+    std::vector<std::wstring> texts;
+    bool hasTexts;
+  };
+  MSIMonitorCallback callback = nullptr;
+  void* userData = nullptr;
+  std::vector<Call> calls;
+
+  // Runs the calls in order; the answer of the last one, or 0.
+  long Run() const {
+    long answer = 0;
+    for (const Call& call : calls) {
+      std::vector<const wchar_t*> entries;
+      void* data = nullptr;
+      if (call.status == MSIMonitor_FilesInUse) {
+        for (const std::wstring& text : call.texts) entries.push_back(text.empty() ? nullptr : text.c_str());
+        entries.push_back(nullptr);
+        data = entries.data();
+      } else if (call.hasTexts) {
+        data = const_cast<wchar_t*>(call.texts.front().c_str());
+      }
+      answer = callback ? callback(userData, call.status, call.value, data) : 0;
+    }
+    return answer;
+  }
+};
+
 ZephPluginMSIMonitor::ZephPluginMSIMonitor()
     : m_callback(nullptr),
       m_userData(nullptr),
@@ -71,7 +104,8 @@ ZephPluginMSIMonitor::ZephPluginMSIMonitor()
       m_progressPosition(0),
       m_progressStep(0),
       m_forward(true),
-      m_actionDataAdvances(false) {}
+      m_actionDataAdvances(false),
+      m_pending(nullptr) {}
 
 ZephPluginMSIMonitor::~ZephPluginMSIMonitor() {
   InstalledLock lock;
@@ -137,14 +171,35 @@ HRESULT ZephPluginMSIMonitor::SetupCallback(MSIMonitorCallback callback, void* u
 
 int WINAPI ZephPluginMSIMonitor::InstalluiHandlerRecord(void* context, unsigned messageType,
                                                         unsigned long record) {
-  InstalledLock lock;
-  // Not this process's live monitor: leave the message to the installer.
-  if (!context || context != g_installed.current) return 0;
+  PendingReports reports;
+  int answer = 0;
+  {
+    InstalledLock lock;
+    // Not this process's live monitor: leave the message to the installer.
+    if (!context || context != g_installed.current) return 0;
+    auto* monitor = static_cast<ZephPluginMSIMonitor*>(context);
+    reports.callback = monitor->m_callback;
+    reports.userData = monitor->m_userData;
+    monitor->m_pending = &reports;
+    try {
+      answer = monitor->InstalluiHandlerRecord(messageType, record);
+    } catch (...) {
+      answer = 0;
+      reports.calls.clear();
+    }
+    monitor->m_pending = nullptr;
+  }
+  // The user's callback runs without the lock and never reaches the monitor:
+  // it may use or destroy monitors, or wait for a thread that does.
   try {
-    return static_cast<ZephPluginMSIMonitor*>(context)->InstalluiHandlerRecord(messageType, record);
+    const long last = reports.Run();
+    if (!reports.calls.empty() && reports.calls.back().status == MSIMonitor_FilesInUse) {
+      return last < 0 ? kCancel : kRetry;
+    }
   } catch (...) {
     return 0;
   }
+  return answer;
 }
 
 int ZephPluginMSIMonitor::InstalluiHandlerRecord(unsigned messageType, unsigned long record) {
@@ -152,14 +207,14 @@ int ZephPluginMSIMonitor::InstalluiHandlerRecord(unsigned messageType, unsigned 
     case INSTALLMESSAGE_FILESINUSE:
       return OnFilesInUse(record);
     case INSTALLMESSAGE_ACTIONSTART: {
-      std::wstring description = FieldText(record, 2);
-      Report(MSIMonitor_ActionText, 0, description.data());
+      const std::wstring description = FieldText(record, 2);
+      Report(MSIMonitor_ActionText, 0, description.c_str());
       return kHandled;
     }
     case INSTALLMESSAGE_ACTIONDATA:
       if (m_progressStep != 0 && m_actionDataAdvances) {
         m_progressPosition += m_forward ? m_progressStep : 0u - m_progressStep;
-        Report(MSIMonitor_ProgressPosition, m_progressPosition, nullptr);
+        Report(MSIMonitor_ProgressPosition, m_progressPosition);
       }
       return kHandled;
     case INSTALLMESSAGE_PROGRESS: {
@@ -170,15 +225,15 @@ int ZephPluginMSIMonitor::InstalluiHandlerRecord(unsigned messageType, unsigned 
         m_progressTotal = static_cast<unsigned long>(a);
         m_forward = b == 0;
         m_progressPosition = b != 0 ? static_cast<unsigned long>(a) : 0;
-        Report(MSIMonitor_ProgressTotal, m_progressTotal, nullptr);
-        Report(MSIMonitor_ProgressPosition, m_progressPosition, nullptr);
+        Report(MSIMonitor_ProgressTotal, m_progressTotal);
+        Report(MSIMonitor_ProgressPosition, m_progressPosition);
       } else if (type == 1) {
         if (b != 0) m_progressStep = static_cast<unsigned long>(a);
         m_actionDataAdvances = b != 0;
       } else if (type == 2 && a > 0) {
         const unsigned long move = static_cast<unsigned long>(a);
         m_progressPosition += m_forward ? move : 0u - move;
-        Report(MSIMonitor_ProgressPosition, m_progressPosition, nullptr);
+        Report(MSIMonitor_ProgressPosition, m_progressPosition);
       }
       return kHandled;
     }
@@ -197,9 +252,21 @@ int ZephPluginMSIMonitor::OnFilesInUse(unsigned long record) {
     texts[i] = FieldText(record, i);
     if (!texts[i].empty()) entries[i] = texts[i].c_str();
   }
-  return Report(MSIMonitor_FilesInUse, count, entries.data()) < 0 ? kCancel : kRetry;
+  Report(MSIMonitor_FilesInUse, count, entries.data());
+  return kRetry;  // the callback's answer decides, once it has been called
 }
 
-long ZephPluginMSIMonitor::Report(MSIMonitorCallbackStatus status, unsigned long value, void* data) {
-  return m_callback ? m_callback(m_userData, status, value, data) : 0;
+void ZephPluginMSIMonitor::Report(MSIMonitorCallbackStatus status, unsigned long value, const wchar_t* text) {
+  if (!m_pending) return;
+  PendingReports::Call call{status, value, {}, text != nullptr};
+  if (text) call.texts.emplace_back(text);
+  m_pending->calls.push_back(std::move(call));
+}
+
+void ZephPluginMSIMonitor::Report(MSIMonitorCallbackStatus status, unsigned long value,
+                                  const wchar_t* const* texts) {
+  if (!m_pending) return;
+  PendingReports::Call call{status, value, {}, true};
+  for (unsigned long i = 0; i < value; ++i) call.texts.emplace_back(texts[i] ? texts[i] : L"");
+  m_pending->calls.push_back(std::move(call));
 }

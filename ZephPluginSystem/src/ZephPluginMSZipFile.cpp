@@ -9,6 +9,11 @@ namespace {
 constexpr CLSID kCLSID_CompressedFolder = {
     0xe88dcce0, 0xb7b3, 0x11d1, {0xa9, 0xf0, 0x00, 0xaa, 0x00, 0x60, 0xfa, 0x31}};
 
+// Deflate, the strongest method an archive entry can use here, expands its
+// data at most 1032 times: no entry can be larger than that many times the
+// whole archive.
+constexpr unsigned long long kMaxExpansion = 1032;
+
 struct CoTaskTraits {
   using Type = wchar_t*;
   static Type Invalid() { return nullptr; }
@@ -17,7 +22,7 @@ struct CoTaskTraits {
 };
 }  // namespace
 
-ZephPluginMSZipFile::ZephPluginMSZipFile() : m_storage(nullptr) {}
+ZephPluginMSZipFile::ZephPluginMSZipFile() : m_storage(nullptr), m_archiveSize(0) {}
 
 ZephPluginMSZipFile::~ZephPluginMSZipFile() {
   if (m_storage) m_storage->Release();
@@ -53,6 +58,7 @@ HRESULT ZephPluginMSZipFile::Open(const ZephPluginString& path) {
 
   m_storage = storage.get();
   m_storage->AddRef();
+  m_archiveSize = (static_cast<unsigned long long>(file.nFileSizeHigh) << 32) | file.nFileSizeLow;
   return S_OK;
 }
 
@@ -77,6 +83,9 @@ HRESULT ZephPluginMSZipFile::GetEntry(const ZephPluginString& name, unsigned cha
   if (FAILED(stream->Stat(&stat, STATFLAG_NONAME))) return E_FAIL;
   // The size and its terminator must fit the 32-bit count handed back.
   if (stat.cbSize.QuadPart >= 0xFFFFFFFFull) return E_FAIL;
+  // The size is the archive's word: one it cannot hold is refused before
+  // anything is allocated for it.
+  if (stat.cbSize.QuadPart > m_archiveSize * kMaxExpansion) return E_FAIL;
   const unsigned long length = static_cast<unsigned long>(stat.cbSize.QuadPart);
 
   unsigned char* buffer = new (std::nothrow) unsigned char[length + 1]();

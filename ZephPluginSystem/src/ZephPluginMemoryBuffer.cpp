@@ -24,7 +24,7 @@ ZephPluginMemoryBuffer::~ZephPluginMemoryBuffer() {
   if (m_data != g_noData) delete[] m_data;
 }
 
-void ZephPluginMemoryBuffer::Append(const unsigned char* data, unsigned size) {
+void ZephPluginMemoryBuffer::Append(unsigned char* data, unsigned size) {
   if (!data || size == 0) return;
   if (size > UINT_MAX - 1 - m_size) return;  // the size and the final zero must fit in 32 bits
   const unsigned needed = m_size + size;

@@ -1,5 +1,6 @@
 #include "ZephPluginThreadAsyncCall.h"
 
+#include <map>
 #include <new>
 
 #include "ZephPluginList.h"
@@ -15,41 +16,140 @@ struct Task {
   void* data;
 };
 
-// Guards the task lists of all windows; held while a window's tasks run.
-ZephPluginMutex& TasksMutex() {
-  static ZephPluginMutex mutex;
-  return mutex;
+// Deletes the tasks still queued (unrun) and the list.
+void FreeTasks(ZephPluginList* tasks) {
+  while (tasks->GetSize() > 0) delete static_cast<Task*>(tasks->Remove(0));
+  delete tasks;
+}
+
+// What the library keeps beside each window's task list, so that the list
+// dies with its window: a hook on the window's thread sees the window's last
+// message (WM_NCDESTROY, sent to child windows too) and frees the list.
+struct WindowEntry {
+  ZephPluginList* tasks;
+  DWORD thread;
+  bool draining;  // its tasks are running: freed when they are done
+  bool gone;      // its window is destroyed
+};
+
+struct ThreadHook {
+  HHOOK hook;
+  int windows;
+};
+
+// Guards the task lists of all windows and the records below; held while a
+// window's tasks run. Recursive: a task may queue calls or destroy windows.
+struct AsyncCallState {
+  ZephPluginMutex mutex;
+  std::map<HWND, WindowEntry> windows;
+  std::map<DWORD, ThreadHook> hooks;
+
+  ~AsyncCallState() {
+    // Unloading: no hook may call into code that is gone.
+    for (auto& [thread, hook] : hooks) UnhookWindowsHookEx(hook.hook);
+    for (auto& [window, entry] : windows) {
+      if (!entry.gone && GetPropW(window, kTasksProperty) == entry.tasks) RemovePropW(window, kTasksProperty);
+      FreeTasks(entry.tasks);
+    }
+  }
+};
+
+AsyncCallState& State() {
+  static AsyncCallState state;
+  return state;
+}
+
+// Drops the window's record and list, and the thread's hook with its last window.
+void Forget(std::map<HWND, WindowEntry>::iterator found) {
+  AsyncCallState& state = State();
+  const DWORD thread = found->second.thread;
+  FreeTasks(found->second.tasks);
+  state.windows.erase(found);
+  auto hook = state.hooks.find(thread);
+  if (hook != state.hooks.end() && --hook->second.windows <= 0) {
+    UnhookWindowsHookEx(hook->second.hook);
+    state.hooks.erase(hook);
+  }
+}
+
+LRESULT CALLBACK OnThreadMessage(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HC_ACTION) {
+    const auto* message = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (message && message->message == WM_NCDESTROY) {
+      ZephPluginMutexLocker lock(&State().mutex);
+      auto found = State().windows.find(message->hwnd);
+      if (found != State().windows.end()) {
+        RemovePropW(message->hwnd, kTasksProperty);
+        found->second.gone = true;
+        if (!found->second.draining) Forget(found);
+      }
+    }
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// Makes sure the window's thread is watched; false when it cannot be.
+bool Watch(HWND window, ZephPluginList* tasks) {
+  AsyncCallState& state = State();
+  const DWORD thread = GetWindowThreadProcessId(window, nullptr);
+  if (!thread) return false;
+  // A record left by a window whose thread ended without destroying it, now
+  // that a new window has its handle.
+  auto stale = state.windows.find(window);
+  if (stale != state.windows.end() && !stale->second.draining) Forget(stale);
+  auto hook = state.hooks.find(thread);
+  if (hook == state.hooks.end()) {
+    HHOOK installed = SetWindowsHookExW(WH_CALLWNDPROC, &OnThreadMessage, nullptr, thread);
+    if (!installed) return false;
+    hook = state.hooks.emplace(thread, ThreadHook{installed, 0}).first;
+  }
+  ++hook->second.windows;
+  state.windows[window] = WindowEntry{tasks, thread, false, false};
+  return true;
 }
 }  // namespace
 
 void ZephPluginThreadAsyncCall::Call(HWND window, void (*fn)(void*), void* data) {
-  ZephPluginMutexLocker lock(&TasksMutex());
-  auto* tasks = static_cast<ZephPluginList*>(GetPropW(window, kTasksProperty));
-  if (!tasks) {
-    tasks = new (std::nothrow) ZephPluginList(0);
-    if (!tasks) return;
-    if (!SetPropW(window, kTasksProperty, tasks)) {  // no such window
-      delete tasks;
+  if (!window) return;
+  try {
+    ZephPluginMutexLocker lock(&State().mutex);
+    auto* tasks = static_cast<ZephPluginList*>(GetPropW(window, kTasksProperty));
+    if (!tasks) {
+      tasks = new (std::nothrow) ZephPluginList(0);
+      if (!tasks) return;
+      if (!SetPropW(window, kTasksProperty, tasks)) {  // no such window
+        delete tasks;
+        return;
+      }
+      if (!Watch(window, tasks)) {
+        RemovePropW(window, kTasksProperty);
+        delete tasks;
+        return;
+      }
+    }
+    auto* task = new (std::nothrow) Task{fn, data};
+    if (!task) return;
+    const int before = tasks->GetSize();
+    tasks->AddTail(task);
+    if (tasks->GetSize() == before) {
+      delete task;
       return;
     }
+    // Setting the timer again restarts it: the tasks run 500 ms after the last call.
+    SetTimer(window, kTimerId, kDelayMs, &ZephPluginThreadAsyncCall::OnAsyncTimer);
+  } catch (...) {
+    // Out of memory for the window's record: nothing is queued.
   }
-  auto* task = new (std::nothrow) Task{fn, data};
-  if (!task) return;
-  const int before = tasks->GetSize();
-  tasks->AddTail(task);
-  if (tasks->GetSize() == before) {
-    delete task;
-    return;
-  }
-  // Setting the timer again restarts it: the tasks run 500 ms after the last call.
-  SetTimer(window, kTimerId, kDelayMs, &ZephPluginThreadAsyncCall::OnAsyncTimer);
 }
 
 void CALLBACK ZephPluginThreadAsyncCall::OnAsyncTimer(HWND window, UINT, UINT_PTR id, DWORD) {
-  ZephPluginMutexLocker lock(&TasksMutex());
+  ZephPluginMutexLocker lock(&State().mutex);
   KillTimer(window, id);
-  auto* tasks = static_cast<ZephPluginList*>(GetPropW(window, kTasksProperty));
-  if (!tasks) return;
+  auto found = State().windows.find(window);
+  if (found == State().windows.end()) return;
+  ZephPluginList* tasks = found->second.tasks;
+  found->second.draining = true;
+  // A task may destroy the window: the list then stays until the batch is done.
   while (tasks->GetSize() > 0) {
     auto* task = static_cast<Task*>(tasks->Remove(0));
     if (!task) continue;
@@ -62,4 +162,6 @@ void CALLBACK ZephPluginThreadAsyncCall::OnAsyncTimer(HWND window, UINT, UINT_PT
     }
     delete task;
   }
+  found->second.draining = false;
+  if (found->second.gone) Forget(found);
 }

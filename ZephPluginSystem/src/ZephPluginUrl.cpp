@@ -46,27 +46,8 @@ HRESULT ZephPluginUrl::URLEncode(const ZephPluginString& in, ZephPluginString& o
     if (keepSlashes && escape.find[0] == L'/') continue;
     text.ReplaceAll(escape.find, escape.with);
   }
-  // Control characters never travel raw: a line break in a URL would split
-  // the request line it ends up in.
-  bool hasControl = false;
-  for (int i = 0; i < text.GetLength(); ++i) {
-    const wchar_t c = text.GetWideCharPtr()[i];
-    if (c < 0x20 || c == 0x7F) hasControl = true;
-  }
-  if (hasControl) {
-    ZephPluginString escaped;
-    for (int i = 0; i < text.GetLength(); ++i) {
-      const wchar_t c = text.GetWideCharPtr()[i];
-      if (c < 0x20 || c == 0x7F) {
-        static const wchar_t kHex[] = L"0123456789ABCDEF";
-        const wchar_t escape[3] = {L'%', kHex[(c >> 4) & 0xF], kHex[c & 0xF]};
-        escaped.Append(escape, 3);
-      } else {
-        escaped.Append(&c, 1);
-      }
-    }
-    text = escaped;
-  }
+  // Every other character, control characters and non-ASCII ones included,
+  // goes as it is: peers read URLs made this way.
   out = text;
   return S_OK;
 }
@@ -84,15 +65,17 @@ HRESULT ZephPluginUrl::URLDecode(const ZephPluginString& in, ZephPluginString& o
   int i = 0;
   while (i < length) {
     if (text[i] == L'%' && length - i >= 3) {
+      // One or two hexadecimal digits make the byte, and the escape takes
+      // three characters either way (so "%4g" is the byte 4). No digit, or
+      // an escaped NUL, which would cut the text short, is an error.
       const int high = HexValue(text[i + 1]);
       const int low = HexValue(text[i + 2]);
-      // Two digits or nothing: a partial escape would swallow the character
-      // after it, and an escaped NUL would cut the text short.
-      if (high < 0 || low < 0 || (high == 0 && low == 0)) {
+      const int value = low < 0 ? high : high * 16 + low;
+      if (high < 0 || value == 0) {
         delete[] bytes;
         return E_UNEXPECTED;
       }
-      bytes[byteCount++] = static_cast<char>(high * 16 + low);
+      bytes[byteCount++] = static_cast<char>(value);
       i += 3;
       continue;
     }

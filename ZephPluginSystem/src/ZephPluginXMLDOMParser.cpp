@@ -10,7 +10,22 @@ ZephPluginXMLDOMParser::ZephPluginXMLDOMParser() : m_document(nullptr), m_comIni
   if (FAILED(CoCreateInstance(zephxml::kCLSID_DOMDocument, nullptr, CLSCTX_INPROC_SERVER,
                               zephxml::kIID_IXMLDOMDocument2, reinterpret_cast<void**>(&m_document)))) {
     m_document = nullptr;
+    return;
   }
+  // Documents come from pages and URLs: no DTD, nothing fetched on their
+  // behalf. A parser that ignores these is still checked after each load.
+  zephxml::UniqueVariant yes;
+  V_VT(yes.get()) = VT_BOOL;
+  V_BOOL(yes.get()) = VARIANT_TRUE;
+  zephxml::UniqueVariant no;
+  V_VT(no.get()) = VT_BOOL;
+  V_BOOL(no.get()) = VARIANT_FALSE;
+  zephxml::UniqueBstr prohibitDtd(SysAllocString(L"ProhibitDTD"));
+  zephxml::UniqueBstr resolveExternals(SysAllocString(L"ResolveExternals"));
+  if (prohibitDtd.valid()) m_document->setProperty(prohibitDtd.get(), *yes.get());
+  if (resolveExternals.valid()) m_document->setProperty(resolveExternals.get(), *no.get());
+  m_document->put_resolveExternals(VARIANT_FALSE);
+  m_document->put_validateOnParse(VARIANT_FALSE);
 }
 
 ZephPluginXMLDOMParser::~ZephPluginXMLDOMParser() {
@@ -27,6 +42,9 @@ HRESULT ZephPluginXMLDOMParser::Parse(const ZephPluginString& source, ZephPlugin
   VARIANT_BOOL loaded = VARIANT_FALSE;
   HRESULT hr;
   if (source.GetWideCharPtr()[0] == L'<') {
+    if (zephxml::DeclaresDocumentType(source.GetWideCharPtr(), static_cast<size_t>(source.GetLength()))) {
+      return E_FAIL;
+    }
     hr = m_document->loadXML(text.get(), &loaded);
   } else {
     zephxml::UniqueVariant location;
@@ -35,6 +53,8 @@ HRESULT ZephPluginXMLDOMParser::Parse(const ZephPluginString& source, ZephPlugin
     hr = m_document->load(*location.get(), &loaded);
   }
   if (FAILED(hr) || loaded != VARIANT_TRUE) return E_FAIL;
+  ZephPluginComPtr<IXMLDOMDocumentType> doctype;
+  if (SUCCEEDED(m_document->get_doctype(doctype.put())) && doctype.get()) return E_FAIL;
 
   // A document still loading asynchronously has no element yet.
   ZephPluginComPtr<IXMLDOMElement> element;

@@ -25,6 +25,8 @@ inline constexpr IID kIID_IXMLDOMDocument2 = {
     0x2933bf95, 0x7b36, 0x11d2, {0xb2, 0x0e, 0x00, 0xc0, 0x4f, 0x98, 0x3e, 0x60}};
 inline constexpr IID kIID_IXMLDOMElement = {
     0x2933bf86, 0x7b36, 0x11d2, {0xb2, 0x0e, 0x00, 0xc0, 0x4f, 0x98, 0x3e, 0x60}};
+inline constexpr IID kIID_ISAXLexicalHandler = {
+    0x7f85d5f5, 0x47a8, 0x4497, {0xbd, 0xa5, 0x84, 0xba, 0x04, 0x81, 0x9e, 0xa6}};
 
 struct BstrTraits {
   using Type = BSTR;
@@ -58,5 +60,37 @@ class UniqueVariant {
  private:
   VARIANT m_value;
 };
+
+// True when the document's prolog, before its first element, holds a
+// document type declaration. Documents from pages and URLs need none, and a
+// DTD is what lets a document expand entities without bound or read files
+// and URLs of its own choosing.
+inline bool DeclaresDocumentType(const wchar_t* text, size_t length) {
+  auto at = [&](size_t i, const wchar_t* word) {
+    for (size_t k = 0; word[k]; ++k) {
+      if (i + k >= length || text[i + k] != word[k]) return false;
+    }
+    return true;
+  };
+  auto skipPast = [&](size_t i, const wchar_t* end) {
+    while (i < length && !at(i, end)) ++i;
+    return i;
+  };
+  size_t i = 0;
+  while (i < length) {
+    if (text[i] != L'<') {
+      ++i;
+      continue;
+    }
+    if (at(i, L"<?")) {
+      i = skipPast(i + 2, L"?>") + 2;
+    } else if (at(i, L"<!--")) {
+      i = skipPast(i + 4, L"-->") + 3;
+    } else {
+      return at(i, L"<!");  // a declaration; anything else starts the root element
+    }
+  }
+  return false;
+}
 
 }  // namespace zephxml

@@ -448,6 +448,19 @@ TEST(ZephPluginMemoryBuffer, GrowsByDoublingAndStaysZeroTerminated) {
   }
 }
 
+TEST(ZephPluginMemoryBuffer, AppendIsExportedUnderItsOwnPrototype) {
+  // Append(unsigned char*, unsigned): the name other modules link against.
+  HMODULE library = GetModuleHandleW(L"ZephPluginSystem.dll");
+  ASSERT_NE(library, nullptr);
+  EXPECT_NE(GetProcAddress(library, "_ZN22ZephPluginMemoryBuffer6AppendEPhj"), nullptr);
+  unsigned char bytes[] = {'a', 'b'};
+  ZephPluginMemoryBuffer buffer;
+  buffer.Append(bytes, 2);
+  const unsigned char more[] = {'c'};
+  buffer.Append(more, 1);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer.GetData(false))), "abc");
+}
+
 TEST(ZephPluginMemoryBuffer, CopyHoldsContentAndZero) {
   ZephPluginMemoryBuffer buffer;
   const unsigned char abc[] = {'a', 'b', 'c'};

@@ -9,10 +9,12 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -633,6 +635,101 @@ TEST_F(ZephPluginHttpAsync, DeletedBeforeItsCompletionIsLeftAlone) {
   }
 }
 
+// One connection: the headers of a 8192-byte answer and its first 100 bytes,
+// then, once released, the rest, all 'Z'.
+class StallingServer {
+ public:
+  bool Start() {
+    m_listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in where{};
+    where.sin_family = AF_INET;
+    where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int length = sizeof where;
+    if (m_listener == INVALID_SOCKET || bind(m_listener, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0 ||
+        listen(m_listener, 2) != 0 || getsockname(m_listener, reinterpret_cast<sockaddr*>(&where), &length) != 0) {
+      return false;
+    }
+    m_port = ntohs(where.sin_port);
+    m_thread = std::thread([this] { Serve(); });
+    return true;
+  }
+  ~StallingServer() {
+    Release();
+    if (m_thread.joinable()) m_thread.join();
+    if (m_listener != INVALID_SOCKET) closesocket(m_listener);
+  }
+  unsigned short port() const { return m_port; }
+  void Release() { m_released = true; }
+  bool Finished() const { return m_finished; }
+
+ private:
+  void Serve() {
+    fd_set ready;
+    FD_ZERO(&ready);
+    FD_SET(m_listener, &ready);
+    timeval patience{zephtest::kPatienceMs / 1000, 0};
+    if (select(0, &ready, nullptr, nullptr, &patience) > 0) {
+      SOCKET client = accept(m_listener, nullptr, nullptr);
+      std::string request;
+      char chunk[1024];
+      while (request.find("\r\n\r\n") == std::string::npos) {
+        const int n = recv(client, chunk, sizeof chunk, 0);
+        if (n <= 0) break;
+        request.append(chunk, n);
+      }
+      const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 8192\r\nConnection: close\r\n\r\n";
+      send(client, head.data(), static_cast<int>(head.size()), 0);
+      const std::string first(100, 'a');
+      send(client, first.data(), static_cast<int>(first.size()), 0);
+      for (DWORD waited = 0; !m_released && waited < zephtest::kPatienceMs; waited += 10) Sleep(10);
+      const std::string rest(8092, 'Z');
+      send(client, rest.data(), static_cast<int>(rest.size()), 0);
+      shutdown(client, SD_BOTH);
+      closesocket(client);
+    }
+    m_finished = true;
+  }
+
+  SOCKET m_listener = INVALID_SOCKET;
+  unsigned short m_port = 0;
+  std::thread m_thread;
+  std::atomic<bool> m_released{false};
+  std::atomic<bool> m_finished{false};
+};
+
+TEST(ZephPluginHttpAsyncRequest, DeletedWithAReadUnderWayLeavesItsBufferToWinInet) {
+  Winsock winsock;
+  StallingServer server;
+  ASSERT_TRUE(server.Start());
+  auto* sink = new RecordingSink;
+  Done done;
+  auto* request = new ZephPluginHttpAsyncRequest;
+  ASSERT_EQ(request->SendRequest(L"GET", Wide("http://127.0.0.1:" + std::to_string(server.port()) + "/").c_str(),
+                                 L"", nullptr, 0, &OnDone, &done, sink),
+            S_OK);
+  // The headers are in, and a read of the body waits for the rest.
+  ASSERT_TRUE(PumpUntil([&] { return !sink->events.empty(); }));
+  zephtest::PumpFor(200);
+  ASSERT_EQ(Milestones(*sink), (std::vector<std::string>{"headers"}));
+  delete request;
+  // Blocks of the read buffer's size, marked: the deleted request's buffer,
+  // were it freed, would be among them.
+  std::vector<std::unique_ptr<unsigned char[]>> blocks;
+  for (int i = 0; i < 64; ++i) {
+    blocks.emplace_back(new unsigned char[4096]);
+    std::fill(blocks.back().get(), blocks.back().get() + 4096, 0xA5);
+  }
+  server.Release();
+  ASSERT_TRUE(PumpUntil([&] { return server.Finished(); }));
+  zephtest::PumpFor(500);  // room for WinINet to finish the read it had under way
+  for (const auto& block : blocks) {
+    ASSERT_EQ(std::count(block.get(), block.get() + 4096, 0xA5), 4096) << "a read landed in freed memory";
+  }
+  EXPECT_EQ(done.calls, 0);
+  EXPECT_EQ(Milestones(*sink), (std::vector<std::string>{"headers"}));
+  EXPECT_EQ(sink->Release(), 0u);
+}
+
 TEST_F(ZephPluginHttpTrace, WithoutSinkTheBaseSinkReceivesTheResponse) {
   Winsock winsock;
   TestServer server;
@@ -1003,6 +1100,61 @@ TEST_F(ZephPluginHttpThreaded, ReportsStillArriveAfterTheFacadeIsGone) {
   ASSERT_TRUE(PumpUntil([&] { return m_reports.ended(); }));
   EXPECT_EQ(m_reports.Statuses(), (std::vector<int>{0, 1, 2, 3, 4}));
   EXPECT_EQ(m_reports.Body(), Pattern(10000));
+}
+
+TEST_F(ZephPluginHttpThreaded, AWindowThatIsGoneIsRefused) {
+  HWND gone = CreateWindowExW(0, L"STATIC", L"gone", 0, 0, 0, 10, 10, nullptr, nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(gone, nullptr);
+  DestroyWindow(gone);
+  for (const bool wait : {true, false}) {
+    SCOPED_TRACE(wait ? "waiting" : "not waiting");
+    ZephPluginHttpRequest request;
+    request.SetWindowHandle(gone);
+    EXPECT_EQ(request.SendRequest(L"GET", UrlOf(m_server, "/a/b").c_str(), L"", nullptr, 0, &OnReport,
+                                  &m_reports, wait),
+              -1);
+  }
+  EXPECT_EQ(m_server.Connections(), 0);
+  EXPECT_TRUE(m_reports.list.empty());
+}
+
+// The window the waiting test destroys from a timer of its own thread, and
+// the flag that lets the server answer afterwards.
+HWND g_windowToDestroy = nullptr;
+std::atomic<bool> g_windowDestroyed{false};
+
+void CALLBACK DestroyTheWindow(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  DestroyWindow(g_windowToDestroy);
+  g_windowDestroyed = true;
+}
+
+TEST(ZephPluginHttpRequest, AWaitEndsWhenItsWindowIsDestroyed) {
+  Winsock winsock;
+  TestServer server;
+  // Answers only once the window is gone.
+  ASSERT_TRUE(server.Start([](const ServerRequest&) {
+    for (DWORD waited = 0; !g_windowDestroyed && waited < zephtest::kPatienceMs; waited += 10) Sleep(10);
+    ServerResponse response;
+    response.body = "late";
+    return response;
+  }));
+  g_windowDestroyed = false;
+  g_windowToDestroy = CreateWindowExW(0, L"STATIC", L"http", 0, 0, 0, 10, 10, nullptr, nullptr,
+                                      GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(g_windowToDestroy, nullptr);
+  Reports reports;
+  ZephPluginHttpRequest request;
+  request.SetWindowHandle(g_windowToDestroy);
+  ASSERT_NE(SetTimer(nullptr, 0, 100, &DestroyTheWindow), 0u);
+  EXPECT_EQ(request.SendRequest(L"GET", UrlOf(server, "/late").c_str(), L"", nullptr, 0, &OnReport, &reports,
+                                true),
+            -1);
+  EXPECT_TRUE(g_windowDestroyed);
+  ASSERT_TRUE(PumpUntil([&] { return server.Answered() == 1; }));
+  zephtest::PumpFor(800);
+  EXPECT_TRUE(reports.list.empty());  // nothing reaches a window that is gone
 }
 
 TEST_F(ZephPluginHttpThreaded, PostSendsItsBody) {

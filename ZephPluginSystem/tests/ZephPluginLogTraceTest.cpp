@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
 #include <regex>
 #include <string>
 #include <vector>
@@ -122,6 +123,33 @@ TEST_F(TraceFixture, DumpWritesOffsetsBytesAndCharacters) {
             "00000008h: 48 ff                   H\xff\r\n");
   EXPECT_EQ(ReadBytes(FileOf(m_temp.path(), L"")),
             "00000000h: 41 42 01                                        AB.\r\n");
+}
+
+TEST_F(TraceFixture, ChannelFilesAreNamedInTheAnsiCodePage) {
+  Configure("ALL\n");
+  // A name the ANSI code page holds, and one it holds only approximately: the
+  // file is named by the channel's form in that code page.
+  for (const std::wstring channel : {L"Caf\u00e9", L"\u03a9mega"}) {
+    SCOPED_TRACE(testing::Message() << channel.size());
+    char narrow[32] = {};
+    WideCharToMultiByte(CP_ACP, 0, channel.c_str(), -1, narrow, sizeof narrow, nullptr, nullptr);
+    wchar_t ansiForm[32] = {};
+    MultiByteToWideChar(CP_ACP, 0, narrow, -1, ansiForm, 32);
+    // A "?" for a character the code page lacks names no file at all.
+    const bool nameable = !std::strchr(narrow, '?');
+    EXPECT_EQ(ZephPluginLogTrace::IsActivated(channel.c_str()), nameable);
+    ZephPluginLogTrace::TraceEx(channel.c_str(), "x");
+    std::wstring names;
+    bool found = false;
+    for (const auto& name : TraceFiles(m_temp.path())) {
+      found = found || name.rfind(L"ZephPluginLogTrace_" + std::wstring(ansiForm) + L"_", 0) == 0;
+      names += name + L" ";
+    }
+    EXPECT_EQ(found, nameable) << names.size();
+    if (std::wstring(ansiForm) != channel) {
+      for (const auto& name : TraceFiles(m_temp.path())) EXPECT_EQ(name.find(channel), std::wstring::npos);
+    }
+  }
 }
 
 TEST_F(TraceFixture, ChannelsThatAreNoFileNamesGetNoFile) {

@@ -394,6 +394,75 @@ TEST_F(ZephPluginMSIMonitorTest, HandlerLeftInstalledIgnoresADestroyedMonitor) {
   EXPECT_TRUE(m_recorder.calls.empty());
 }
 
+// A callback that hands work to another thread and waits for it: that thread
+// makes and destroys a monitor of its own, which takes the installer lock.
+struct WaitingCallback {
+  bool otherThreadDone = false;
+  int calls = 0;
+};
+
+long WaitForAnotherMonitor(void* userData, MSIMonitorCallbackStatus, unsigned long, void*) {
+  auto* state = static_cast<WaitingCallback*>(userData);
+  ++state->calls;
+  HANDLE thread = CreateThread(
+      nullptr, 0,
+      [](void*) -> DWORD {
+        delete new ZephPluginMSIMonitor;
+        return 0;
+      },
+      nullptr, 0, nullptr);
+  if (!thread) return 0;
+  // Bounded only so that a deadlock fails the test instead of hanging it; the
+  // other thread then ends once the lock is let go.
+  state->otherThreadDone = WaitForSingleObject(thread, zephtest::kPatienceMs) == WAIT_OBJECT_0;
+  CloseHandle(thread);
+  return 0;
+}
+
+TEST_F(ZephPluginMSIMonitorTest, TheCallbackRunsOutsideTheMonitorsLock) {
+  WaitingCallback state;
+  ASSERT_EQ(m_monitor->Install((m_scratch / L"missing.msi").c_str(), &WaitForAnotherMonitor, &state, L""),
+            E_FAIL);
+  m_handler = TakeInstalledHandler();
+  ASSERT_NE(m_handler, nullptr);
+  EXPECT_EQ(Progress(0, 100, 0), IDOK);
+  EXPECT_EQ(state.calls, 2);
+  EXPECT_TRUE(state.otherThreadDone);
+}
+
+// The callback may destroy the very monitor that reports to it.
+struct SelfDestroying {
+  ZephPluginMSIMonitor* monitor = nullptr;
+  int calls = 0;
+};
+
+long DestroyTheMonitor(void* userData, MSIMonitorCallbackStatus, unsigned long, void*) {
+  auto* state = static_cast<SelfDestroying*>(userData);
+  ++state->calls;
+  delete state->monitor;
+  state->monitor = nullptr;
+  return -1;
+}
+
+TEST_F(ZephPluginMSIMonitorTest, TheCallbackMayDestroyItsMonitor) {
+  SelfDestroying state;
+  state.monitor = m_monitor;
+  m_monitor = nullptr;  // the callback owns it now
+  ASSERT_EQ(state.monitor->Install((m_scratch / L"missing.msi").c_str(), &DestroyTheMonitor, &state, L""),
+            E_FAIL);
+  INSTALLUI_HANDLER_RECORD handler = TakeInstalledHandler();
+  ASSERT_NE(handler, nullptr);
+  void* context = state.monitor;
+  MsiHandle reset(NewRecord({0, 100, 0}));
+  // Both reports of the reset were noted before the first call destroyed it.
+  EXPECT_EQ(handler(context, INSTALLMESSAGE_PROGRESS, reset.get()), IDOK);
+  EXPECT_EQ(state.calls, 2);
+  EXPECT_EQ(state.monitor, nullptr);
+  MsiHandle later(NewRecord({2, 10, 0}));
+  EXPECT_EQ(handler(context, INSTALLMESSAGE_PROGRESS, later.get()), 0);
+  EXPECT_EQ(state.calls, 2);
+}
+
 // --- Sessions of a package opened in this process -------------------------
 
 class ZephPluginMSISessionTest : public testing::Test {

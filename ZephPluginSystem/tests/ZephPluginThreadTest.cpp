@@ -384,6 +384,68 @@ TEST(ZephPluginThreadAsyncCall, LaterCallsFormANewBatch) {
   EXPECT_NE(entries[0].dispatched, entries[1].dispatched);
 }
 
+// Bytes in use in every heap of the process.
+size_t HeapBytesInUse() {
+  HANDLE heaps[256];
+  const DWORD count = GetProcessHeaps(256, heaps);
+  size_t total = 0;
+  for (DWORD i = 0; i < count && i < 256; ++i) {
+    if (!HeapLock(heaps[i])) continue;
+    PROCESS_HEAP_ENTRY entry{};
+    while (HeapWalk(heaps[i], &entry)) {
+      if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) total += entry.cbData;
+    }
+    HeapUnlock(heaps[i]);
+  }
+  return total;
+}
+
+TEST(ZephPluginThreadAsyncCall, ADestroyedWindowTakesItsTaskListAlong) {
+  Log log;
+  Call never{&log, "never"};
+  const auto windowsWithTasks = [&](int count) {
+    for (int i = 0; i < count; ++i) {
+      PlainWindow window;
+      ASSERT_NE(window.get(), nullptr);
+      ZephPluginThreadAsyncCall::Call(window.get(), &Record, &never);
+      ZephPluginThreadAsyncCall::Call(window.get(), &Record, &never);
+      ASSERT_NE(ZephPluginProperties::Get(window.get(), L"ThreadAsyncCallTasksList"), nullptr);
+    }
+  };
+  windowsWithTasks(20);  // what the first windows set up once stays
+  const size_t before = HeapBytesInUse();
+  constexpr int kWindows = 300;
+  windowsWithTasks(kWindows);
+  const size_t after = HeapBytesInUse();
+  // A list and its two tasks take far more than this per window.
+  EXPECT_LT(after, before + kWindows * 16) << "grew by " << (after - before) << " bytes";
+  zephtest::PumpFor(800);
+  EXPECT_EQ(log.Size(), 0u);  // tasks of a destroyed window never run
+}
+
+void DestroyWindowTask(void* window) { DestroyWindow(static_cast<HWND>(window)); }
+
+TEST(ZephPluginThreadAsyncCall, ATaskMayDestroyItsWindow) {
+  HWND window = CreateWindowExW(0, L"STATIC", L"async", 0, 0, 0, 10, 10, nullptr, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(window, nullptr);
+  Log log;
+  Call before{&log, "before"};
+  Call after{&log, "after"};
+  ZephPluginThreadAsyncCall::Call(window, &Record, &before);
+  ZephPluginThreadAsyncCall::Call(window, &DestroyWindowTask, window);
+  ZephPluginThreadAsyncCall::Call(window, &Record, &after);
+  ASSERT_TRUE(CountingPumpUntil([&] { return !IsWindow(window); }));
+  zephtest::PumpFor(800);
+  // The batch that was running ends as it began.
+  EXPECT_EQ(log.Names(), (std::vector<std::string>{"before", "after"}));
+  // A new window, perhaps with the same handle, starts with a list of its own.
+  PlainWindow next;
+  Call later{&log, "later"};
+  ZephPluginThreadAsyncCall::Call(next.get(), &Record, &later);
+  ASSERT_TRUE(CountingPumpUntil([&] { return log.Size() == 3; }));
+}
+
 TEST(ZephPluginThreadAsyncCall, NullWindowQueuesNothing) {
   Log log;
   Call call{&log, "never"};

@@ -93,7 +93,9 @@ TEST(ZephPluginUrl, CrackTable) {
       {L"://h/p", E_FAIL, L"", L"", L"", L"", -1, L"", L"", L""},        // empty scheme
       {L"", E_FAIL, L"", L"", L"", L"", -1, L"", L"", L""},
       {L"http://h/%zz", E_UNEXPECTED, L"", L"", L"", L"", -1, L"", L"", L""},
-      {L"http://h/%4g", E_UNEXPECTED, L"", L"", L"", L"", -1, L"", L"", L""},    // one digit only
+      {L"http://h/%4gA", S_OK, L"HTTP", L"", L"", L"h", 80, L"/\x04" L"A", L"", L""},  // one digit, three characters
+      {L"http://h/%g4", E_UNEXPECTED, L"", L"", L"", L"", -1, L"", L"", L""},    // no digit first
+      {L"http://h/%0g", E_UNEXPECTED, L"", L"", L"", L"", -1, L"", L"", L""},    // a NUL
       {L"http://h/a%00b", E_UNEXPECTED, L"", L"", L"", L"", -1, L"", L"", L""},  // an escaped NUL
       {L"http://h/p#%zz", E_UNEXPECTED, L"", L"", L"", L"", -1, L"", L"", L""},
       {L"http://h:65535/", S_OK, L"HTTP", L"", L"", L"h", 65535, L"/", L"", L""},
@@ -177,7 +179,7 @@ TEST(ZephPluginUrl, MakeTable) {
        L"HTTP://h/p?raw=a b&c"},  // query as given
       {L"http", L"", L"", L"h", -1, L"/100%", L"", L"", S_OK, L"HTTP://h/100%25"},
       {L"http", L"", L"", L"h", -1, L"/\u65e5", L"", L"", S_OK, L"HTTP://h/\u65e5"},    // non-ASCII unchanged
-      {L"http", L"", L"", L"h", -1, L"/a\r\nb", L"", L"", S_OK, L"HTTP://h/a%0D%0Ab"},  // no raw line breaks
+      {L"http", L"", L"", L"h", -1, L"/a\r\nb\tc", L"", L"", S_OK, L"HTTP://h/a\r\nb%09c"},  // only tab is escaped
       {L"file", L"", L"", L"", -1, L"C:\\dir\\a b", L"", L"", S_OK, L"FILE:///C%3A/dir/a%20b"},
       {L"", L"", L"", L"h", -1, L"/", L"", L"", E_FAIL, L"untouched"},
       {L"file", L"u", L"", L"", -1, L"C:\\x", L"", L"", E_FAIL, L"untouched"},

@@ -2,6 +2,10 @@
 // driving a content handler from a file and from a stream over a buffer, and
 // the DOM parser with its node walk over XML text and files. Wine reports
 // every parse error as E_FAIL, so failures are checked by sign only.
+// clang-format off
+// Winsock 2 before windows.h, which would otherwise bring the old winsock.h.
+#include <winsock2.h>
+// clang-format on
 #include <gtest/gtest.h>
 #include <msxml2.h>
 #include <windows.h>
@@ -257,6 +261,124 @@ TEST(ZephPluginXMLDOMParser, FailsWithoutTouchingTheRootOnBadSources) {
 
 // A thread already in the multithreaded apartment: the parsers cannot enter
 // a single-threaded one there, and must not end the thread's own COM use.
+// A loopback port that nobody answers: it only counts who connects, which
+// tells whether a parser went to fetch an entity or a DTD there.
+class CountingListener {
+ public:
+  CountingListener() {
+    WSADATA data;
+    m_started = WSAStartup(MAKEWORD(2, 2), &data) == 0;
+    m_socket = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int length = sizeof local;
+    if (m_socket == INVALID_SOCKET || bind(m_socket, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+        listen(m_socket, 4) != 0 || getsockname(m_socket, reinterpret_cast<sockaddr*>(&local), &length) != 0) {
+      return;
+    }
+    m_port = ntohs(local.sin_port);
+  }
+  ~CountingListener() {
+    if (m_socket != INVALID_SOCKET) closesocket(m_socket);
+    if (m_started) WSACleanup();
+  }
+  int port() const { return m_port; }
+  // Connections waiting now (none are accepted before).
+  bool Connected() const {
+    fd_set ready;
+    FD_ZERO(&ready);
+    FD_SET(m_socket, &ready);
+    timeval now{0, 0};
+    return select(0, &ready, nullptr, nullptr, &now) > 0;
+  }
+
+ private:
+  bool m_started = false;
+  SOCKET m_socket = INVALID_SOCKET;
+  int m_port = 0;
+};
+
+// Documents with a document type declaration of each kind; `%URL%` is a
+// loopback address that counts who comes to fetch it.
+const char* const kDocumentsWithADtd[] = {
+    "<!DOCTYPE a [<!ENTITY e \"expanded\">]><a>&e;</a>",
+    "<?xml version=\"1.0\"?>\n<!-- a comment first -->\n<!DOCTYPE a [<!ELEMENT a (#PCDATA)>]><a>t</a>",
+    "<!DOCTYPE a [<!ENTITY e SYSTEM \"%URL%/entity\">]><a>&e;</a>",
+    "<!DOCTYPE a SYSTEM \"%URL%/dtd\"><a>t</a>",
+    "<!DOCTYPE a [<!ENTITY % p SYSTEM \"%URL%/parameter\"> %p;]><a>t</a>",
+    "<!DOCTYPE a [<!ENTITY l \"lol\"><!ENTITY l2 \"&l;&l;&l;&l;&l;&l;&l;&l;\">"
+    "<!ENTITY l3 \"&l2;&l2;&l2;&l2;&l2;&l2;&l2;&l2;\">]><a>&l3;</a>",
+};
+
+std::string WithUrl(std::string text, int port) {
+  const std::string url = "http://127.0.0.1:" + std::to_string(port);
+  for (size_t at; (at = text.find("%URL%")) != std::string::npos;) text.replace(at, 5, url);
+  return text;
+}
+
+TEST(ZephPluginXMLDOMParser, RefusesDocumentsWithADtdAndFetchesNothing) {
+  CountingListener listener;
+  ASSERT_NE(listener.port(), 0);
+  zephtest::TempFolder folder;
+  int n = 0;
+  for (const char* document : kDocumentsWithADtd) {
+    const std::string text = WithUrl(document, listener.port());
+    SCOPED_TRACE(text);
+    const std::wstring path = folder / (L"dtd" + std::to_wstring(n++) + L".xml");
+    ASSERT_TRUE(zephtest::WriteBytes(path, text));
+    const std::wstring wide(text.begin(), text.end());
+    for (const std::wstring& source : {wide, path}) {
+      ZephPluginXMLDOMParser parser;
+      ZephPluginXMLDOMNode* root = reinterpret_cast<ZephPluginXMLDOMNode*>(&parser);
+      EXPECT_EQ(parser.Parse(ZephPluginString(source.c_str()), root), E_FAIL);
+      EXPECT_EQ(root, reinterpret_cast<ZephPluginXMLDOMNode*>(&parser));
+    }
+  }
+  EXPECT_FALSE(listener.Connected());
+  // The same words where they declare nothing are text like any other.
+  ZephPluginXMLDOMParser parser;
+  NodeRef root;
+  ASSERT_EQ(parser.Parse(ZephPluginString(L"<!-- <!DOCTYPE a> --><a><![CDATA[<!DOCTYPE b>]]></a>"), root.put()),
+            S_OK);
+  NodeRef text;
+  ASSERT_EQ(root->GetFirstChild(text.put()), S_OK);
+  ZephPluginString value;
+  ASSERT_EQ(text->GetNodeValue(value), S_OK);
+  EXPECT_EQ(Text(value), L"<!DOCTYPE b>");
+}
+
+TEST(ZephPluginMSXMLSAXParser, RefusesDocumentsWithADtdAndFetchesNothing) {
+  CountingListener listener;
+  ASSERT_NE(listener.port(), 0);
+  zephtest::TempFolder folder;
+  int n = 0;
+  for (const char* document : kDocumentsWithADtd) {
+    std::string text = WithUrl(document, listener.port());
+    SCOPED_TRACE(text);
+    const std::wstring path = folder / (L"dtd" + std::to_wstring(n++) + L".xml");
+    ASSERT_TRUE(zephtest::WriteBytes(path, text));
+    {
+      HandlerRef handler;
+      ZephPluginMSXMLSAXParser parser;
+      EXPECT_TRUE(FAILED(parser.Parse(ZephPluginString(path.c_str()), handler.h)));
+      EXPECT_EQ(handler.h->trace, L"") << "the content went on past the DTD";
+    }
+    {
+      auto* stream =
+          new ZephPluginIStreamOverBuffer(reinterpret_cast<unsigned char*>(text.data()), text.size());
+      HandlerRef handler;
+      {
+        ZephPluginMSXMLSAXParser parser;
+        EXPECT_TRUE(FAILED(parser.Parse(stream, handler.h)));
+      }
+      EXPECT_EQ(handler.h->trace, L"") << "the content went on past the DTD";
+      EXPECT_EQ(stream->Release(), 0u);
+    }
+  }
+  EXPECT_FALSE(listener.Connected());
+}
+
 TEST(ZephPluginXMLParsers, LeaveTheCallersApartmentAsTheyFoundIt) {
   ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
   {

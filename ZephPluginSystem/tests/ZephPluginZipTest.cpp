@@ -25,8 +25,117 @@ struct HandlerLog {
   int created = 0;
   int alive = 0;
   std::wstring loaded;
+  // When not 0, every stream says it holds this many bytes.
+  unsigned long long declaredSize = 0;
+  int reads = 0;
 };
 HandlerLog g_log;
+
+// A stream that declares a size of its own choosing and counts the reads it
+// is asked for; reading goes to the real stream.
+class DeclaringStream final : public IStream {
+ public:
+  explicit DeclaringStream(IStream* real) : m_real(real) {}
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (iid != IID_IUnknown && iid != IID_ISequentialStream && iid != IID_IStream) return E_NOINTERFACE;
+    *out = static_cast<IStream*>(this);
+    AddRef();
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG n = --m_refs;
+    if (n == 0) delete this;
+    return n;
+  }
+  HRESULT STDMETHODCALLTYPE Read(void* into, ULONG count, ULONG* read) override {
+    ++g_log.reads;
+    return m_real->Read(into, count, read);
+  }
+  HRESULT STDMETHODCALLTYPE Write(const void*, ULONG, ULONG*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Seek(LARGE_INTEGER, DWORD, ULARGE_INTEGER*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetSize(ULARGE_INTEGER) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE CopyTo(IStream*, ULARGE_INTEGER, ULARGE_INTEGER*, ULARGE_INTEGER*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE Commit(DWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Revert() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Stat(STATSTG* out, DWORD flags) override {
+    const HRESULT hr = m_real->Stat(out, flags);
+    if (SUCCEEDED(hr)) out->cbSize.QuadPart = g_log.declaredSize;
+    return hr;
+  }
+  HRESULT STDMETHODCALLTYPE Clone(IStream**) override { return E_NOTIMPL; }
+
+ private:
+  ~DeclaringStream() { m_real->Release(); }
+  ULONG m_refs = 1;
+  IStream* m_real;
+};
+
+// A storage whose streams are DeclaringStreams; the rest goes to the real one.
+class DeclaringStorage final : public IStorage {
+ public:
+  explicit DeclaringStorage(IStorage* real) : m_real(real) { m_real->AddRef(); }
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (iid != IID_IUnknown && iid != IID_IStorage) return E_NOINTERFACE;
+    *out = static_cast<IStorage*>(this);
+    AddRef();
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG n = --m_refs;
+    if (n == 0) delete this;
+    return n;
+  }
+  HRESULT STDMETHODCALLTYPE CreateStream(const OLECHAR*, DWORD, DWORD, DWORD, IStream**) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE OpenStream(const OLECHAR* name, void* reserved, DWORD mode, DWORD reserved2,
+                                       IStream** out) override {
+    if (!out) return E_POINTER;
+    IStream* real = nullptr;
+    const HRESULT hr = m_real->OpenStream(name, reserved, mode, reserved2, &real);
+    *out = SUCCEEDED(hr) ? new DeclaringStream(real) : nullptr;
+    return hr;
+  }
+  HRESULT STDMETHODCALLTYPE CreateStorage(const OLECHAR*, DWORD, DWORD, DWORD, IStorage**) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE OpenStorage(const OLECHAR*, IStorage*, DWORD, SNB, DWORD, IStorage**) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE CopyTo(DWORD, const IID*, SNB, IStorage*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE MoveElementTo(const OLECHAR*, IStorage*, const OLECHAR*, DWORD) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE Commit(DWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Revert() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE EnumElements(DWORD a, void* b, DWORD c, IEnumSTATSTG** out) override {
+    return m_real->EnumElements(a, b, c, out);
+  }
+  HRESULT STDMETHODCALLTYPE DestroyElement(const OLECHAR*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE RenameElement(const OLECHAR*, const OLECHAR*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetElementTimes(const OLECHAR*, const FILETIME*, const FILETIME*,
+                                            const FILETIME*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE SetClass(REFCLSID) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetStateBits(DWORD, DWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Stat(STATSTG* out, DWORD flags) override { return m_real->Stat(out, flags); }
+
+ private:
+  ~DeclaringStorage() { m_real->Release(); }
+  ULONG m_refs = 1;
+  IStorage* m_real;
+};
 
 // Stands in for the shell's handler: loads a structured-storage file and, as
 // the shell's object does, hands out its storage on request.
@@ -41,6 +150,9 @@ class StandInHandler final : public IPersistFile {
     *out = nullptr;
     if (iid == IID_IUnknown || iid == IID_IPersist || iid == IID_IPersistFile) {
       *out = static_cast<IPersistFile*>(this);
+    } else if (iid == IID_IStorage && m_storage && g_log.declaredSize) {
+      *out = new DeclaringStorage(m_storage);
+      return S_OK;
     } else if (iid == IID_IStorage && m_storage) {
       *out = m_storage;
     } else {
@@ -267,6 +379,47 @@ TEST_F(ZephPluginMSZipFileTest, ReadsTopLevelEntriesWholeWithATerminatingZero) {
   // The handler object was let go once its storage was taken; nothing leaks.
   EXPECT_EQ(g_log.created, 1);
   EXPECT_EQ(g_log.alive, 0);
+}
+
+TEST_F(ZephPluginMSZipFileTest, EntryLargerThanTheArchiveCanHoldIsRefusedBeforeReading) {
+  RegisterStandIn();
+  const std::wstring path = m_folder / L"archive.zip";
+  ASSERT_TRUE(MakeStorageFile(path, {{L"hello.txt", "Hello"}}));
+  WIN32_FILE_ATTRIBUTE_DATA file{};
+  ASSERT_TRUE(GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &file));
+  const unsigned long long archive = file.nFileSizeLow;
+  const struct {
+    const char* what;
+    unsigned long long declared;
+    HRESULT expected;
+    bool read;
+  } cases[] = {
+      {"what the entry holds", 5, S_OK, true},
+      {"as much as the archive could inflate to", archive * 1032, E_FAIL, true},
+      {"one byte more than that", archive * 1032 + 1, E_FAIL, false},
+      {"64 MB", 64ull << 20, E_FAIL, false},
+      {"just under 4 GB", 0xFFFFFFF0ull, E_FAIL, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_log.declaredSize = c.declared;
+    g_log.reads = 0;
+    ZephPluginMSZipFile zip;
+    ASSERT_EQ(zip.Open(ZephPluginString(path.c_str())), S_OK);
+    unsigned char* data = nullptr;
+    unsigned long size = 99;
+    EXPECT_EQ(zip.GetEntry(ZephPluginString(L"hello.txt"), data, size), c.expected);
+    EXPECT_EQ(g_log.reads > 0, c.read);
+    if (c.expected == S_OK) {
+      ASSERT_NE(data, nullptr);
+      EXPECT_EQ(std::string(reinterpret_cast<char*>(data), size), "Hello");
+      delete[] data;
+    } else {
+      EXPECT_EQ(data, nullptr);
+      EXPECT_EQ(size, 99u);
+    }
+  }
+  g_log.declaredSize = 0;
 }
 
 TEST_F(ZephPluginMSZipFileTest, NotOpenFindsNothing) {
