@@ -163,6 +163,57 @@ TEST_F(OrrinEngModelProvider, ProvidersNeedASession) {
   EXPECT_EQ(privateProvider, nullptr);
 }
 
+// The session's singleton of root occurrences as the object modeler puts it in
+// service: found in service, and moved through every state without a second
+// instance being made (which would stop the process) or its lists being lost.
+TEST_F(OrrinEngModelProvider, RootOccurrenceSingletonChangesStateWithoutASecondInstance) {
+  OpenExample();
+  AddToScene();  // registers the model's root occurrence in the session's singleton
+  const std::vector<std::string> expected = {ExampleProductStore::kRootId};
+  ASSERT_EQ(ProvidedRootOccurrences(nullptr), expected);
+
+  IID iid{};
+  ASSERT_EQ(QORDictionary::FindInterfaceByName("OrrinIRootOccurrenceProviderSession", iid), S_OK);
+  QORSession* session = QORSession::GetPtrSession();
+  ASSERT_NE(session, nullptr);
+  QORBaseUnknown_var singleton;
+  ASSERT_EQ(session->QueryInterface(iid, reinterpret_cast<void**>(singleton.put())), S_OK);
+  ASSERT_TRUE(singleton);
+  EXPECT_EQ(singleton->GetComponentState(), QORComponentStateInService);
+
+  const int states[] = {QORComponentStateClosing, QORComponentStateCreated, QORComponentStateInService,
+                        QORComponentStateBound, QORComponentStateInService};
+  for (const int state : states) {
+    SCOPED_TRACE(state);
+    EXPECT_EQ(singleton->ChangeComponentState(state), S_OK);
+    EXPECT_EQ(singleton->GetComponentState(), state);  // the base carried the change out
+    QORBaseUnknown_var again;
+    ASSERT_EQ(session->QueryInterface(iid, reinterpret_cast<void**>(again.put())), S_OK);
+    EXPECT_EQ(again.get(), singleton.get());
+    EXPECT_EQ(ProvidedRootOccurrences(nullptr), expected);
+  }
+  EXPECT_EQ(singleton->ChangeComponentState(7), E_INVALIDARG);
+  EXPECT_EQ(singleton->GetComponentState(), QORComponentStateInService);
+}
+
+// Before anyone asks for it, the session has no singleton; the first request
+// makes it and it is in service when handed out.
+TEST_F(OrrinEngModelProvider, RootOccurrenceSingletonIsInServiceWhenFirstMade) {
+  OpenExample();
+  IID iid{};
+  ASSERT_EQ(QORDictionary::FindInterfaceByName("OrrinIRootOccurrenceProviderSession", iid), S_OK);
+  QORSession* session = QORSession::GetPtrSession();
+  ASSERT_NE(session, nullptr);
+  QORBaseUnknown_var singleton;
+  ASSERT_EQ(session->QueryInterface(iid, reinterpret_cast<void**>(singleton.put())), S_OK);
+  ASSERT_TRUE(singleton);
+  EXPECT_EQ(singleton->GetComponentState(), QORComponentStateInService);
+  // The providers find this instance: its lists, still empty, are theirs.
+  EXPECT_TRUE(ProvidedRootOccurrences(nullptr).empty());
+  AddToScene();
+  EXPECT_EQ(ProvidedRootOccurrences(nullptr), std::vector<std::string>{ExampleProductStore::kRootId});
+}
+
 // Another object of the session's late type would get a second singleton of
 // root occurrences: the invariant stops the process.
 class FakeSession : public QORBaseUnknown {

@@ -24,11 +24,19 @@ class OrrinERootOccurrenceProviderSession : public OrrinIRootOccurrenceProviderS
   HRESULT SetLists(const QORListValQORBaseUnknown_var& rootReferences,
                    const QORListValQORBaseUnknown_var& rootOccurrences);
 
+  // Going in service without a recorded instance first makes the session's
+  // instance, so that the providers find one; then the base's change, whose
+  // code is returned.
+  HRESULT ChangeComponentState(int newState) override;
+
  protected:
   ~OrrinERootOccurrenceProviderSession() override;
   void* QueryOwnInterface(const IID& iid) override;
 
  private:
+  // Asks the current session for its instance, which records itself.
+  static void CreateSessionInstance();
+
   static OrrinERootOccurrenceProviderSession* _singleton;
   QORListValQORBaseUnknown_var _rootReferences;
   QORListValQORBaseUnknown_var _rootOccurrences;

@@ -42,8 +42,7 @@ void* OrrinERootOccurrenceProviderSession::QueryOwnInterface(const IID& iid) {
   return OrrinIRootOccurrenceProviderSession::QueryOwnInterface(iid);
 }
 
-OrrinERootOccurrenceProviderSession* OrrinERootOccurrenceProviderSession::GetInstance() {
-  if (_singleton) return _singleton;
+void OrrinERootOccurrenceProviderSession::CreateSessionInstance() {
   OrrinISessionServerManager_var manager;
   if (SUCCEEDED(OrrinSessionHelper::GetOrrinISessionServerManager(*manager.put())) && manager) {
     // The manager answers for its session: the object modeler makes the
@@ -51,7 +50,17 @@ OrrinERootOccurrenceProviderSession* OrrinERootOccurrenceProviderSession::GetIns
     OrrinIRootOccurrenceProviderSession_var created;
     manager->QueryInterface(IID_OrrinIRootOccurrenceProviderSession, created.put_void());
   }
+}
+
+OrrinERootOccurrenceProviderSession* OrrinERootOccurrenceProviderSession::GetInstance() {
+  if (_singleton) return _singleton;
+  CreateSessionInstance();
   return _singleton;
+}
+
+HRESULT OrrinERootOccurrenceProviderSession::ChangeComponentState(int newState) {
+  if (newState == QORComponentStateInService && _singleton == nullptr) CreateSessionInstance();
+  return OrrinIRootOccurrenceProviderSession::ChangeComponentState(newState);
 }
 
 HRESULT OrrinERootOccurrenceProviderSession::GetLists(QORListValQORBaseUnknown_var& rootReferences,

@@ -13,6 +13,15 @@
 
 QOR_SYSTEM_API extern const IID IID_QORBaseUnknown;
 
+// The states the platform moves a component through. The values are fixed:
+// components compare against them as plain integers.
+enum QORComponentState : int {
+  QORComponentStateCreated = 0,    // constructed, not yet handed to anyone
+  QORComponentStateBound = 1,      // an extension tied to the object it extends
+  QORComponentStateInService = 2,  // handed to its callers
+  QORComponentStateClosing = 3,    // its object is being torn down
+};
+
 class QORExtensionSet;
 
 class QOR_SYSTEM_API QORBaseUnknown {
@@ -33,6 +42,14 @@ class QOR_SYSTEM_API QORBaseUnknown {
   // For an extension: the object it extends (no reference added), else this.
   QORBaseUnknown* GetImpl() { return owner_ ? owner_ : this; }
 
+  // Moves this component to newState. The platform calls it when it puts a
+  // session or a newly made extension in service; a component that must
+  // prepare for a state overrides it and lets the base carry out the change.
+  // S_OK; E_INVALIDARG for a value outside QORComponentState (state kept).
+  virtual HRESULT ChangeComponentState(int newState);
+  // The state last carried out (QORComponentStateCreated at first).
+  int GetComponentState() const { return state_; }
+
  protected:
   virtual ~QORBaseUnknown();
   // The interfaces this class implements itself, without adding a reference;
@@ -42,6 +59,7 @@ class QOR_SYSTEM_API QORBaseUnknown {
  private:
   friend class QORExtensionSet;
   ULONG refs_ = 1;
+  int state_ = QORComponentStateCreated;
   QORBaseUnknown* owner_ = nullptr;  // set on extensions only
   std::unique_ptr<QORExtensionSet> extensions_;
   std::unique_ptr<char[]> lateType_;

@@ -38,6 +38,10 @@ class QORExtensionSet {
       Destroy(created);
       throw;
     }
+    // Bound, then in service before its first caller gets it. The extension
+    // is kept whatever the change answers: it is already the object's.
+    Tell(created, QORComponentStateBound);
+    Tell(created, QORComponentStateInService);
     return created;
   }
 
@@ -49,6 +53,7 @@ class QORExtensionSet {
     while (!items_.empty()) {
       QORBaseUnknown* last = items_.back().second;
       items_.pop_back();
+      Tell(last, QORComponentStateClosing);
       Destroy(last);
     }
   }
@@ -61,6 +66,14 @@ class QORExtensionSet {
     return nullptr;
   }
   static void Destroy(QORBaseUnknown* ext) { delete ext; }
+  // Teardown cannot stop for an extension's state change, nor a creation be
+  // undone once the extension is the object's: what it answers is not used.
+  static void Tell(QORBaseUnknown* ext, int state) noexcept {
+    try {
+      ext->ChangeComponentState(state);
+    } catch (...) {
+    }
+  }
 
   std::vector<std::pair<std::string, QORBaseUnknown*>> items_;
   bool closing_ = false;
@@ -112,6 +125,12 @@ ULONG QORBaseUnknown::Release() {
   if (extensions_) extensions_->DestroyAll();
   delete this;
   return 0;
+}
+
+HRESULT QORBaseUnknown::ChangeComponentState(int newState) {
+  if (newState < QORComponentStateCreated || newState > QORComponentStateClosing) return E_INVALIDARG;
+  state_ = newState;
+  return S_OK;
 }
 
 const char* QORBaseUnknown::GetLateType() const { return lateType_ ? lateType_.get() : ""; }

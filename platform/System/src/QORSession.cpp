@@ -22,6 +22,7 @@ HRESULT QORSession::CreateSession(const char* name, QORSession*& session) {
     return E_OUTOFMEMORY;
   }
   session = current;
+  current->ChangeComponentState(QORComponentStateInService);
   return S_OK;
 }
 

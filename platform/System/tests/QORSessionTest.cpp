@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "QORDictionary.h"
 #include "QORSession.h"
 
@@ -9,8 +11,21 @@ constexpr IID IID_TestSessionItf = {0x7a11c0de, 0x0003, 0x4000, {0x80, 0, 0, 0, 
 
 int destroyed = 0;
 bool sessionSeenInTeardown = true;
+// Each state an extension was asked to move to, with the state it was in then.
+struct StateChange {
+  int from;
+  int to;
+  bool operator==(const StateChange&) const = default;
+};
+std::vector<StateChange> stateChanges;
 
 class SessionState : public QORBaseUnknown {
+ public:
+  HRESULT ChangeComponentState(int newState) override {
+    stateChanges.push_back({GetComponentState(), newState});
+    return QORBaseUnknown::ChangeComponentState(newState);
+  }
+
  protected:
   ~SessionState() override {
     ++destroyed;
@@ -25,6 +40,7 @@ class Sessions : public ::testing::Test {
  protected:
   void SetUp() override {
     destroyed = 0;
+    stateChanges.clear();
     ASSERT_EQ(QORRegisterExtension<SessionState>("TestSessionState", QORExtensionKind::Data, "QORSession",
                                                  IID_TestSessionItf, "TestSessionFw"),
               S_OK);
@@ -93,4 +109,52 @@ TEST_F(Sessions, AReferenceHeldElsewhereKeepsADeletedSessionAlive) {
   EXPECT_EQ(destroyed, 0);
   static_cast<QORBaseUnknown*>(p)->Release();
   EXPECT_EQ(destroyed, 1);
+}
+
+TEST_F(Sessions, SessionAndItsNewExtensionsAreInService) {
+  QORSession* session = nullptr;
+  ASSERT_EQ(QORSession::CreateSession("First", session), S_OK);
+  EXPECT_EQ(session->GetComponentState(), QORComponentStateInService);
+
+  void* p = nullptr;
+  ASSERT_EQ(session->QueryInterface(IID_TestSessionItf, &p), S_OK);
+  auto* extension = static_cast<QORBaseUnknown*>(p);
+  const std::vector<StateChange> expected = {{QORComponentStateCreated, QORComponentStateBound},
+                                             {QORComponentStateBound, QORComponentStateInService}};
+  EXPECT_EQ(stateChanges, expected);
+  EXPECT_EQ(extension->GetComponentState(), QORComponentStateInService);
+
+  // Found again, the extension is not moved again.
+  void* again = nullptr;
+  ASSERT_EQ(session->QueryInterface(IID_TestSessionItf, &again), S_OK);
+  EXPECT_EQ(stateChanges, expected);
+  static_cast<QORBaseUnknown*>(again)->Release();
+  extension->Release();
+
+  // Told that its session is going before it is destroyed.
+  ASSERT_EQ(QORSession::DeleteSession("First"), S_OK);
+  ASSERT_EQ(destroyed, 1);
+  ASSERT_EQ(stateChanges.size(), 3u);
+  EXPECT_EQ(stateChanges[2], (StateChange{QORComponentStateInService, QORComponentStateClosing}));
+}
+
+TEST_F(Sessions, ChangeComponentStateRefusesAnUnknownState) {
+  QORSession* session = nullptr;
+  ASSERT_EQ(QORSession::CreateSession("First", session), S_OK);
+  const struct {
+    int state;
+    HRESULT hr;
+    int after;
+  } cases[] = {
+      {QORComponentStateClosing, S_OK, QORComponentStateClosing},
+      {-1, E_INVALIDARG, QORComponentStateClosing},
+      {QORComponentStateBound, S_OK, QORComponentStateBound},
+      {4, E_INVALIDARG, QORComponentStateBound},
+      {QORComponentStateCreated, S_OK, QORComponentStateCreated},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.state);
+    EXPECT_EQ(session->ChangeComponentState(c.state), c.hr);
+    EXPECT_EQ(session->GetComponentState(), c.after);
+  }
 }
