@@ -102,18 +102,16 @@ TEST_F(OptionFrameTest, PreviewDrawsThePolygonOfTheSagOverTheFinestOne) {
   QORAccuracyFrame frame(Page(), "PerfoAccuracy", 0xC0001, 0);
   QOR2DViewer* viewer = frame.GetViewer();
   ASSERT_NE(viewer, nullptr);
-  float xmin, xmax, ymin, ymax;
-  viewer->GetFrame(xmin, xmax, ymin, ymax);
-  EXPECT_EQ((std::array<float, 4>{xmin, xmax, ymin, ymax}), (std::array<float, 4>{-12, 12, -12, 12}));
+  EXPECT_EQ(viewer->GetViewBox(), (std::array<float, 4>{-12, 12, -12, 12}));
   EXPECT_FALSE(viewer->IsGraduatedBackground());
   float r, g, b;
   ASSERT_TRUE(viewer->GetColorMap()->GetColor(254, r, g, b));
   EXPECT_FLOAT_EQ(r, 240 / 255.0f);
 
   // The reference: the finest sag, drawn once, told apart by its attribute.
-  const auto& reference = frame.GetReferenceRep()->GetPrimitives();
+  const auto& reference = frame.GetReferenceRep()->Primitives();
   ASSERT_EQ(reference.size(), 1u);
-  EXPECT_EQ(reference[0].line->GetCount(), static_cast<int>(std::acos(-1.0) / std::acos(0.999) + 0.5));
+  EXPECT_EQ(reference[0].GetCount(), static_cast<int>(std::acos(-1.0) / std::acos(0.999) + 0.5));
   EXPECT_EQ(reference[0].attribute[0], 0xFF040400u);
 
   // Built with the initial proportional value itself.

@@ -171,10 +171,10 @@ TEST_F(OptionFrameTest, PreviewShowsTheStatesAndRefreshReadsTheSettings) {
   ASSERT_EQ(preview->GetReps().size(), 4u);
   EXPECT_TRUE(preview->GetReps()[0]->IsSelected());
   EXPECT_TRUE(preview->GetReps()[1]->IsLowIntensity());
-  EXPECT_EQ(preview->GetReps()[0]->GetPrimitives().size(), 4u);
+  EXPECT_EQ(preview->GetReps()[0]->Primitives().size(), 4u);
   // Box C is box A moved down by 80.
-  EXPECT_FLOAT_EQ(frame.GetBoxC()->GetPrimitives()[0].line->GetPoints()[1], 50);
-  EXPECT_EQ(frame.GetHandles()->GetPrimitives().size(), 2u);
+  EXPECT_FLOAT_EQ(frame.GetBoxC()->Primitives()[0].GetPoints()[1], 50);
+  EXPECT_EQ(frame.GetHandles()->Primitives().size(), 2u);
   EXPECT_EQ(frame.GetHandles()->GetInheritanceMode(), 0x1004);
   ASSERT_EQ(preview->GetFurtiveReps().size(), 1u);
   EXPECT_EQ(frame.GetPreselectionOutline()->GetInheritanceMode(), 0x1044);

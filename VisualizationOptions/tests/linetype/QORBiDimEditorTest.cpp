@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "QORViz2DViewer.h"
+#include "QOR2DViewer.h"
 #include "linetype/QORBiDimEditor.h"
 
 namespace {
@@ -34,7 +34,7 @@ class BiDimEditorTest : public ::testing::Test {
   }
   std::unique_ptr<QORDlgFrame> root_;
   QORBiDimEditor* editor_ = nullptr;
-  QORViz2DViewer* viewer_ = nullptr;
+  QOR2DViewer* viewer_ = nullptr;
 };
 
 TEST_F(BiDimEditorTest, ClicksOutsideTheAreaOrOnTheLastPointAddNothing) {

@@ -7,14 +7,14 @@
 #include <fstream>
 #include <sstream>
 
+#include "QOR2DViewer.h"
 #include "QOREnvironment.h"
 #include "QORError.h"
+#include "QORFont.h"
 #include "QORFontText.h"
 #include "QORLineTypeFileServices.h"
-#include "QORFont.h"
 #include "QORLinetypeTable.h"
 #include "QORTestSupport.h"
-#include "QORViz2DViewer.h"
 #include "QORVizDisplayContext.h"
 #include "linetype/QORBiDimEditor.h"
 #include "linetype/QORLineFontWriter.h"
@@ -93,7 +93,7 @@ class LineFontFileTest : public ::testing::Test {
     bool passed = false;
     panel.SetListener(
         [&](QORBiDimEditorPanel*, QORDlgDialog::Action a) { passed = a == QORDlgDialog::Action::Ok; });
-    QORViz2DViewer* viewer = panel.GetEditor()->GetViewer();
+    QOR2DViewer* viewer = panel.GetEditor()->GetViewer();
     viewer->MoveMouse(10, 0);
     viewer->Click();
     viewer->MoveMouse(20, 0);
@@ -190,7 +190,7 @@ TEST_F(LineFontFileTest, EmptyDrawingWritesHeaderOnlyAndResetWritesNothing) {
   Write(user(), font_);
   {
     QORBiDimEditorPanel panel(nullptr, "BiDimEditor", 512, 9);
-    QORViz2DViewer* viewer = panel.GetEditor()->GetViewer();
+    QOR2DViewer* viewer = panel.GetEditor()->GetViewer();
     viewer->MoveMouse(1, 1);
     viewer->Click();
     viewer->MoveMouse(2, 2);
@@ -204,7 +204,7 @@ TEST_F(LineFontFileTest, EmptyDrawingWritesHeaderOnlyAndResetWritesNothing) {
     QORBiDimEditorPanel panel(nullptr, "BiDimEditor", 512, 10);
     bool passed = false;
     panel.SetListener([&](QORBiDimEditorPanel*, QORDlgDialog::Action) { passed = true; });
-    QORViz2DViewer* viewer = panel.GetEditor()->GetViewer();
+    QOR2DViewer* viewer = panel.GetEditor()->GetViewer();
     viewer->MoveMouse(1, 1);
     viewer->Click();
     viewer->MoveMouse(2, 2);

@@ -46,7 +46,7 @@ TEST_F(LinetypeEditorTest, RowsShowEveryGlyphStretchedToTheRow) {
   const Row cases[] = {{3, 3, 1.0f}, {4, 1, 0.4f}, {5, 1, 1.0f}};  // 5: not in the font
   for (const Row& c : cases) {
     SCOPED_TRACE(c.glyph);
-    const QORGraphicPrimitive& sample = rows[3 * (c.glyph - 1) + 1];
+    const QOR2DLineGP& sample = rows[3 * (c.glyph - 1) + 1];
     EXPECT_EQ(sample.font, "LINE.font");
     EXPECT_EQ(sample.text, std::string(c.copies, static_cast<char>(c.glyph)));
     EXPECT_FLOAT_EQ(sample.stretch, c.stretch);
@@ -54,7 +54,7 @@ TEST_F(LinetypeEditorTest, RowsShowEveryGlyphStretchedToTheRow) {
     EXPECT_EQ(rows[3 * (c.glyph - 1) + 2].points,
               (std::vector<QORPoint2D>{{125, sample.points[0].y}, {245, sample.points[0].y}}));
   }
-  EXPECT_EQ(chooser.GetRows().GetBounds(), (std::array<float, 4>{105, 245, -2040, 5}));
+  EXPECT_EQ(chooser.GetRows().GetBoundingBox(), (std::array<float, 4>{105, 245, -2040, 5}));
   EXPECT_EQ(chooser.GetViewer()->GetViewBox(), (std::array<float, 4>{104, 246, -144, 5}));
 }
 
@@ -64,7 +64,7 @@ TEST_F(LinetypeEditorTest, PickSelectsTheRowsGlyph) {
   chooser.GetManipulator().Activate(7);
   EXPECT_EQ(chooser.GetSelectedGlyph(), 3);
   ASSERT_EQ(chooser.GetSelection().Primitives().size(), 1u);
-  const QORGraphicPrimitive& box = chooser.GetSelection().Primitives()[0];
+  const QOR2DLineGP& box = chooser.GetSelection().Primitives()[0];
   EXPECT_EQ(box.colorIndex, 251);
   EXPECT_EQ(box.points, (std::vector<QORPoint2D>{{100, -20}, {250, -20}, {250, -12}, {100, -12}}));
   chooser.GetManipulator().Activate(0);
@@ -127,7 +127,7 @@ TEST_F(LinetypeEditorTest, DoubleClickEditsTheGlyphAndTheRowsShowTheNewFigure) {
   QORBiDimEditorPanel* panel = chooser.GetBiDimPanel();
   ASSERT_NE(panel, nullptr);
   EXPECT_EQ(panel->GetGlyphIndex(), 4);
-  QORViz2DViewer* viewer = panel->GetEditor()->GetViewer();
+  QOR2DViewer* viewer = panel->GetEditor()->GetViewer();
   viewer->MoveMouse(0, 0);
   viewer->Click();
   viewer->MoveMouse(60, 0);

@@ -40,12 +40,12 @@ TEST_F(LinetypeToolsFrameTest, RowsAreNumberedSamplesOfEachLineType) {
   EXPECT_EQ(rows[124].text, "63 -");
   EXPECT_EQ(rows[125].points[0], (QORPoint2D{120, -496}));
   EXPECT_EQ(rows[125].lineType, 63);
-  const QORGraphicPrimitive& eight = rows[15];
+  const QOR2DLineGP& eight = rows[15];
   ASSERT_EQ(eight.points.size(), 34u);
   EXPECT_EQ(eight.points[3], (QORPoint2D{128, -58}));
   EXPECT_EQ(eight.points[30], (QORPoint2D{239, -54}));
   EXPECT_EQ(eight.points[33], (QORPoint2D{245, -56}));
-  EXPECT_EQ(frame->GetRows().GetBounds(), (std::array<float, 4>{105, 245, -512, 5}));
+  EXPECT_EQ(frame->GetRows().GetBoundingBox(), (std::array<float, 4>{105, 245, -512, 5}));
   EXPECT_EQ(frame->GetViewer()->GetViewBox(), (std::array<float, 4>{104, 246, -144, 5}));
   EXPECT_EQ(frame->GetViewer()->GetName(), "LineViewer");
   ASSERT_NE(frame->GetLock(), nullptr);
@@ -61,7 +61,7 @@ TEST_F(LinetypeToolsFrameTest, LockStateColoursRows9To63) {
     for (int t = firstRow; t <= lastRow; ++t)
       for (int k = 0; k < 2; ++k) {
         SCOPED_TRACE(testing::Message() << "row " << t << " primitive " << k);
-        const QORGraphicPrimitive& p = rows[static_cast<size_t>(2 * (t - 1) + k)];
+        const QOR2DLineGP& p = rows[static_cast<size_t>(2 * (t - 1) + k)];
         EXPECT_EQ(p.colorIndex, colour);
         EXPECT_EQ((p.attribute[0] & 1u) != 0, lowBit);
       }

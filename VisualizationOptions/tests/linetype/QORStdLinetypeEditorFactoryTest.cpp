@@ -226,13 +226,13 @@ TEST_F(StdLinetypeEditorTest, MalformedStandardEntryLoadsNothing) {
     value.attach(new QORStandardValue());
     ASSERT_EQ(value->SetValue("ISO/2", "65535 1 1 0 0"), S_OK);
     ASSERT_EQ(value->SetValue("ISO/9", text), S_OK);
-    QORViz2DViewer viewer(nullptr, "LineViewer", 350, 350);
+    QOR2DViewer viewer(nullptr, "LineViewer", 0, 350, 350);
     QORVizDisplayContext context;
     viewer.SetDisplayContext(&context);
     EXPECT_EQ(QORSetLineTypeStandard(value.get(), "ISO", &viewer), E_INVALIDARG);
     EXPECT_TRUE(context.GetLineTypeVisibility(2));  // nothing was loaded
   }
-  QORViz2DViewer viewer(nullptr, "LineViewer", 350, 350);
+  QOR2DViewer viewer(nullptr, "LineViewer", 0, 350, 350);
   EXPECT_EQ(QORSetLineTypeStandard(standard_.get(), "", &viewer), E_INVALIDARG);
   EXPECT_EQ(QORSetLineTypeStandard(nullptr, "ISO", &viewer), E_INVALIDARG);
   EXPECT_EQ(viewer.GetDisplayContext(), nullptr);

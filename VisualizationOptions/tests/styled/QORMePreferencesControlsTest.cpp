@@ -70,16 +70,16 @@ class AccuracyViewerTest : public StyledTest {
           "QORMePreferencesAccuracyViewer3D.QORSYPStyle"})
       WriteSheet(sheet, viewer);
   }
-  static QORVidHiddenViewer* Viewer(const ControlRef& c) {
+  static QOR2DViewer* Viewer(const ControlRef& c) {
     auto* ctl = c->TryRetrieveSypNamedObject<QORVidCtl2DViewer>("_ctl2dViewer");
     return ctl ? ctl->GetHiddenViewer() : nullptr;
   }
   // Sides of the reference (first) and current (second) polygons; -1 when
   // the representation holds none.
   static int Sides(const ControlRef& c, int rep) {
-    QORVidHiddenViewer* v = Viewer(c);
+    QOR2DViewer* v = Viewer(c);
     if (!v || static_cast<int>(v->GetReps().size()) <= rep) return -2;
-    QOR2DCustomRep* r = v->GetReps()[static_cast<size_t>(rep)];
+    const QOR2DRep* r = v->GetReps()[static_cast<size_t>(rep)];
     return r->GetGPCount() == 0 ? -1 : r->GetGP(0)->GetPointCount();
   }
 };
@@ -119,7 +119,7 @@ TEST_F(AccuracyViewerTest, EachVariantIsBuiltFromItsOwnSheet) {
 TEST_F(AccuracyViewerTest, PrepareTheViewerOnce) {
   QORSetSysColorForTest(COLOR_BTNFACE, 0x00336699u);  // red 0x99, green 0x66, blue 0x33
   ControlRef c(QORSYP::CreateControl("QORMePreferencesAccuracyViewer"));
-  QORVidHiddenViewer* v = Viewer(c);
+  QOR2DViewer* v = Viewer(c);
   ASSERT_NE(v, nullptr);
   EXPECT_FALSE(v->IsGraduatedBackground());
   const auto background = v->GetBackgroundColor();
@@ -127,9 +127,9 @@ TEST_F(AccuracyViewerTest, PrepareTheViewerOnce) {
   EXPECT_FLOAT_EQ(background[1], 0x66 / 255.0f);
   EXPECT_FLOAT_EQ(background[2], 0x33 / 255.0f);
   float r = 0, g = 0, b = 0;
-  ASSERT_TRUE(v->GetColormap()->GetColor(254, r, g, b));
+  ASSERT_TRUE(v->GetColorMap()->GetColor(254, r, g, b));
   EXPECT_FLOAT_EQ(r, background[0]);
-  const QORVidCtl::Grid& grid = v->GetGridConstraints();
+  const QORDlgObject::Grid& grid = v->GetGridConstraints();
   EXPECT_EQ(grid.row, 0);
   EXPECT_EQ(grid.column, 3);
   EXPECT_EQ(grid.width, 1);
@@ -137,7 +137,7 @@ TEST_F(AccuracyViewerTest, PrepareTheViewerOnce) {
   EXPECT_EQ(grid.attachment, 30);
   EXPECT_EQ(v->GetReframeCount(), 1);
   // The reference is framed: the circle of radius 10.
-  EXPECT_NEAR(v->GetFramedBox()[1], 10.0f, 0.02f);
+  EXPECT_NEAR(v->GetViewBox()[1], 10.0f, 0.02f);
   ASSERT_EQ(v->GetReps().size(), 2u);
   // Reference and current polygons are told apart by their colour.
   EXPECT_EQ(v->GetReps()[0]->GetAttributes(0).GetColorIndex(), 255);

@@ -6,10 +6,10 @@
 
 #include <cstdint>
 
+#include "QOR2DViewer.h"
 #include "QORIStandardUIObject.h"
 #include "QORIStandardValue.h"
 #include "QORLineTypeExport.h"
-#include "QORViz2DViewer.h"
 
 // Line types a standard holds.
 constexpr uint16_t QORStandardLineTypeCount = 63;
@@ -20,7 +20,7 @@ constexpr uint16_t QORStandardLineTypeCount = 63;
 // for a null argument, an empty name or a line type whose text cannot be
 // read (the context then is not changed).
 QOR_LINETYPE_API HRESULT QORSetLineTypeStandard(QORIStandardValue* value, const char* name,
-                                                QORViz2DViewer* viewer);
+                                                QOR2DViewer* viewer);
 
 // Writes every line type of the viewer's display context into the standard
 // that object gives, under name. E_INVALIDARG for a null argument or an empty
@@ -28,4 +28,4 @@ QOR_LINETYPE_API HRESULT QORSetLineTypeStandard(QORIStandardValue* value, const 
 // standard; E_NOINTERFACE when the standard is not a QORIStandardValue; the
 // standard's code when it refuses a value.
 QOR_LINETYPE_API HRESULT QORSetStandardFromViewer(QORIStandardUIObject* object, const char* name,
-                                                  QORViz2DViewer* viewer);
+                                                  QOR2DViewer* viewer);

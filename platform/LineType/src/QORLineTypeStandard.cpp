@@ -3,6 +3,7 @@
 #include <array>
 #include <iomanip>
 #include <limits>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -46,7 +47,7 @@ bool Parse(const std::string& text, LineTypeText& out) {
 
 }  // namespace
 
-HRESULT QORSetLineTypeStandard(QORIStandardValue* value, const char* name, QORViz2DViewer* viewer) {
+HRESULT QORSetLineTypeStandard(QORIStandardValue* value, const char* name, QOR2DViewer* viewer) {
   if (!value || !name || !*name || !viewer) return E_INVALIDARG;
   // Everything is read first, so that a bad entry leaves the context as it was.
   std::array<LineTypeText, QORStandardLineTypeCount + 1> read;
@@ -56,7 +57,17 @@ HRESULT QORSetLineTypeStandard(QORIStandardValue* value, const char* name, QORVi
     if (!Parse(text.str(), read[t])) return E_INVALIDARG;
   }
   QORVizDisplayContext* context = viewer->GetDisplayContext();
-  if (!context) context = viewer->CreateOwnDisplayContext();
+  if (!context) {
+    // The viewer draws with a context of its own from now on, kept until it goes.
+    context = viewer->GetOwnDisplayContext();
+    if (context)
+      viewer->SetDisplayContext(context);
+    else {
+      auto own = std::make_shared<QORVizDisplayContext>();
+      context = own.get();
+      viewer->AdoptDisplayContext(std::move(own));
+    }
+  }
   for (uint16_t t = 1; t <= QORStandardLineTypeCount; ++t) {
     const LineTypeText& lt = read[t];
     if (!lt.present) continue;
@@ -67,7 +78,7 @@ HRESULT QORSetLineTypeStandard(QORIStandardValue* value, const char* name, QORVi
   return S_OK;
 }
 
-HRESULT QORSetStandardFromViewer(QORIStandardUIObject* object, const char* name, QORViz2DViewer* viewer) {
+HRESULT QORSetStandardFromViewer(QORIStandardUIObject* object, const char* name, QOR2DViewer* viewer) {
   if (!object || !name || !*name || !viewer) return E_INVALIDARG;
   const QORVizDisplayContext* context = viewer->GetDisplayContext();
   if (!context) return E_FAIL;

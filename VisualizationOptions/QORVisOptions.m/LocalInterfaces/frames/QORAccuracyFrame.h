@@ -31,8 +31,8 @@ class QORAccuracyFrame : public QORVisOptionFrame {
   static std::vector<float> PolygonOfHalfAngle(double halfAngle);
 
   QOR2DViewer* GetViewer() const { return _viewer; }
-  const QOR2DLine* GetCurrentPolygon() const { return _currentPolygon; }
-  const QOR2DBagRep* GetReferenceRep() const { return _referenceRep.get(); }
+  const QOR2DLineGP* GetCurrentPolygon() const { return _currentPolygon; }
+  const QOR2DRep* GetReferenceRep() const { return _referenceRep.get(); }
   double GetProportional() const { return proportional; }
   double GetFixed() const { return fixed; }
   double GetCurve() const { return curve; }
@@ -64,7 +64,7 @@ class QORAccuracyFrame : public QORVisOptionFrame {
   QORDlgSlider* _curveSlider = nullptr;
   QORDlgCheckButton* _optimMesh = nullptr;
   QOR2DViewer* _viewer = nullptr;
-  std::unique_ptr<QOR2DBagRep> _referenceRep;
-  std::unique_ptr<QOR2DBagRep> _currentRep;
-  QOR2DLine* _currentPolygon = nullptr;  // owned by _currentRep
+  std::unique_ptr<QOR2DRep> _referenceRep;
+  std::unique_ptr<QOR2DRep> _currentRep;
+  QOR2DLineGP* _currentPolygon = nullptr;  // held by _currentRep
 };

@@ -53,9 +53,9 @@ class QORColorsFrame : public QORVisOptionFrame {
     return row == PreselectedLinetype ? nullptr : _colors[row];
   }
   QORVisComboDashed* GetLinetypeCombo() const { return _linetype; }
-  const QOR2DBagRep* GetBoxC() const { return _boxC.get(); }
-  const QOR2DBagRep* GetHandles() const { return _handles.get(); }
-  const QOR2DBagRep* GetPreselectionOutline() const { return _outline.get(); }
+  const QOR2DRep* GetBoxC() const { return _boxC.get(); }
+  const QOR2DRep* GetHandles() const { return _handles.get(); }
+  const QOR2DRep* GetPreselectionOutline() const { return _outline.get(); }
 
  private:
   void BuildRows(QORDlgFrame* comboFrame);
@@ -76,5 +76,5 @@ class QORColorsFrame : public QORVisOptionFrame {
   QORDlgCheckButton* _graduated = nullptr;
   QORDlgRadioButton* _smoothButtons[3] = {};
   QOR2DViewer* _preview = nullptr;
-  std::unique_ptr<QOR2DBagRep> _boxA, _outline, _boxB, _boxC, _handles;
+  std::unique_ptr<QOR2DRep> _boxA, _outline, _boxB, _boxC, _handles;
 };

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "QOR2DViewer.h"
 #include "QORDialog.h"
-#include "QORViz2DViewer.h"
 
 class QORBiDimEditor : public QORDlgFrame {
  public:
@@ -44,12 +44,12 @@ class QORBiDimEditor : public QORDlgFrame {
   const Stroke& GetCurrentStroke() const { return current_; }
   bool IsStarted() const { return started_; }
 
-  QORViz2DViewer* GetViewer() const { return viewer_; }
+  QOR2DViewer* GetViewer() const { return viewer_; }
   const Cursor& GetCursor() const { return cursor_; }
-  const QORCustomRep& GetGrid() const { return grid_; }
-  const QORCustomRep& GetGuides() const { return guides_; }
-  const QORCustomRep& GetMarkers() const { return markers_; }
-  const QORCustomRep& GetRubberBand() const { return rubber_; }
+  const QOR2DRep& GetGrid() const { return grid_; }
+  const QOR2DRep& GetGuides() const { return guides_; }
+  const QOR2DRep& GetMarkers() const { return markers_; }
+  const QOR2DRep& GetRubberBand() const { return rubber_; }
 
  private:
   void OnMove(float x, float y);
@@ -62,9 +62,9 @@ class QORBiDimEditor : public QORDlgFrame {
   void AddSegmentPoints(const QORPoint2D& from, const QORPoint2D& to);
   void ShowCurrent();
 
-  QORViz2DViewer* viewer_ = nullptr;
-  std::unique_ptr<QORCustomRep> strokes_;
-  QORCustomRep grid_, axes_, markers_, rubber_, guides_, currentLine_;
+  QOR2DViewer* viewer_ = nullptr;
+  std::unique_ptr<QOR2DRep> strokes_;
+  QOR2DRep grid_, axes_, markers_, rubber_, guides_, currentLine_;
   Stroke current_;
   bool started_ = false;
   QORPoint2D lastClicked_, cursorPoint_;

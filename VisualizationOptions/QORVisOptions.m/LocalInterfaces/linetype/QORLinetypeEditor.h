@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "QOR2DViewer.h"
 #include "QORDialog.h"
-#include "QORViz2DViewer.h"
 
 class QORBiDimEditorPanel;
 class QORVizDisplayContext;
@@ -27,10 +27,10 @@ class QORLinetypeEditor : public QORDlgFrame {
   // Called when the user presses "MonoDimButton".
   void SetMonoDimRequestListener(std::function<void()> listener) { monoDimRequest_ = std::move(listener); }
 
-  QORViz2DViewer* GetViewer() const { return viewer_; }
+  QOR2DViewer* GetViewer() const { return viewer_; }
   QORManipulator& GetManipulator() { return manipulator_; }
-  const QORCustomRep& GetRows() const { return rows_; }
-  const QORCustomRep& GetSelection() const { return selection_; }
+  const QOR2DRep& GetRows() const { return rows_; }
+  const QOR2DRep& GetSelection() const { return selection_; }
   // The open 2D editor panel; null when none.
   QORBiDimEditorPanel* GetBiDimPanel() const { return biDimPanel_; }
 
@@ -40,8 +40,8 @@ class QORLinetypeEditor : public QORDlgFrame {
   void OpenBiDim(int subElement);
   void CloseBiDim();
 
-  QORViz2DViewer* viewer_ = nullptr;
-  QORCustomRep rows_, selection_;
+  QOR2DViewer* viewer_ = nullptr;
+  QOR2DRep rows_, selection_;
   QORManipulator manipulator_{"LineManipulator", &rows_};
   QORDlgPushButton* button_ = nullptr;
   QORBiDimEditorPanel* biDimPanel_ = nullptr;

@@ -11,10 +11,10 @@
 #include <cstdint>
 #include <string>
 
+#include "QOR2DViewer.h"
 #include "QORBaseUnknown.h"
 #include "QORDialog.h"
 #include "QORIStandardUIObject.h"
-#include "QORViz2DViewer.h"
 
 class QORLinetypeEditorPanel;
 class QORLinetypeToolsFrame;
@@ -53,7 +53,7 @@ class QORLinetypeToolsFrame : public QORDlgFrame, public QORBaseUnknown {
 
   // The sample rows of line types 1 to 63 (text then line per row) with
   // their looks, as the page and the styled line-type viewer draw them.
-  static void BuildRows(QORCustomRep& rows);
+  static void BuildRows(QOR2DRep& rows);
 
   // Standard-editor mode: the user-interface object of the standard being
   // edited (a reference is kept) and the standard's name. E_FAIL for a null
@@ -68,9 +68,9 @@ class QORLinetypeToolsFrame : public QORDlgFrame, public QORBaseUnknown {
   // Sets the lowest attribute bit of the whole rows' representation.
   void MarkRows();
 
-  QORViz2DViewer* GetViewer() const { return viewer_; }
+  QOR2DViewer* GetViewer() const { return viewer_; }
   QORManipulator& GetManipulator() { return manipulator_; }
-  const QORCustomRep& GetRows() const { return rows_; }
+  const QOR2DRep& GetRows() const { return rows_; }
   QORDlgLock* GetLock() const { return lock_; }
   uint16_t GetSelectedLineType() const { return selected_; }
   // The open panels; null when closed.
@@ -83,8 +83,8 @@ class QORLinetypeToolsFrame : public QORDlgFrame, public QORBaseUnknown {
   void OnLockChange();
 
   QORDlgLock* lock_ = nullptr;
-  QORViz2DViewer* viewer_ = nullptr;
-  QORCustomRep rows_;
+  QOR2DViewer* viewer_ = nullptr;
+  QOR2DRep rows_;
   QORManipulator manipulator_{"LineManipulator", &rows_};
   QORLinetypeEditorPanel* chooser_ = nullptr;
   QORMonoDimEditorPanel* monoDim_ = nullptr;

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "QOR2DViewer.h"
 #include "QORVidCtl.h"
 #include "QORVidCtl2DViewer.h"
-#include "QORViz2DViewer.h"
 
 class QORLinetypeEditorPanel;
 class QORMonoDimEditorPanel;
@@ -27,7 +27,7 @@ class QORMePreferencesLineTypeViewer : public QORVidCtlTweakerint {
   // Null before the rows are built.
   QORManipulator* GetManipulator() const { return _manipulator.get(); }
   QOR2DCustomRep* GetRows() const { return _rows; }
-  QORVidHiddenViewer* GetHiddenViewer() const { return _hiddenViewer; }
+  QOR2DViewer* GetHiddenViewer() const { return _hiddenViewer; }
   int GetSelectedLineType() const { return _selected; }
   QORLinetypeEditorPanel* GetChooserPanel() const { return _chooser; }
   QORMonoDimEditorPanel* GetMonoDimPanel() const { return _monoDim; }
@@ -42,7 +42,7 @@ class QORMePreferencesLineTypeViewer : public QORVidCtlTweakerint {
 
   int _selected = 0;
   QORVidCtl2DViewer* _ctl2dViewer = nullptr;    // a widget of the style sheet
-  QORVidHiddenViewer* _hiddenViewer = nullptr;  // owned by _ctl2dViewer
+  QOR2DViewer* _hiddenViewer = nullptr;         // owned by _ctl2dViewer
   QOR2DCustomRep* _rows = nullptr;              // one reference
   std::unique_ptr<QORManipulator> _manipulator;
   QORVizDisplayContext* _context = nullptr;    // always empty here

@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "QOR2DViewer.h"
 #include "QORDialog.h"
-#include "QORViz2DViewer.h"
 #include "linetype/QORLinetypeDefinition.h"
 
 class QORVizDisplayContext;
@@ -28,11 +28,11 @@ class QORMonoDimEditor : public QORDlgFrame {
   uint16_t GetMask() const { return mask_; }
   uint16_t GetFactor() const { return factor_; }
   uint16_t GetKind() const { return kind_; }
-  QORViz2DViewer* GetCellViewer() const { return cellViewer_; }
-  QORViz2DViewer* GetPreviewViewer() const { return previewViewer_; }
+  QOR2DViewer* GetCellViewer() const { return cellViewer_; }
+  QOR2DViewer* GetPreviewViewer() const { return previewViewer_; }
   QORManipulator& GetManipulator() { return manipulator_; }
-  const QORCustomRep& GetCells() const { return cells_; }
-  const QORCustomRep& GetPreview() const { return preview_; }
+  const QOR2DRep& GetCells() const { return cells_; }
+  const QOR2DRep& GetPreview() const { return preview_; }
 
  private:
   void ToggleCell(int cell);
@@ -45,9 +45,9 @@ class QORMonoDimEditor : public QORDlgFrame {
   uint16_t index_;
   QORVizDisplayContext* context_;
   uint16_t mask_ = 0, factor_ = 1, kind_ = 1, segmentCount_ = 0;
-  QORViz2DViewer* cellViewer_ = nullptr;
-  QORViz2DViewer* previewViewer_ = nullptr;
-  QORCustomRep cells_, preview_;
+  QOR2DViewer* cellViewer_ = nullptr;
+  QOR2DViewer* previewViewer_ = nullptr;
+  QOR2DRep cells_, preview_;
   QORManipulator manipulator_{"MonoDimManipulator", &cells_};
   QORDlgSpinner* spinner_ = nullptr;
   QORDlgEditor* text_ = nullptr;

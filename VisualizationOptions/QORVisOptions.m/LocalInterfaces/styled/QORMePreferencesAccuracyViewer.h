@@ -33,9 +33,9 @@ class QORMePreferencesAccuracyViewer : public QORVidCtlTweakerint {
   ~QORMePreferencesAccuracyViewer() override;
 
  private:
-  QOR2DLineGP* _currentPolygon = nullptr;       // owned by _currentRep
+  QOR2DLineGP* _currentPolygon = nullptr;       // held by _currentRep
   QORVidCtl2DViewer* _ctl2dViewer = nullptr;    // a widget of the style sheet
-  QORVidHiddenViewer* _hiddenViewer = nullptr;  // owned by _ctl2dViewer
+  QOR2DViewer* _hiddenViewer = nullptr;         // owned by _ctl2dViewer
   QOR2DCustomRep* _currentRep = nullptr;        // one reference each
   QOR2DCustomRep* _referenceRep = nullptr;
 };

@@ -45,15 +45,14 @@ QORAccuracyFrame::QORAccuracyFrame(QORDlgObject* parent, const char* name, int s
   QORDlgGetSystemColor(15, r, g, b);
   _viewer->SetBackgroundColor(r / 255.0f, g / 255.0f, b / 255.0f);
   _viewer->GetColorMap()->SetColor(254, r / 255.0f, g / 255.0f, b / 255.0f);
-  _referenceRep = std::make_unique<QOR2DBagRep>();
-  _currentRep = std::make_unique<QOR2DBagRep>();
+  _referenceRep = std::make_unique<QOR2DRep>();
+  _currentRep = std::make_unique<QOR2DRep>();
   const std::vector<float> reference = PolygonOfHalfAngle(std::acos(fine ? 0.9999 : 0.999));
-  _referenceRep->AddPrimitive(
-      std::make_unique<QOR2DLine>(reference.data(), static_cast<int>(reference.size() / 2), 1, 2),
-      kReferenceAttribute, kAttributeSecond);
+  _referenceRep->AddGP(QOR2DLineGP(reference.data(), static_cast<int>(reference.size() / 2), 1, 2),
+                       {kReferenceAttribute, kAttributeSecond});
   _viewer->AddRep(_referenceRep.get());
   _viewer->AddRep(_currentRep.get());
-  _viewer->Reframe(-12, 12, -12, 12);
+  _viewer->SetViewBox(-12, 12, -12, 12);
 
   QORDlgLock* lock = nullptr;
   if (is2D) {
@@ -123,14 +122,13 @@ std::vector<float> QORAccuracyFrame::PolygonOfSag(double sag) {
 
 void QORAccuracyFrame::DrawAccuracyPolygon(double sag) {
   if (!_viewer || !_currentRep) return;
-  if (_currentPolygon && !_currentRep->IsEmpty()) _currentRep->RemovePrimitive(_currentPolygon);
+  if (_currentPolygon && !_currentRep->IsEmpty()) _currentRep->RemoveGP(_currentPolygon);
   _currentPolygon = nullptr;
   if (sag == 0) return;
   const std::vector<float> xy = PolygonOfSag(sag);
   const int n = static_cast<int>(xy.size() / 2);
-  auto line = std::make_unique<QOR2DLine>(xy.data(), n, 1, 2);
-  _currentPolygon = line.get();
-  _currentRep->AddPrimitive(std::move(line), kPolygonAttribute, kAttributeSecond);
+  _currentPolygon =
+      _currentRep->AddGP(QOR2DLineGP(xy.data(), n, 1, 2), {kPolygonAttribute, kAttributeSecond});
   _viewer->Draw();
 }
 

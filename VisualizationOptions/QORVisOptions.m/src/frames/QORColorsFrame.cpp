@@ -8,20 +8,19 @@
 using Att = QORIVizVisualizationSettingAtt;
 
 namespace {
-constexpr uint32_t kAttribute = 0xFD040400;
-constexpr uint32_t kAttributeSecond = 255;
+constexpr QORGraphicAttributes kAttributes{0xFD040400, 255};
 
 // The preview box: front outline, back outline and the two pairs of joining
 // segments, moved down by dy.
-void AddBox(QOR2DBagRep& rep, float dy) {
+void AddBox(QOR2DRep& rep, float dy) {
   const float front[] = {10, 130 - dy, 80, 130 - dy, 80, 110 - dy, 10, 110 - dy};
   const float back[] = {20, 140 - dy, 90, 140 - dy, 90, 120 - dy, 20, 120 - dy};
   const float left[] = {10, 130 - dy, 20, 140 - dy, 10, 110 - dy, 20, 120 - dy};
   const float right[] = {80, 130 - dy, 90, 140 - dy, 80, 110 - dy, 90, 120 - dy};
-  rep.AddPrimitive(std::make_unique<QOR2DLine>(front, 4, 1, 2), kAttribute, kAttributeSecond);
-  rep.AddPrimitive(std::make_unique<QOR2DLine>(back, 4, 1, 2), kAttribute, kAttributeSecond);
-  rep.AddPrimitive(std::make_unique<QOR2DLine>(left, 4, 1, 0), kAttribute, kAttributeSecond);
-  rep.AddPrimitive(std::make_unique<QOR2DLine>(right, 4, 1, 0), kAttribute, kAttributeSecond);
+  rep.AddGP(QOR2DLineGP(front, 4, 1, 2), kAttributes);
+  rep.AddGP(QOR2DLineGP(back, 4, 1, 2), kAttributes);
+  rep.AddGP(QOR2DLineGP(left, 4, 1, 0), kAttributes);
+  rep.AddGP(QOR2DLineGP(right, 4, 1, 0), kAttributes);
 }
 
 void ReadColor(void (*getter)(unsigned int&, unsigned int&, unsigned int&), int& red, int& green, int& blue) {
@@ -32,7 +31,7 @@ void ReadColor(void (*getter)(unsigned int&, unsigned int&, unsigned int&), int&
   blue = static_cast<int>(b);
 }
 
-void SetRepColor(QOR2DBagRep* rep, void (*getter)(unsigned int&, unsigned int&, unsigned int&)) {
+void SetRepColor(QOR2DRep* rep, void (*getter)(unsigned int&, unsigned int&, unsigned int&)) {
   if (!rep) return;
   int r, g, b;
   ReadColor(getter, r, g, b);
@@ -104,7 +103,7 @@ QORColorsFrame::QORColorsFrame(QORDlgObject* parent, const char* name, int style
 
 QORColorsFrame::~QORColorsFrame() {
   if (_preview)
-    for (QOR2DBagRep* rep : {_boxA.get(), _outline.get(), _boxB.get(), _boxC.get(), _handles.get()})
+    for (QOR2DRep* rep : {_boxA.get(), _outline.get(), _boxB.get(), _boxC.get(), _handles.get()})
       _preview->RemoveRep(rep);
 }
 
@@ -159,37 +158,37 @@ void QORColorsFrame::BuildRows(QORDlgFrame* comboFrame) {
 void QORColorsFrame::BuildPreview(QORDlgFrame* viewerFrame) {
   if (!viewerFrame) return;
   _preview = Place(new QOR2DViewer(viewerFrame, "Preview", 0, 100, 150), 0, 0);
-  _preview->Reframe(0, 100, 0, 150);
+  _preview->SetViewBox(0, 100, 0, 150);
 
-  _boxA = std::make_unique<QOR2DBagRep>();
+  _boxA = std::make_unique<QOR2DRep>();
   AddBox(*_boxA, 0);
   _boxA->SetSelected(true);
 
-  _outline = std::make_unique<QOR2DBagRep>();
+  _outline = std::make_unique<QOR2DRep>();
   const float front[] = {10, 130, 80, 130, 80, 110, 10, 110};
-  _outline->AddPrimitive(std::make_unique<QOR2DLine>(front, 4, 1, 2), kAttribute, kAttributeSecond);
+  _outline->AddGP(QOR2DLineGP(front, 4, 1, 2), kAttributes);
   SetRepColor(_outline.get(), &QORGetPreselectedElementRGB);
   _outline->SetLineType(QORGetPreselectedElementLinetype());
   _outline->SetInheritanceMode(0x1044);
 
-  _boxB = std::make_unique<QOR2DBagRep>();
+  _boxB = std::make_unique<QOR2DRep>();
   AddBox(*_boxB, 40);
   _boxB->SetLowIntensity(true);
 
-  _boxC = std::make_unique<QOR2DBagRep>();
+  _boxC = std::make_unique<QOR2DRep>();
   AddBox(*_boxC, 80);
   SetRepColor(_boxC.get(), &QORGetUpdateNeededRGB);
   _boxC->SetInheritanceMode(0x1004);
 
-  _handles = std::make_unique<QOR2DBagRep>();
+  _handles = std::make_unique<QOR2DRep>();
   const float first[] = {50, 10, 45, 10, 50, 5, 55, 10, 50, 10, 50, 20, 55, 20, 50, 25, 45, 20, 50, 20};
   const float second[] = {40, 15, 40, 20, 35, 15, 40, 10, 40, 15, 60, 15, 60, 10, 65, 15, 60, 20, 60, 15};
-  _handles->AddPrimitive(std::make_unique<QOR2DLine>(first, 10, 1, 1), kAttribute, kAttributeSecond);
-  _handles->AddPrimitive(std::make_unique<QOR2DLine>(second, 10, 1, 1), kAttribute, kAttributeSecond);
+  _handles->AddGP(QOR2DLineGP(first, 10, 1, 1), kAttributes);
+  _handles->AddGP(QOR2DLineGP(second, 10, 1, 1), kAttributes);
   SetRepColor(_handles.get(), &QORGetHandlesRGB);
   _handles->SetInheritanceMode(0x1004);
 
-  for (QOR2DBagRep* rep : {_boxA.get(), _boxB.get(), _boxC.get(), _handles.get()}) _preview->AddRep(rep);
+  for (QOR2DRep* rep : {_boxA.get(), _boxB.get(), _boxC.get(), _handles.get()}) _preview->AddRep(rep);
   _preview->AddFurtiveRep(_outline.get());
 
   int r, g, b;

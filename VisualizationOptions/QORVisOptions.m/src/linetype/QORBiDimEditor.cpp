@@ -16,9 +16,9 @@ bool InArea(const QORPoint2D& p) { return p.x >= kXMin && p.x <= kXMax && p.y >=
 
 float RoundHalfUp(float v) { return std::floor(v + 0.5f); }
 
-QORGraphicPrimitive Line(std::vector<QORPoint2D> points) {
-  QORGraphicPrimitive p;
-  p.kind = QORGraphicPrimitive::Kind::Line;
+QOR2DLineGP Line(std::vector<QORPoint2D> points) {
+  QOR2DLineGP p;
+  p.kind = QOR2DLineGP::Kind::Line;
   p.points = std::move(points);
   return p;
 }
@@ -46,20 +46,19 @@ QORBiDimEditor::QORBiDimEditor(QORDlgObject* parent, const char* name, int style
   reframe->SetIconName("I_Reframe");
   reframe->SetCallback([this](QORDlgObject*) { Reframe(); });
 
-  viewer_ = new QORViz2DViewer(viewerFrame, "BiDimViewer", 400, 400);
+  viewer_ = new QOR2DViewer(viewerFrame, "BiDimViewer", 0, 400, 400);
   current_.reserve(250);
   // Axes: arrows of length 10 from the origin, labelled "H" and "V".
   axes_.Primitives().push_back(Line({{0, 0}, {10, 0}}));
   axes_.Primitives().push_back(Line({{0, 0}, {0, 10}}));
   for (const auto& [label, at] : {std::pair{"H", QORPoint2D{10, 0}}, std::pair{"V", QORPoint2D{0, 10}}}) {
-    QORGraphicPrimitive text;
-    text.kind = QORGraphicPrimitive::Kind::Text;
+    QOR2DLineGP text;
+    text.kind = QOR2DLineGP::Kind::Text;
     text.text = label;
     text.points = {at};
     axes_.Primitives().push_back(text);
   }
-  for (QORCustomRep* rep : {&grid_, &axes_, &markers_, &rubber_, &guides_, &currentLine_})
-    viewer_->AddRep(rep);
+  for (QOR2DRep* rep : {&grid_, &axes_, &markers_, &rubber_, &guides_, &currentLine_}) viewer_->AddRep(rep);
   BuildGrid();
   viewer_->SetMoveCallback([this](float x, float y) { OnMove(x, y); });
   viewer_->SetActivateCallback([this]() { OnClick(); });
@@ -153,8 +152,8 @@ void QORBiDimEditor::AddSegmentPoints(const QORPoint2D& from, const QORPoint2D& 
 
 void QORBiDimEditor::ShowCurrent() {
   markers_.Primitives().clear();
-  QORGraphicPrimitive marks;
-  marks.kind = QORGraphicPrimitive::Kind::Markers;
+  QOR2DLineGP marks;
+  marks.kind = QOR2DLineGP::Kind::Markers;
   marks.points = current_;
   markers_.Primitives().push_back(marks);
   currentLine_.Primitives().clear();
@@ -166,7 +165,7 @@ void QORBiDimEditor::Finish() {
   rubber_.Primitives().clear();
   if (!currentLine_.Primitives().empty()) {
     if (!strokes_) {
-      strokes_ = std::make_unique<QORCustomRep>();
+      strokes_ = std::make_unique<QOR2DRep>();
       viewer_->AddRep(strokes_.get());
     }
     strokes_->Primitives().push_back(currentLine_.Primitives().back());
@@ -197,7 +196,7 @@ void QORBiDimEditor::Reframe() {
     int xMin, xMax, yMin, yMax;
     GetBounds(xMin, xMax, yMin, yMax);
     const float box[4] = {xMin - 1.0f, xMax + 1.0f, yMin - 1.0f, yMax + 1.0f};
-    strokes_->SetBounds(box[0], box[1], box[2], box[3]);
+    strokes_->SetBoundingBox(box[0], box[1], box[2], box[3]);
     viewer_->SetViewBox(box[0], box[1], box[2], box[3]);
   } else {
     viewer_->SetViewBox(0, 40, -20, 20);
@@ -208,7 +207,7 @@ void QORBiDimEditor::Reframe() {
 std::vector<QORBiDimEditor::Stroke> QORBiDimEditor::GetStrokes() const {
   std::vector<Stroke> strokes;
   if (strokes_)
-    for (const QORGraphicPrimitive& p : strokes_->Primitives()) strokes.push_back(p.points);
+    for (const QOR2DLineGP& p : strokes_->Primitives()) strokes.push_back(p.points);
   return strokes;
 }
 

@@ -31,9 +31,9 @@ QORLinetypeEditor::QORLinetypeEditor(QORDlgObject* parent, const char* name, int
   auto* biFrame = new QORDlgFrame(this, "BiDimFrame");
   biFrame->SetGridConstraints(3, 0, 1, 1, 0);
   SetGridRowResizable(0);
-  viewer_ = new QORViz2DViewer(biFrame, "BiLineViewer", 350, 350);
+  viewer_ = new QOR2DViewer(biFrame, "BiLineViewer", 0, 350, 350);
   BuildRows();
-  rows_.SetBounds(105, 245, -2040, 5);
+  rows_.SetBoundingBox(105, 245, -2040, 5);
   viewer_->AddRep(&rows_);
   viewer_->AddRep(&selection_);
   viewer_->SetViewBox(104, 246, -144, 5);
@@ -54,8 +54,8 @@ void QORLinetypeEditor::BuildRows() {
   char number[16];
   for (int g = 1; g <= GlyphCount; ++g) {
     const float y = RowY(g);
-    QORGraphicPrimitive label;
-    label.kind = QORGraphicPrimitive::Kind::Text;
+    QOR2DLineGP label;
+    label.kind = QOR2DLineGP::Kind::Text;
     std::snprintf(number, sizeof number, "%d -", g);
     label.text = number;
     label.points = {{105, y}};
@@ -65,16 +65,16 @@ void QORLinetypeEditor::BuildRows() {
     const int width = font ? font->GetGlyphWidth(g) : 0;
     int copies = width > 0 ? static_cast<int>(std::lround(120.0 / width)) : 1;
     if (copies < 1) copies = 1;
-    QORGraphicPrimitive sample;
-    sample.kind = QORGraphicPrimitive::Kind::Text;
+    QOR2DLineGP sample;
+    sample.kind = QOR2DLineGP::Kind::Text;
     sample.font = "LINE.font";
     sample.text.assign(static_cast<size_t>(copies), static_cast<char>(g));
     sample.points = {{kRowStart, y}};
     sample.stretch = width > 0 ? static_cast<float>((kRowEnd - kRowStart) / (copies * width)) : 1.0f;
     prims.push_back(sample);
 
-    QORGraphicPrimitive ends;
-    ends.kind = QORGraphicPrimitive::Kind::Markers;
+    QOR2DLineGP ends;
+    ends.kind = QOR2DLineGP::Kind::Markers;
     ends.points = {{kRowStart, y}, {kRowEnd, y}};
     prims.push_back(ends);
   }
@@ -89,8 +89,8 @@ void QORLinetypeEditor::Pick(int subElement) {
   if (subElement < 0 || subElement >= 3 * GlyphCount) return;
   selected_ = static_cast<uint16_t>(subElement / 3 + 1);
   const float y = RowY(selected_);
-  QORGraphicPrimitive box;
-  box.kind = QORGraphicPrimitive::Kind::Polygon;
+  QOR2DLineGP box;
+  box.kind = QOR2DLineGP::Kind::Polygon;
   box.points = {{100, y - 4}, {250, y - 4}, {250, y + 4}, {100, y + 4}};
   box.colorIndex = kSelectionColor;
   selection_.Primitives().assign(1, box);

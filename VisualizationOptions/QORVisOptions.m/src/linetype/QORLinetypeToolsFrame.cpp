@@ -19,7 +19,7 @@ constexpr size_t kFirstLockedPrimitive = 16;
 
 float RowY(int t) { return -8.0f * static_cast<float>(t - 1); }
 
-void SetLook(QORGraphicPrimitive& p, bool fixed) {
+void SetLook(QOR2DLineGP& p, bool fixed) {
   p.colorIndex = fixed ? kFixedColor : kFreeColor;
   if (fixed)
     p.attribute[0] |= 1u;
@@ -29,7 +29,7 @@ void SetLook(QORGraphicPrimitive& p, bool fixed) {
 
 }  // namespace
 
-void QORLinetypeToolsFrame::BuildRows(QORCustomRep& rows) {
+void QORLinetypeToolsFrame::BuildRows(QOR2DRep& rows) {
   auto& prims = rows.Primitives();
   prims.clear();
   const char lock = QORGetLockLinetype();
@@ -38,8 +38,8 @@ void QORLinetypeToolsFrame::BuildRows(QORCustomRep& rows) {
   for (int t = 1; t <= LineTypeCount; ++t) {
     const float y = RowY(t);
     const bool fixed = t <= 8 || !freeRows;
-    QORGraphicPrimitive text;
-    text.kind = QORGraphicPrimitive::Kind::Text;
+    QOR2DLineGP text;
+    text.kind = QOR2DLineGP::Kind::Text;
     std::snprintf(number, sizeof number, "%2d -", t);
     text.text = number;
     text.points = {{105, y}};
@@ -47,7 +47,7 @@ void QORLinetypeToolsFrame::BuildRows(QORCustomRep& rows) {
     SetLook(text, fixed);
     prims.push_back(text);
 
-    QORGraphicPrimitive line;
+    QOR2DLineGP line;
     line.lineType = t;
     if (t == 8) {
       // Line type 8 is sampled by a polyline that shows its pattern's steps.
@@ -68,7 +68,7 @@ void QORLinetypeToolsFrame::BuildRows(QORCustomRep& rows) {
     SetLook(line, fixed);
     prims.push_back(line);
   }
-  rows.SetBounds(105, 245, -512, 5);
+  rows.SetBoundingBox(105, 245, -512, 5);
 }
 
 QORLinetypeToolsFrame::QORLinetypeToolsFrame(QORDlgObject* parent, const char* name, int style, int mode)
@@ -87,7 +87,7 @@ QORLinetypeToolsFrame::QORLinetypeToolsFrame(QORDlgObject* parent, const char* n
     lock_->SetGridConstraints(0, 0, 1, 1, 0);
     lock_->SetCallback([this](QORDlgObject*) { OnLockChange(); });
   }
-  viewer_ = new QORViz2DViewer(options, "LineViewer", 350, 350);
+  viewer_ = new QOR2DViewer(options, "LineViewer", 0, 350, 350);
   viewer_->SetGridConstraints(0, 1, 1, 1, 0);
   context_ = viewer_->GetDisplayContext();
   BuildRows(rows_);
@@ -137,7 +137,7 @@ HRESULT QORLinetypeToolsFrame::SetStandardUIObject(QORIStandardUIObject* object,
   if (!context_) return S_OK;
   auto& prims = rows_.Primitives();
   for (int t = 1; t <= LineTypeCount; ++t) {
-    QORGraphicPrimitive& text = prims[static_cast<size_t>(2 * (t - 1))];
+    QOR2DLineGP& text = prims[static_cast<size_t>(2 * (t - 1))];
     text.attribute[0] &= ~1u;
     if (!context_->GetLineTypeVisibility(static_cast<uint16_t>(t))) text.colorIndex = kHiddenColor;
   }
@@ -159,7 +159,7 @@ void QORLinetypeToolsFrame::OnSampleClick(int subElement) {
   const int t = subElement / 2 + 1;
   if (standard_ && context_ && subElement % 2 == 0) {
     // A number text of the standard editor switches its line type's visibility.
-    QORGraphicPrimitive& text = rows_.Primitives()[static_cast<size_t>(subElement)];
+    QOR2DLineGP& text = rows_.Primitives()[static_cast<size_t>(subElement)];
     const bool shown = text.colorIndex == kFixedColor || text.colorIndex == kFreeColor;
     text.colorIndex = shown ? kHiddenColor : (t > 8 ? kFreeColor : kFixedColor);
     context_->SetLineTypeVisibility(static_cast<uint16_t>(t), !shown);

@@ -15,7 +15,7 @@ namespace {
 constexpr const char* kClassName = "QORMePreferencesLineTypeViewer";
 constexpr uint32_t kLineTypeField = 0x3F00;  // 6 bits of the record's first word
 
-QORGraphicAttributes AttributesOf(const QORGraphicPrimitive& p) {
+QORGraphicAttributes AttributesOf(const QOR2DLineGP& p) {
   QORGraphicAttributes a{0xFD040400u, 255u};
   a.SetColorIndex(p.colorIndex);
   a.word0 = (a.word0 & ~1u) | (p.attribute[0] & 1u);
@@ -60,7 +60,7 @@ void QORMePreferencesLineTypeViewer::TemplateDataUpdated() {
   if (!_ctl2dViewer || _rows) return;
   BuildRows();
   _ctl2dViewer->Reframe();
-  _hiddenViewer->SetVisibleArea(104, 246, -144, 5);
+  _hiddenViewer->SetViewBox(104, 246, -144, 5);
 }
 
 void QORMePreferencesLineTypeViewer::BuildRows() {
@@ -69,22 +69,16 @@ void QORMePreferencesLineTypeViewer::BuildRows() {
   _rows = QOR2DCustomRep::CreateRep();
   _rows->SetBoundingBox(105, 245, -512, 5);
   // The same rows as the Linetype options page.
-  QORCustomRep rows;
+  QOR2DRep rows;
   QORLinetypeToolsFrame::BuildRows(rows);
-  for (const QORGraphicPrimitive& p : rows.Primitives()) {
-    if (p.kind == QORGraphicPrimitive::Kind::Text) {
-      _rows->AddGP(new QOR2DTextGP(p.text.c_str(), p.points[0].x, p.points[0].y), AttributesOf(p));
-      continue;
-    }
-    std::vector<float> xy;
-    for (const QORPoint2D& pt : p.points) {
-      xy.push_back(pt.x);
-      xy.push_back(pt.y);
-    }
-    const int kind = p.lineType <= 8 ? 1 : 4;
-    const int closure = p.lineType == 8 ? 1 : 0;
-    _rows->AddGP(new QOR2DLineGP(xy.data(), static_cast<int>(p.points.size()), kind, closure),
-                 AttributesOf(p));
+  for (QOR2DLineGP p : rows.Primitives()) {
+    const QORGraphicAttributes attributes = AttributesOf(p);
+    // The kernel's drawing arguments: texts take none; the sample of row 8
+    // is an open polyline, those of rows 9 on are drawn in their line type.
+    const bool text = p.kind == QOR2DLineGP::Kind::Text;
+    p.drawKind = text ? 0 : p.lineType <= 8 ? 1 : 4;
+    p.closure = !text && p.lineType == 8 ? 1 : 0;
+    _rows->AddGP(std::move(p), attributes);
   }
   _hiddenViewer->AddRep(_rows);
   _manipulator = std::make_unique<QORManipulator>("LineManipulator", _rows);

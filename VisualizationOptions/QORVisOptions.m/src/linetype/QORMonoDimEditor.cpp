@@ -48,17 +48,17 @@ QORMonoDimEditor::QORMonoDimEditor(QORDlgObject* parent, const char* name, int s
   text_ = new QORDlgEditor(this, "MonoDimPrintEditor");
   Place(text_, 5, 0);
 
-  cellViewer_ = new QORViz2DViewer(cellFrame, "MonoDimViewer", 256, 16);
-  previewViewer_ = new QORViz2DViewer(previewFrame, "MonoDimPreviewViewer", 256, 16);
+  cellViewer_ = new QOR2DViewer(cellFrame, "MonoDimViewer", 0, 256, 16);
+  previewViewer_ = new QOR2DViewer(previewFrame, "MonoDimPreviewViewer", 0, 256, 16);
   for (int k = 0; k < kCells; ++k) {
-    QORGraphicPrimitive cell;
-    cell.kind = QORGraphicPrimitive::Kind::Polygon;
+    QOR2DLineGP cell;
+    cell.kind = QOR2DLineGP::Kind::Polygon;
     const float x0 = 16.0f * k, x1 = x0 + 16;
     cell.points = {{x0, 0}, {x1, 0}, {x1, 16}, {x0, 16}};
     cell.colorIndex = (mask_ >> k) & 1 ? kSetColor : kClearColor;
     cells_.Primitives().push_back(cell);
   }
-  QORGraphicPrimitive line;
+  QOR2DLineGP line;
   line.points = {{0, 8}, {256, 8}};
   line.lineType = index_;
   preview_.Primitives().push_back(line);

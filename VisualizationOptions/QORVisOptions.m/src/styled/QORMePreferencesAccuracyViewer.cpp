@@ -29,7 +29,7 @@ int SidesOfHalfAngle(float theta) {
 
 // The polygon of n sides inscribed in the circle, its first vertex half a
 // step past the x axis.
-QOR2DLineGP* MakePolygon(int n) {
+QOR2DLineGP MakePolygon(int n) {
   const float step = std::numbers::pi_v<float> / static_cast<float>(n);
   std::vector<float> points;
   points.reserve(static_cast<size_t>(2 * n));
@@ -38,7 +38,7 @@ QOR2DLineGP* MakePolygon(int n) {
     points.push_back(kRadius * std::cos(angle));
     points.push_back(kRadius * std::sin(angle));
   }
-  return new QOR2DLineGP(points.data(), n, 1, 2);
+  return QOR2DLineGP(points.data(), n, 1, 2);
 }
 
 }  // namespace
@@ -48,8 +48,11 @@ QORMePreferencesAccuracyViewer::QORMePreferencesAccuracyViewer() {
 }
 
 QORMePreferencesAccuracyViewer::~QORMePreferencesAccuracyViewer() {
-  if (_referenceRep) _referenceRep->Release();
-  if (_currentRep) _currentRep->Release();
+  for (QOR2DCustomRep* rep : {_referenceRep, _currentRep}) {
+    if (!rep) continue;
+    if (_hiddenViewer) _hiddenViewer->RemoveRep(rep);
+    rep->Release();
+  }
   _referenceRep = _currentRep = nullptr;
   _currentPolygon = nullptr;
   _hiddenViewer = nullptr;
@@ -82,7 +85,7 @@ void QORMePreferencesAccuracyViewer::SetupViewer() {
     const float red = static_cast<float>(GetRValue(face)) / 255.0f;
     const float green = static_cast<float>(GetGValue(face)) / 255.0f;
     const float blue = static_cast<float>(GetBValue(face)) / 255.0f;
-    _hiddenViewer->GetColormap()->SetColor(kBackgroundColorIndex, red, green, blue);
+    _hiddenViewer->GetColorMap()->SetColor(kBackgroundColorIndex, red, green, blue);
     _hiddenViewer->SetBackgroundColor(red, green, blue);
 
     const float cosine = QORGetEnv("QOR_ALLOWED_ACCURACY_10-3") ? kFinerReferenceCos : kReferenceCos;
@@ -104,14 +107,12 @@ void QORMePreferencesAccuracyViewer::SetupViewer() {
 void QORMePreferencesAccuracyViewer::DrawAccuracy(float sag) {
   if (_currentRep && _currentPolygon && _currentRep->GetGPCount() > 0) {
     _currentRep->RemoveGP(_currentPolygon);
-    delete _currentPolygon;
     _currentPolygon = nullptr;
   }
   const int n = SideCount(sag);
   // Without a viewer there is nothing to draw into.
   if (n == 0 || !_currentRep) return;
-  _currentPolygon = MakePolygon(n);
-  _currentRep->AddGP(_currentPolygon, {kPolygonAttributes, kPolygonAttributes2});
+  _currentPolygon = _currentRep->AddGP(MakePolygon(n), {kPolygonAttributes, kPolygonAttributes2});
   if (_hiddenViewer) _hiddenViewer->Draw();
 }
 

@@ -55,8 +55,8 @@ TEST_F(LineTypeViewerTest, RowsAreThoseOfTheLinetypePage) {
   QOR2DCustomRep* rows = control->GetRows();
   ASSERT_NE(rows, nullptr);
   ASSERT_EQ(rows->GetGPCount(), 126);
-  auto* text = dynamic_cast<QOR2DTextGP*>(rows->GetGP(22));
-  ASSERT_NE(text, nullptr);
+  const QOR2DLineGP* text = rows->GetGP(22);
+  ASSERT_EQ(text->kind, QOR2DLineGP::Kind::Text);
   EXPECT_EQ(text->GetText(), "12 -");
   EXPECT_EQ(text->GetPoint(0), (std::array<float, 2>{105, -88}));
   struct Row {
@@ -81,10 +81,10 @@ TEST_F(LineTypeViewerTest, RowsAreThoseOfTheLinetypePage) {
     EXPECT_EQ((a.word0 >> 8) & 0x3Fu, static_cast<uint32_t>(c.lineType));
     EXPECT_EQ((rows->GetAttributes(index - 1).word0 >> 8) & 0x3Fu, 1u);  // texts in line type 1
   }
-  QORVidHiddenViewer* viewer = control->GetHiddenViewer();
+  QOR2DViewer* viewer = control->GetHiddenViewer();
   ASSERT_NE(viewer, nullptr);
   EXPECT_EQ(viewer->GetSize(), (std::array<int, 2>{350, 1200}));
-  EXPECT_EQ(viewer->GetFramedBox(), (std::array<float, 4>{104, 246, -144, 5}));
+  EXPECT_EQ(viewer->GetViewBox(), (std::array<float, 4>{104, 246, -144, 5}));
   EXPECT_EQ(viewer->GetGridConstraints().attachment, 30);
   EXPECT_EQ(rows->GetBoundingBox(), (std::array<float, 4>{105, 245, -512, 5}));
 }

@@ -7,13 +7,13 @@
 #include <memory>
 
 #include "../QORStandardUIObjectFake.h"
+#include "QOR2DViewer.h"
 #include "QOREnvironment.h"
 #include "QORIStandardUserEditorFactory.h"
 #include "QORIStandardUserFrame.h"
 #include "QORIStandardValue.h"
 #include "QORLibrary.h"
 #include "QORTestSupport.h"
-#include "QORViz2DViewer.h"
 #include "QORVizDisplayContext.h"
 
 namespace {
@@ -45,7 +45,7 @@ TEST(StdLinetypeEditorLibraryTest, LoadedLibraryServesTheStandardLinetypeEditor)
     ASSERT_EQ(factory->CreateUserFrame(object, &dialog, &frame), S_OK);
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->GetName(), "LinetypeEditor");
-    auto* viewer = dynamic_cast<QORViz2DViewer*>(frame->FindChild("LineViewer"));
+    auto* viewer = dynamic_cast<QOR2DViewer*>(frame->FindChild("LineViewer"));
     ASSERT_NE(viewer, nullptr);
     ASSERT_NE(viewer->GetDisplayContext(), nullptr);
     EXPECT_FALSE(viewer->GetDisplayContext()->GetLineTypeVisibility(7));
