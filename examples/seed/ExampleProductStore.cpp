@@ -68,7 +68,7 @@ HRESULT ExampleProductStore::Seed(const std::filesystem::path& folder, std::stri
     const QORPLMComponentRow shape = WithId(Seed::RepReference(*part, part->displayName + " shape"), shapeId);
     batch.created.push_back(shape);
     batch.created.push_back(Seed::RepInstance(*part, shape, 1));
-    batch.attributes.push_back({shape.physicalId, "V_nature", QORPLMValue::String("Specification")});
+    batch.attributes.push_back({shape.physicalId, "V_nature", QORPLMValue::String("Definition")});
   }
   // A 3D part is known by its usage, as the parts the engineering commands create.
   for (const QORPLMComponentRow* part : {&tube, &rim, &spoke})

@@ -77,7 +77,7 @@ TEST_F(OrrinSessionAttributes, RequestsAndTheirAnswers) {
       {"representation occurrence",
        {tubeShape_},
        R"({"engineeringVersion":["V_nature"],"engineeringInstance":["V_Name"]})",
-       {R"({"engineeringVersion":{"V_nature":"Specification"},"engineeringInstance":{"V_Name":""}})"}},
+       {R"({"engineeringVersion":{"V_nature":"Definition"},"engineeringInstance":{"V_Name":""}})"}},
       {"two selections, each its own",
        {ExampleProductStore::kRootId, frame_},
        R"({"engineeringVersion":["V_usage"]})",
