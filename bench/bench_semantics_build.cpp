@@ -28,23 +28,14 @@
 
 #include "JSONStreams.h"
 #include "LumoCSGenUXBaseManipulator.h"
-#include "LumoCSGenUXRootSemanticsObject.h"
-#include "LumoCSGenUXSemanticsParser.h"
+#include "LumoCSGenUXSemanticsFeatureDouble.h"
 #include "LumoECSGenUXSemanticsBasedManipulatorsBuilder.h"
-#include "LumoICSGenUXFeatureAccessor.h"
-#include "QORDictionary.h"
 #include "QORGeoFactory.h"
 #include "QORGeometryOCCT.h"
-#include "QORIFeatureObject.h"
-#include "QORIMmiPrtContainer.h"
-#include "QORIPrtContainer.h"
-#include "QORPathElement.h"
 
 namespace {
 
 constexpr const char* kFramework = "BenchSemanticsBuild";
-constexpr const char* kFeatureType = "BenchSemanticsFeature";
-constexpr const char* kContainerType = "BenchSemanticsContainer";
 
 constexpr const char* kSemantics = R"({"outputs":[
   {"name":"edge","value":{"type":"line","parameters":{"start":{"input":"a"},"end":{"input":"b"},
@@ -62,104 +53,23 @@ constexpr const char* kSemantics = R"({"outputs":[
       "support":{"origin":{"input":"c"},"normal":[0,0,1]}}},
     "direction":[0,1,0],"length":{"input":"L"}}}}}]})";
 
-class Container : public QORIPrtContainer {
- public:
-  Container() { SetLateType(kContainerType); }
-  QORBaseUnknown_var GetPart() override { return nullptr; }
-  QORGeoFactory_var factory;
-
- protected:
-  void* QueryOwnInterface(const IID& iid) override {
-    return iid == IID_QORIPrtContainer ? static_cast<QORIPrtContainer*>(this)
-                                       : QORIPrtContainer::QueryOwnInterface(iid);
-  }
-};
-
-class GeometricContainer : public QORIMmiPrtContainer {
- public:
-  QORGeoFactory_var GetGeometricContainer() override { return static_cast<Container*>(GetImpl())->factory; }
-
- protected:
-  void* QueryOwnInterface(const IID& iid) override {
-    return iid == IID_QORIMmiPrtContainer ? static_cast<QORIMmiPrtContainer*>(this)
-                                          : QORIMmiPrtContainer::QueryOwnInterface(iid);
-  }
-};
-
-class Feature : public QORISpecObject {
- public:
-  Feature() { SetLateType(kFeatureType); }
-  QORUnicodeString GetType() override { return "Pad"; }
-  bool IsUpToDate() override { return true; }
-  QORBaseUnknown_var GetFather() override { return nullptr; }
-  QORBaseUnknown_var GetFeatContainer() override { return container; }
-
-  std::map<std::string, double> numbers;
-  std::map<std::string, QORBody_var> bodies;
-  QORBaseUnknown_var container;
-  LumoCSGenUXRootSemanticsObject* root = nullptr;
-
- protected:
-  ~Feature() override {
-    if (root) root->Release();
-  }
-  void* QueryOwnInterface(const IID& iid) override {
-    return iid == IID_QORISpecObject ? static_cast<QORISpecObject*>(this)
-                                     : QORISpecObject::QueryOwnInterface(iid);
-  }
-};
-
-class Accessor : public LumoICSGenUXFeatureAccessor {
- public:
-  HRESULT GetInputNames(std::vector<QORUnicodeString>&) override { return E_NOTIMPL; }
-  HRESULT GetInputBody(const QORUnicodeString& name, QORBody_var& body, int) override {
-    const auto it = Self().bodies.find(name.str());
-    if (it == Self().bodies.end()) return E_FAIL;
-    body = it->second;
-    return S_OK;
-  }
-  HRESULT GetInputBoolean(const QORUnicodeString&, bool&, int) override { return E_FAIL; }
-  HRESULT GetInputNumber(const QORUnicodeString& name, double& value, int) override {
-    const auto it = Self().numbers.find(name.str());
-    if (it == Self().numbers.end()) return E_FAIL;
-    value = it->second;
-    return S_OK;
-  }
-  HRESULT GetInputMatrix(const QORUnicodeString&, std::vector<std::vector<double>>&, int) override {
-    return E_FAIL;
-  }
-  HRESULT GetInputVector(const QORUnicodeString&, std::vector<double>&, int) override { return E_FAIL; }
-  HRESULT GetInputPathElement(const QORUnicodeString&, QORPathElement*&, int) override { return E_FAIL; }
-  HRESULT GetInputString(const QORUnicodeString&, QORUnicodeString&, int) override { return E_NOTIMPL; }
-  HRESULT GetSemanticsRoot(LumoCSGenUXRootSemanticsObject*& root, int) override {
-    root = Self().root;
-    return root ? S_OK : E_FAIL;
-  }
-
- private:
-  Feature& Self() { return *static_cast<Feature*>(GetImpl()); }
-};
-
 class Builder : public LumoECSGenUXSemanticsBasedManipulatorsBuilder {};
 
 struct Setup {
   Setup() {
-    if (FAILED(QORRegisterExtension<Accessor>("BenchAccessor", QORExtensionKind::Data, kFeatureType,
-                                              IID_LumoICSGenUXFeatureAccessor, kFramework)) ||
-        FAILED(QORRegisterExtension<GeometricContainer>(
-            "BenchGeometric", QORExtensionKind::Data, kContainerType, IID_QORIMmiPrtContainer, kFramework)) ||
+    if (FAILED(RegisterSemanticsFeatureExtensions(kFramework)) ||
         FAILED(QORRegisterExtension<Builder>("BenchBuilder", QORExtensionKind::Data, kFeatureType,
                                              IID_LumoICSGenUXManipulatorsBuilder, kFramework))) {
       std::fprintf(stderr, "bench: extensions not registered\n");
       std::exit(1);
     }
-    feature.attach(new Feature());
-    auto* container = new Container();
+    feature.attach(new FakeFeature());
+    auto* container = new FakeContainer();
     container->factory = factory;
     Self().container.attach(container);
     JSON::JIStream stream;
     LumoCSGenUXSemanticsParser parser;
-    if (!stream.Parse(QORUnicodeString(kSemantics)) || FAILED(parser.Parse("Pad", stream, Self().root))) {
+    if (!stream.Parse(QORUnicodeString(kSemantics)) || FAILED(parser.Parse("Pad", stream, Self().root_))) {
       std::fprintf(stderr, "bench: semantics not parsed\n");
       std::exit(1);
     }
@@ -177,7 +87,7 @@ struct Setup {
     Self().numbers = {{"o1", 2},   {"o2", 3},  {"R", 0.004}, {"t0", 0},
                       {"t1", 1.5}, {"t", 0.5}, {"h", 1},     {"L", 2}};
   }
-  Feature& Self() { return *static_cast<Feature*>(feature.get()); }
+  FakeFeature& Self() { return *static_cast<FakeFeature*>(feature.get()); }
 
   QORGeoFactory_var factory = QORGeoFactory::Create();
   QORISpecObject_var feature;

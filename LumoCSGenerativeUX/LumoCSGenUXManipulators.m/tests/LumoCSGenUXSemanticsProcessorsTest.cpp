@@ -121,16 +121,10 @@ ULONG RefCount(QORBaseUnknown* object) {
 class LumoCSGenUXSemanticsProcessors : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    ASSERT_EQ(QORRegisterExtension<FakeAccessor>("LumoSemanticsTestAccessor", QORExtensionKind::Data,
-                                                 kFeatureType, IID_LumoICSGenUXFeatureAccessor, kFramework),
-              S_OK);
+    RegisterTestFeatureExtensions();
     ASSERT_EQ(QORRegisterClass("LumoCSGenUXTestTurnSemanticsObject", kFramework, &CreateTestTurnObject),
               S_OK);
     ASSERT_EQ(QORRegisterClass("LumoCSGenUXTestTurnSemanticsProcessor", kFramework, &CreateTestTurnProcessor),
-              S_OK);
-    ASSERT_EQ(QORRegisterExtension<FakeGeometricContainer>("LumoSemanticsTestGeometricContainer",
-                                                           QORExtensionKind::Data, kContainerType,
-                                                           IID_QORIMmiPrtContainer, kFramework),
               S_OK);
   }
   static void TearDownTestSuite() { QORDictionary::RemoveFramework(kFramework); }
