@@ -287,7 +287,6 @@ TEST(SettingsInterfaceLayout, ControllerOperationsFollowEachOther) {
                                   Slot(&C::IsAKindOf),
                                   Slot(&C::IsNull),
                                   Slot(&C::IsEqual),
-                                  Slot(&C::ChangeComponentState),
                                   Slot(&C::get_Application),
                                   Slot(&C::get_Parent),
                                   Slot(&C::get_Name),
@@ -303,9 +302,11 @@ TEST(SettingsInterfaceLayout, ControllerOperationsFollowEachOther) {
     SCOPED_TRACE(i);
     EXPECT_EQ(slots[i], slots[i - 1] + 1);
   }
-  // The unknown's own operations come first.
+  // The unknown's own operations come first; the component-state change is
+  // the platform component's own, which the controller keeps.
   EXPECT_EQ(Slot(&C::QueryInterface), 0);
   EXPECT_LT(Slot(&C::Release), slots[0]);
+  EXPECT_EQ(Slot(&C::ChangeComponentState), Slot(&QORBaseUnknown::ChangeComponentState));
 }
 
 }  // namespace

@@ -53,7 +53,6 @@ class QORExtensionSet {
     while (!items_.empty()) {
       QORBaseUnknown* last = items_.back().second;
       items_.pop_back();
-      Tell(last, QORComponentStateClosing);
       Destroy(last);
     }
   }
@@ -66,8 +65,8 @@ class QORExtensionSet {
     return nullptr;
   }
   static void Destroy(QORBaseUnknown* ext) { delete ext; }
-  // Teardown cannot stop for an extension's state change, nor a creation be
-  // undone once the extension is the object's: what it answers is not used.
+  // A creation cannot be undone once the extension is the object's: what it
+  // answers to its state change is not used.
   static void Tell(QORBaseUnknown* ext, int state) noexcept {
     try {
       ext->ChangeComponentState(state);

@@ -131,11 +131,10 @@ TEST_F(Sessions, SessionAndItsNewExtensionsAreInService) {
   static_cast<QORBaseUnknown*>(again)->Release();
   extension->Release();
 
-  // Told that its session is going before it is destroyed.
+  // Destroyed with its session, without another state change.
   ASSERT_EQ(QORSession::DeleteSession("First"), S_OK);
   ASSERT_EQ(destroyed, 1);
-  ASSERT_EQ(stateChanges.size(), 3u);
-  EXPECT_EQ(stateChanges[2], (StateChange{QORComponentStateInService, QORComponentStateClosing}));
+  EXPECT_EQ(stateChanges, expected);
 }
 
 TEST_F(Sessions, ChangeComponentStateRefusesAnUnknownState) {
