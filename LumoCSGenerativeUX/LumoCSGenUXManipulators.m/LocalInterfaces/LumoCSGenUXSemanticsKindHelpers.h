@@ -5,6 +5,7 @@
 // output as it was and says so.
 #pragma once
 
+#include <new>
 #include <vector>
 
 #include "LumoCSGenUXBaseSemanticsObject.h"
@@ -12,6 +13,7 @@
 #include "LumoCSGenUXLiteralSemanticsObject.h"
 #include "LumoCSGenUXLiteralSemanticsProcessors.h"
 #include "LumoCSGenUXSemanticsProcessorManager.h"
+#include "LumoCSGenUXTranslationManipulator.h"
 #include "QORMathDirection.h"
 
 namespace LumoCSGenUXKinds {
@@ -106,5 +108,24 @@ inline QORMathDirection Normalised(const QORMathVector& direction) {
 
 // The opposite of direction, normalised; (1, 0, 0) for a null vector.
 inline QORMathDirection Flipped(const QORMathVector& direction) { return Normalised(-direction); }
+
+// Appends a straight handle of the given data type (a length or a radius)
+// at `origin` along `direction`; nothing when out of memory.
+inline void AddStraightHandle(std::vector<LumoCSGenUXBaseManipulator*>& out,
+                              const std::vector<QORUnicodeString>& manipulated,
+                              const std::vector<QORUnicodeString>& related, const QORUnicodeString& dataType,
+                              const QORMathPoint& origin, const QORMathDirection& direction, double value,
+                              bool hidden) {
+  auto* handle = new (std::nothrow) LumoCSGenUXTranslationManipulator();
+  if (!handle) return;
+  handle->SetManipulatedInputNames(manipulated);
+  handle->AddRelatedInputNames(related);
+  handle->SetDataType(dataType);
+  handle->SetOrigin(origin);
+  handle->SetDirection(direction);
+  handle->SetValue(value);
+  handle->SetIsHidden(hidden);
+  out.push_back(handle);
+}
 
 }  // namespace LumoCSGenUXKinds

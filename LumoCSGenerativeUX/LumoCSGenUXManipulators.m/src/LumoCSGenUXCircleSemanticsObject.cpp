@@ -198,16 +198,8 @@ HRESULT LumoCSGenUXCircleSemanticsObject::BuildSpecificManipulators(
     out.push_back(handle);
   }
   if (!manipulated[2].empty()) {
-    if (auto* handle = new (std::nothrow) LumoCSGenUXTranslationManipulator()) {
-      handle->SetManipulatedInputNames(manipulated[2]);
-      handle->AddRelatedInputNames(related[2]);
-      handle->SetDataType(LumoCSGenUXBaseManipulator::DataTypes.Radius);
-      handle->SetOrigin(centre);
-      handle->SetDirection(polar);
-      handle->SetValue(radius);
-      handle->SetIsHidden(radiusHidden);
-      out.push_back(handle);
-    }
+    K::AddStraightHandle(out, manipulated[2], related[2], LumoCSGenUXBaseManipulator::DataTypes.Radius,
+                         centre, polar, radius, radiusHidden);
   }
   return S_OK;
 }
@@ -324,16 +316,8 @@ HRESULT LumoCSGenUXConicSemanticsObject::BuildSpecificManipulators(
     double value = 0;
     K::Number(manager, child, value);
     if (manipulated.empty()) return;
-    auto* handle = new (std::nothrow) LumoCSGenUXTranslationManipulator();
-    if (!handle) return;
-    handle->SetManipulatedInputNames(manipulated);
-    handle->AddRelatedInputNames(related);
-    handle->SetDataType(LumoCSGenUXBaseManipulator::DataTypes.Length);
-    handle->SetOrigin(origin);
-    handle->SetDirection(direction);
-    handle->SetValue(value);
-    handle->SetIsHidden(!planeKnown);
-    out.push_back(handle);
+    K::AddStraightHandle(out, manipulated, related, LumoCSGenUXBaseManipulator::DataTypes.Length, origin,
+                         direction, value, !planeKnown);
   };
   if (subType == 2 && mode == 8) {
     place(Vocabulary.FOCAL_LENGTH, u);

@@ -83,16 +83,8 @@ HRESULT LumoCSGenUXOffsetSemanticsObject::BuildSpecificManipulators(
     }
   }
   for (size_t i = 0; i < numbers.size(); ++i) {
-    auto* handle = new (std::nothrow) LumoCSGenUXTranslationManipulator();
-    if (!handle) continue;
-    handle->SetManipulatedInputNames(manipulated[i]);
-    handle->AddRelatedInputNames(related[i]);
-    handle->SetDataType(LumoCSGenUXBaseManipulator::DataTypes.Length);
-    handle->SetOrigin(centre);
-    handle->SetDirection(flips[i] ? K::Flipped(normal) : normal);
-    handle->SetValue(values[i]);
-    handle->SetIsHidden(!haveBody);
-    out.push_back(handle);
+    K::AddStraightHandle(out, manipulated[i], related[i], LumoCSGenUXBaseManipulator::DataTypes.Length,
+                         centre, flips[i] ? K::Flipped(normal) : normal, values[i], !haveBody);
   }
   return S_OK;
 }

@@ -71,16 +71,8 @@ HRESULT LumoCSGenUXPolygonSemanticsObject::BuildSpecificManipulators(
     }
   }
   if (!manipulated.empty()) {
-    if (auto* handle = new (std::nothrow) LumoCSGenUXTranslationManipulator()) {
-      handle->SetManipulatedInputNames(manipulated);
-      handle->AddRelatedInputNames(related);
-      handle->SetDataType(LumoCSGenUXBaseManipulator::DataTypes.Radius);
-      handle->SetOrigin(centre);
-      handle->SetDirection(direction);
-      handle->SetValue(radius);
-      handle->SetIsHidden(!(centreKnown && radiusKnown && supportKnown));
-      out.push_back(handle);
-    }
+    K::AddStraightHandle(out, manipulated, related, LumoCSGenUXBaseManipulator::DataTypes.Radius, centre,
+                         direction, radius, !(centreKnown && radiusKnown && supportKnown));
   }
   return S_OK;
 }

@@ -119,16 +119,9 @@ HRESULT LumoCSGenUXTranslationSemanticsObject::BuildSpecificManipulators(
     }
     if (allManipulated.empty() || allManipulated.size() != numbers.size()) return S_OK;
     for (size_t i = 0; i < numbers.size(); ++i) {
-      auto* handle = new (std::nothrow) LumoCSGenUXTranslationManipulator();
-      if (!handle) continue;
-      handle->SetManipulatedInputNames(manipulated[i]);
-      handle->AddRelatedInputNames(related[i]);
-      handle->SetDataType(LumoCSGenUXBaseManipulator::DataTypes.Length);
-      handle->SetOrigin(origin);
-      handle->SetDirection(flips[i] ? K::Flipped(direction) : direction);
-      handle->SetValue(values[i]);
-      handle->SetIsHidden(!(originKnown && directionKnown));
-      out.push_back(handle);
+      K::AddStraightHandle(out, manipulated[i], related[i], LumoCSGenUXBaseManipulator::DataTypes.Length,
+                           origin, flips[i] ? K::Flipped(direction) : direction, values[i],
+                           !(originKnown && directionKnown));
     }
   }
   return mode >= 1 ? S_OK : E_FAIL;
