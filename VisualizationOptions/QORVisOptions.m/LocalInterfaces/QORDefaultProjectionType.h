@@ -4,6 +4,8 @@
 // does nothing when it is unavailable.
 #pragma once
 
+#include "QORTypes.h"
+
 // The stored value; 0 when the repository is unavailable or nothing is stored.
 int QORGetDefaultProjectionType();
 void QORSetDefaultProjectionType(int value);
@@ -13,5 +15,6 @@ int QORResetDefaultProjectionType();
 // Rolls the whole repository back and commits it; the commit's code, 0 when
 // it is unavailable.
 int QORRollbackFrameGeneralRepository();
-// Saves the whole repository to its storage.
-void QORSaveFrameGeneralRepository();
+// Saves the whole repository to its storage: the save's code, E_FAIL when
+// the repository is unavailable.
+HRESULT QORSaveFrameGeneralRepository();

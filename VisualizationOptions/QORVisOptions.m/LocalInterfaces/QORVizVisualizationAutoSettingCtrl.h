@@ -79,6 +79,11 @@ class QORVizVisualizationAutoSettingCtrl : public QORSysAutoSettingController {
   static HRESULT ApplyGravitySettings();
   static HRESULT ApplyColorSettings();
 
+  // Makes the controller work on component's internal interface instead of
+  // its own object's (a controller made by a tie bound to a component; the
+  // tie keeps the component alive longer than the controller).
+  void BindToComponent(QORBaseUnknown* component) { boundComponent_ = component; }
+
   // The names recorded since the last successful SaveRepository.
   const QORListValQORUnicodeString& GetModifiedSettingNames() const { return _modifiedSettingNames; }
 
@@ -94,4 +99,5 @@ class QORVizVisualizationAutoSettingCtrl : public QORSysAutoSettingController {
   void Record(const char* name) { _modifiedSettingNames.Append(name); }
 
   QORListValQORUnicodeString _modifiedSettingNames;
+  QORBaseUnknown* boundComponent_ = nullptr;  // not owned
 };

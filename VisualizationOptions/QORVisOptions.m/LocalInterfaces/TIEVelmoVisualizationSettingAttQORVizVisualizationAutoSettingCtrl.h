@@ -45,6 +45,14 @@ class TIEVelmoVisualizationSettingAttQORVizVisualizationAutoSettingCtrl
     : public QORBaseUnknown,
       public VelmoVisualizationSettingAtt {
  public:
+  // A tie that extends the component it is made for (the dictionary's
+  // creator); its controller is the component's.
+  TIEVelmoVisualizationSettingAttQORVizVisualizationAutoSettingCtrl() = default;
+  // A tie of its own bound to component (a reference is kept): its
+  // controller is the component's when the component has one, else one the
+  // tie makes at the first call, working on the component.
+  explicit TIEVelmoVisualizationSettingAttQORVizVisualizationAutoSettingCtrl(QORBaseUnknown* component);
+
   // Meta-class of the tie: named after it, the interface's identifier, the
   // interface's meta-class as parent.
   QOR_VISOPTIONS_API static const QORMetaClass* MetaObject();
@@ -89,14 +97,17 @@ class TIEVelmoVisualizationSettingAttQORVizVisualizationAutoSettingCtrl
 
  private:
   // The component's controller, made at the first call; null when the tie
-  // extends no component or the controller cannot be made.
+  // belongs to no component or the controller cannot be made.
   QORVizVisualizationAutoSettingCtrl* Controller();
   QORVizVisualizationAutoSettingCtrl* controller_ = nullptr;  // lives with the component
+  QORBaseUnknown* boundComponent_ = nullptr;                  // owned reference, bound ties only
+  QORVizVisualizationAutoSettingCtrl* ownController_ = nullptr;  // owned, bound ties only
 };
 
 // The interface of the object asked for it (or of component when object is
-// null): the tie already linked to it, else a new one bound to the
-// component. Carries its own reference; null when neither answers.
+// null): the tie already linked to it, else a new tie bound to the component
+// (to object when component is null). Carries its own reference; null when
+// both are null or no tie can be made.
 extern "C" QOR_VISOPTIONS_API VelmoVisualizationSettingAtt*
 CreateTIEVelmoVisualizationSettingAttQORVizVisualizationAutoSettingCtrl(QORBaseUnknown* object,
                                                                         QORBaseUnknown* component);

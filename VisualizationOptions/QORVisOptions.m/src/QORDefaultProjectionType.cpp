@@ -44,6 +44,7 @@ int QORRollbackFrameGeneralRepository() {
   return repository->Commit(0);
 }
 
-void QORSaveFrameGeneralRepository() {
-  if (QORSettingRepository* repository = FrameGeneral()) repository->SaveRepository(nullptr);
+HRESULT QORSaveFrameGeneralRepository() {
+  QORSettingRepository* repository = FrameGeneral();
+  return repository ? repository->SaveRepository(nullptr) : E_FAIL;
 }

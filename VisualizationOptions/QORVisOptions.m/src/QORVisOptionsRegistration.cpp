@@ -16,10 +16,12 @@ struct Registration {
     QORRegisterExtension<QORVizVisualizationAutoSettingCtrl>(
         "QORVizVisualizationAutoSettingCtrl", QORExtensionKind::Data, "QORVizVisualizationSettingCtrl",
         QORVizVisualizationAutoSettingCtrl::ClassId(), kFramework);
-    QORDictionary::RegisterExtension("TIEVelmoVisualizationSettingAttQORVizVisualizationAutoSettingCtrl",
-                                     QORExtensionKind::Data, "QORVizVisualizationSettingCtrl",
-                                     IID_VelmoVisualizationSettingAtt, &QORNewVelmoVisualizationSettingAttTie,
-                                     kFramework);
+    // The same tie is the component's dispatch part, so a script host that
+    // starts from the component reaches the settings by name.
+    for (const IID* iid : {&IID_VelmoVisualizationSettingAtt, &IID_IDispatch})
+      QORDictionary::RegisterExtension("TIEVelmoVisualizationSettingAttQORVizVisualizationAutoSettingCtrl",
+                                       QORExtensionKind::Data, "QORVizVisualizationSettingCtrl", *iid,
+                                       &QORNewVelmoVisualizationSettingAttTie, kFramework);
     QORDictionary::RegisterLateType("QORMePrefSyncVindralRepoUpdate", "QORCommand", kFramework);
     QORDictionary::RegisterLateType("QORVisuRepositorySubscriber", "QOREventSubscriber", kFramework);
   }

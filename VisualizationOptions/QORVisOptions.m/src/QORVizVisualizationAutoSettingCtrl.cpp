@@ -75,7 +75,8 @@ HRESULT QORVizVisualizationAutoSettingCtrl::SaveRepository() {
 }
 
 HRESULT QORVizVisualizationAutoSettingCtrl::QueryInternal(Internal& internal) {
-  return GetImpl()->QueryInterface(IID_QORIVizVisualizationSettingAtt, internal.put_void());
+  QORBaseUnknown* component = boundComponent_ ? boundComponent_ : GetImpl();
+  return component->QueryInterface(IID_QORIVizVisualizationSettingAtt, internal.put_void());
 }
 
 // Opens the internal interface, or returns the query's code when it does not

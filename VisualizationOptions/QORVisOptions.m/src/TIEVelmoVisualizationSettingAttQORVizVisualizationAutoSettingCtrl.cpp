@@ -21,7 +21,16 @@ const QORMetaClass* Tie::MetaObject() {
   return &meta;
 }
 
-Tie::~TIEVelmoVisualizationSettingAttQORVizVisualizationAutoSettingCtrl() = default;
+Tie::TIEVelmoVisualizationSettingAttQORVizVisualizationAutoSettingCtrl(QORBaseUnknown* component)
+    : boundComponent_(component) {
+  if (boundComponent_) boundComponent_->AddRef();
+}
+
+Tie::~TIEVelmoVisualizationSettingAttQORVizVisualizationAutoSettingCtrl() {
+  // The controller works on the component: it goes first.
+  if (ownController_) ownController_->Release();
+  if (boundComponent_) boundComponent_->Release();
+}
 
 void* Tie::QueryOwnInterface(const IID& iid) {
   if (iid == IID_VelmoVisualizationSettingAtt || iid == IID_IDispatch)
@@ -31,15 +40,22 @@ void* Tie::QueryOwnInterface(const IID& iid) {
 
 QORVizVisualizationAutoSettingCtrl* Tie::Controller() {
   if (controller_) return controller_;
-  QORBaseUnknown* component = QORBaseUnknown::GetImpl();
+  QORBaseUnknown* component = boundComponent_ ? boundComponent_ : QORBaseUnknown::GetImpl();
   if (component == this) return nullptr;
   void* found = nullptr;
-  if (FAILED(component->QueryInterface(QORVizVisualizationAutoSettingCtrl::ClassId(), &found)) || !found)
-    return nullptr;
-  // The controller lives with the component, as this tie does: no reference
-  // is kept (it would be one on the component itself).
-  controller_ = static_cast<QORVizVisualizationAutoSettingCtrl*>(found);
-  controller_->Release();
+  if (SUCCEEDED(component->QueryInterface(QORVizVisualizationAutoSettingCtrl::ClassId(), &found)) && found) {
+    // The controller lives with the component, which outlives this tie (an
+    // extension of it, or holding a reference to it): no reference is kept.
+    controller_ = static_cast<QORVizVisualizationAutoSettingCtrl*>(found);
+    controller_->Release();
+    return controller_;
+  }
+  if (!boundComponent_) return nullptr;
+  // A component without a controller of its own: the tie makes one.
+  ownController_ = new (std::nothrow) QORVizVisualizationAutoSettingCtrl();
+  if (!ownController_) return nullptr;
+  ownController_->BindToComponent(boundComponent_);
+  controller_ = ownController_;
   return controller_;
 }
 
@@ -152,7 +168,10 @@ CreateTIEVelmoVisualizationSettingAttQORVizVisualizationAutoSettingCtrl(QORBaseU
   // The component links one tie to itself for the interface; asking it gives
   // that tie, made at the first request.
   VelmoVisualizationSettingAtt* settings = nullptr;
-  if (FAILED(target->QueryInterface(IID_VelmoVisualizationSettingAtt, reinterpret_cast<void**>(&settings))))
-    return nullptr;
-  return settings;
+  if (SUCCEEDED(target->QueryInterface(IID_VelmoVisualizationSettingAtt, reinterpret_cast<void**>(&settings))) &&
+      settings)
+    return settings;
+  // An object without the tie gets one of its own, bound to the component.
+  Tie* tie = new (std::nothrow) Tie(component ? component : object);
+  return tie ? static_cast<VelmoVisualizationSettingAtt*>(tie) : nullptr;
 }

@@ -31,9 +31,10 @@ class QOR_DIALOG_API QOROptionsDialog {
   QORDlgTabPage* GetTabPage(int index) const;
   QORIUserSettings* GetPageSettings(int index) const;
 
-  // The user's buttons: OK commits every page, Cancel rolls every page
-  // back, Reset reinitialises one page and shows its values again.
-  void Ok();
+  // The user's buttons: OK commits every page (the first failing page's
+  // code, else S_OK), Cancel rolls every page back, Reset reinitialises one
+  // page and shows its values again.
+  HRESULT Ok();
   void Cancel();
   HRESULT Reset(int index);
 

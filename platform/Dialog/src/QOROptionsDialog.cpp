@@ -50,8 +50,14 @@ QORIUserSettings* QOROptionsDialog::GetPageSettings(int index) const {
   return index >= 0 && index < GetPageCount() ? pages_[static_cast<size_t>(index)].settings.get() : nullptr;
 }
 
-void QOROptionsDialog::Ok() {
-  for (Page& page : pages_) page.settings->Commit();
+HRESULT QOROptionsDialog::Ok() {
+  // Every page commits, even after one has failed; the first failure is the answer.
+  HRESULT result = S_OK;
+  for (Page& page : pages_) {
+    const HRESULT hr = page.settings->Commit();
+    if (FAILED(hr) && SUCCEEDED(result)) result = hr;
+  }
+  return result;
 }
 
 void QOROptionsDialog::Cancel() {

@@ -54,11 +54,13 @@ class QOR_SETTINGS_API QORSettingRepository : public QORBaseUnknown {
 
   // The current values become the point Rollback returns to.
   HRESULT Commit(int reserved = 0);
-  // Back to the values of the last commit (or of the load).
+  // Back to the values of the last commit or successful save (or of the load).
   HRESULT Rollback();
   // Writes the current values to the storage file (replaced whole, never
   // half-written, and on disk when it returns S_OK); fileName must be null (the repository's own file).
-  // E_FAIL when the file cannot be written (the settings folder must exist).
+  // A successful save is also the point Rollback returns to. E_FAIL when the
+  // file cannot be written (the settings folder must exist): the values stay
+  // in memory, the rollback point where it was.
   HRESULT SaveRepository(const char* fileName = nullptr);
   // Drops the user's values of the keys named (count of them), or of every
   // key when names is null.

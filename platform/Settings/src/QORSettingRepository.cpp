@@ -299,7 +299,11 @@ HRESULT QORSettingRepository::SaveRepository(const char* fileName) {
   if (dir < 0) return E_FAIL;
   const bool synced = ops.fsync(dir) == 0;
   ops.close(dir);
-  return synced ? S_OK : E_FAIL;
+  if (!synced) return E_FAIL;
+  // What is on disk is what a later rollback returns to: a cancel after a
+  // save must not take back what the user confirmed.
+  data_->committed = data_->user;
+  return S_OK;
 }
 
 void QORSettingRepository::SetFileOperationsForTest(const FileOperations* operations) {

@@ -4,6 +4,7 @@
 #include "QORMsgCatalog.h"
 #include "QORVisualizationRepositories.h"
 #include "linetype/QORLinetypeToolsFrame.h"
+#include "pages/QORToolsEditorSaveReport.h"
 
 QORLinetypeToolsEditor::QORLinetypeToolsEditor() : QOREditor(ClassName()) {}
 
@@ -33,8 +34,7 @@ HRESULT QORLinetypeToolsEditor::ResetToAdminValues() {
 
 HRESULT QORLinetypeToolsEditor::Commit() {
   if (QORApplicationFrame* frame = QORApplicationFrame::GetApplicationFrame()) frame->SetBusyCursor();
-  QORSaveLinetypeRepository();
-  return S_OK;
+  return QORReportPageSave(QORSaveLinetypeRepository(), ClassName(), "LinetypeRepository");
 }
 
 HRESULT QORLinetypeToolsEditor::Rollback() {

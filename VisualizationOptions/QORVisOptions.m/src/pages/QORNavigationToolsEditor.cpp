@@ -8,6 +8,7 @@
 #include "QORVisualizationRepositories.h"
 #include "QORVisualizationSettingAccessors.h"
 #include "pages/QORNavigationToolsFrame.h"
+#include "pages/QORToolsEditorSaveReport.h"
 
 QORNavigationToolsEditor::QORNavigationToolsEditor()
     : QOREditor(ClassName()),
@@ -97,12 +98,12 @@ HRESULT QORNavigationToolsEditor::Commit() {
       if (highlightChanged) viewer->Draw();
     }
   }
-  QORSaveVisualizationRepository();
+  const HRESULT saved = QORReportPageSave(QORSaveVisualizationRepository(), ClassName(), "VisualizationRepository");
   Gravity = gravity;
   GravityAxis = axis;
   HighlightActivation = highlight;
   resetPending = 0;
-  return S_OK;
+  return saved;
 }
 
 HRESULT QORNavigationToolsEditor::Rollback() {

@@ -9,6 +9,7 @@
 #include "QORVisualizationRepositories.h"
 #include "QORVisualizationSettingAccessors.h"
 #include "pages/QORPerfoToolsFrame.h"
+#include "pages/QORToolsEditorSaveReport.h"
 
 namespace {
 bool NewQuality() { return QORVisBaseEnv::IsNewQualityMgtActive() != 0; }
@@ -158,9 +159,10 @@ HRESULT QORPerfoToolsEditor::Commit() {
     if (QORVisManager* manager = QORVisManager::GetVisManager()) manager->Commit(notification, nullptr);
     accuracy = now;
   }
-  QORSaveVisualizationRepository();
-  VisQualityRepository::Save();
-  return S_OK;
+  const HRESULT visualization =
+      QORReportPageSave(QORSaveVisualizationRepository(), ClassName(), "VisualizationRepository");
+  const HRESULT quality = QORReportPageSave(VisQualityRepository::Save(), ClassName(), "VisQualityRepository");
+  return FAILED(visualization) ? visualization : quality;
 }
 
 HRESULT QORPerfoToolsEditor::Rollback() {

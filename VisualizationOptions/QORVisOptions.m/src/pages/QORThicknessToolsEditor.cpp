@@ -6,6 +6,7 @@
 #include "QORSettingRepository.h"
 #include "QORVisualizationRepositories.h"
 #include "pages/QORThicknessToolsFrame.h"
+#include "pages/QORToolsEditorSaveReport.h"
 
 namespace {
 QORSettingRepository* FrameGeneral() {
@@ -58,8 +59,7 @@ HRESULT QORThicknessToolsEditor::ResetToAdminValues() {
 
 HRESULT QORThicknessToolsEditor::Commit() {
   if (QORApplicationFrame* frame = QORApplicationFrame::GetApplicationFrame()) frame->SetBusyCursor();
-  QORSaveThicknessRepository();
-  return S_OK;
+  return QORReportPageSave(QORSaveThicknessRepository(), ClassName(), "ThicknessRepository");
 }
 
 HRESULT QORThicknessToolsEditor::Rollback() {

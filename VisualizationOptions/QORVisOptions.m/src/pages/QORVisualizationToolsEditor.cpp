@@ -8,6 +8,7 @@
 #include "QORVisRenderingQualityManager.h"
 #include "QORVisualizationRepositories.h"
 #include "QORVisualizationSettingAccessors.h"
+#include "pages/QORToolsEditorSaveReport.h"
 #include "pages/QORVisualizationToolsFrame.h"
 
 namespace {
@@ -232,11 +233,12 @@ HRESULT QORVisualizationToolsEditor::Commit() {
       while (QORViewer* viewer = QORViewer::GetNextClassElement()) viewer->Draw();
     }
   }
-  QORSaveVisualizationRepository();
-  QORSaveFrameGeneralRepository();
+  const HRESULT visualization =
+      QORReportPageSave(QORSaveVisualizationRepository(), ClassName(), "VisualizationRepository");
+  const HRESULT frameGeneral = QORReportPageSave(QORSaveFrameGeneralRepository(), ClassName(), "FrameGeneral");
   snapshot = now;
   resetPending = 0;
-  return S_OK;
+  return FAILED(visualization) ? visualization : frameGeneral;
 }
 
 HRESULT QORVisualizationToolsEditor::Rollback() {
