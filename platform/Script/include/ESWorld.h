@@ -118,6 +118,9 @@ class QOR_SCRIPT_API Array : public Object {
   Value* Get(const char* name) const override;
   Array* GetOwnPropertyNames() const override;
   std::string ToText() const override;
+  // A new array of world holding the same elements and named properties
+  // (the values themselves are not copied); null without a world.
+  Array* CopyFor(World* world) const;
 
  private:
   explicit Array(World* world) : Object(world, Kind::Array) {}
@@ -191,7 +194,10 @@ class QOR_SCRIPT_API World {
   // not match or the initialisation fails or commits nothing.
   HRESULT LoadNativeModule(const char* library, const char* module);
   // Calls a committed function of a module: its result as a value of this
-  // world (a Number for an "int" function); null when there is none.
+  // world (a Number for an "int" function), kept as long as the world; null
+  // when there is none. The function sees the arguments as an array of this
+  // world, whatever world made them, and what it makes besides its result
+  // ends with the call.
   Value* Call(const char* module, const char* function, Array& arguments);
 
   // How a script reaches a member of an automation object: reading a
@@ -210,6 +216,8 @@ class QOR_SCRIPT_API World {
   HRESULT Invoke(IDispatch* object, const char* name, Access access, Array& arguments, Value** result);
 
   Value* Undefined() const { return undefined_; }
+  // Test hook: how many values the world holds.
+  size_t GetValueCountForTest() const { return values_.size(); }
   // Takes ownership of a value made for this world.
   template <class T>
   T* Adopt(T* value) {

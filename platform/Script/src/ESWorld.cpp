@@ -103,6 +103,14 @@ Array* Array::GetOwnPropertyNames() const {
   return names;
 }
 
+Array* Array::CopyFor(World* world) const {
+  Array* copy = NewPtr(world);
+  if (!copy) return nullptr;
+  copy->elements_ = elements_;
+  copy->properties_ = properties_;
+  return copy;
+}
+
 std::string Array::ToText() const {
   std::string text;
   for (int i = 0; i < GetLength(); ++i) {
@@ -191,11 +199,28 @@ Value* World::Call(const char* module, const char* function, Array& arguments) {
   if (it == modules_.end() || !it->second->GetNamespace()->IsCommitted()) return nullptr;
   const Namespace::Function* f = it->second->GetNamespace()->Find(function);
   if (!f) return nullptr;
-  if (f->asString) {
-    Value* v = f->asString(arguments);
-    return v ? v : undefined_;
-  }
-  return Number::NewPtr(this, f->asInt(arguments));
+  // Everything the call makes comes after this mark; only its result stays.
+  const size_t mark = values_.size();
+  Array* local = arguments.GetWorld() == this ? &arguments : arguments.CopyFor(this);
+  if (!local) return nullptr;
+  String* text = nullptr;
+  int number = 0;
+  if (f->asString)
+    text = f->asString(*local);
+  else
+    number = f->asInt(*local);
+  std::unique_ptr<Value> kept;
+  for (size_t i = values_.size(); i-- > mark;)
+    if (values_[i].get() == text) {
+      kept = std::move(values_[i]);
+      break;
+    }
+  values_.resize(mark);
+  if (!f->asString) return Number::NewPtr(this, number);
+  if (kept) return Adopt(kept.release());
+  // A result the call did not make (one of another world, or an older one)
+  // is given as a string of this world.
+  return text ? String::NewPtr(this, text->GetText().c_str()) : undefined_;
 }
 
 namespace {

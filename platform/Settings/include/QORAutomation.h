@@ -98,6 +98,7 @@ constexpr DISPID DISPID_PROPERTYPUT = -3;
 
 constexpr HRESULT DISP_E_MEMBERNOTFOUND = static_cast<HRESULT>(0x80020003u);
 constexpr HRESULT DISP_E_TYPEMISMATCH = static_cast<HRESULT>(0x80020005u);
+constexpr HRESULT DISP_E_OVERFLOW = static_cast<HRESULT>(0x8002000Au);
 constexpr HRESULT DISP_E_UNKNOWNNAME = static_cast<HRESULT>(0x80020006u);
 constexpr HRESULT DISP_E_NONAMEDARGS = static_cast<HRESULT>(0x80020007u);
 constexpr HRESULT DISP_E_BADPARAMCOUNT = static_cast<HRESULT>(0x8002000Eu);
@@ -151,9 +152,10 @@ class IDispatch {
   virtual HRESULT GetIDsOfNames(const IID& reserved, OLECHAR** names, UINT count, LCID locale,
                                 DISPID* ids) = 0;
   // Calls the member: DISP_E_MEMBERNOTFOUND for an unknown identifier or
-  // kind of call, DISP_E_BADPARAMCOUNT, DISP_E_TYPEMISMATCH (*argError is the
-  // argument's position, last first) or DISP_E_NONAMEDARGS for bad
-  // arguments, else the member's own code. result may be null.
+  // kind of call, DISP_E_BADPARAMCOUNT, DISP_E_TYPEMISMATCH or
+  // DISP_E_OVERFLOW (*argError is the argument's position, last first) or
+  // DISP_E_NONAMEDARGS for bad arguments (nothing is called), else the
+  // member's own code. result may be null.
   virtual HRESULT Invoke(DISPID member, const IID& reserved, LCID locale, WORD flags, DISPPARAMS* params,
                          VARIANT* result, void* exception, UINT* argError) = 0;
 

@@ -44,8 +44,8 @@ class QOR_SETTINGS_API QORSettingRepository : public QORBaseUnknown {
   int ReadSetting(const char* key, bool* value);
   int ReadSetting(const char* key, QORUnicodeString& value);
 
-  // Write the user's value. E_INVALIDARG for an empty key, null values or a
-  // count below 1; E_FAIL when the administrator locked the key (nothing
+  // Write the user's value. E_INVALIDARG for an empty key, null values, a
+  // count below 1 or a float that is not finite; E_FAIL when the administrator locked the key (nothing
   // changes).
   HRESULT WriteSetting(const char* key, const int32_t* values, int count = 1, int reserved = 0);
   HRESULT WriteSetting(const char* key, const float* values, int count = 1, int reserved = 0);

@@ -235,6 +235,10 @@ HRESULT QORSettingRepository::WriteSetting(const char* key, const int32_t* value
 
 HRESULT QORSettingRepository::WriteSetting(const char* key, const float* values, int count, int) {
   if (!values || count < 1) return E_INVALIDARG;
+  // The file holds numbers only: NaN or an infinity would be saved as null
+  // and read back as the default.
+  for (int i = 0; i < count; ++i)
+    if (!std::isfinite(values[i])) return E_INVALIDARG;
   return Write(this, data_->user, data_->admin, key, ToJson(values, count));
 }
 

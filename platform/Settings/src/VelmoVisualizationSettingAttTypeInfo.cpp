@@ -4,6 +4,7 @@
 // interface's method.
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -34,19 +35,25 @@ class Call {
     return v;
   }
 
+  // An automation long is 32 bits: a value beyond them is refused, never
+  // cut down to another number.
   HRESULT Long(UINT i, long& out) {
     const VARIANT* v = In(i);
     if (!v) return Mismatch(i);
+    constexpr long kMin = std::numeric_limits<int32_t>::min(), kMax = std::numeric_limits<int32_t>::max();
     switch (v->vt) {
       case VT_I4:
+        if (v->lVal < kMin || v->lVal > kMax) return Overflow(i);
         out = v->lVal;
         return S_OK;
       case VT_BOOL:
         out = v->boolVal ? -1 : 0;
         return S_OK;
       case VT_R8: {
-        if (!std::isfinite(v->dblVal) || std::fabs(v->dblVal) > 9.0e18) return Mismatch(i);
-        out = static_cast<long>(std::nearbyint(v->dblVal));
+        if (std::isnan(v->dblVal)) return Mismatch(i);
+        const double rounded = std::nearbyint(v->dblVal);
+        if (!(rounded >= static_cast<double>(kMin) && rounded <= static_cast<double>(kMax))) return Overflow(i);
+        out = static_cast<long>(rounded);
         return S_OK;
       }
       default:
@@ -71,11 +78,15 @@ class Call {
         return Mismatch(i);
     }
   }
+  // Every real setting is kept in single precision: a value it cannot hold
+  // (beyond its range, infinite) or no number at all (NaN) is refused.
   HRESULT Double(UINT i, double& out) {
     const VARIANT* v = In(i);
     if (!v) return Mismatch(i);
     switch (v->vt) {
       case VT_R8:
+        if (std::isnan(v->dblVal)) return Mismatch(i);
+        if (std::fabs(v->dblVal) > static_cast<double>(std::numeric_limits<float>::max())) return Overflow(i);
         out = v->dblVal;
         return S_OK;
       case VT_I4:
@@ -109,12 +120,15 @@ class Call {
     return S_OK;
   }
 
-  // An output argument must be a reference the caller can read back.
-  HRESULT CheckOut(UINT i) {
+  // An output argument must be a reference the caller can read back: to a
+  // variant, or to the output's own type (type is VT_I4, VT_BOOL or VT_BSTR;
+  // VT_UNKNOWN outputs go through a variant only).
+  HRESULT CheckOut(UINT i, VARTYPE type) {
     const VARIANT& v = params_->rgvarg[params_->cArgs - 1 - i];
     const bool ok = (v.vt == (VT_BYREF | VT_VARIANT) && v.pvarVal) ||
-                    (v.vt == (VT_BYREF | VT_I4) && v.plVal) || (v.vt == (VT_BYREF | VT_BOOL) && v.pboolVal) ||
-                    (v.vt == (VT_BYREF | VT_BSTR) && v.pbstrVal);
+                    (type == VT_I4 && v.vt == (VT_BYREF | VT_I4) && v.plVal) ||
+                    (type == VT_BOOL && v.vt == (VT_BYREF | VT_BOOL) && v.pboolVal) ||
+                    (type == VT_BSTR && v.vt == (VT_BYREF | VT_BSTR) && v.pbstrVal);
     return ok ? S_OK : Mismatch(i);
   }
   void OutLong(UINT i, long value) {
@@ -182,6 +196,10 @@ class Call {
   HRESULT Mismatch(UINT i) {
     if (error_) *error_ = Count() - 1 - i;
     return DISP_E_TYPEMISMATCH;
+  }
+  HRESULT Overflow(UINT i) {
+    if (error_) *error_ = Count() - 1 - i;
+    return DISP_E_OVERFLOW;
   }
   VARIANT& Set(VARTYPE vt) {
     static VARIANT discarded;
@@ -261,7 +279,7 @@ HRESULT ReadArg<double>(Call& c, UINT i, double& out) {
 #define QOR_MEMBER_COLOR(N)                                       \
   {"Get" #N, nullptr, nullptr,                                    \
    [](Target* t, Call& c) -> HRESULT {                            \
-     for (UINT i = 0; i < 3; ++i) QOR_TRY(c.CheckOut(i));         \
+     for (UINT i = 0; i < 3; ++i) QOR_TRY(c.CheckOut(i, VT_I4));  \
      long rgb[3] = {0, 0, 0};                                     \
      const HRESULT hr = t->Get##N(&rgb[0], &rgb[1], &rgb[2]);     \
      if (SUCCEEDED(hr))                                           \
@@ -279,7 +297,8 @@ HRESULT ReadArg<double>(Call& c, UINT i, double& out) {
 #define QOR_MEMBER_INFOLOCK(N)                                       \
   {"Get" #N "Info", nullptr, nullptr,                                \
    [](Target* t, Call& c) -> HRESULT {                               \
-     for (UINT i = 0; i < 3; ++i) QOR_TRY(c.CheckOut(i));            \
+     for (UINT i = 0; i < 3; ++i)                                    \
+       QOR_TRY(c.CheckOut(i, i < 2 ? VARTYPE{VT_BSTR} : VARTYPE{VT_BOOL})); \
      BSTR level = nullptr, locked = nullptr;                         \
      VARIANT_BOOL modified = VARIANT_FALSE;                          \
      const HRESULT hr = t->Get##N##Info(&level, &locked, &modified); \
@@ -343,7 +362,7 @@ const Member kMembers[] = {
      [](Target* t, Call& c) -> HRESULT {
        BSTR name = nullptr;
        QOR_TRY(c.String(0, name));
-       QOR_TRY(c.CheckOut(1));
+       QOR_TRY(c.CheckOut(1, VT_UNKNOWN));
        QORBaseUnknown* item = nullptr;
        const HRESULT hr = t->GetItem(name, &item);
        if (SUCCEEDED(hr)) c.OutUnknown(1, item);

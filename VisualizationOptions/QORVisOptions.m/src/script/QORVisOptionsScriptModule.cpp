@@ -1,6 +1,8 @@
 #include "script/QORVisOptionsScriptModule.h"
 
-#include <cstdio>
+#include <cerrno>
+#include <cstdlib>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -87,6 +89,19 @@ ES::String* Get3DAccuracyValue_CPP(ES::Array& arguments) {
   return Text(arguments, std::to_string(QORGetViz3DAccuracyMode()).c_str());
 }
 
+// The integer that "%d" reads at the start of text (blanks, a sign, digits):
+// 0 when there is none, nothing when it does not fit an int.
+std::optional<int> LeadingInt(const std::string& text) {
+  const char* start = text.c_str();
+  char* end = nullptr;
+  errno = 0;
+  const long long value = std::strtoll(start, &end, 10);
+  if (end == start) return 0;
+  if (errno == ERANGE || value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+    return std::nullopt;
+  return static_cast<int>(value);
+}
+
 ES::String* OnChange3DAccuracyValue_CPP(ES::Array& arguments) {
   std::string result = "0";
   int mode = 0;
@@ -94,7 +109,11 @@ ES::String* OnChange3DAccuracyValue_CPP(ES::Array& arguments) {
     const size_t comma = text->find(',');
     if (comma != std::string::npos && comma > 0 && comma + 1 < text->size()) {
       result = text->substr(comma + 1);
-      if (std::sscanf(result.c_str(), "%d", &mode) != 1) mode = 0;
+      const std::optional<int> parsed = LeadingInt(result);
+      // A mode no int holds is refused: the setting keeps its value, and the
+      // panel is given that value back.
+      if (!parsed) return Text(arguments, std::to_string(QORGetViz3DAccuracyMode()).c_str());
+      mode = *parsed;
     }
   }
   QORSetViz3DAccuracyMode(mode);
