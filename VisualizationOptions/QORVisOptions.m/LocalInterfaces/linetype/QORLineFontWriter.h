@@ -24,6 +24,8 @@ class QORLineFontWriter {
   static constexpr int MaxPairs = 2047;
   // The font file does not read (ERROR_INVALID_DATA); nothing was written.
   static constexpr HRESULT E_UnreadableFont = static_cast<HRESULT>(0x8007000D);
+  // The font file is read-only (E_ACCESSDENIED); it was left as it is.
+  static constexpr HRESULT E_ReadOnlyFont = static_cast<HRESULT>(0x80070005);
   // Catalog of the errors the writer pushes on the error stack.
   static constexpr const char* ErrorCatalog = "QORLineFontWriter";
 
@@ -48,9 +50,10 @@ class QORLineFontWriter {
   // parent: false only when no font file was found at all.
   // S_OK written; S_FALSE nothing to write (no glyph); E_INVALIDARG bad
   // glyph index or too many pairs; E_UnreadableFont the font file does not
-  // read; E_FAIL a file could not be read or written. On every failure the
-  // font file is left as it was and an error is pushed on the error stack
-  // with the code returned.
+  // read; E_ReadOnlyFont the font file is read-only; E_FAIL a file could not
+  // be read or written. A font file that is a symbolic link is written
+  // through to its target. On every failure the font file is left as it was
+  // and an error is pushed on the error stack with the code returned.
   static HRESULT Update(uint16_t glyph, const std::vector<int32_t>* pairs, QORVizDisplayContext* context,
                         bool& passOn);
 

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -39,14 +40,19 @@ HRESULT Report(HRESULT code, const char* msgId, const std::string& text) {
 
 std::string SystemError() { return std::strerror(errno); }
 
-// Replaces path by text: written to a new file beside it, synced, then
-// renamed over it. The file keeps its permissions. With mustBeNew, an
-// existing file is refused. On failure path is as it was.
-HRESULT WriteWhole(const std::string& path, const std::string& text, bool mustBeNew) {
+// Whether nobody may write the file: no write permission at all (which the
+// superuser would otherwise pass over), or none for this process.
+bool ReadOnly(const std::string& path, const struct stat& info) {
+  return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0;
+}
+
+// Replaces the file at path (not a link) by text, as WriteWhole tells.
+HRESULT WriteFile(const std::string& path, const std::string& text) {
   struct stat original {};
   const bool existed = ::stat(path.c_str(), &original) == 0;
-  if (mustBeNew && existed)
-    return Report(E_FAIL, "WriteFailed", "The line font file " + path + " already exists; it was left unchanged.");
+  if (existed && ReadOnly(path, original))
+    return Report(QORLineFontWriter::E_ReadOnlyFont, "ReadOnlyFont",
+                  "The line font file " + path + " is read-only; it was left unchanged.");
   std::string temp;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
@@ -73,6 +79,27 @@ HRESULT WriteWhole(const std::string& path, const std::string& text, bool mustBe
     return Report(E_FAIL, "WriteFailed", "Cannot write the line font file " + path + ": " + reason);
   }
   return S_OK;
+}
+
+// Replaces the file at path by text: written to a new file beside it, synced,
+// then renamed over it. A symbolic link is written through: its target is
+// the file replaced, the link stays. The file keeps its permissions; a
+// read-only file is refused. With mustBeNew, an existing file (or link) is
+// refused. On failure the file is as it was.
+HRESULT WriteWhole(const std::string& path, const std::string& text, bool mustBeNew) {
+  struct stat link {};
+  const bool present = ::lstat(path.c_str(), &link) == 0;
+  if (mustBeNew && present)
+    return Report(E_FAIL, "WriteFailed", "The line font file " + path + " already exists; it was left unchanged.");
+  std::string target = path;
+  if (present && S_ISLNK(link.st_mode)) {
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (!resolved)
+      return Report(E_FAIL, "WriteFailed", "The line font file " + path + " links to no file: " + SystemError());
+    target = resolved;
+    std::free(resolved);
+  }
+  return WriteFile(target, text);
 }
 
 // Whether entry reads back as exactly the glyph and its values.
