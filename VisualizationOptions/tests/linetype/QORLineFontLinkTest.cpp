@@ -15,6 +15,7 @@
 #include "QORTestSupport.h"
 #include "QORVizDisplayContext.h"
 #include "linetype/QORBiDimEditor.h"
+#include "LineFontTestFiles.h"
 #include "linetype/QORLineFontWriter.h"
 
 namespace fs = std::filesystem;
@@ -25,17 +26,8 @@ constexpr const char* kFont = "$ 0001  0   0 128   0   5   0 ;\n$ 0009  0   0   
 constexpr const char* kWritten =
     "$ 0001  0   0 128   0   5   0 ;\n$ 0009  0   0   0   0 128   0  10   0  10   0 ;\n";
 
-std::string Read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void Write(const fs::path& path, const std::string& text) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
+using linefonttest::Read;
+using linefonttest::Write;
 
 class LineFontLinkTest : public ::testing::Test {
  protected:

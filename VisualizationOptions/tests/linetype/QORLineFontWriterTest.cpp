@@ -17,23 +17,15 @@
 #include "QORTestSupport.h"
 #include "QORVizDisplayContext.h"
 #include "linetype/QORBiDimEditor.h"
+#include "LineFontTestFiles.h"
 #include "linetype/QORLineFontWriter.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string Read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void Write(const fs::path& path, const std::string& text) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
+using linefonttest::Read;
+using linefonttest::Write;
 
 std::vector<int32_t> Values(int count) {
   std::vector<int32_t> v;
