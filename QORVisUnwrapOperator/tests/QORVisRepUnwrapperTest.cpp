@@ -292,8 +292,8 @@ TEST(QORVisRepUnwrapper, AFaceWithAnIndexFarPastItsVerticesIsProjected) {
   for (int index : kIndices) {
     SCOPED_TRACE(index);
     std::vector<QOR3DPlanarFaceGP*> faces = MakeCubeFaces(10);
-    faces.push_back(new QOR3DPlanarFaceGP({0, 0, 0, 10, 0, 0, 10, 10, 0, 0, 10, 0}, {0, 1, 2, 0, 2, index},
-                                          {0, 0, 1}));
+    faces.push_back(
+        new QOR3DPlanarFaceGP({0, 0, 0, 10, 0, 0, 10, 10, 0, 0, 10, 0}, {0, 1, 2, 0, 2, index}, {0, 0, 1}));
     Ref<QORSurfacicRep> rep(MakeSurfacicRep(faces, 0));
     QORVisRepUnwrapper unwrapper;
     EXPECT_EQ(unwrapper.Unwrap({rep.get()}, 1.0f, 0.01f), S_OK);

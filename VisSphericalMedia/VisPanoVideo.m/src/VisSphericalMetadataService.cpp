@@ -70,8 +70,8 @@ bool ReadsBack(const QORString& path) {
   FileHandle file;
   if (!file.Open(path, "rb")) return false;
   uint32_t length = 0;
-  if (QORFSeek(file.get(), 0, QORFOriginEnd) != QORLibSuccess || QORFTell(file.get(), &length) != QORLibSuccess ||
-      length == 0)
+  if (QORFSeek(file.get(), 0, QORFOriginEnd) != QORLibSuccess ||
+      QORFTell(file.get(), &length) != QORLibSuccess || length == 0)
     return false;
   VisMP4File tree;
   return SUCCEEDED(tree.Load(file.get(), 0, length));

@@ -83,14 +83,14 @@ TEST(QORVisMeshServices, TurnsStripsAndFansIntoTrianglesOfOneWinding) {
 // would overflow the multiplication.
 TEST(QORVisMeshServices, RefusesIndicesOutsideTheVerticesBeforeTurningThemIntoOffsets) {
   enum class Where { Triangles, Strip, Fan };
-  const int kIndices[] = {1000000000, std::numeric_limits<int>::max(), std::numeric_limits<int>::min(),
-                          715827883, -1, 5};
+  const int kIndices[] = {
+      1000000000, std::numeric_limits<int>::max(), std::numeric_limits<int>::min(), 715827883, -1, 5};
   for (Where where : {Where::Triangles, Where::Strip, Where::Fan})
     for (int index : kIndices) {
       SCOPED_TRACE(testing::Message() << "in " << int(where) << ": " << index);
-      QOR3DFaceGP* face = new QOR3DFaceGP(std::vector<float>(15, 0.0f), {},
-                                          where == Where::Triangles ? std::vector<int>{0, index, 2}
-                                                                    : std::vector<int>{0, 1, 2});
+      QOR3DFaceGP* face = new QOR3DFaceGP(
+          std::vector<float>(15, 0.0f), {},
+          where == Where::Triangles ? std::vector<int>{0, index, 2} : std::vector<int>{0, 1, 2});
       if (where == Where::Strip) face->AddStrip({0, 1, 2, index});
       if (where == Where::Fan) face->AddFan({index, 1, 2});
       int count = -7;
