@@ -275,7 +275,7 @@ TEST_F(VisSphericalMetadataServiceTest, OddSoundDescriptionKeepsItsOldBoxAndRead
     // The odd description is the input's, byte for byte.
     const auto before = Walk(c.movie);
     for (const char* name : {"mp4a", "sowt", "twos"})
-      for (const std::string path :
+      for (const std::string& path :
            {std::string("moov/trak/") + name, std::string("moov/trak/mdia/minf/stbl/stsd/") + name}) {
         const auto was = FindAll(before, path), is = FindAll(boxes, path);
         ASSERT_EQ(is.size(), was.size()) << path;
