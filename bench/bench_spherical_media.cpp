@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchCheck.h"
 #include "QORPixelImage.h"
 #include "QORSupport.h"
 #include "QORViewpoint.h"
@@ -154,13 +155,10 @@ void BM_InjectSphericalMetadata(benchmark::State& state) {
       state.SkipWithError("injection failed");
       break;
     }
-    state.PauseTiming();
-    const bool checks = InjectedMovieChecks(in, out);
-    state.ResumeTiming();
-    if (!checks) {
-      state.SkipWithError("the injected movie is not the input with its box");
+    if (!qorbench::OutputChecks(
+            state, [&] { return InjectedMovieChecks(in, out); },
+            "the injected movie is not the input with its box"))
       break;
-    }
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(fs::file_size(in)));
 }
@@ -181,13 +179,9 @@ void BM_CopySameBytesInProcess(benchmark::State& state) {
     copied = copied && !std::ferror(source);
     if (source) std::fclose(source);
     if (target && std::fclose(target) != 0) copied = false;
-    state.PauseTiming();
-    const bool checks = copied && SameFile(in, out);
-    state.ResumeTiming();
-    if (!checks) {
-      state.SkipWithError("the copy is not the input");
+    if (!qorbench::OutputChecks(
+            state, [&] { return copied && SameFile(in, out); }, "the copy is not the input"))
       break;
-    }
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(fs::file_size(in)));
 }
@@ -276,13 +270,10 @@ void BM_ShootPanoramaJpeg(benchmark::State& state) {
   for (auto _ : state) {
     fs::remove(params.path.str());
     shooter.ShootImage();
-    state.PauseTiming();
-    const bool checks = JpegSize(params.path.str()) == std::pair<int, int>{kWidth, kHeight};
-    state.ResumeTiming();
-    if (!checks) {
-      state.SkipWithError("no panorama of the picture's size");
-      break;
-    }
+    const auto pictureSized = [&] {
+      return JpegSize(params.path.str()) == std::pair<int, int>{kWidth, kHeight};
+    };
+    if (!qorbench::OutputChecks(state, pictureSized, "no panorama of the picture's size")) break;
   }
 }
 BENCHMARK(BM_ShootPanoramaJpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -317,13 +308,8 @@ void BM_RenderAndLibjpegTurbo(benchmark::State& state) {
     jpeg_destroy_compress(&info);
     std::fclose(out);
     picture->Release();
-    state.PauseTiming();
-    const bool checks = JpegSize(path) == std::pair<int, int>{kWidth, kHeight};
-    state.ResumeTiming();
-    if (!checks) {
-      state.SkipWithError("no JPEG of the picture's size");
-      break;
-    }
+    const auto pictureSized = [&] { return JpegSize(path) == std::pair<int, int>{kWidth, kHeight}; };
+    if (!qorbench::OutputChecks(state, pictureSized, "no JPEG of the picture's size")) break;
   }
 }
 BENCHMARK(BM_RenderAndLibjpegTurbo)->Unit(benchmark::kMillisecond)->UseRealTime();

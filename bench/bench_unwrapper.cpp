@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchCheck.h"
 #include "QOR3DRep.h"
 #include "QORGraphicPrimitive.h"
 #include "QORVisBBoxChartPacker.h"
@@ -89,6 +90,19 @@ bool Apart(const std::vector<TexBox>& boxes) {
   return true;
 }
 
+// The face sizes both sides are measured at, with few iterations: one run
+// of the largest takes seconds.
+void FaceSizes(benchmark::internal::Benchmark* b) {
+  for (int triangles : {25000, 50000, 100000, 200000}) b->Arg(triangles);
+  b->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN)->Iterations(2);
+}
+
+void CountPerTriangle(benchmark::State& state, int triangles) {
+  state.SetComplexityN(triangles);
+  state.counters["us_per_triangle"] = benchmark::Counter(
+      double(triangles), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 void BM_UnwrapOneFace(benchmark::State& state) {
   const int triangles = int(state.range(0));
   int rows = 0, columns = 0;
@@ -101,28 +115,16 @@ void BM_UnwrapOneFace(benchmark::State& state) {
     QORVisRepUnwrapper unwrapper;
     state.ResumeTiming();
     const HRESULT hr = unwrapper.Unwrap({rep.get()}, 1.0f, 0.01f);
-    state.PauseTiming();
-    std::vector<TexBox> boxes;
-    const bool checks = hr == S_OK && TextureBoxes(*rep.get(), boxes) && boxes.size() == 1 &&
-                        boxes[0].s1 - boxes[0].s0 > 0.5f && boxes[0].t1 - boxes[0].t0 > 0.5f;
-    state.ResumeTiming();
-    if (!checks) {
-      state.SkipWithError("the face did not get one chart filling its square");
-      break;
-    }
+    const auto oneChart = [&] {
+      std::vector<TexBox> boxes;
+      return hr == S_OK && TextureBoxes(*rep.get(), boxes) && boxes.size() == 1 &&
+             boxes[0].s1 - boxes[0].s0 > 0.5f && boxes[0].t1 - boxes[0].t0 > 0.5f;
+    };
+    if (!qorbench::OutputChecks(state, oneChart, "the face did not get one chart filling its square")) break;
   }
-  state.SetComplexityN(triangles);
-  state.counters["us_per_triangle"] = benchmark::Counter(
-      double(triangles), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  CountPerTriangle(state, triangles);
 }
-BENCHMARK(BM_UnwrapOneFace)
-    ->Arg(25000)
-    ->Arg(50000)
-    ->Arg(100000)
-    ->Arg(200000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN)
-    ->Iterations(2);
+BENCHMARK(BM_UnwrapOneFace)->Apply(FaceSizes);
 
 // The least-squares conformal system of a face, in SuiteSparse's long-index
 // form: per triangle two rows over
@@ -243,30 +245,19 @@ void BM_SolveTheSameSystemWithSuiteSparseQR(benchmark::State& state) {
   for (auto _ : state) {
     cholmod_dense* x =
         SuiteSparseQR<double>(SPQR_ORDERING_DEFAULT, SPQR_DEFAULT_TOL, system.a, system.b, &common);
-    state.PauseTiming();
-    const bool checks = x && NormalResidual(system.a, system.b, x, common) < 1e-6;
-    cholmod_l_free_dense(&x, &common);
-    state.ResumeTiming();
-    if (!checks) {
-      state.SkipWithError("no least-squares solution");
-      break;
-    }
+    const auto solved = [&] {
+      const bool ok = x && NormalResidual(system.a, system.b, x, common) < 1e-6;
+      cholmod_l_free_dense(&x, &common);
+      return ok;
+    };
+    if (!qorbench::OutputChecks(state, solved, "no least-squares solution")) break;
   }
   cholmod_l_free_sparse(&system.a, &common);
   cholmod_l_free_dense(&system.b, &common);
   cholmod_l_finish(&common);
-  state.SetComplexityN(triangles);
-  state.counters["us_per_triangle"] = benchmark::Counter(
-      double(triangles), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  CountPerTriangle(state, triangles);
 }
-BENCHMARK(BM_SolveTheSameSystemWithSuiteSparseQR)
-    ->Arg(25000)
-    ->Arg(50000)
-    ->Arg(100000)
-    ->Arg(200000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN)
-    ->Iterations(2);
+BENCHMARK(BM_SolveTheSameSystemWithSuiteSparseQR)->Apply(FaceSizes);
 
 // The default packer, keeping the efficiency of the layout it made last:
 // the one the unwrapper keeps.
@@ -319,16 +310,13 @@ void BM_PackingEfficiency(benchmark::State& state) {
     QORVisRepUnwrapper unwrapper(&packer);
     state.ResumeTiming();
     const HRESULT hr = unwrapper.Unwrap({rep.get()}, 0.0f, 0.01f);
-    state.PauseTiming();
-    std::vector<TexBox> boxes;
-    const bool checks = hr == S_OK && TextureBoxes(*rep.get(), boxes) &&
-                        int(boxes.size()) == rep->GetGPCount() && Apart(boxes) && packer.efficiency > 0;
+    const auto packed = [&] {
+      std::vector<TexBox> boxes;
+      return hr == S_OK && TextureBoxes(*rep.get(), boxes) && int(boxes.size()) == rep->GetGPCount() &&
+             Apart(boxes) && packer.efficiency > 0;
+    };
+    if (!qorbench::OutputChecks(state, packed, "the charts are not packed apart in the unit square")) break;
     efficiency = packer.efficiency;
-    state.ResumeTiming();
-    if (!checks) {
-      state.SkipWithError("the charts are not packed apart in the unit square");
-      break;
-    }
   }
   state.counters["efficiency"] = efficiency;
 }
