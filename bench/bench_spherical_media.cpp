@@ -1,19 +1,33 @@
-// The panorama library beside its peers, in one run: injecting spherical
-// metadata into a 90 MB movie against `cp` of the same file, and shooting a
-// tagged 2048 x 1024 panorama JPEG against rendering the same picture and
-// compressing it with libjpeg-turbo at the same quality, untagged.
+// The panorama library beside its peers, in one run:
+// - injecting spherical metadata into a 90 MB movie, against copying the
+//   same bytes in this process through the same stdio calls in blocks of the
+//   same size (what the injection does besides its box work);
+// - the start-up of a process that loads the library, as a tool built on it
+//   pays once before any injection (reported on its own, with the number of
+//   shared libraries it loads);
+// - shooting a tagged 2048 x 1024 panorama JPEG against rendering the same
+//   picture and compressing it with libjpeg-turbo at the same quality,
+//   untagged.
+// Every figure counts only when its output checks: the injected movie has
+// the input's media data and the box added, the copy is the input, and both
+// JPEG files decode to the picture's size.
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>
+#include <link.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "BenchCheck.h"
 #include "QORPixelImage.h"
 #include "QORSupport.h"
 #include "QORViewpoint.h"
@@ -91,34 +105,146 @@ const fs::path& Movie() {
   return path;
 }
 
+// The bytes of a file from at, count of them (fewer at its end).
+std::vector<char> ReadAt(const fs::path& path, uint64_t at, size_t count) {
+  std::vector<char> bytes(count);
+  std::ifstream in(path, std::ios::binary);
+  in.seekg(std::streamoff(at));
+  in.read(bytes.data(), std::streamsize(count));
+  bytes.resize(size_t(in.gcount()));
+  return bytes;
+}
+
+// The injected movie: the input grown by one "uuid" box that names the
+// spherical-video convention, and the input's last megabyte (media data) at
+// its end.
+bool InjectedMovieChecks(const fs::path& in, const fs::path& out) {
+  std::error_code ec;
+  const uint64_t inSize = fs::file_size(in, ec), outSize = fs::file_size(out, ec);
+  if (ec || outSize <= inSize || outSize - inSize > 4096) return false;
+  const std::vector<char> tail = ReadAt(in, inSize - (1 << 20), 1 << 20);
+  if (ReadAt(out, outSize - tail.size(), tail.size()) != tail) return false;
+  const std::vector<char> head = ReadAt(out, 0, size_t(outSize - tail.size()));
+  const std::string text(head.begin(), head.end());
+  return text.find("uuid") != std::string::npos &&
+         text.find("<GSpherical:ProjectionType>equirectangular</GSpherical:ProjectionType>") !=
+             std::string::npos;
+}
+
+// A copy of the input, byte for byte.
+bool SameFile(const fs::path& a, const fs::path& b) {
+  std::ifstream x(a, std::ios::binary), y(b, std::ios::binary);
+  std::vector<char> bx(1 << 20), by(1 << 20);
+  while (x && y) {
+    x.read(bx.data(), std::streamsize(bx.size()));
+    y.read(by.data(), std::streamsize(by.size()));
+    if (x.gcount() != y.gcount() || std::memcmp(bx.data(), by.data(), size_t(x.gcount())) != 0) return false;
+  }
+  return x.eof() && y.eof();
+}
+
 void BM_InjectSphericalMetadata(benchmark::State& state) {
   const fs::path in = Movie(), out = in.parent_path() / "out.mp4";
   VisSphericalMetadataService::InputParams params;
   params.inputPath = in.string();
   params.outputPath = out.string();
   for (auto _ : state) {
+    fs::remove(out);
     VisSphericalMetadataService service(params);
-    if (service.InjectMetadata() != S_OK) state.SkipWithError("injection failed");
+    if (service.InjectMetadata() != S_OK) {
+      state.SkipWithError("injection failed");
+      break;
+    }
+    if (!qorbench::OutputChecks(
+            state, [&] { return InjectedMovieChecks(in, out); },
+            "the injected movie is not the input with its box"))
+      break;
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(fs::file_size(in)));
 }
 BENCHMARK(BM_InjectSphericalMetadata)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The peer: cp of the same file, as a user copies it.
-void BM_CpSameFile(benchmark::State& state) {
+// The peer: the same bytes copied in this process, through stdio in blocks
+// of 1 MiB, as the injection copies its media data.
+void BM_CopySameBytesInProcess(benchmark::State& state) {
   const fs::path in = Movie(), out = in.parent_path() / "copy.mp4";
-  const std::string source = in.string(), target = out.string();
+  const std::unique_ptr<char[]> buffer(new char[1 << 20]);
   for (auto _ : state) {
-    const char* argv[] = {"cp", source.c_str(), target.c_str(), nullptr};
-    pid_t pid = 0;
-    int status = 0;
-    if (posix_spawnp(&pid, "cp", nullptr, nullptr, const_cast<char**>(argv), environ) != 0 ||
-        waitpid(pid, &status, 0) != pid || status != 0)
-      state.SkipWithError("cp failed");
+    fs::remove(out);
+    FILE* source = std::fopen(in.c_str(), "rb");
+    FILE* target = std::fopen(out.c_str(), "wb");
+    bool copied = source && target;
+    for (size_t n; copied && (n = std::fread(buffer.get(), 1, 1 << 20, source)) > 0;)
+      copied = std::fwrite(buffer.get(), 1, n, target) == n;
+    copied = copied && !std::ferror(source);
+    if (source) std::fclose(source);
+    if (target && std::fclose(target) != 0) copied = false;
+    if (!qorbench::OutputChecks(
+            state, [&] { return copied && SameFile(in, out); }, "the copy is not the input"))
+      break;
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(fs::file_size(in)));
 }
-BENCHMARK(BM_CpSameFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CopySameBytesInProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int CountSharedLibraries() {
+  int count = 0;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* data) {
+        if (info->dlpi_name && *info->dlpi_name) ++*static_cast<int*>(data);
+        return 0;
+      },
+      &count);
+  return count;
+}
+
+constexpr char kStartUpOnly[] = "--start-up-only";
+
+// The start-up of a tool built on the library: this program started again,
+// loading the library and everything it needs, and ending at once.
+void BM_StartUpOfAToolOnTheLibrary(benchmark::State& state) {
+  char self[4096];
+  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (length <= 0) {
+    state.SkipWithError("this program's path is unknown");
+    return;
+  }
+  self[length] = 0;
+  for (auto _ : state) {
+    const char* argv[] = {self, kStartUpOnly, nullptr};
+    pid_t pid = 0;
+    int status = 0;
+    if (posix_spawn(&pid, self, nullptr, nullptr, const_cast<char**>(argv), environ) != 0 ||
+        waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      state.SkipWithError("the tool did not start and end cleanly");
+      break;
+    }
+  }
+  state.counters["shared_libraries"] = CountSharedLibraries();
+}
+BENCHMARK(BM_StartUpOfAToolOnTheLibrary)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Width and height of a JPEG file, as libjpeg decodes its header; 0 by 0
+// when it is none.
+std::pair<int, int> JpegSize(const std::string& path) {
+  FILE* in = std::fopen(path.c_str(), "rb");
+  if (!in) return {0, 0};
+  jpeg_decompress_struct info;
+  jpeg_error_mgr error;
+  info.err = jpeg_std_error(&error);
+  error.error_exit = [](j_common_ptr) { throw std::runtime_error("not a JPEG"); };
+  std::pair<int, int> size{0, 0};
+  jpeg_create_decompress(&info);
+  try {
+    jpeg_stdio_src(&info, in);
+    if (jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK)
+      size = {int(info.image_width), int(info.image_height)};
+  } catch (const std::runtime_error&) {
+  }
+  jpeg_destroy_decompress(&info);
+  std::fclose(in);
+  return size;
+}
 
 constexpr int kWidth = 2048, kHeight = 1024;
 constexpr int kQuality = 92;  // the quality of the pictures' JPEG writer
@@ -141,7 +267,14 @@ void BM_ShootPanoramaJpeg(benchmark::State& state) {
   params.support = scene.support;
   params.path = (fs::temp_directory_path() / "qor-bench-pano.jpg").string();
   VisImageShooter shooter(params);
-  for (auto _ : state) shooter.ShootImage();
+  for (auto _ : state) {
+    fs::remove(params.path.str());
+    shooter.ShootImage();
+    const auto pictureSized = [&] {
+      return JpegSize(params.path.str()) == std::pair<int, int>{kWidth, kHeight};
+    };
+    if (!qorbench::OutputChecks(state, pictureSized, "no panorama of the picture's size")) break;
+  }
 }
 BENCHMARK(BM_ShootPanoramaJpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -175,10 +308,19 @@ void BM_RenderAndLibjpegTurbo(benchmark::State& state) {
     jpeg_destroy_compress(&info);
     std::fclose(out);
     picture->Release();
+    const auto pictureSized = [&] { return JpegSize(path) == std::pair<int, int>{kWidth, kHeight}; };
+    if (!qorbench::OutputChecks(state, pictureSized, "no JPEG of the picture's size")) break;
   }
 }
 BENCHMARK(BM_RenderAndLibjpegTurbo)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], kStartUpOnly) == 0) return 0;
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,16 +1,34 @@
-// The unwrapper on one curved face of growing size (a wavy, nearly square
-// patch of 12,500 to 100,000 triangles): the time per triangle should stay
-// about flat.
+// The unwrapper beside its peer, in one run:
+// - one curved face of 25,000 to 200,000 triangles (a wavy, nearly square
+//   patch) unwrapped whole (charts, conformal flattening, packing and
+//   texture coordinates), against the least-squares conformal system of
+//   the same patch, with the same two vertices pinned, solved by
+//   SuiteSparseQR straight from its matrix: what the flattening solves,
+//   without anything around it;
+// - the packing efficiency (charts' area over the square's) of mixed shapes:
+//   boxes of different proportions and a machined part of 33 faces, beside
+//   a cube's six equal squares.
+// Every figure counts only when its output checks: every texture coordinate
+// is finite and inside the unit square, the charts do not overlap, and the
+// peer's solution leaves the normal equations' residual near zero.
 #include <benchmark/benchmark.h>
 
+#include <SuiteSparseQR.hpp>
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
+#include "BenchCheck.h"
 #include "QOR3DRep.h"
 #include "QORGraphicPrimitive.h"
+#include "QORVisBBoxChartPacker.h"
 #include "QORVisRepUnwrapper.h"
+#include "QORVisTestMeshes.h"
 
 namespace {
+
+using namespace qorunwraptest;
 
 // A patch of rows x columns quads, two triangles each, waving along its
 // length so that the flattening has work to do.
@@ -31,34 +49,285 @@ QOR3DFaceGP* MakeWavyPatch(int rows, int columns) {
   return new QOR3DFaceGP(v, n, t);
 }
 
-void BM_UnwrapOneFace(benchmark::State& state) {
-  const int triangles = int(state.range(0));
-  const int rows = int(std::sqrt(triangles / 2.0)), columns = triangles / (2 * rows);
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto* rep = new QOR3DCustomRep;
-    QOR3DFaceGP* face = MakeWavyPatch(rows, columns);
-    rep->AddGP(face);
-    face->Release();
-    QORVisRepUnwrapper unwrapper;
-    state.ResumeTiming();
-    if (unwrapper.Unwrap({rep}, 1.0f, 0.01f) != S_OK) state.SkipWithError("unwrap failed");
-    state.PauseTiming();
-    rep->Release();
-    state.ResumeTiming();
+void PatchSize(int triangles, int& rows, int& columns) {
+  rows = int(std::sqrt(triangles / 2.0));
+  columns = triangles / (2 * rows);
+}
+
+// Texture boxes of the faces of a representation; false when a coordinate
+// is missing, not finite or outside the unit square.
+struct TexBox {
+  float s0 = 2, t0 = 2, s1 = -1, t1 = -1;
+};
+bool TextureBoxes(QOR3DCustomRep& rep, std::vector<TexBox>& boxes) {
+  for (int i = 0; i < rep.GetGPCount(); ++i) {
+    auto* face = dynamic_cast<QOR3DFaceGP*>(rep.GetGP(i));
+    if (!face) continue;
+    const auto& c = face->GetTextureCoordinates();
+    const size_t vertices = face->GetVertices().size() / 3;
+    if (face->GetTextureDimension() != 3 || c.size() != 3 * vertices) return false;
+    TexBox box;
+    for (size_t k = 0; k < vertices; ++k) {
+      const float s = c[3 * k], t = c[3 * k + 1];
+      if (!(s >= 0 && s <= 1 && t >= 0 && t <= 1)) return false;
+      box.s0 = std::min(box.s0, s), box.s1 = std::max(box.s1, s);
+      box.t0 = std::min(box.t0, t), box.t1 = std::max(box.t1, t);
+    }
+    boxes.push_back(box);
   }
+  return true;
+}
+
+// The charts lie apart (touching within a rounding allowed).
+bool Apart(const std::vector<TexBox>& boxes) {
+  const float slack = 1e-6f;
+  for (size_t i = 0; i < boxes.size(); ++i)
+    for (size_t j = i + 1; j < boxes.size(); ++j) {
+      const TexBox &a = boxes[i], &b = boxes[j];
+      if (!(a.s1 <= b.s0 + slack || b.s1 <= a.s0 + slack || a.t1 <= b.t0 + slack || b.t1 <= a.t0 + slack))
+        return false;
+    }
+  return true;
+}
+
+// The face sizes both sides are measured at, with few iterations: one run
+// of the largest takes seconds.
+void FaceSizes(benchmark::internal::Benchmark* b) {
+  for (int triangles : {25000, 50000, 100000, 200000}) b->Arg(triangles);
+  b->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN)->Iterations(2);
+}
+
+void CountPerTriangle(benchmark::State& state, int triangles) {
   state.SetComplexityN(triangles);
   state.counters["us_per_triangle"] = benchmark::Counter(
       double(triangles), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_UnwrapOneFace)
-    ->Arg(12500)
-    ->Arg(25000)
-    ->Arg(50000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN)
-    ->Iterations(1);
+
+void BM_UnwrapOneFace(benchmark::State& state) {
+  const int triangles = int(state.range(0));
+  int rows = 0, columns = 0;
+  PatchSize(triangles, rows, columns);
+  for (auto _ : state) {
+    state.PauseTiming();
+    Ref<QOR3DCustomRep> rep(new QOR3DCustomRep);
+    Ref<QOR3DFaceGP> face(MakeWavyPatch(rows, columns));
+    rep->AddGP(face.get());
+    QORVisRepUnwrapper unwrapper;
+    state.ResumeTiming();
+    const HRESULT hr = unwrapper.Unwrap({rep.get()}, 1.0f, 0.01f);
+    const auto oneChart = [&] {
+      std::vector<TexBox> boxes;
+      return hr == S_OK && TextureBoxes(*rep.get(), boxes) && boxes.size() == 1 &&
+             boxes[0].s1 - boxes[0].s0 > 0.5f && boxes[0].t1 - boxes[0].t0 > 0.5f;
+    };
+    if (!qorbench::OutputChecks(state, oneChart, "the face did not get one chart filling its square")) break;
+  }
+  CountPerTriangle(state, triangles);
+}
+BENCHMARK(BM_UnwrapOneFace)->Apply(FaceSizes);
+
+// The least-squares conformal system of a face, in SuiteSparse's long-index
+// form: per triangle two rows over
+// the u and v of its three vertices, in the triangle's own frame, weighted
+// by one over the square root of twice its area; the two ends of the
+// longest boundary edge pinned at (0, 0) and (its length, 0).
+struct ConformalSystem {
+  cholmod_sparse* a = nullptr;
+  cholmod_dense* b = nullptr;
+};
+
+ConformalSystem BuildSystem(const QOR3DFaceGP& face, cholmod_common& common) {
+  const std::vector<float>& v = face.GetVertices();
+  const std::vector<int>& t = face.GetTriangles();
+  const int n = int(v.size() / 3), triangles = int(t.size() / 3);
+  auto at = [&](int i, int k) { return double(v[3 * size_t(i) + k]); };
+  auto length = [&](int i, int j) {
+    double sum = 0;
+    for (int k = 0; k < 3; ++k) sum += (at(j, k) - at(i, k)) * (at(j, k) - at(i, k));
+    return std::sqrt(sum);
+  };
+  // Boundary edges are those of one triangle only.
+  std::vector<std::pair<std::pair<int, int>, int>> edges;
+  for (int f = 0; f < triangles; ++f)
+    for (int e = 0; e < 3; ++e) {
+      const int i = t[3 * f + e], j = t[3 * f + (e + 1) % 3];
+      edges.push_back({{std::min(i, j), std::max(i, j)}, 0});
+    }
+  std::sort(edges.begin(), edges.end());
+  int pinA = -1, pinB = -1;
+  double longest = -1;
+  for (size_t k = 0; k < edges.size();) {
+    size_t m = k;
+    while (m < edges.size() && edges[m].first == edges[k].first) ++m;
+    if (m - k == 1 && length(edges[k].first.first, edges[k].first.second) > longest)
+      longest = length(edges[k].first.first, edges[k].first.second), pinA = edges[k].first.first,
+      pinB = edges[k].first.second;
+    k = m;
+  }
+  std::vector<int> column(n, -1);
+  int unknowns = 0;
+  for (int i = 0; i < n; ++i)
+    if (i != pinA && i != pinB) column[i] = unknowns, unknowns += 2;
+  const double pinned[2] = {0, longest};
+
+  cholmod_triplet* triplet = cholmod_l_allocate_triplet(size_t(2 * triangles), size_t(unknowns),
+                                                        size_t(12 * triangles), 0, CHOLMOD_REAL, &common);
+  cholmod_dense* rhs = cholmod_l_zeros(size_t(2 * triangles), 1, CHOLMOD_REAL, &common);
+  auto* ti = static_cast<SuiteSparse_long*>(triplet->i);
+  auto* tj = static_cast<SuiteSparse_long*>(triplet->j);
+  auto* tx = static_cast<double*>(triplet->x);
+  auto* b = static_cast<double*>(rhs->x);
+  size_t k = 0;
+  for (int f = 0; f < triangles; ++f) {
+    const int id[3] = {t[3 * f], t[3 * f + 1], t[3 * f + 2]};
+    double e1[3], e2[3];
+    for (int c = 0; c < 3; ++c) e1[c] = at(id[1], c) - at(id[0], c), e2[c] = at(id[2], c) - at(id[0], c);
+    const double nx = e1[1] * e2[2] - e1[2] * e2[1], ny = e1[2] * e2[0] - e1[0] * e2[2],
+                 nz = e1[0] * e2[1] - e1[1] * e2[0];
+    const double twiceArea = std::sqrt(nx * nx + ny * ny + nz * nz);
+    const double l1 = std::sqrt(e1[0] * e1[0] + e1[1] * e1[1] + e1[2] * e1[2]);
+    const double ax[3] = {e1[0] / l1, e1[1] / l1, e1[2] / l1};
+    const double nn[3] = {nx / twiceArea, ny / twiceArea, nz / twiceArea};
+    const double ay[3] = {nn[1] * ax[2] - nn[2] * ax[1], nn[2] * ax[0] - nn[0] * ax[2],
+                          nn[0] * ax[1] - nn[1] * ax[0]};
+    const double x[3] = {0, l1, e2[0] * ax[0] + e2[1] * ax[1] + e2[2] * ax[2]};
+    const double y[3] = {0, 0, e2[0] * ay[0] + e2[1] * ay[1] + e2[2] * ay[2]};
+    const double w = 1.0 / std::sqrt(twiceArea);
+    for (int j = 0; j < 3; ++j) {
+      const double re = (x[(j + 2) % 3] - x[(j + 1) % 3]) * w, im = (y[(j + 2) % 3] - y[(j + 1) % 3]) * w;
+      if (id[j] == pinA || id[j] == pinB) {
+        const double u = pinned[id[j] == pinB];
+        b[2 * f] -= re * u;
+        b[2 * f + 1] -= im * u;
+        continue;
+      }
+      const int cu = column[id[j]];
+      for (auto [row, col, value] : {std::tuple{2 * f, cu, re}, std::tuple{2 * f, cu + 1, -im},
+                                     std::tuple{2 * f + 1, cu, im}, std::tuple{2 * f + 1, cu + 1, re}})
+        ti[k] = row, tj[k] = col, tx[k] = value, ++k;
+    }
+  }
+  triplet->nnz = k;
+  ConformalSystem system;
+  system.a = cholmod_l_triplet_to_sparse(triplet, k, &common);
+  system.b = rhs;
+  cholmod_l_free_triplet(&triplet, &common);
+  return system;
+}
+
+// |A^T (A x - b)| / |A^T b|: near zero for the least-squares solution.
+double NormalResidual(cholmod_sparse* a, cholmod_dense* b, cholmod_dense* x, cholmod_common& common) {
+  cholmod_dense* r = cholmod_l_copy_dense(b, &common);
+  double minusOne[2] = {-1, 0}, one[2] = {1, 0}, zero[2] = {0, 0};
+  cholmod_l_sdmult(a, 0, one, minusOne, x, r, &common);  // r = A x - b
+  cholmod_dense* g = cholmod_l_zeros(a->ncol, 1, CHOLMOD_REAL, &common);
+  cholmod_dense* g0 = cholmod_l_zeros(a->ncol, 1, CHOLMOD_REAL, &common);
+  cholmod_l_sdmult(a, 1, one, zero, r, g, &common);
+  cholmod_l_sdmult(a, 1, one, zero, b, g0, &common);
+  const double residual =
+      cholmod_l_norm_dense(g, 2, &common) / std::max(cholmod_l_norm_dense(g0, 2, &common), 1e-300);
+  cholmod_l_free_dense(&r, &common);
+  cholmod_l_free_dense(&g, &common);
+  cholmod_l_free_dense(&g0, &common);
+  return residual;
+}
+
+// The peer: the same system, built outside the timing, solved by
+// SuiteSparseQR in the least-squares sense.
+void BM_SolveTheSameSystemWithSuiteSparseQR(benchmark::State& state) {
+  const int triangles = int(state.range(0));
+  int rows = 0, columns = 0;
+  PatchSize(triangles, rows, columns);
+  Ref<QOR3DFaceGP> face(MakeWavyPatch(rows, columns));
+  cholmod_common common;
+  cholmod_l_start(&common);
+  ConformalSystem system = BuildSystem(*face.get(), common);
+  for (auto _ : state) {
+    cholmod_dense* x =
+        SuiteSparseQR<double>(SPQR_ORDERING_DEFAULT, SPQR_DEFAULT_TOL, system.a, system.b, &common);
+    const auto solved = [&] {
+      const bool ok = x && NormalResidual(system.a, system.b, x, common) < 1e-6;
+      cholmod_l_free_dense(&x, &common);
+      return ok;
+    };
+    if (!qorbench::OutputChecks(state, solved, "no least-squares solution")) break;
+  }
+  cholmod_l_free_sparse(&system.a, &common);
+  cholmod_l_free_dense(&system.b, &common);
+  cholmod_l_finish(&common);
+  CountPerTriangle(state, triangles);
+}
+BENCHMARK(BM_SolveTheSameSystemWithSuiteSparseQR)->Apply(FaceSizes);
+
+// The default packer, keeping the efficiency of the layout it made last:
+// the one the unwrapper keeps.
+class EfficiencyPacker : public QORVisBBoxChartPacker {
+ public:
+  HRESULT Pack() override {
+    const HRESULT hr = QORVisBBoxChartPacker::Pack();
+    efficiency = GetPackingEfficiency();
+    return hr;
+  }
+  float efficiency = 0;
+};
+
+enum Shape { kCube, kFlatBox, kLongBox, kMixedBoxes, kMachinedPart };
+
+std::vector<QOR3DFaceGP*> Faces(Shape shape) {
+  std::vector<QOR3DFaceGP*> faces;
+  auto add = [&](const std::vector<QOR3DPlanarFaceGP*>& more) {
+    faces.insert(faces.end(), more.begin(), more.end());
+  };
+  switch (shape) {
+    case kCube:
+      add(MakeCubeFaces(10));
+      break;
+    case kFlatBox:
+      add(MakeBoxFaces(40, 30, 4));
+      break;
+    case kLongBox:
+      add(MakeBoxFaces(80, 8, 8));
+      break;
+    case kMixedBoxes:
+      add(MakeBoxFaces(40, 30, 4));
+      add(MakeBoxFaces(80, 8, 8));
+      add(MakeBoxFaces(12, 15, 20));
+      break;
+    case kMachinedPart:
+      faces = MakeMachinedPartFaces();
+      break;
+  }
+  return faces;
+}
+
+void BM_PackingEfficiency(benchmark::State& state) {
+  const Shape shape = Shape(state.range(0));
+  float efficiency = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Ref<QORSurfacicRep> rep(MakeSurfacicRep(Faces(shape), 0));
+    EfficiencyPacker packer;
+    QORVisRepUnwrapper unwrapper(&packer);
+    state.ResumeTiming();
+    const HRESULT hr = unwrapper.Unwrap({rep.get()}, 0.0f, 0.01f);
+    const auto packed = [&] {
+      std::vector<TexBox> boxes;
+      return hr == S_OK && TextureBoxes(*rep.get(), boxes) && int(boxes.size()) == rep->GetGPCount() &&
+             Apart(boxes) && packer.efficiency > 0;
+    };
+    if (!qorbench::OutputChecks(state, packed, "the charts are not packed apart in the unit square")) break;
+    efficiency = packer.efficiency;
+  }
+  state.counters["efficiency"] = efficiency;
+}
+BENCHMARK(BM_PackingEfficiency)
+    ->ArgName("shape")
+    ->Arg(kCube)
+    ->Arg(kFlatBox)
+    ->Arg(kLongBox)
+    ->Arg(kMixedBoxes)
+    ->Arg(kMachinedPart)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

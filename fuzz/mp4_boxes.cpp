@@ -1,9 +1,7 @@
 // Fuzz target of the MP4 box model: the bytes are a movie file. A tree that
 // loads is saved unchanged and must give the same bytes back, and those must
-// load again; then the spherical box is injected and the result saved and
-// loaded again, which must neither crash nor hang (removing old "uuid" boxes
-// from inside an odd sound description can leave it unreadable, so that
-// last load may fail).
+// load again; then the spherical box is injected, and the movie saved after
+// the injection must load again too. Any of these failing is a finding.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -96,8 +94,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::vector<uint8_t> injected = again.Read();
         VisMP4File third;
         uint32_t handle = 0;
-        LoadTree(again.Path(), injected.size(), third, handle);
+        const HRESULT reloaded = LoadTree(again.Path(), injected.size(), third, handle);
         if (handle) QORFClose(handle);
+        if (FAILED(reloaded)) __builtin_trap();
       }
     }
   }

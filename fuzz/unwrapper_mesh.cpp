@@ -1,8 +1,11 @@
 // Fuzz target of the mesh unwrapper: the bytes are decoded into up to four
 // faces (vertices as raw floats, NaN and infinities included; triangles,
 // strips and fans as indices, some out of range) in one representation,
-// which is unwrapped with a spacing and precision taken from the bytes. The
-// unwrap must end; when it succeeds, every texture coordinate is finite.
+// which is unwrapped with a spacing and precision taken from the bytes
+// (spacings that are no number, infinite or huge, and precisions finer than
+// a float holds, among them). The unwrap must end; a spacing that is not
+// finite must be refused; when it succeeds (a layout that never fitted
+// included), every texture coordinate is finite.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -71,8 +74,10 @@ QOR3DFaceGP* ReadFace(Reader& in) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Reader in(data, size);
-  const float spacing = float(in.Byte() % 8) * 0.5f;
-  const float precision = in.Byte() & 1 ? 0.01f : 0.5f;
+  static const float kSpacings[] = {0, 0.5f, 1, 1.5f, 2, 2.5f, 3, 3.5f, NAN, INFINITY, 1e30f, 1e9f};
+  const float spacing = kSpacings[in.Byte() % (sizeof kSpacings / sizeof kSpacings[0])];
+  const uint8_t precisionByte = in.Byte();
+  const float precision = precisionByte & 2 ? 1e-30f : precisionByte & 1 ? 0.01f : 0.5f;
   const int faces = 1 + in.Byte() % 4;
   auto* rep = new QOR3DCustomRep;
   std::vector<QOR3DFaceGP*> held;
@@ -82,7 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     held.push_back(face);
   }
   QORVisRepUnwrapper unwrapper;
-  if (unwrapper.Unwrap({rep}, spacing, precision) == S_OK) {
+  const HRESULT hr = unwrapper.Unwrap({rep}, spacing, precision);
+  if (!std::isfinite(spacing) && hr != E_INVALIDARG) __builtin_trap();
+  if (SUCCEEDED(hr)) {
     for (QOR3DFaceGP* face : held)
       for (float c : face->GetTextureCoordinates())
         if (!std::isfinite(c)) __builtin_trap();

@@ -14,13 +14,14 @@ class QOR_VIS_UNWRAP_API QORVisBBoxChartPacker : public QORVisChartPacker {
   ~QORVisBBoxChartPacker() override;
 
   HRESULT SetChartCollection(QORVisChartCollection* collection) override;
-  // E_INVALIDARG for a negative spacing (unchanged).
+  // E_INVALIDARG for a negative, NaN or infinite spacing (unchanged).
   HRESULT SetSpacing(float spacing) override;
   // E_INVALIDARG for a ratio below 1 (unchanged).
   HRESULT SetSquareRatio(float ratio) override;
   float GetSquareRatio() override { return ratio_; }
   // E_UNEXPECTED without a collection, with a ratio below 1, a negative
-  // spacing or a null chart; E_FAIL for an empty collection.
+  // spacing, a null chart, or a spacing so large that every chart would
+  // shrink to a point; E_FAIL for an empty collection.
   HRESULT Pack() override;
   // Total area over the square's area; 0 without a collection or a square.
   float GetPackingEfficiency() override;

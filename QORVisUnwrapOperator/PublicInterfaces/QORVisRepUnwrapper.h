@@ -22,9 +22,13 @@ class QOR_VIS_UNWRAP_API QORVisRepUnwrapper {
   HRESULT SetPacker(QORVisChartPacker* packer);
   HRESULT SetChartGenerator(QORVisChartGenerator* generator);
 
-  // E_INVALIDARG for a negative spacing or a precision of 0 or less;
-  // otherwise the first failing step's result or the last step's. The
-  // representations' edit modes are as before the call whatever the result.
+  // E_INVALIDARG for a negative, NaN or infinite spacing, a precision of 0
+  // or less or NaN, or a spacing so large beside the charts that each would
+  // shrink to a point; otherwise the first failing step's result or the
+  // last step's. The bisection keeps the best ratio whose layout fitted;
+  // S_FALSE when none fitted (the coordinates are those of a grown square).
+  // The representations' edit modes are as before the call whatever the
+  // result.
   HRESULT Unwrap(const QORListPtrQOR3DRep& reps, float spacing, float precision);
   // E_INVALIDARG for null; otherwise the list form with spacing 20 and
   // precision 0.01.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "QORCheck.h"
+#include "QORVisChartExtent.h"
 
 QORVisBBoxChartPacker::~QORVisBBoxChartPacker() = default;
 
@@ -15,7 +16,9 @@ HRESULT QORVisBBoxChartPacker::SetChartCollection(QORVisChartCollection* collect
 }
 
 HRESULT QORVisBBoxChartPacker::SetSpacing(float spacing) {
-  if (spacing < 0) {
+  // Written so that NaN fails too; an infinite spacing gives an infinite
+  // square.
+  if (!(spacing >= 0 && std::isfinite(spacing))) {
     Check_TRUE_Failed__("spacing >= 0", __FILE__, __LINE__);
     return E_INVALIDARG;
   }
@@ -45,6 +48,8 @@ HRESULT QORVisBBoxChartPacker::Pack() {
           chart->GetHeight() >= 0))
       return E_UNEXPECTED;
   }
+  // Charts lost in the spacing's resolution would all get one point.
+  if (qorunwrap::SpacingSwallowsCharts(*collection_, spacing_)) return E_UNEXPECTED;
 
   collection_->SortChartsByHeight();
   side_ = std::sqrt(collection_->GetTotalArea()) * ratio_;

@@ -1,10 +1,12 @@
 #include "QORVisRepUnwrapper.h"
 
+#include <cmath>
 #include <new>
 
 #include "QORCheck.h"
 #include "QORVisBBoxChartPacker.h"
 #include "QORVisChartCollection.h"
+#include "QORVisChartExtent.h"
 #include "QORVisFaceChartGenerator.h"
 #include "QORVisUnwrapTrace.h"
 
@@ -70,8 +72,14 @@ HRESULT QORVisRepUnwrapper::Unwrap(QOR3DRep* rep) {
 
 HRESULT QORVisRepUnwrapper::Unwrap(const QORListPtrQOR3DRep& reps, float spacing, float precision) {
   CallDefaults defaults(packer_, generator_);
-  if (spacing < 0 || precision <= 0) {
+  // Written so that NaN fails too.
+  if (!(spacing >= 0 && precision > 0)) {
     Check_TRUE_Failed__("spacing >= 0 && precision > 0", __FILE__, __LINE__);
+    return E_INVALIDARG;
+  }
+  // An infinite spacing gives an infinite square and NaN coordinates.
+  if (!std::isfinite(spacing)) {
+    Check_TRUE_Failed__("spacing finite", __FILE__, __LINE__);
     return E_INVALIDARG;
   }
 
@@ -81,17 +89,25 @@ HRESULT QORVisRepUnwrapper::Unwrap(const QORListPtrQOR3DRep& reps, float spacing
     QORVisChartCollection collection;
     QORTrace& trace = qorunwrap::UnwrapperTrace();
     hr = generator_->Generate(reps, collection);
+    if (SUCCEEDED(hr) && qorunwrap::SpacingSwallowsCharts(collection, spacing)) {
+      Check_TRUE_Failed__("charts larger than the spacing's resolution", __FILE__, __LINE__);
+      hr = E_INVALIDARG;
+    }
     if (SUCCEEDED(hr)) hr = packer_->SetChartCollection(&collection);
     if (SUCCEEDED(hr)) hr = packer_->SetSpacing(spacing);
+    HRESULT packed = E_FAIL;
     if (SUCCEEDED(hr)) {
       QOR_VIS_UNWRAP_TRACE(trace, "Packing Charts...\n");
-      hr = Pack(precision);
+      hr = packed = Pack(precision);
     }
     if (SUCCEEDED(hr)) {
       QOR_VIS_UNWRAP_TRACE(trace, "Iterative Packing SUCCEEDED:\n");
       QOR_VIS_UNWRAP_TRACE(trace, "\t best ratio: %f\n", packer_->GetSquareRatio());
       QOR_VIS_UNWRAP_TRACE(trace, "\t best efficiency: %f\n", packer_->GetPackingEfficiency());
       hr = packer_->SetGlobalTextureCoordinatesOnCharts();
+      // The coordinates are those of a grown square: the caller is told
+      // that no ratio tried let the charts fit.
+      if (hr == S_OK && packed == S_FALSE) hr = S_FALSE;
     }
     // The packer must not keep pointing at the charts about to be deleted.
     packer_->SetChartCollection(nullptr);
@@ -104,10 +120,14 @@ HRESULT QORVisRepUnwrapper::Pack(float precision) {
   if (!packer_) return E_UNEXPECTED;
   if (precision <= 0) return E_INVALIDARG;
   float left = 1, right = 3;
+  float fitted = 0;  // the smallest ratio whose layout fitted its square
   HRESULT hr = E_FAIL;
   QORTrace& trace = qorunwrap::UnwrapperTrace();
   for (int iteration = 1; right - left > precision; ++iteration) {
     const float ratio = (left + right) / 2;
+    // Once left and right are neighbouring floats the middle is one of
+    // them: the interval cannot narrow below a precision that fine.
+    if (!(ratio > left && ratio < right)) break;
     hr = packer_->SetSquareRatio(ratio);
     if (SUCCEEDED(hr)) hr = packer_->Pack();
     if (FAILED(hr)) return hr;
@@ -115,10 +135,18 @@ HRESULT QORVisRepUnwrapper::Pack(float precision) {
     QOR_VIS_UNWRAP_TRACE(trace, "\t\tleft: %f\tright: %f\n", left, right);
     QOR_VIS_UNWRAP_TRACE(trace, "\t\tratio: %f\n", ratio);
     QOR_VIS_UNWRAP_TRACE(trace, "\t\tefficiency: %f\n", packer_->GetPackingEfficiency());
-    if (hr == S_FALSE)
+    if (hr == S_FALSE) {
       left = ratio;
-    else
+    } else {
       right = ratio;
+      fitted = ratio;
+    }
+  }
+  // The packer holds the layout of the last ratio tried; when that one had
+  // to grow its square, the best one that fitted is laid out again.
+  if (hr == S_FALSE && fitted != 0) {
+    hr = packer_->SetSquareRatio(fitted);
+    if (SUCCEEDED(hr)) hr = packer_->Pack();
   }
   return hr;
 }

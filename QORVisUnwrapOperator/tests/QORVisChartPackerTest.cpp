@@ -121,6 +121,37 @@ TEST(QORVisBBoxChartPacker, RefusesBadSettingsAndStates) {
   EXPECT_EQ(packer.SetGlobalTextureCoordinatesOnCharts(), E_UNEXPECTED);
 }
 
+// A spacing that is no number or infinite is refused as it is set; one so
+// large that every chart would shrink to a point is refused by the packing.
+TEST(QORVisBBoxChartPacker, RefusesASpacingThatLeavesNoLayout) {
+  const float kInf = std::numeric_limits<float>::infinity();
+  for (float spacing : {std::numeric_limits<float>::quiet_NaN(), kInf, -kInf}) {
+    SCOPED_TRACE(spacing);
+    QORVisBBoxChartPacker packer;
+    ASSERT_EQ(packer.SetSpacing(2), S_OK);
+    EXPECT_EQ(packer.SetSpacing(spacing), E_INVALIDARG);
+  }
+  for (float spacing : {1e30f, std::numeric_limits<float>::max(), 1e9f}) {
+    SCOPED_TRACE(spacing);
+    QORVisChartCollection collection;
+    auto* chart = new BoxChart(10, 5);
+    collection.Append(chart);
+    collection.Append(new BoxChart(0, 0));  // no extent: does not count
+    QORVisBBoxChartPacker packer(&collection);
+    ASSERT_EQ(packer.SetSquareRatio(1), S_OK);
+    ASSERT_EQ(packer.SetSpacing(spacing), S_OK);
+    EXPECT_EQ(packer.Pack(), E_UNEXPECTED);
+    EXPECT_FALSE(chart->placed_);
+  }
+  // Charts of no extent at all are points whatever the spacing.
+  QORVisChartCollection points;
+  points.Append(new BoxChart(0, 0));
+  QORVisBBoxChartPacker packer(&points);
+  ASSERT_EQ(packer.SetSquareRatio(1), S_OK);
+  ASSERT_EQ(packer.SetSpacing(1e30f), S_OK);
+  EXPECT_TRUE(SUCCEEDED(packer.Pack()));
+}
+
 TEST(QORVisBBoxChartPacker, SkipsChartsWithoutVerticesButStopsTexturingAtThem) {
   QORVisChartCollection collection;
   auto* big = new BoxChart(10, 10);

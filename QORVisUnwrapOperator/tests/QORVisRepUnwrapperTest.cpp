@@ -147,7 +147,9 @@ TEST(QORVisRepUnwrapper, ChecksItsArguments) {
       {0, 0, E_INVALIDARG},
       {5, -0.1f, E_INVALIDARG},
       {0, 0.01f, S_OK},
-      {20, 0.5f, S_OK},
+      // Faces of 10 with a spacing of 20 never fit a square below three
+      // times their side: the layout is made in a grown square and reported.
+      {20, 0.5f, S_FALSE},
       // No bisection step runs: there is no packing to use.
       {0, 2, E_FAIL},
   };
@@ -158,7 +160,7 @@ TEST(QORVisRepUnwrapper, ChecksItsArguments) {
     EXPECT_EQ(unwrapper.Unwrap({cube.get()}, c.spacing, c.precision), c.expected);
     EXPECT_EQ(cube->EditMode(), 0);
     auto* face = static_cast<QOR3DFaceGP*>(cube->GetGP(0));
-    EXPECT_EQ(face->GetTextureCoordinates().empty(), c.expected != S_OK);
+    EXPECT_EQ(face->GetTextureCoordinates().empty(), FAILED(c.expected));
   }
   QORVisRepUnwrapper unwrapper;
   EXPECT_EQ(unwrapper.Unwrap(nullptr), E_INVALIDARG);
@@ -166,7 +168,7 @@ TEST(QORVisRepUnwrapper, ChecksItsArguments) {
   EXPECT_EQ(unwrapper.SetChartGenerator(nullptr), E_INVALIDARG);
 }
 
-TEST(QORVisRepUnwrapper, BisectsTheRatioAndKeepsTheLastLayout) {
+TEST(QORVisRepUnwrapper, BisectsTheRatioAndKeepsTheBestLayoutThatFitted) {
   Ref<QORSurfacicRep> cube(MakeSurfacicRep(MakeCubeFaces(10), 0));
   RecordingPacker packer;
   QORVisRepUnwrapper unwrapper;
@@ -181,23 +183,141 @@ TEST(QORVisRepUnwrapper, BisectsTheRatioAndKeepsTheLastLayout) {
     ASSERT_TRUE(packer.results[i] == S_OK || packer.results[i] == S_FALSE);
     (packer.results[i] == S_FALSE ? left : right) = packer.ratios[i];
   }
-  EXPECT_FLOAT_EQ(packer.GetSquareRatio(), packer.ratios.back());
+  // The smallest ratio that fitted is the one kept.
+  float best = 3;
+  for (size_t i = 0; i < packer.ratios.size(); ++i)
+    if (packer.results[i] == S_OK) best = std::min(best, packer.ratios[i]);
+  EXPECT_FLOAT_EQ(packer.GetSquareRatio(), best);
   // The packer stays the unwrapper's for the next call.
-  ASSERT_EQ(unwrapper.Unwrap(cube.get()), S_OK);
-  EXPECT_EQ(packer.ratios.size(), 16u);
+  const size_t before = packer.ratios.size();
+  ASSERT_EQ(unwrapper.Unwrap(cube.get()), S_FALSE);  // spacing 20 beside 10 x 10 faces never fits
+  EXPECT_GE(packer.ratios.size(), before + 8);
 }
 
-TEST(QORVisRepUnwrapper, AGrownLastSquareStillSucceeds) {
+// A machined part at spacing 0: the last ratio tried overflows its square
+// after an earlier one fitted. The layout that fitted is the one kept and
+// textured, not the overflowing one.
+TEST(QORVisRepUnwrapper, KeepsTheLayoutThatFittedWhenTheLastTryOverflows) {
+  Ref<QORSurfacicRep> part(MakeSurfacicRep(MakeMachinedPartFaces(), 0));
+  ASSERT_EQ(part->GetGPCount(), 33);
+  RecordingPacker packer;
+  QORVisRepUnwrapper unwrapper(&packer);
+  ASSERT_EQ(unwrapper.Unwrap({part.get()}, 0.0f, 0.01f), S_OK);
+  ASSERT_GE(packer.results.size(), 8u);
+  // The case itself: the eighth and last step of the bisection overflowed.
+  ASSERT_EQ(packer.results[7], S_FALSE);
+  float best = 0;
+  float bestRatio = 3;
+  for (size_t i = 0; i < 8; ++i) {
+    SCOPED_TRACE(testing::Message() << "step " << i << " ratio " << packer.ratios[i] << " result "
+                                    << packer.results[i] << " efficiency " << packer.efficiencies[i]);
+    if (packer.results[i] == S_OK && packer.ratios[i] < bestRatio) {
+      bestRatio = packer.ratios[i];
+      best = packer.efficiencies[i];
+    }
+  }
+  ASSERT_GT(best, 0) << "no step fitted";
+  EXPECT_EQ(packer.results.back(), S_OK);
+  EXPECT_FLOAT_EQ(packer.GetSquareRatio(), bestRatio);
+  EXPECT_FLOAT_EQ(packer.efficiencies.back(), best);
+  ExpectOneScale({part.get()});
+  // Charts packed edge to edge may meet within a rounding of each other.
+  ExpectPackedApart(FaceBoxes({part.get()}), -1e-6f);
+}
+
+// A bisection asked for a precision finer than a float can hold between 1
+// and 3 stops where the interval cannot narrow any more.
+TEST(QORVisRepUnwrapper, AFinePrecisionStopsAtTheResolutionOfFloats) {
+  // Stands in for "for ever": far more steps than floats between 1 and 3.
+  class BoundedPacker : public RecordingPacker {
+   public:
+    HRESULT Pack() override { return results.size() >= 200 ? E_FAIL : RecordingPacker::Pack(); }
+  };
+  const float precisions[] = {1e-7f, 1e-8f, 1e-30f, std::numeric_limits<float>::denorm_min()};
+  for (float precision : precisions) {
+    SCOPED_TRACE(precision);
+    Ref<QORSurfacicRep> cube(MakeSurfacicRep(MakeCubeFaces(10), 0));
+    BoundedPacker packer;
+    QORVisRepUnwrapper unwrapper(&packer);
+    ASSERT_EQ(unwrapper.Unwrap({cube.get()}, 1.0f, precision), S_OK);
+    EXPECT_LE(packer.results.size(), 26u);
+    EXPECT_FALSE(static_cast<QOR3DFaceGP*>(cube->GetGP(0))->GetTextureCoordinates().empty());
+    ExpectPackedApart(FaceBoxes({cube.get()}), 0);
+  }
+}
+
+// A spacing that is no number, infinite, or so large that every chart
+// shrinks to a point is refused before any face is touched.
+TEST(QORVisRepUnwrapper, RefusesASpacingThatLeavesNoLayout) {
+  const float kInf = std::numeric_limits<float>::infinity();
+  struct Case {
+    float spacing, precision;
+    const char* reported;
+  } cases[] = {
+      {std::numeric_limits<float>::quiet_NaN(), 0.01f, "spacing >= 0 && precision > 0"},
+      {kInf, 0.01f, "spacing finite"},
+      {-kInf, 0.01f, "spacing >= 0 && precision > 0"},
+      {1e30f, 0.01f, "charts larger than the spacing's resolution"},
+      {std::numeric_limits<float>::max(), 0.01f, "charts larger than the spacing's resolution"},
+      {1e9f, 0.01f, "charts larger than the spacing's resolution"},
+      {1.0f, std::numeric_limits<float>::quiet_NaN(), "spacing >= 0 && precision > 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "spacing " << c.spacing << " precision " << c.precision);
+    QORCheckTestLog::Start();
+    Ref<QORSurfacicRep> cube(MakeSurfacicRep(MakeCubeFaces(10), 0));
+    QORVisRepUnwrapper unwrapper;
+    EXPECT_EQ(unwrapper.Unwrap({cube.get()}, c.spacing, c.precision), E_INVALIDARG);
+    const auto reports = QORCheckTestLog::Reports();
+    QORCheckTestLog::Stop();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].expression, c.reported);
+    EXPECT_EQ(cube->EditMode(), 0);
+    for (int i = 0; i < cube->GetGPCount(); ++i)
+      EXPECT_TRUE(static_cast<QOR3DFaceGP*>(cube->GetGP(i))->GetTextureCoordinates().empty());
+  }
+  // A large spacing that still leaves the charts their extent is kept.
+  Ref<QORSurfacicRep> cube(MakeSurfacicRep(MakeCubeFaces(10), 0));
+  QORVisRepUnwrapper unwrapper;
+  EXPECT_EQ(unwrapper.Unwrap({cube.get()}, 1e5f, 0.01f), S_FALSE);
+  const auto boxes = FaceBoxes({cube.get()});
+  for (const TexBox& box : boxes) EXPECT_GT(box.s1 - box.s0, 0);
+  ExpectPackedApart(boxes, 0);
+}
+
+// A face whose triangle names a vertex far past its own cannot be split into
+// triangles: it is flattened by projection, never turned into a wild offset.
+TEST(QORVisRepUnwrapper, AFaceWithAnIndexFarPastItsVerticesIsProjected) {
+  const int kIndices[] = {1000000000, std::numeric_limits<int>::max(), std::numeric_limits<int>::min(), 4};
+  for (int index : kIndices) {
+    SCOPED_TRACE(index);
+    std::vector<QOR3DPlanarFaceGP*> faces = MakeCubeFaces(10);
+    faces.push_back(
+        new QOR3DPlanarFaceGP({0, 0, 0, 10, 0, 0, 10, 10, 0, 0, 10, 0}, {0, 1, 2, 0, 2, index}, {0, 0, 1}));
+    Ref<QORSurfacicRep> rep(MakeSurfacicRep(faces, 0));
+    QORVisRepUnwrapper unwrapper;
+    EXPECT_EQ(unwrapper.Unwrap({rep.get()}, 1.0f, 0.01f), S_OK);
+    EXPECT_EQ(rep->EditMode(), 0);
+    const auto boxes = FaceBoxes({rep.get()});
+    ASSERT_EQ(boxes.size(), 7u);
+    EXPECT_GT(boxes[6].s1 - boxes[6].s0, 0);
+    ExpectPackedApart(boxes, 0);
+  }
+}
+
+TEST(QORVisRepUnwrapper, ALayoutThatNeverFitsIsReported) {
   // One 10 by 10 face with the default spacing of 20 never fits a square
-  // below three times its side: every step grows the square.
+  // below three times its side: every step grows the square. The faces get
+  // the coordinates of the grown square, and the caller is told.
   Ref<QOR3DPlanarFaceGP> face(MakeQuad({0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {0, 0, 1}));
   Ref<QORSurfacicRep> rep(MakeSurfacicRep<QOR3DPlanarFaceGP>({}, 0));
   rep->AddGP(face.get());
   RecordingPacker packer;
   QORVisRepUnwrapper unwrapper(&packer);
-  EXPECT_EQ(unwrapper.Unwrap(rep.get()), S_OK);
-  ASSERT_FALSE(packer.results.empty());
-  EXPECT_EQ(packer.results.back(), S_FALSE);
+  EXPECT_EQ(unwrapper.Unwrap(rep.get()), S_FALSE);
+  ASSERT_EQ(packer.results.size(), 8u);
+  for (HRESULT result : packer.results) EXPECT_EQ(result, S_FALSE);
+  EXPECT_FALSE(face->GetTextureCoordinates().empty());
   ExpectPackedApart(FaceBoxes({rep.get()}), 0);
 }
 

@@ -93,6 +93,50 @@ inline QOR3DFaceGP* MakeCylinderPatch(float r, float h, int segments, int rows) 
   return new QOR3DFaceGP(v, n, t);
 }
 
+// The 33 faces of a machined part: a block of 80 x 50 x 30 with a stepped
+// pocket, two drilled holes (four quarter cylinders each), chamfered top
+// edges and a slot in one side.
+inline std::vector<QOR3DFaceGP*> MakeMachinedPartFaces() {
+  std::vector<QOR3DFaceGP*> faces;
+  auto quad = [&](const V3& corner, const V3& a, const V3& b, const V3& normal) {
+    faces.push_back(MakeQuad(corner, a, b, normal));
+  };
+  // The block's bottom and sides.
+  quad({0, 0, 0}, {0, 50, 0}, {80, 0, 0}, {0, 0, -1});
+  quad({0, 0, 0}, {80, 0, 0}, {0, 0, 30}, {0, -1, 0});
+  quad({0, 50, 0}, {0, 0, 30}, {80, 0, 0}, {0, 1, 0});
+  quad({0, 0, 0}, {0, 0, 30}, {0, 50, 0}, {-1, 0, 0});
+  quad({80, 0, 0}, {0, 50, 0}, {0, 0, 30}, {1, 0, 0});
+  // The top around the pocket.
+  quad({0, 0, 30}, {80, 0, 0}, {0, 10, 0}, {0, 0, 1});
+  quad({0, 40, 30}, {80, 0, 0}, {0, 10, 0}, {0, 0, 1});
+  quad({0, 10, 30}, {15, 0, 0}, {0, 30, 0}, {0, 0, 1});
+  quad({65, 10, 30}, {15, 0, 0}, {0, 30, 0}, {0, 0, 1});
+  // The pocket: walls, floor, and a step on one side with its riser.
+  quad({15, 10, 18}, {50, 0, 0}, {0, 0, 12}, {0, 1, 0});
+  quad({15, 40, 18}, {0, 0, 12}, {50, 0, 0}, {0, -1, 0});
+  quad({15, 10, 18}, {0, 0, 12}, {0, 30, 0}, {1, 0, 0});
+  quad({65, 10, 18}, {0, 30, 0}, {0, 0, 12}, {-1, 0, 0});
+  quad({15, 10, 18}, {30, 0, 0}, {0, 30, 0}, {0, 0, 1});
+  quad({45, 10, 24}, {20, 0, 0}, {0, 30, 0}, {0, 0, 1});
+  quad({45, 10, 18}, {0, 30, 0}, {0, 0, 6}, {-1, 0, 0});
+  // Two holes through the pocket's floor.
+  for (int hole = 0; hole < 2; ++hole)
+    for (int quarter = 0; quarter < 4; ++quarter) faces.push_back(MakeCylinderPatch(5, 18, 6, 2));
+  // Chamfers along the top edges.
+  quad({0, 0, 27}, {80, 0, 0}, {0, 3, 3}, {0, -0.7071f, 0.7071f});
+  quad({0, 47, 30}, {80, 0, 0}, {0, 3, -3}, {0, 0.7071f, 0.7071f});
+  quad({0, 0, 27}, {0, 50, 0}, {3, 0, 3}, {-0.7071f, 0, 0.7071f});
+  quad({77, 0, 30}, {0, 50, 0}, {3, 0, -3}, {0.7071f, 0, 0.7071f});
+  // A slot in the front side: two walls, its floor and two ends.
+  quad({20, 0, 10}, {40, 0, 0}, {0, 5, 0}, {0, 0, 1});
+  quad({20, 0, 18}, {0, 5, 0}, {40, 0, 0}, {0, 0, -1});
+  quad({20, 5, 10}, {40, 0, 0}, {0, 0, 8}, {0, -1, 0});
+  quad({20, 0, 10}, {0, 5, 0}, {0, 0, 8}, {1, 0, 0});
+  quad({60, 0, 10}, {0, 0, 8}, {0, 5, 0}, {-1, 0, 0});
+  return faces;
+}
+
 // Texture coordinates (s, t) of a face's vertex.
 inline std::array<float, 2> TexCoord(const QOR3DFaceGP& face, int vertex) {
   const int d = face.GetTextureDimension();

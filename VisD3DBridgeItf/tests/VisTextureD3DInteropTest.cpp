@@ -1,5 +1,6 @@
 // The Direct3D bridge through its exported classes, on the kernel stand-in's
-// interop device and rasterizer manager.
+// interop device and rasterizer manager. The factory's first creation, kept
+// for the process, is tested in a program of its own.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -67,7 +68,6 @@ TEST(VisTextureD3DInteropTest, EngineTextureWithoutSharedCounterpartKeepsHandleO
 }
 
 TEST(VisTextureD3DInteropTest, CreatedTextureIsSharedWithValuesInOrder) {
-  EXPECT_EQ(VisTextureFactoryD3DInterop::s_impl, nullptr);
   VisTextureD3DInterop* interop =
       VisTextureFactoryD3DInterop::CreateD3DTextureInterop(IVisTextureFormat::RGBA8, 4, 2, 3, 7);
   ASSERT_NE(interop, nullptr);
@@ -117,19 +117,6 @@ TEST(VisTextureD3DInteropTest, TexturesTheFactoryDoesNotMakeGiveNull) {
     EXPECT_EQ(VisTextureFactoryD3DInterop::CreateD3DTextureInterop(c.format, c.width, c.height, 1, 0),
               nullptr);
   }
-}
-
-TEST(VisTextureD3DInteropTest, MissingFactoryGivesNullAndIsTriedAgainLater) {
-  QORVisTestHooks::SetTextureFactoryCreationFails(true);
-  EXPECT_EQ(VisTextureFactoryD3DInterop::CreateD3DTextureInterop(IVisTextureFormat::RGB8, 2, 2, 1, 0),
-            nullptr);
-  EXPECT_EQ(VisTextureFactoryD3DInterop::s_impl, nullptr);
-  QORVisTestHooks::SetTextureFactoryCreationFails(false);
-
-  VisTextureD3DInterop* interop =
-      VisTextureFactoryD3DInterop::CreateD3DTextureInterop(IVisTextureFormat::RGB8, 2, 2, 1, 0);
-  EXPECT_NE(interop, nullptr);
-  delete interop;
 }
 
 TEST(VisTextureD3DInteropTest, LockAndUnlockSucceedAndLeaveItUnlocked) {
@@ -203,6 +190,7 @@ TEST(VisTextureFactoryD3DInteropTest, RegisteredDeviceGetsOneIdentifierAndIsKept
   IDXGIFactoryPtr factory;
   factory.attach(new TestFactory());
 
+  const int registered = vInteropDevice::GetRegisteredDeviceCountForTest();
   const uint32_t id = VisTextureFactoryD3DInterop::RegisterDevice(device, context, factory);
   EXPECT_NE(id, 0u);
   EXPECT_EQ(RefCount(device.get()), 2u);
@@ -216,7 +204,7 @@ TEST(VisTextureFactoryD3DInteropTest, RegisteredDeviceGetsOneIdentifierAndIsKept
   EXPECT_NE(other, id);
 
   EXPECT_EQ(VisTextureFactoryD3DInterop::RegisterDevice(ID3D11DevicePtr(), context, factory), 0u);
-  EXPECT_EQ(vInteropDevice::GetRegisteredDeviceCountForTest(), 2);
+  EXPECT_EQ(vInteropDevice::GetRegisteredDeviceCountForTest(), registered + 2);
 }
 
 TEST(VisTextureFactoryD3DInteropTest, AssignmentGivesTheObjectItself) {

@@ -260,6 +260,40 @@ TEST_F(VisMP4BoxTest, EveryVideoTrackEndsWithOneBoxOfItsOwn) {
   EXPECT_EQ(FindAll(boxes, "moov/udta/uuid").size(), 1u);  // not a track's
 }
 
+// Old "uuid" boxes go from every track, except from inside a sound
+// description of a version whose fixed fields are unknown: it was read as
+// boxes from its version field on, and taking one out would leave it
+// unreadable (a 40-byte movie shows it). The tree written after the
+// injection loads again.
+TEST_F(VisMP4BoxTest, InjectedTreeLoadsAgainWhenASoundDescriptionIsOdd) {
+  struct Case {
+    const char* what;
+    uint16_t version;
+    uint32_t prefix;
+    size_t kept;  // "uuid" boxes left inside the description
+  };
+  const Case cases[] = {{"version 3", 3, 0, 1}, {"version 0xFFFF", 0xFFFF, 0, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Bytes movie = Box("moov", Box("trak", Box("mp4a", Box("uuid", Cat({U16(c.version), Zeros(6)})))));
+    VisMP4File tree;
+    ASSERT_EQ(Load(movie, tree), S_OK);
+    EXPECT_EQ(PrefixOf(Find(tree, "moov/trak/mp4a")), c.prefix);
+    static const uint8_t kPayload[] = "0123456789abcdef<x/>";
+    const VisMP4LeafBox box("uuid", 8, 0, sizeof kPayload - 1, kPayload);
+    ASSERT_TRUE(tree.InjectSphericalBox(input_, box));
+    Bytes out;
+    ASSERT_EQ(Save(tree, out), S_OK);
+    EXPECT_EQ(out, movie);
+    QORFClose(input_);
+    open_ = false;
+    VisMP4File again;
+    EXPECT_EQ(Load(out, again), S_OK);
+    QORFClose(input_);
+    open_ = false;
+  }
+}
+
 TEST_F(VisMP4BoxTest, MovieWithoutMoovTakesNoBox) {
   VisMP4File tree;
   ASSERT_EQ(Load(Cat({Ftyp(), Box("mdat", Zeros(8))}), tree), S_OK);

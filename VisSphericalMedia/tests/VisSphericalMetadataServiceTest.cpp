@@ -241,6 +241,66 @@ TEST_F(VisSphericalMetadataServiceTest, HostileBoxTreesAreRefusedOrCopiedExactly
   }
 }
 
+// A sound description of a version whose fixed fields are unknown holds an
+// old "uuid" box from its first byte on, its version field inside it: the
+// copy keeps it as it was read, so that the copy reads back as the input
+// did. The first case is the whole movie: 40 bytes.
+TEST_F(VisSphericalMetadataServiceTest, OddSoundDescriptionKeepsItsOldBoxAndReadsBack) {
+  const auto odd = [](const char* name, uint16_t version) {
+    return Box(name, Box("uuid", Cat({U16(version), Zeros(6)})));
+  };
+  struct Case {
+    const char* what;
+    Bytes movie;
+    size_t boxes;  // "uuid" boxes the copy adds to its video tracks
+  };
+  const Case cases[] = {
+      {"40 bytes: moov, trak, mp4a of version 3", Box("moov", Box("trak", odd("mp4a", 3))), 0},
+      {"sowt of version 0x8001 in a video track",
+       Cat({Ftyp(), Box("moov", Trak("vide", odd("sowt", 0x8001), Stco({0}))), Box("mdat", Chunks())}), 1},
+      {"twos of version 3 in a sound track",
+       Cat({Ftyp(), Box("moov", Trak("soun", odd("twos", 3), Stco({0}))), Box("mdat", Chunks())}), 0},
+  };
+  ASSERT_EQ(cases[0].movie.size(), 40u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(temp_.path());
+    fs::create_directories(temp_.path());
+    WriteFile(Path("in.mp4"), c.movie);
+    ASSERT_EQ(Inject(Params(Path("in.mp4"), Path("out.mp4"))), S_OK);
+    EXPECT_EQ(ReadFile(Path("in.mp4")), c.movie);
+    const Bytes out = ReadFile(Path("out.mp4"));
+    const auto boxes = Walk(out);
+    EXPECT_EQ(FindAll(boxes, "moov/trak/uuid").size(), c.boxes);
+    // The odd description is the input's, byte for byte.
+    const auto before = Walk(c.movie);
+    for (const char* name : {"mp4a", "sowt", "twos"})
+      for (const std::string& path :
+           {std::string("moov/trak/") + name, std::string("moov/trak/mdia/minf/stbl/stsd/") + name}) {
+        const auto was = FindAll(before, path), is = FindAll(boxes, path);
+        ASSERT_EQ(is.size(), was.size()) << path;
+        for (size_t i = 0; i < was.size(); ++i)
+          EXPECT_EQ(Bytes(out.begin() + is[i].at, out.begin() + is[i].at + is[i].size),
+                    Bytes(c.movie.begin() + was[i].at, c.movie.begin() + was[i].at + was[i].size));
+      }
+    // The service reads its own output again: injecting into it gives the
+    // same movie.
+    ASSERT_EQ(Inject(Params(Path("out.mp4"), Path("again.mp4"))), S_OK);
+    EXPECT_EQ(ReadFile(Path("again.mp4")), out);
+  }
+}
+
+// A written output that does not read back as a movie is no success.
+TEST_F(VisSphericalMetadataServiceTest, OutputThatDoesNotReadBackIsAFailure) {
+  if (!fs::exists("/dev/null")) GTEST_SKIP() << "no /dev/null";
+  const Bytes movie = Movie();
+  WriteFile(Path("in.mp4"), movie);
+  auto params = Params(Path("in.mp4"), "/dev/null");
+  EXPECT_EQ(Inject(params), E_FAIL);
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  EXPECT_EQ(ReadFile(Path("in.mp4")), movie);
+}
+
 TEST_F(VisSphericalMetadataServiceTest, InjectingAgainReplacesTheBox) {
   WriteFile(Path("in.mp4"), Movie());
   ASSERT_EQ(Inject(Params(Path("in.mp4"), Path("once.mp4"))), S_OK);

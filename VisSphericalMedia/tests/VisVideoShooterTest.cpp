@@ -1,6 +1,7 @@
 // The video shooter through the library's exported class, shooting frames of
 // the stand-in viewer; videos are read back by ffprobe, TIFF frames by
-// ffmpeg's decoder.
+// ffmpeg's decoder. The shooter under the test harness has a program of its
+// own: the harness is latched for the process once a shooter has seen it.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -20,82 +21,16 @@
 #include "QORVisTestHooks.h"
 #include "VisMediaReader.h"
 #include "VisVideoShooter.h"
+#include "VisVideoShooterFixture.h"
 #include "VisVideoShooterImpl.h"
 
 using namespace vistest;
 namespace fs = std::filesystem;
-using Color = std::array<int, 3>;
 
 namespace {
 
-const Color kBackground{40, 80, 120};
-const Color kMarker{255, 255, 0};
-
-// A support of the stand-in viewer with one main 3D viewpoint.
-class Scene {
- public:
-  Scene() : support_(new QORSupport(64, 32)), main_(new QOR3DViewpoint(true)) {
-    support_->AddViewpoint(main_);
-  }
-  ~Scene() {
-    main_->Release();
-    support_->Release();
-  }
-  Scene(const Scene&) = delete;
-  Scene& operator=(const Scene&) = delete;
-  QORSupport* support() const { return support_; }
-  QOR3DViewpoint* main() const { return main_; }
-
- private:
-  QORSupport* support_;
-  QOR3DViewpoint* main_;
-};
-
-// Reference count of a component, read without changing it.
-ULONG RefCount(QORBaseUnknown* p) {
-  p->AddRef();
-  return p->Release();
-}
-
-QORPixelImage* Filled(int width, int height, int format, const std::vector<unsigned char>& pixel) {
-  auto* image = new QORPixelImage(width, height, format);
-  unsigned char* p = image->GetPixelsToModify();
-  for (int i = 0; i < width * height; ++i)
-    for (size_t k = 0; k < pixel.size(); ++k) p[size_t(i) * pixel.size() + k] = pixel[k];
-  return image;
-}
-
-bool Reported(const char* expression) {
-  for (const QORCheckReport& r : QORCheckTestLog::Reports())
-    if (r.expression == expression) return true;
-  return false;
-}
-
-class VisVideoShooterTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!HasProgram("ffprobe") || !HasProgram("ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed";
-    QORCheckTestLog::Start();
-  }
-  void TearDown() override { QORCheckTestLog::Stop(); }
-
-  // Planar, image-only parameters: frames are written as TIFF files only.
-  VisVideoShooter::Parameters ImageOnly(int width, int height) {
-    VisVideoShooter::Parameters params;
-    params.support = scene_.support();
-    params.width = width;
-    params.height = height;
-    params.formatFlags = 256;
-    params.videoDirectory = Folder();
-    params.videoName = "clip";
-    return params;
-  }
-  std::string Folder() const { return temp_.str() + "/"; }
-  std::string File(const std::string& name) const { return (temp_.path() / name).string(); }
-
-  qortest::TempFolder temp_{"visvideo"};
-  Scene scene_;
-};
+// Generous: the shooter signals before GenerateVideo returns.
+constexpr unsigned kEndTimeoutMs = 10000;
 
 TEST_F(VisVideoShooterTest, PlanarVideoIsH264WithTheFramesShot) {
   struct Case {
@@ -240,8 +175,8 @@ TEST_F(VisVideoShooterTest, FailedMetadataInjectionKeepsThePlanarVideo) {
 }
 
 // Parameters that make no video, and an encoder that cannot be made, are
-// refused when the shooter is created, with the reason on standard error:
-// no shooter records nothing and then signals its end.
+// refused when the shooter is created, with the reason on standard error;
+// the facade still signals the end of the recording that never started.
 TEST_F(VisVideoShooterTest, ParametersThatMakeNoVideoAreRefused) {
   std::ofstream(File("plain")) << "a file";
   struct Case {
@@ -286,7 +221,8 @@ TEST_F(VisVideoShooterTest, ParametersThatMakeNoVideoAreRefused) {
     std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_NE(errors.find(error + "\n"), std::string::npos) << errors;
 
-    // Through the facade: creation is reported, and the end is not signalled.
+    // Through the facade: creation is reported, and the end is still
+    // signalled, so that a caller waiting for it does not wait for ever.
     QORCheckTestLog::Start();
     QOREvent event;
     testing::internal::CaptureStderr();
@@ -297,7 +233,7 @@ TEST_F(VisVideoShooterTest, ParametersThatMakeNoVideoAreRefused) {
     }
     errors = testing::internal::GetCapturedStderr();
     EXPECT_NE(errors.find(error + "\n"), std::string::npos) << errors;
-    EXPECT_FALSE(event.IsSignaled());
+    EXPECT_TRUE(event.Wait(kEndTimeoutMs)) << "the end was never signalled";
     EXPECT_TRUE(Reported("m_impl"));
     EXPECT_FALSE(fs::exists(c.folder + "clip.mp4"));
     EXPECT_FALSE(fs::exists(c.folder + "clip_temp.mp4"));
@@ -355,16 +291,19 @@ TEST_F(VisVideoShooterTest, EncoderFailuresWhileRecordingAreReported) {
     params.formatFlags = 2;
     QORMMVideoEncoderTestHooks::SetFailures(c.addFrameFrom, c.finalizeFails);
     testing::internal::CaptureStderr();
+    QOREvent event;
     {
       VisVideoShooter shooter(params);
       shooter.ShootFrame();
       shooter.ShootFrame();
-      shooter.GenerateVideo(nullptr);
+      shooter.GenerateVideo(&event);
     }
     const std::string errors = testing::internal::GetCapturedStderr();
     QORMMVideoEncoderTestHooks::SetFailures(0, false);
     EXPECT_NE(errors.find(c.error), std::string::npos) << errors;
     EXPECT_TRUE(Reported(c.expression));
+    // A recording that stopped on an error still ends.
+    EXPECT_TRUE(event.Wait(kEndTimeoutMs)) << "the end was never signalled";
   }
 }
 
@@ -722,67 +661,6 @@ TEST_F(VisVideoShooterTest, CEntryMakesAShooterAndRefusesNoParameters) {
   shooter->GenerateVideo(nullptr);
   delete shooter;
   EXPECT_TRUE(fs::exists(File("clip_Frame0.tif")));
-}
-
-// Under the automated test harness every frame is written and compared with
-// its reference by the platform's test library; the video is not finalized.
-class VisVideoShooterHarnessTest : public VisVideoShooterTest {
- protected:
-  void SetUp() override {
-    VisVideoShooterTest::SetUp();
-    setenv("QOR_VIS_TEST_HARNESS", "1", 1);
-  }
-  void TearDown() override {
-    unsetenv("QOR_VIS_TEST_HARNESS");
-    unsetenv("QOR_VIS_FRAME_REFERENCES");
-    VisVideoShooterTest::TearDown();
-  }
-  // Writes the reference of the first frame: the stand-in's own picture of
-  // the scene, or a picture of one colour.
-  void WriteReference(bool matching) {
-    fs::create_directories(temp_.path() / "refs");
-    QORPixelImage* picture = matching ? QORVisPrintSupport().GeneratePicture(scene_.support(), 32, 16)
-                                      : Filled(32, 16, 2, {1, 2, 3});
-    ASSERT_EQ(picture->WriteToFile("TIFF", File("refs/Frame0.tif").c_str()), S_OK);
-    picture->Release();
-    setenv("QOR_VIS_FRAME_REFERENCES", File("refs").c_str(), 1);
-  }
-};
-
-TEST_F(VisVideoShooterHarnessTest, SphericalFramesAreWrittenAndTheVideoLeftUnfinished) {
-  VisVideoShooter::Parameters params = ImageOnly(32, 16);
-  params.spherical = 1;
-  params.sphericalPreset = 3;  // 2048 x 1024, no rate of its own
-  params.formatFlags = 0;
-  params.fps = 10.0f;
-  {
-    VisVideoShooter shooter(params);
-    shooter.ShootFrame();
-    shooter.GenerateVideo(nullptr);
-  }
-  const Picture picture = ReadTiff(File("clip_Frame0.tif"));
-  EXPECT_EQ(picture.width, 2048);
-  EXPECT_EQ(picture.height, 1024);
-  EXPECT_FALSE(fs::exists(File("clip.mp4")));
-  EXPECT_TRUE(fs::exists(File("clip_temp.mp4")));
-}
-
-TEST_F(VisVideoShooterHarnessTest, MatchingFrameLetsTheShooterGoOn) {
-  WriteReference(true);
-  VisVideoShooter shooter(ImageOnly(32, 16));
-  shooter.ShootFrame();
-  EXPECT_TRUE(fs::exists(File("clip_Frame0.tif")));
-}
-
-TEST_F(VisVideoShooterHarnessTest, DifferingFrameEndsTheProcessWithTheComparisonResult) {
-  WriteReference(false);
-  EXPECT_EXIT(
-      {
-        VisVideoShooter shooter(ImageOnly(32, 16));
-        shooter.ShootFrame();
-        exit(0);
-      },
-      testing::ExitedWithCode(1), "");
 }
 
 }  // namespace

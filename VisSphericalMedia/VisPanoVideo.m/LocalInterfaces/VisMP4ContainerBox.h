@@ -23,6 +23,8 @@ class VisMP4ContainerBox : public VisMP4Box {
   HRESULT Load(uint32_t file, uint64_t position, uint64_t end) override;
   HRESULT Save(uint32_t input, uint32_t output, int32_t delta) override;
   void Resize() override;
+  // Removes the children of that name at every depth, except inside a sound
+  // description of a version it does not know, which stays as it was read.
   void Remove(const std::string& name) override;
   VisMP4BoxList* GetContents() override { return &contents; }
   bool Add(std::unique_ptr<VisMP4Box> box) override;
@@ -33,6 +35,9 @@ class VisMP4ContainerBox : public VisMP4Box {
   uint32_t nesting = 0;  // levels below the file root: 1 for a top-level box
 
  protected:
+  // A sound description with no known prefix: a version other than 0, 1
+  // and 2.
+  bool IsOpaqueSoundDescription() const;
   // Reads the boxes between start and end into contents.
   HRESULT LoadContents(uint32_t file, uint64_t start, uint64_t end);
 };

@@ -72,6 +72,11 @@ void VisMP4ContainerBox::Resize() {
 }
 
 void VisMP4ContainerBox::Remove(const std::string& boxName) {
+  // A sound description of a version whose fixed fields are unknown was
+  // read as boxes from its first byte on, its own version field included:
+  // taking any of them out would change how it reads the next time, or make
+  // it unreadable. It is written back as it was read.
+  if (IsOpaqueSoundDescription()) return;
   VisMP4BoxList kept;
   for (auto& child : contents)
     if (child && child->name != boxName) kept.push_back(std::move(child));
@@ -82,6 +87,10 @@ void VisMP4ContainerBox::Remove(const std::string& boxName) {
     size += child->Size();
   }
   contentSize = size;
+}
+
+bool VisMP4ContainerBox::IsOpaqueSoundDescription() const {
+  return prefixSize == 0 && VisMP4Names::IsSoundDescription(name);
 }
 
 bool VisMP4ContainerBox::Add(std::unique_ptr<VisMP4Box> box) {

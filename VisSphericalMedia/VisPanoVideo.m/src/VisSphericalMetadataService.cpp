@@ -65,6 +65,26 @@ bool SameFile(const QORString& a, const QORString& b) {
   return std::filesystem::equivalent(a.str(), b.str(), ec) && !ec;
 }
 
+// True when the movie at path loads as a box tree.
+bool ReadsBack(const QORString& path) {
+  FileHandle file;
+  if (!file.Open(path, "rb")) return false;
+  uint32_t length = 0;
+  if (QORFSeek(file.get(), 0, QORFOriginEnd) != QORLibSuccess ||
+      QORFTell(file.get(), &length) != QORLibSuccess || length == 0)
+    return false;
+  VisMP4File tree;
+  return SUCCEEDED(tree.Load(file.get(), 0, length));
+}
+
+// Removes what the service wrote at path, unless it is no plain file (a
+// device named as the output stays).
+void RemoveRegularFile(const QORString& path) {
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(std::filesystem::symlink_status(path.str(), ec)))
+    std::filesystem::remove(path.str(), ec);
+}
+
 }  // namespace
 
 VisSphericalMetadataService::InputParams::InputParams() = default;
@@ -136,7 +156,14 @@ HRESULT VisSphericalMetadataService::InjectMetadata() {
     if (!output.Open(params_.outputPath, "wb")) return E_FAIL;
     const HRESULT saved = tree.Save(input.get(), output.get());
     const bool closed = output.reset();
-    return SUCCEEDED(saved) && closed ? S_OK : E_FAIL;
+    if (FAILED(saved) || !closed) return E_FAIL;
+    // A movie that cannot be read again is no result: it is not left behind
+    // as one.
+    if (!ReadsBack(params_.outputPath)) {
+      RemoveRegularFile(params_.outputPath);
+      return E_FAIL;
+    }
+    return S_OK;
   } catch (...) {
     return E_FAIL;  // out of memory: nothing crosses the exported entry
   }

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "QORCheck.h"
+#include "QOREvent.h"
 #include "VisVideoShooterImpl.h"
 #include "vREVideoShooter.h"
 
@@ -64,7 +65,10 @@ void VisVideoShooter::ShootFrame() {
 
 void VisVideoShooter::GenerateVideo(QOREvent* event) {
   if (!m_impl) {
+    // The recording never started (its reason was reported when the shooter
+    // was made); a caller waiting for its end must still see it end.
     Check_Pointer_Failed__("m_impl", __FILE__, __LINE__);
+    if (event) event->Signal();
     return;
   }
   m_impl->GenerateVideo(event);

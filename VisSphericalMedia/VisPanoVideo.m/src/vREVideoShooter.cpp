@@ -546,6 +546,14 @@ bool vREVideoShooter::MatchesEncoder(QORPixelImage* frame) const {
 }
 
 void vREVideoShooter::GenerateVideo(QOREvent* event) {
+  // The end is signalled on every way out, a failure included: a caller
+  // may wait for it without a time-out.
+  struct SignalAtEnd {
+    QOREvent* event;
+    ~SignalAtEnd() {
+      if (event) event->Signal();
+    }
+  } signalAtEnd{event};
   offscreenSupport_.reset();
   offscreenImage_.reset();
   if (encoder_ && !testHarness) {
@@ -563,7 +571,6 @@ void vREVideoShooter::GenerateVideo(QOREvent* event) {
       }
     }
   }
-  if (event) event->Signal();
 }
 
 HRESULT vREVideoShooter::InjectSphericalMetadata() {

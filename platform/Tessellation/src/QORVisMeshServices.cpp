@@ -1,5 +1,6 @@
 #include "QORVisMeshServices.h"
 
+#include <limits>
 #include <new>
 
 HRESULT QORVisMeshServices::TransformFaceIntoSimpleTriangles(const QOR3DFaceGP* face, int& nbTriangles,
@@ -8,9 +9,14 @@ HRESULT QORVisMeshServices::TransformFaceIntoSimpleTriangles(const QOR3DFaceGP* 
   const int nbVertices = static_cast<int>(face->GetVertices().size() / 3);
   std::vector<int> result;
   bool valid = true;
+  // An index is checked before it is turned into an offset: a wild one
+  // would overflow the multiplication.
   auto add = [&](int a, int b, int c) {
     for (int i : {a, b, c}) {
-      if (i < 0 || i >= nbVertices) valid = false;
+      if (i < 0 || i >= nbVertices || i > std::numeric_limits<int>::max() / 3) {
+        valid = false;
+        return;
+      }
       result.push_back(i * 3);
     }
   };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "QOR3DFaceGPEditHelper.h"
@@ -76,6 +77,29 @@ TEST(QORVisMeshServices, TurnsStripsAndFansIntoTrianglesOfOneWinding) {
   EXPECT_EQ(count, 5);
   EXPECT_EQ(QORVisMeshServices::TransformFaceIntoSimpleTriangles(nullptr, count, offsets), E_INVALIDARG);
   face->Release();
+}
+
+// An index is checked before it becomes an offset: one past INT_MAX / 3
+// would overflow the multiplication.
+TEST(QORVisMeshServices, RefusesIndicesOutsideTheVerticesBeforeTurningThemIntoOffsets) {
+  enum class Where { Triangles, Strip, Fan };
+  const int kIndices[] = {
+      1000000000, std::numeric_limits<int>::max(), std::numeric_limits<int>::min(), 715827883, -1, 5};
+  for (Where where : {Where::Triangles, Where::Strip, Where::Fan})
+    for (int index : kIndices) {
+      SCOPED_TRACE(testing::Message() << "in " << int(where) << ": " << index);
+      QOR3DFaceGP* face = new QOR3DFaceGP(
+          std::vector<float>(15, 0.0f), {},
+          where == Where::Triangles ? std::vector<int>{0, index, 2} : std::vector<int>{0, 1, 2});
+      if (where == Where::Strip) face->AddStrip({0, 1, 2, index});
+      if (where == Where::Fan) face->AddFan({index, 1, 2});
+      int count = -7;
+      std::vector<int> offsets{42};
+      EXPECT_EQ(QORVisMeshServices::TransformFaceIntoSimpleTriangles(face, count, offsets), E_INVALIDARG);
+      EXPECT_EQ(count, -7);
+      EXPECT_EQ(offsets, std::vector<int>{42});
+      face->Release();
+    }
 }
 
 TEST(QOR3DFaceGPEditHelper, AnswersAndEditsByTheFaceAndRepresentationState) {

@@ -1,11 +1,12 @@
 // The platform's frame-comparison library for the automated test harness:
 // frames shot under the harness are compared, in order, with the reference
 // images "Frame<n>.tif" (n from 0) of the folder named by the environment
-// variable "QOR_VIS_FRAME_REFERENCES".
+// variable "QOR_VIS_FRAME_REFERENCES". Another folder is another set of
+// references: its numbering starts again from 0.
 #include <tiffio.h>
 
-#include <atomic>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,19 @@
 
 namespace {
 
-std::atomic<int> nextFrame{0};
+std::mutex numberingMutex;
+std::string numberedFolder;
+int nextFrame = 0;
+
+// The number of the frame now compared against the references of folder.
+int NextFrameOf(const std::string& folder) {
+  std::lock_guard lock(numberingMutex);
+  if (folder != numberedFolder) {
+    numberedFolder = folder;
+    nextFrame = 0;
+  }
+  return nextFrame++;
+}
 
 // The reference's RGB pixels, or an empty vector when it cannot be read.
 std::vector<unsigned char> ReadReference(const std::string& path, int& width, int& height) {
@@ -46,8 +59,8 @@ std::vector<unsigned char> ReadReference(const std::string& path, int& width, in
 // 0 when the frame matches its reference (or no reference folder is set),
 // 1 when it differs or its reference is missing.
 extern "C" __attribute__((visibility("default"))) int QORVisCompareFrame(int mode, QORPixelImage* frame) {
-  const int index = nextFrame++;
   const char* folder = QORGetEnv("QOR_VIS_FRAME_REFERENCES");
+  const int index = NextFrameOf(folder ? folder : "");
   if (!folder || !*folder) return 0;
   if (mode != 1 || !frame || frame->GetFormat() != QORPixelImage::kRGB) return 1;
   int width = 0, height = 0, fw = 0, fh = 0;
