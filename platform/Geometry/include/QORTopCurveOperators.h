@@ -174,7 +174,9 @@ class QOR_GEOMETRY_API QORTopWire : public QORTopOperator {
  public:
   QORTopWire(QORGeoFactory* factory, QORTopData* data, QORCurve* curve, const QORCrvLimits& limits,
              short orientation);
-  // Raises QORModelerError for limits outside a bounded curve or an empty
+  // Raises QORModelerError for limits that are not finite, limits outside a
+  // bounded curve, limits on a periodic curve so far out that the period's
+  // rounding moves them by more than the factory's resolution, or an empty
   // edge.
   void Run() override;
 

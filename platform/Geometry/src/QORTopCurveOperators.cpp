@@ -13,6 +13,7 @@
 #include <BRep_Tool.hxx>
 #include <GeomAPI_ProjectPointOnCurve.hxx>
 #include <Geom_CartesianPoint.hxx>
+#include <GeomAdaptor_Curve.hxx>
 #include <Geom_Curve.hxx>
 #include <Precision.hxx>
 #include <TopExp_Explorer.hxx>
@@ -79,6 +80,24 @@ TopoDS_Shape CompoundOf(const std::vector<TopoDS_Shape>& shapes) {
 
 const Handle(Geom_Curve) CurveOf(const QORCurve* curve) {
   return curve ? Handle(Geom_Curve)::DownCast(curve->Impl().geometry) : Handle(Geom_Curve)();
+}
+
+// t brought into [first, first + period) in one step. False when the
+// period's rounding, times the number of periods removed, or the rounding of
+// t itself could move the result by more than tolerance: far enough out, the
+// parameter no longer tells where on the curve it is.
+bool IntoPeriod(double& t, double first, double period, double tolerance) {
+  const double offset = t - first;
+  const double turns = std::floor(offset / period);
+  const double ulpPeriod = std::nextafter(period, std::numeric_limits<double>::infinity()) - period;
+  const double ulpOffset =
+      std::nextafter(std::abs(offset), std::numeric_limits<double>::infinity()) - std::abs(offset);
+  if (!std::isfinite(turns) || !(std::abs(turns) * ulpPeriod + ulpOffset <= tolerance)) return false;
+  double reduced = std::fmod(offset, period);
+  if (reduced < 0) reduced += period;
+  if (reduced >= period) reduced -= period;
+  t = first + reduced;
+  return true;
 }
 
 template <class T, class... A>
@@ -400,8 +419,11 @@ void QORTopWire::Run() {
   const TopoDS_Shape wire = QORRunOCCT("QORTopWire", [&]() -> TopoDS_Shape {
     if (curve->IsPeriodic()) {
       const double period = curve->Period();
-      while (high <= low) high += period;
-      while (high - low > period) high -= period;
+      const double tolerance = GeomAdaptor_Curve(curve).Resolution(factory_->GetTolerance().EpsgForLengthTest());
+      if (!IntoPeriod(low, curve->FirstParameter(), period, tolerance) ||
+          !IntoPeriod(high, curve->FirstParameter(), period, tolerance))
+        throw QORModelerError("QORTopWire: limits too far from the curve's period");
+      if (high <= low) high += period;
     } else if (high < low) {
       std::swap(low, high);
       reversed = !reversed;

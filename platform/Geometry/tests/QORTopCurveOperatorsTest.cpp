@@ -22,6 +22,7 @@
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Vertex.hxx>
 #include <cmath>
+#include <limits>
 #include <gp_Circ.hxx>
 #include <gp_Pln.hxx>
 
@@ -257,6 +258,55 @@ TEST_F(QORTopCurveOperators, PieceOfACircleBetweenTwoProjectedPoints) {
     gp_Pnt a, b;
     EndsOf(piece, a, b);
     ExpectNear(a, row.firstX, row.firstY, 0);
+  }
+}
+
+// Limits many periods out land on the same arc as their remainders, in one
+// step; limits so far out that the period's rounding loses the point, or not
+// finite, are refused.
+TEST_F(QORTopCurveOperators, PieceOfACircleFarOutOfItsPeriod) {
+  const double r = 2;
+  const QORBody_var support = Make(BRepBuilderAPI_MakeEdge(gp_Circ(gp_Ax2(gp::Origin(), gp::DZ()), r)).Edge());
+  QORListPtrQORCell edges;
+  support->GetAllCells(edges, 1);
+  ASSERT_EQ(edges.Size(), 1);
+  const QORCurve_var circle = QOREdge_var(edges[1])->GetCurve(nullptr);
+  ASSERT_TRUE(circle);
+  struct Row {
+    const char* name;
+    double from, to;
+    bool made;
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  const Row rows[] = {{"1e10 onwards a quarter", 1e10, 1e10 + M_PI / 2, true},
+                      {"-1e10 onwards a quarter", -1e10, -1e10 + M_PI / 2, true},
+                      {"ends 1e9 periods apart", 1.0, 1.0 + M_PI / 2 + 2 * M_PI * 1e9, true},
+                      {"1e300", 1e300, 1e300 + 1, false},
+                      {"-1e300 to 0", -1e300, 0, false},
+                      {"1e17", 1e17, 1e17 + 16, false},
+                      {"infinite", 0, inf, false},
+                      {"not a number", std::nan(""), 1, false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const QORBody_var piece =
+        RunIt(QORDvrCreateTopWire(factory_.get(), &data_, circle.get(), QORCrvLimits(row.from, row.to), 1));
+    if (!row.made) {
+      EXPECT_FALSE(piece);
+      continue;
+    }
+    ASSERT_TRUE(piece);
+    // The remainders, worked out in wider arithmetic.
+    const long double period = 2 * 3.14159265358979323846264338327950288L;
+    long double a = std::fmod(static_cast<long double>(row.from), period);
+    if (a < 0) a += period;
+    long double b = std::fmod(static_cast<long double>(row.to), period);
+    if (b < 0) b += period;
+    if (b <= a) b += period;
+    EXPECT_NEAR(LengthOf(piece), static_cast<double>(r * (b - a)), 1e-5);
+    gp_Pnt first, last;
+    EndsOf(piece, first, last);
+    ExpectNear(first, static_cast<double>(r * std::cos(a)), static_cast<double>(r * std::sin(a)), 0, 1e-5);
+    ExpectNear(last, static_cast<double>(r * std::cos(b)), static_cast<double>(r * std::sin(b)), 0, 1e-5);
   }
 }
 
