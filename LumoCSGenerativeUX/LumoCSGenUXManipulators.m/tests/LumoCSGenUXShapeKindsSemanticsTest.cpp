@@ -180,6 +180,16 @@ TEST_F(LumoCSGenUXShapeKinds, ModesOfEachKind) {
        R"({"center":{"input":"c"},"radius":2,"passingPoints":[{"input":"q"}],"support":{"input":"p"}})",
        false, 0},
       {"circle", R"({"center":{"input":"c"},"radius":2})", false, 0},
+      // Passing points that are no list of points are not an empty list.
+      {"circle", R"({"center":{"input":"c"},"radius":2,"passingPoints":[1,2],"support":{"input":"p"}})", false,
+       0},
+      {"circle",
+       R"({"center":{"input":"c"},"radius":2,"passingPoints":[{"input":"q"},1],"support":{"input":"p"}})",
+       false, 0},
+      {"circle", R"({"center":{"input":"c"},"radius":2,"passingPoints":{"input":"q"},"support":{"input":"p"}})",
+       false, 0},
+      {"circle", R"({"center":{"input":"c"},"radius":2,"passingPoints":null,"support":{"input":"p"}})", false,
+       0},
       {"circle", R"({"center":{"input":"c"},"passingPoints":[{"input":"q"}],"support":{"input":"p"}})", true,
        9},
       {"circle", R"({"radius":2,"passingPoints":[{"input":"q"},{"input":"r"}],"support":{"input":"p"}})",
@@ -474,6 +484,47 @@ TEST_F(LumoCSGenUXShapeKinds, CircleGivenByPassingPointsHasNoBody) {
   EXPECT_EQ(handles[0]["isHidden"], false);
   ExpectXYZ(handles[0]["polarAxis"], 0, 1, 0);  // towards the passing point
   EXPECT_NEAR(handles[0]["radius"].get<double>(), 2.4, 1e-9);
+}
+
+// A radius out of the modeler's reach, or a support plane whose normal or
+// directions are null, gives no body rather than a circle elsewhere.
+TEST_F(LumoCSGenUXShapeKinds, CircleOutOfReachOrOnNoPlaneHasNoBody) {
+  struct Row {
+    const char* name;
+    const char* radius;
+    const char* support;
+    HRESULT hr;
+  };
+  const Row rows[] = {
+      {"radius 2 on the plane z = 0", "2", R"({"origin":{"input":"c"},"normal":[0,0,1]})", S_OK},
+      {"radius 2 on directions", "2", R"({"origin":{"input":"c"},"directionU":[1,0,0],"directionV":[0,1,0]})",
+       S_OK},
+      {"radius 1e300", "1e300", R"({"origin":{"input":"c"},"normal":[0,0,1]})", E_FAIL},
+      {"null normal", "2", R"({"origin":{"input":"c"},"normal":[0,0,0]})", E_FAIL},
+      {"null second direction", "2",
+       R"({"origin":{"input":"c"},"directionU":[1,0,0],"directionV":[0,0,0]})", E_FAIL},
+      {"null directions", "2", R"({"origin":{"input":"c"},"directionU":[0,0,0],"directionV":[0,0,0]})",
+       E_FAIL},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_EQ(LoadKind("circle", std::string(R"({"center":{"input":"c"},"radius":)") + row.radius +
+                                     R"(,"support":)" + row.support + "}"),
+              S_OK);
+    Feature().bodies["c"] = Point(1, 1, 0);
+    LumoCSGenUXSemanticsProcessorManager manager(feature_);
+    auto* circle = Processor<LumoCSGenUXGeometrySemanticsProcessor>(manager);
+    ASSERT_NE(circle, nullptr);
+    QORBody_var body;
+    EXPECT_EQ(circle->GetBody(body, manager), row.hr);
+    if (row.hr == S_OK) {
+      ASSERT_TRUE(body);
+      EXPECT_NEAR(LengthOf(body), 4 * M_PI, 1e-9);
+      gp_Pnt a, b;
+      ASSERT_TRUE(EndsOf(body, a, b));
+      EXPECT_NEAR(a.Z(), 0, 1e-9);  // on the plane given, not another one
+    }
+  }
 }
 
 TEST_F(LumoCSGenUXShapeKinds, RotatedEdgeLandsWhereExpected) {

@@ -95,7 +95,8 @@ class QOR_GEOMETRY_API QORTopCircleCenterRadius : public QORTopOperator {
   void SetStartAngle(double angle) { start_ = angle; }
   void SetEndAngle(double angle) { end_ = angle; }
   // Raises QORModelerError for a support that is not planar, a radius that
-  // is not positive or an empty arc.
+  // is not positive, a radius, centre or plane so far out that the factory's
+  // resolution is lost in the doubles (or not finite), or an empty arc.
   void Run() override;
 
  protected:

@@ -152,6 +152,31 @@ TEST_F(QORTopCurveOperators, QuarterArcOfRadiusThreeHasItsLength) {
       QORPGMCreateTopCircleCenterRadius(factory_.get(), &data_, Point(0, 0, 0).get(), support.get(), 0)));
 }
 
+// A radius or centre beyond what the factory's resolution can hold, or not
+// finite, makes no circle; large ones within reach still do.
+TEST_F(QORTopCurveOperators, CircleOutOfReachIsRefused) {
+  const QORBody_var support = Plane(gp_Pnt(0, 0, 0), gp::DZ());
+  const double nan = std::nan(""), inf = std::numeric_limits<double>::infinity();
+  struct Row {
+    const char* name;
+    double x, radius;
+    bool made;
+  };
+  const Row rows[] = {{"radius 1e6", 0, 1e6, true},           {"centre at 1e6", 1e6, 2, true},
+                      {"radius 1e300", 0, 1e300, false},      {"radius 1e15", 0, 1e15, false},
+                      {"infinite radius", 0, inf, false},     {"radius not a number", 0, nan, false},
+                      {"centre not a number", nan, 2, false}, {"centre at 1e300", 1e300, 2, false},
+                      {"infinite centre", -inf, 2, false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const QORBody_var circle = RunIt(QORPGMCreateTopCircleCenterRadius(factory_.get(), &data_,
+                                                                       Point(row.x, 0, 0).get(), support.get(),
+                                                                       row.radius));
+    EXPECT_EQ(static_cast<bool>(circle), row.made);
+    if (circle) EXPECT_NEAR(LengthOf(circle) / (2 * M_PI * row.radius), 1, 1e-9);
+  }
+}
+
 TEST_F(QORTopCurveOperators, ProjectionOfAPointOntoAFaceIsItsFoot) {
   const QORBody_var face = Plane(gp_Pnt(0, 0, 2), gp::DZ());
   const QORBody_var foot =
