@@ -54,15 +54,6 @@ gp_Pnt PointOf(const QORBody_var& body, const char* where) {
   return BRep_Tool::Pnt(TopoDS::Vertex(vertices.Current()));
 }
 
-// The largest coordinate at which doubles still tell apart two points one
-// resolution away, with room for the arithmetic done on them.
-double ExtentOf(double resolution) { return resolution / (64 * std::numeric_limits<double>::epsilon()); }
-
-bool WithinExtent(const gp_Pnt& p, double resolution) {
-  const double extent = ExtentOf(resolution);
-  return std::abs(p.X()) <= extent && std::abs(p.Y()) <= extent && std::abs(p.Z()) <= extent;
-}
-
 // The frame of the first face of body, which must be planar: turned over
 // (normal reversed, first direction kept) when the face lies reversed.
 gp_Ax2 PlaneOf(const QORBody_var& body, const char* where) {
@@ -267,13 +258,15 @@ void QORTopCircleCenterRadius::Run() {
   const double resolution = factory_->GetTolerance().EpsgForLengthTest();
   if (!(radius_ > resolution) || !std::isfinite(radius_))
     throw QORModelerError("QORTopCircleCenterRadius: radius not positive");
-  if (radius_ > ExtentOf(resolution)) throw QORModelerError("QORTopCircleCenterRadius: radius too large");
+  if (radius_ > QORReachOf(resolution)) throw QORModelerError("QORTopCircleCenterRadius: radius too large");
   if (!std::isfinite(start_) || !std::isfinite(end_) || end_ - start_ <= 0)
     throw QORModelerError("QORTopCircleCenterRadius: empty arc");
   const TopoDS_Shape edge = QORRunOCCT("QORTopCircleCenterRadius", [&]() -> TopoDS_Shape {
     const gp_Ax2 plane = PlaneOf(support_, "QORTopCircleCenterRadius");
     const gp_Pnt centre = PointOf(centre_, "QORTopCircleCenterRadius");
-    if (!WithinExtent(centre, resolution) || !WithinExtent(plane.Location(), resolution))
+    const gp_Pnt& origin = plane.Location();
+    if (!QORWithinReach(centre.X(), centre.Y(), centre.Z(), resolution) ||
+        !QORWithinReach(origin.X(), origin.Y(), origin.Z(), resolution))
       throw QORModelerError("QORTopCircleCenterRadius: centre or plane out of reach");
     // The centre, brought into the plane.
     const gp_Vec off(plane.Location(), centre);

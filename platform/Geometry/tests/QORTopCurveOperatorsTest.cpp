@@ -10,6 +10,7 @@
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
+#include <BRepExtrema_DistShapeShape.hxx>
 #include <BRepGProp.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepPrimAPI_MakeSphere.hxx>
@@ -173,7 +174,9 @@ TEST_F(QORTopCurveOperators, CircleOutOfReachIsRefused) {
                                                                        Point(row.x, 0, 0).get(), support.get(),
                                                                        row.radius));
     EXPECT_EQ(static_cast<bool>(circle), row.made);
-    if (circle) EXPECT_NEAR(LengthOf(circle) / (2 * M_PI * row.radius), 1, 1e-9);
+    if (circle) {
+      EXPECT_NEAR(LengthOf(circle) / (2 * M_PI * row.radius), 1, 1e-9);
+    }
   }
 }
 
@@ -419,6 +422,85 @@ TEST_F(QORTopCurveOperators, GeodesicOnASphereIsAGreatCircleArc) {
       const gp_Pnt x = adaptor.Value(adaptor.FirstParameter() +
                                      i * (adaptor.LastParameter() - adaptor.FirstParameter()) / 10);
       EXPECT_NEAR(gp_Vec(x.XYZ()).Dot(normal), 0, 1e-5);
+    }
+  }
+}
+
+// Through a pole and from a pole, where the sphere's parameters are
+// singular, the geodesic is still the great circle arc.
+TEST_F(QORTopCurveOperators, GeodesicThroughAndFromASpherePole) {
+  const double r = 3;
+  const TopoDS_Shape sphere = BRepPrimAPI_MakeSphere(gp::Origin(), r).Shape();
+  const QORBody_var support = Make(sphere);
+  const auto at = [&](double lat, double lon) {
+    return gp_Pnt(r * std::cos(lat) * std::cos(lon), r * std::cos(lat) * std::sin(lon), r * std::sin(lat));
+  };
+  struct Row {
+    const char* name;
+    gp_Pnt p, q;
+  };
+  const Row rows[] = {{"over the north pole", at(0.5, 0.3), at(0.7, 0.3 + M_PI)},
+                      {"under the south pole", at(-1.2, 2), at(-0.1, 2 - M_PI)},
+                      {"from the north pole", gp_Pnt(0, 0, r), at(0.3, 1)},
+                      {"to the south pole", at(0.4, -2.5), gp_Pnt(0, 0, -r)},
+                      {"beside the pole", at(0.6, 0), at(0.6, 3)}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const QORBody_var arc =
+        RunIt(QORPGMCreateTopGeodesicPtPt(factory_.get(), &data_, Point(row.p.X(), row.p.Y(), row.p.Z()).get(),
+                                          Point(row.q.X(), row.q.Y(), row.q.Z()).get(), support.get()));
+    ASSERT_TRUE(arc);
+    const double expected = r * std::acos(gp_Vec(row.p.XYZ()).Dot(gp_Vec(row.q.XYZ())) / (r * r));
+    EXPECT_NEAR(LengthOf(arc) / expected, 1, 1e-5);
+    ExpectOnSurface(arc, sphere);
+    gp_Pnt a, b;
+    EndsOf(arc, a, b);
+    ExpectNear(a, row.p.X(), row.p.Y(), row.p.Z(), 1e-6);
+    ExpectNear(b, row.q.X(), row.q.Y(), row.q.Z(), 1e-6);
+    // In the plane of the great circle through the centre and both ends.
+    const gp_Vec normal = gp_Vec(row.p.XYZ()).Crossed(gp_Vec(row.q.XYZ())).Normalized();
+    const BRepAdaptor_Curve adaptor(TopoDS::Edge(TopExp_Explorer(arc->Data()->shape, TopAbs_EDGE).Current()));
+    for (int i = 0; i <= 40; ++i) {
+      const gp_Pnt x = adaptor.Value(adaptor.FirstParameter() +
+                                     i * (adaptor.LastParameter() - adaptor.FirstParameter()) / 40);
+      EXPECT_NEAR(gp_Vec(x.XYZ()).Dot(normal), 0, 1e-5);
+    }
+  }
+}
+
+// On a face that covers three quarters of a cylinder the geodesic goes
+// round the face, not across the missing quarter.
+TEST_F(QORTopCurveOperators, GeodesicStaysOnAPartialCylinder) {
+  const double r = 2, height = 3;
+  const TopoDS_Shape cylinder =
+      BRepPrimAPI_MakeCylinder(gp_Ax2(gp::Origin(), gp::DZ()), r, 10, 1.5 * M_PI).Shape();
+  TopoDS_Shape lateral;
+  for (TopExp_Explorer it(cylinder, TopAbs_FACE); it.More(); it.Next())
+    if (BRepAdaptor_Surface(TopoDS::Face(it.Current())).GetType() == GeomAbs_Cylinder) lateral = it.Current();
+  ASSERT_FALSE(lateral.IsNull());
+  const QORBody_var support = Make(lateral);
+  struct Row {
+    const char* name;
+    double from, to;
+  };
+  const Row rows[] = {{"from near its start to near its end", 0.2, 1.5 * M_PI - 0.2},
+                      {"from near its end to near its start", 1.5 * M_PI - 0.3, 0.1},
+                      {"within the face", 1.0, 2.5}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const QORBody_var helix = RunIt(QORPGMCreateTopGeodesicPtPt(
+        factory_.get(), &data_, Point(r * std::cos(row.from), r * std::sin(row.from), 1).get(),
+        Point(r * std::cos(row.to), r * std::sin(row.to), 1 + height).get(), support.get()));
+    ASSERT_TRUE(helix);
+    EXPECT_NEAR(LengthOf(helix) / std::hypot(r * std::abs(row.to - row.from), height), 1, 1e-5);
+    // Every point of it on the face itself.
+    const BRepAdaptor_Curve adaptor(TopoDS::Edge(TopExp_Explorer(helix->Data()->shape, TopAbs_EDGE).Current()));
+    for (int i = 0; i <= 40; ++i) {
+      const gp_Pnt x = adaptor.Value(adaptor.FirstParameter() +
+                                     i * (adaptor.LastParameter() - adaptor.FirstParameter()) / 40);
+      BRepExtrema_DistShapeShape distance(BRepBuilderAPI_MakeVertex(x).Vertex(), lateral);
+      ASSERT_TRUE(distance.IsDone());
+      EXPECT_LT(distance.Value(), 1e-5) << i;
     }
   }
 }
