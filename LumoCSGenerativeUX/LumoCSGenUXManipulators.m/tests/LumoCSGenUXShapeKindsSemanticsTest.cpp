@@ -12,17 +12,17 @@
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepGProp.hxx>
 #include <BRepTools_WireExplorer.hxx>
 #include <BRep_Builder.hxx>
-#include <BRepGProp.hxx>
 #include <BRep_Tool.hxx>
 #include <GProp_GProps.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Face.hxx>
-#include <TopoDS_Compound.hxx>
 #include <TopoDS_Vertex.hxx>
 #include <TopoDS_Wire.hxx>
 #include <cmath>
@@ -187,13 +187,14 @@ TEST_F(LumoCSGenUXShapeKinds, ModesOfEachKind) {
        false, 0},
       {"circle", R"({"center":{"input":"c"},"radius":2})", false, 0},
       // Passing points that are no list of points are not an empty list.
-      {"circle", R"({"center":{"input":"c"},"radius":2,"passingPoints":[1,2],"support":{"input":"p"}})", false,
-       0},
+      {"circle", R"({"center":{"input":"c"},"radius":2,"passingPoints":[1,2],"support":{"input":"p"}})",
+       false, 0},
       {"circle",
        R"({"center":{"input":"c"},"radius":2,"passingPoints":[{"input":"q"},1],"support":{"input":"p"}})",
        false, 0},
-      {"circle", R"({"center":{"input":"c"},"radius":2,"passingPoints":{"input":"q"},"support":{"input":"p"}})",
-       false, 0},
+      {"circle",
+       R"({"center":{"input":"c"},"radius":2,"passingPoints":{"input":"q"},"support":{"input":"p"}})", false,
+       0},
       {"circle", R"({"center":{"input":"c"},"radius":2,"passingPoints":null,"support":{"input":"p"}})", false,
        0},
       {"circle", R"({"center":{"input":"c"},"passingPoints":[{"input":"q"}],"support":{"input":"p"}})", true,
@@ -444,8 +445,10 @@ TEST_F(LumoCSGenUXShapeKinds, LineOnACurveFollowsTheSupportBetweenItsPoints) {
   const TopoDS_Shape ell =
       BRepBuilderAPI_MakePolygon(gp_Pnt(0, 0, 0), gp_Pnt(10, 0, 0), gp_Pnt(10, 10, 0)).Wire();
   const TopoDS_Shape square =
-      BRepBuilderAPI_MakePolygon(gp_Pnt(0, 0, 0), gp_Pnt(2, 0, 0), gp_Pnt(2, 2, 0), gp_Pnt(0, 2, 0), true).Wire();
-  const TopoDS_Shape quarter = BRepBuilderAPI_MakeEdge(gp_Circ(gp_Ax2(gp::Origin(), gp::DZ()), 2), 0, M_PI / 2).Edge();
+      BRepBuilderAPI_MakePolygon(gp_Pnt(0, 0, 0), gp_Pnt(2, 0, 0), gp_Pnt(2, 2, 0), gp_Pnt(0, 2, 0), true)
+          .Wire();
+  const TopoDS_Shape quarter =
+      BRepBuilderAPI_MakeEdge(gp_Circ(gp_Ax2(gp::Origin(), gp::DZ()), 2), 0, M_PI / 2).Edge();
   // A segment followed by a half circle, whose curve is periodic.
   BRepBuilderAPI_MakeWire hook(BRepBuilderAPI_MakeEdge(gp_Pnt(-4, 2, 0), gp_Pnt(0, 2, 0)).Edge());
   hook.Add(BRepBuilderAPI_MakeEdge(gp_Circ(gp_Ax2(gp::Origin(), gp::DZ()), 2), -M_PI / 2, M_PI / 2).Edge());
@@ -464,7 +467,8 @@ TEST_F(LumoCSGenUXShapeKinds, LineOnACurveFollowsTheSupportBetweenItsPoints) {
   };
   const Row rows[] = {
       {"an L forwards", ell, gp_Pnt(2, -1, 0), gp_Pnt(11, 5, 0), S_OK, 13, gp_Pnt(2, 0, 0), gp_Pnt(10, 5, 0)},
-      {"an L backwards", ell, gp_Pnt(11, 5, 0), gp_Pnt(2, -1, 0), S_OK, 13, gp_Pnt(10, 5, 0), gp_Pnt(2, 0, 0)},
+      {"an L backwards", ell, gp_Pnt(11, 5, 0), gp_Pnt(2, -1, 0), S_OK, 13, gp_Pnt(10, 5, 0),
+       gp_Pnt(2, 0, 0)},
       {"within one edge of an L", ell, gp_Pnt(10, 7, 1), gp_Pnt(9, 2, 0), S_OK, 5, gp_Pnt(10, 7, 0),
        gp_Pnt(10, 2, 0)},
       {"a quarter arc from its start", quarter, gp_Pnt(3, 0, 0), gp_Pnt(0, 5, 0), S_OK, M_PI, gp_Pnt(2, 0, 0),
@@ -480,7 +484,8 @@ TEST_F(LumoCSGenUXShapeKinds, LineOnACurveFollowsTheSupportBetweenItsPoints) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     SetUp();  // a fresh feature for each row: it is loaded once
-    ASSERT_EQ(LoadKind("line", R"({"start":{"input":"a"},"end":{"input":"b"},"support":{"input":"c"}})"), S_OK);
+    ASSERT_EQ(LoadKind("line", R"({"start":{"input":"a"},"end":{"input":"b"},"support":{"input":"c"}})"),
+              S_OK);
     Feature().bodies["c"] = Make(row.support);
     Feature().bodies["a"] = Point(row.start.X(), row.start.Y(), row.start.Z());
     Feature().bodies["b"] = Point(row.end.X(), row.end.Y(), row.end.Z());
@@ -580,8 +585,8 @@ TEST_F(LumoCSGenUXShapeKinds, CircleOutOfReachOrOnNoPlaneHasNoBody) {
        S_OK},
       {"radius 1e300", "1e300", R"({"origin":{"input":"c"},"normal":[0,0,1]})", E_FAIL},
       {"null normal", "2", R"({"origin":{"input":"c"},"normal":[0,0,0]})", E_FAIL},
-      {"null second direction", "2",
-       R"({"origin":{"input":"c"},"directionU":[1,0,0],"directionV":[0,0,0]})", E_FAIL},
+      {"null second direction", "2", R"({"origin":{"input":"c"},"directionU":[1,0,0],"directionV":[0,0,0]})",
+       E_FAIL},
       {"null directions", "2", R"({"origin":{"input":"c"},"directionU":[0,0,0],"directionV":[0,0,0]})",
        E_FAIL},
   };

@@ -23,8 +23,10 @@ constexpr const char* kPointType = "QORMathPoint";
 // Published on the input when the support gives no point at the parameters.
 constexpr const char* kNoPointError = "Point on support: the support has no point at the given values";
 // Published on the input for requests that designate no point.
-constexpr const char* kOutOfReachError = "Point on support: a point of the request is out of the model's reach";
-constexpr const char* kValuesError = "Point on support: the values are not finite numbers within the model's reach";
+constexpr const char* kOutOfReachError =
+    "Point on support: a point of the request is out of the model's reach";
+constexpr const char* kValuesError =
+    "Point on support: the values are not finite numbers within the model's reach";
 constexpr const char* kCurveValueError = "Point on support: a curve needs one value to place the point";
 constexpr const char* kSurfaceValuesError = "Point on support: a surface needs two values to place the point";
 constexpr const char* kSurfaceModeError = "Point on support: a surface is measured in ratios only";

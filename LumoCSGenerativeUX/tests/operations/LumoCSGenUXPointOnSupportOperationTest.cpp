@@ -17,8 +17,8 @@
 #include <TopoDS_Wire.hxx>
 #include <cmath>
 #include <functional>
-#include <limits>
 #include <gp_Pln.hxx>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -353,7 +353,8 @@ TEST_F(LumoCSGenUXPointOnSupportOperationTest, MeasuresAndPlacesOnASurface) {
 TEST_F(LumoCSGenUXPointOnSupportOperationTest, RequestsThatDesignateNoPointAreRefusedOnTheInput) {
   const double nan = std::nan(""), inf = std::numeric_limits<double>::infinity();
   const std::string outOfReach = "Point on support: a point of the request is out of the model's reach";
-  const std::string badValues = "Point on support: the values are not finite numbers within the model's reach";
+  const std::string badValues =
+      "Point on support: the values are not finite numbers within the model's reach";
   const std::string oneValue = "Point on support: a curve needs one value to place the point";
   const std::string twoValues = "Point on support: a surface needs two values to place the point";
   const std::string ratiosOnly = "Point on support: a surface is measured in ratios only";

@@ -161,8 +161,8 @@ QOR_GEOMETRY_API QORBodyFromLengthOnWire* QORPGMCreateBodyFromLengthOnWire(QORGe
                                                                            QORVertex* from, double length,
                                                                            int lengthType, int skill);
 QOR_GEOMETRY_API QORTopWirePiece* QORPGMCreateTopWirePiece(QORGeoFactory* factory, QORTopData* data,
-                                                          QORBody* support, QORBody* start, QORBody* end,
-                                                          short orientation);
+                                                           QORBody* support, QORBody* start, QORBody* end,
+                                                           short orientation);
 // flag and skill select nothing here.
 QOR_GEOMETRY_API QORDistanceMinPtSur* QORPGMCreateDistanceMinPtSur(QORGeoFactory* factory,
                                                                    const QORMathPoint& point,

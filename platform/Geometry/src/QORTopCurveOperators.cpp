@@ -12,8 +12,8 @@
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <GeomAPI_ProjectPointOnCurve.hxx>
-#include <Geom_CartesianPoint.hxx>
 #include <GeomAdaptor_Curve.hxx>
+#include <Geom_CartesianPoint.hxx>
 #include <Geom_Curve.hxx>
 #include <Precision.hxx>
 #include <TopExp_Explorer.hxx>
@@ -425,7 +425,8 @@ void QORTopWire::Run() {
   const TopoDS_Shape wire = QORRunOCCT("QORTopWire", [&]() -> TopoDS_Shape {
     if (curve->IsPeriodic()) {
       const double period = curve->Period();
-      const double tolerance = GeomAdaptor_Curve(curve).Resolution(factory_->GetTolerance().EpsgForLengthTest());
+      const double tolerance =
+          GeomAdaptor_Curve(curve).Resolution(factory_->GetTolerance().EpsgForLengthTest());
       if (!IntoPeriod(low, curve->FirstParameter(), period, tolerance) ||
           !IntoPeriod(high, curve->FirstParameter(), period, tolerance))
         throw QORModelerError("QORTopWire: limits too far from the curve's period");

@@ -7,6 +7,7 @@
 // parameters with 16 segments and is refined by halving them up to 256; it is then interpolated in the
 // parameters as a curve on the surface. A path that does not settle or leaves the face is no answer; a
 // pole of the face, where the parameters are singular, is crossed by two runs that meet there.
+#include <BRepAdaptor_Curve.hxx>
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
@@ -14,29 +15,28 @@
 #include <BRepLib.hxx>
 #include <BRepTools.hxx>
 #include <BRepTopAdaptor_FClass2d.hxx>
-#include <BRepAdaptor_Curve.hxx>
-#include <GCPnts_AbscissaPoint.hxx>
-#include <GeomAPI_Interpolate.hxx>
-#include <TColgp_HArray1OfPnt.hxx>
-#include <TopExp.hxx>
-#include <Precision.hxx>
 #include <BRep_Tool.hxx>
+#include <GCPnts_AbscissaPoint.hxx>
 #include <Geom2dAPI_Interpolate.hxx>
 #include <Geom2d_BSplineCurve.hxx>
+#include <GeomAPI_Interpolate.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <Geom_Surface.hxx>
+#include <Precision.hxx>
 #include <TColStd_HArray1OfReal.hxx>
+#include <TColgp_HArray1OfPnt.hxx>
 #include <TColgp_HArray1OfPnt2d.hxx>
+#include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
-#include <TopoDS_Face.hxx>
 #include <TopoDS_Edge.hxx>
+#include <TopoDS_Face.hxx>
 #include <TopoDS_Vertex.hxx>
 #include <algorithm>
 #include <array>
-#include <utility>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "QORGeometryOCCT.h"
@@ -373,8 +373,8 @@ TopoDS_Edge CurveThrough(const std::vector<gp_Pnt>& points) {
 
 // The shortest geodesic from a to b through a pole of the face: two runs
 // that go straight through the pole. Empty when there is no such pole.
-std::vector<gp_Pnt> ThroughAPole(const TopoDS_Face& face, const Handle(Geom_Surface) & surface, const gp_Pnt& a,
-                                 const gp_Pnt& b, double resolution) {
+std::vector<gp_Pnt> ThroughAPole(const TopoDS_Face& face, const Handle(Geom_Surface) & surface,
+                                 const gp_Pnt& a, const gp_Pnt& b, double resolution) {
   std::vector<gp_Pnt> shortest;
   double shortestLength = std::numeric_limits<double>::infinity();
   for (TopExp_Explorer it(face, TopAbs_EDGE); it.More(); it.Next()) {
@@ -383,7 +383,8 @@ std::vector<gp_Pnt> ThroughAPole(const TopoDS_Face& face, const Handle(Geom_Surf
     const gp_Pnt pole = BRep_Tool::Pnt(TopExp::FirstVertex(edge));
     if (pole.Distance(a) <= resolution || pole.Distance(b) <= resolution) continue;
     std::vector<Node> in, out;
-    if (!Path(face, surface, a, pole, resolution, in) || !Path(face, surface, pole, b, resolution, out)) continue;
+    if (!Path(face, surface, a, pole, resolution, in) || !Path(face, surface, pole, b, resolution, out))
+      continue;
     std::vector<gp_Pnt> points;
     for (const Node& node : in) points.push_back(surface->Value(node.u, node.v));
     for (size_t k = 1; k < out.size(); ++k) points.push_back(surface->Value(out[k].u, out[k].v));
@@ -476,7 +477,8 @@ void QORTopGeodesicPtPt::Run() {
       return direct;
     }
     const TopoDS_Edge made = CurveThrough(points);
-    if (!FollowsNodes(made, polyline)) throw QORModelerError("QORTopGeodesicPtPt: no curve through the nodes");
+    if (!FollowsNodes(made, polyline))
+      throw QORModelerError("QORTopGeodesicPtPt: no curve through the nodes");
     return made;
   });
   result_ = QORMakeBody(factory_.get(), edge);

@@ -11,8 +11,8 @@
 #include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <Geom_Surface.hxx>
 #include <Precision.hxx>
-#include <TopExp_Explorer.hxx>
 #include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Vertex.hxx>
@@ -422,8 +422,10 @@ void QORTopWirePiece::Run() {
     if (!domain || domain->GetLowDimension() != 1) continue;
     std::unique_ptr<QORWireImpl> candidate = WireOf(domain.get());
     double distanceA = 0, distanceB = 0;
-    const double alongA = QORRunOCCT("QORTopWirePiece", [&] { return AbscissaOf(*candidate, a, &distanceA); });
-    const double alongB = QORRunOCCT("QORTopWirePiece", [&] { return AbscissaOf(*candidate, b, &distanceB); });
+    const double alongA =
+        QORRunOCCT("QORTopWirePiece", [&] { return AbscissaOf(*candidate, a, &distanceA); });
+    const double alongB =
+        QORRunOCCT("QORTopWirePiece", [&] { return AbscissaOf(*candidate, b, &distanceB); });
     const bool nearerA = distanceA < bestA, nearerB = distanceB < bestB;
     if (nearerA) {
       bestA = distanceA;
@@ -437,7 +439,8 @@ void QORTopWirePiece::Run() {
     }
     if (nearerA || nearerB) wire = std::move(candidate);
   }
-  if (!wire || wireOfA != wireOfB) throw QORModelerError("QORTopWirePiece: the points are on different wires");
+  if (!wire || wireOfA != wireOfB)
+    throw QORModelerError("QORTopWirePiece: the points are on different wires");
   bool backwards = false;
   if (wire->closed) {
     if (to <= from + Precision::Confusion()) to += wire->total;  // round through the wire's start

@@ -23,9 +23,9 @@
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Vertex.hxx>
 #include <cmath>
-#include <limits>
 #include <gp_Circ.hxx>
 #include <gp_Pln.hxx>
+#include <limits>
 
 #include "DvrTkCompatCtx.h"
 #include "QORGeometryOCCT.h"
@@ -170,9 +170,8 @@ TEST_F(QORTopCurveOperators, CircleOutOfReachIsRefused) {
                       {"infinite centre", -inf, 2, false}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    const QORBody_var circle = RunIt(QORPGMCreateTopCircleCenterRadius(factory_.get(), &data_,
-                                                                       Point(row.x, 0, 0).get(), support.get(),
-                                                                       row.radius));
+    const QORBody_var circle = RunIt(QORPGMCreateTopCircleCenterRadius(
+        factory_.get(), &data_, Point(row.x, 0, 0).get(), support.get(), row.radius));
     EXPECT_EQ(static_cast<bool>(circle), row.made);
     if (circle) {
       EXPECT_NEAR(LengthOf(circle) / (2 * M_PI * row.radius), 1, 1e-9);
@@ -294,7 +293,8 @@ TEST_F(QORTopCurveOperators, PieceOfACircleBetweenTwoProjectedPoints) {
 // finite, are refused.
 TEST_F(QORTopCurveOperators, PieceOfACircleFarOutOfItsPeriod) {
   const double r = 2;
-  const QORBody_var support = Make(BRepBuilderAPI_MakeEdge(gp_Circ(gp_Ax2(gp::Origin(), gp::DZ()), r)).Edge());
+  const QORBody_var support =
+      Make(BRepBuilderAPI_MakeEdge(gp_Circ(gp_Ax2(gp::Origin(), gp::DZ()), r)).Edge());
   QORListPtrQORCell edges;
   support->GetAllCells(edges, 1);
   ASSERT_EQ(edges.Size(), 1);
@@ -446,9 +446,9 @@ TEST_F(QORTopCurveOperators, GeodesicThroughAndFromASpherePole) {
                       {"beside the pole", at(0.6, 0), at(0.6, 3)}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    const QORBody_var arc =
-        RunIt(QORPGMCreateTopGeodesicPtPt(factory_.get(), &data_, Point(row.p.X(), row.p.Y(), row.p.Z()).get(),
-                                          Point(row.q.X(), row.q.Y(), row.q.Z()).get(), support.get()));
+    const QORBody_var arc = RunIt(
+        QORPGMCreateTopGeodesicPtPt(factory_.get(), &data_, Point(row.p.X(), row.p.Y(), row.p.Z()).get(),
+                                    Point(row.q.X(), row.q.Y(), row.q.Z()).get(), support.get()));
     ASSERT_TRUE(arc);
     const double expected = r * std::acos(gp_Vec(row.p.XYZ()).Dot(gp_Vec(row.q.XYZ())) / (r * r));
     EXPECT_NEAR(LengthOf(arc) / expected, 1, 1e-5);
@@ -494,7 +494,8 @@ TEST_F(QORTopCurveOperators, GeodesicStaysOnAPartialCylinder) {
     ASSERT_TRUE(helix);
     EXPECT_NEAR(LengthOf(helix) / std::hypot(r * std::abs(row.to - row.from), height), 1, 1e-5);
     // Every point of it on the face itself.
-    const BRepAdaptor_Curve adaptor(TopoDS::Edge(TopExp_Explorer(helix->Data()->shape, TopAbs_EDGE).Current()));
+    const BRepAdaptor_Curve adaptor(
+        TopoDS::Edge(TopExp_Explorer(helix->Data()->shape, TopAbs_EDGE).Current()));
     for (int i = 0; i <= 40; ++i) {
       const gp_Pnt x = adaptor.Value(adaptor.FirstParameter() +
                                      i * (adaptor.LastParameter() - adaptor.FirstParameter()) / 40);
