@@ -34,8 +34,11 @@ HRESULT LumoCSGenUXCircleSemanticsObject::ParsePointListAttribute(LumoCSGenUXSem
                                                                   uint64_t& count) {
   if (owner.AttributeExists(key)) return S_OK;
   if (!stream.Exist(key)) return E_FAIL;
+  const std::vector<JSON::JIStream> elements = stream.ReadObjects(key.ConvertToChar());
+  // Only an array of objects lists points: anything else is no empty list.
+  if (elements.empty() && !stream.IsEmptyArray(key.ConvertToChar())) return E_FAIL;
   std::vector<LumoCSGenUXBaseSemanticsObject*> points;
-  for (const JSON::JIStream& element : stream.ReadObjects(key.ConvertToChar())) {
+  for (const JSON::JIStream& element : elements) {
     auto* point = new (std::nothrow) LumoCSGenUXPointSemanticsObject();
     if (point) point->Parse(element, parser);  // a point that does not parse is kept
     points.push_back(point);

@@ -12,6 +12,7 @@
 #include "LumoCSGenUXSemanticsParser.h"
 #include "LumoCSGenUXTranslationManipulator.h"
 #include "QORTopCurveOperators.h"
+#include "QORTopWireOperators.h"
 
 using Types = LumoCSGenUXSemanticsObjectsTypes;
 using Geometry = LumoCSGenUXGeometrySemanticsObject;
@@ -154,36 +155,21 @@ struct ReleaseOperator {
 template <class T>
 using OperatorPtr = std::unique_ptr<T, ReleaseOperator<T>>;
 
-// The point on the support curve nearest body, with its parameter.
-QORPointOnCurve_var NearestOnCurve(QORGeoFactory* factory, QORTopData& data, QORBody* body,
-                                   QORBody* support) {
-  const OperatorPtr<QORDistanceMinBodyBody> distance(
-      QORPGMCreateDistanceMinBodyBody(factory, &data, body, support));
-  if (!distance) return nullptr;
-  distance->Run();
-  return distance->GetPointOnCurve(1);
-}
-
-// The piece of the support curve between the points nearest start and end.
+// The piece of the support's wire between the points nearest start and end,
+// on every edge it crosses (parameters of one edge's curve say nothing of
+// another's, and an arc's curve goes on past the arc), in the sense of the
+// support's first curve.
 QORBody_var PieceOfCurve(QORGeoFactory* factory, QORTopData& data, QORBody* start, QORBody* end,
                          QORBody* support) {
-  const QORPointOnCurve_var from = NearestOnCurve(factory, data, start, support);
-  const QORPointOnCurve_var to = NearestOnCurve(factory, data, end, support);
   QORGeometry_var geometry;
   short orientation = 1;
-  if (!from || !to ||
-      FAILED(LumoCSGenUXGeometryServices::GetFirstGeometry(QORBody_var(support), 1, geometry, orientation)))
+  if (FAILED(LumoCSGenUXGeometryServices::GetFirstGeometry(QORBody_var(support), 1, geometry, orientation)))
     return nullptr;
-  const OperatorPtr<QORCloneManager> clones(QORCreateCloneManager(factory, 1));
-  if (!clones) return nullptr;
-  const QORCurve_var copy(clones->Clone(geometry.get()).get());
-  if (!copy) return nullptr;
-  const OperatorPtr<QORTopWire> wire(
-      QORDvrCreateTopWire(factory, &data, copy.get(),
-                          QORCrvLimits(from->GetParam().GetParam(), to->GetParam().GetParam()), orientation));
-  if (!wire) return nullptr;
-  wire->Run();
-  return wire->GetResult();
+  const OperatorPtr<QORTopWirePiece> piece(
+      QORPGMCreateTopWirePiece(factory, &data, support, start, end, orientation));
+  if (!piece) return nullptr;
+  piece->Run();
+  return piece->GetResult();
 }
 
 }  // namespace

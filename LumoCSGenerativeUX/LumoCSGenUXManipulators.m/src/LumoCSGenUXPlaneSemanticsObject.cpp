@@ -1,5 +1,6 @@
 #include "LumoCSGenUXPlaneSemanticsObject.h"
 
+#include <cmath>
 #include <new>
 
 #include "JSONStreams.h"
@@ -98,6 +99,9 @@ HRESULT LumoCSGenUXPlaneSemanticsProcessor::ComputePlane(QORMathPlane& plane,
   if (mode == 6) {
     QORMathVector normal;
     if (!hasOrigin || !vectorOf(Keys::Vocabulary.NORMAL, normal)) return E_FAIL;
+    // A null normal would leave the default directions: no plane at all.
+    const double length = normal.Norm();
+    if (!(length > 0) || !std::isfinite(length)) return E_FAIL;
     plane = QORMathPlane(centre, normal);
     return S_OK;
   }
@@ -106,7 +110,11 @@ HRESULT LumoCSGenUXPlaneSemanticsProcessor::ComputePlane(QORMathPlane& plane,
     if (!hasOrigin || !vectorOf(Keys::Vocabulary.DIRECTION_U, u) ||
         !vectorOf(Keys::Vocabulary.DIRECTION_V, v) || !u.IsOrthogonal(v))
       return E_FAIL;
-    plane = QORMathPlane(centre, u, v);
+    // Null directions are orthogonal to anything, yet span no plane.
+    QORMathPlane made;
+    made.SetOrigin(centre);
+    if (FAILED(made.SetDirections(u, v))) return E_FAIL;
+    plane = made;
     return S_OK;
   }
   return E_FAIL;

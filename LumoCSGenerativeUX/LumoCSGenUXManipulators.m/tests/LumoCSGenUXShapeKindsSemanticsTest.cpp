@@ -9,16 +9,22 @@
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepGProp.hxx>
+#include <BRepTools_WireExplorer.hxx>
+#include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <GProp_GProps.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Vertex.hxx>
+#include <TopoDS_Wire.hxx>
 #include <cmath>
 #include <gp_Circ.hxx>
 #include <gp_Pln.hxx>
@@ -180,6 +186,17 @@ TEST_F(LumoCSGenUXShapeKinds, ModesOfEachKind) {
        R"({"center":{"input":"c"},"radius":2,"passingPoints":[{"input":"q"}],"support":{"input":"p"}})",
        false, 0},
       {"circle", R"({"center":{"input":"c"},"radius":2})", false, 0},
+      // Passing points that are no list of points are not an empty list.
+      {"circle", R"({"center":{"input":"c"},"radius":2,"passingPoints":[1,2],"support":{"input":"p"}})",
+       false, 0},
+      {"circle",
+       R"({"center":{"input":"c"},"radius":2,"passingPoints":[{"input":"q"},1],"support":{"input":"p"}})",
+       false, 0},
+      {"circle",
+       R"({"center":{"input":"c"},"radius":2,"passingPoints":{"input":"q"},"support":{"input":"p"}})", false,
+       0},
+      {"circle", R"({"center":{"input":"c"},"radius":2,"passingPoints":null,"support":{"input":"p"}})", false,
+       0},
       {"circle", R"({"center":{"input":"c"},"passingPoints":[{"input":"q"}],"support":{"input":"p"}})", true,
        9},
       {"circle", R"({"radius":2,"passingPoints":[{"input":"q"},{"input":"r"}],"support":{"input":"p"}})",
@@ -409,6 +426,83 @@ TEST_F(LumoCSGenUXShapeKinds, LineOnACurveIsThePieceBetweenItsProjectedPoints) {
   ExpectAt(b, 0, 2, 0);
 }
 
+// The first and last points of a body of one wire, as the wire runs.
+bool WireEnds(const QORBody_var& body, gp_Pnt& first, gp_Pnt& last) {
+  if (!body) return false;
+  TopExp_Explorer wires(body->Data()->shape, TopAbs_WIRE);
+  if (!wires.More()) return false;
+  BRepTools_WireExplorer edges(TopoDS::Wire(wires.Current()));
+  if (!edges.More()) return false;
+  first = BRep_Tool::Pnt(TopExp::FirstVertex(edges.Current(), true));
+  for (; edges.More(); edges.Next()) last = BRep_Tool::Pnt(TopExp::LastVertex(edges.Current(), true));
+  return true;
+}
+
+// On a support of several edges, or on an arc taken from its end, the line
+// is the support between its two points, in either order; points on two
+// separate wires of the support give no line.
+TEST_F(LumoCSGenUXShapeKinds, LineOnACurveFollowsTheSupportBetweenItsPoints) {
+  const TopoDS_Shape ell =
+      BRepBuilderAPI_MakePolygon(gp_Pnt(0, 0, 0), gp_Pnt(10, 0, 0), gp_Pnt(10, 10, 0)).Wire();
+  const TopoDS_Shape square =
+      BRepBuilderAPI_MakePolygon(gp_Pnt(0, 0, 0), gp_Pnt(2, 0, 0), gp_Pnt(2, 2, 0), gp_Pnt(0, 2, 0), true)
+          .Wire();
+  const TopoDS_Shape quarter =
+      BRepBuilderAPI_MakeEdge(gp_Circ(gp_Ax2(gp::Origin(), gp::DZ()), 2), 0, M_PI / 2).Edge();
+  // A segment followed by a half circle, whose curve is periodic.
+  BRepBuilderAPI_MakeWire hook(BRepBuilderAPI_MakeEdge(gp_Pnt(-4, 2, 0), gp_Pnt(0, 2, 0)).Edge());
+  hook.Add(BRepBuilderAPI_MakeEdge(gp_Circ(gp_Ax2(gp::Origin(), gp::DZ()), 2), -M_PI / 2, M_PI / 2).Edge());
+  BRep_Builder builder;
+  TopoDS_Compound apart;
+  builder.MakeCompound(apart);
+  builder.Add(apart, BRepBuilderAPI_MakePolygon(gp_Pnt(0, 0, 0), gp_Pnt(6, 0, 0)).Wire());
+  builder.Add(apart, BRepBuilderAPI_MakePolygon(gp_Pnt(0, 5, 0), gp_Pnt(4, 5, 0)).Wire());
+  struct Row {
+    const char* name;
+    TopoDS_Shape support;
+    gp_Pnt start, end;
+    HRESULT hr;
+    double length;
+    gp_Pnt first, last;
+  };
+  const Row rows[] = {
+      {"an L forwards", ell, gp_Pnt(2, -1, 0), gp_Pnt(11, 5, 0), S_OK, 13, gp_Pnt(2, 0, 0), gp_Pnt(10, 5, 0)},
+      {"an L backwards", ell, gp_Pnt(11, 5, 0), gp_Pnt(2, -1, 0), S_OK, 13, gp_Pnt(10, 5, 0),
+       gp_Pnt(2, 0, 0)},
+      {"within one edge of an L", ell, gp_Pnt(10, 7, 1), gp_Pnt(9, 2, 0), S_OK, 5, gp_Pnt(10, 7, 0),
+       gp_Pnt(10, 2, 0)},
+      {"a quarter arc from its start", quarter, gp_Pnt(3, 0, 0), gp_Pnt(0, 5, 0), S_OK, M_PI, gp_Pnt(2, 0, 0),
+       gp_Pnt(0, 2, 0)},
+      {"a quarter arc from its end", quarter, gp_Pnt(0, 5, 0), gp_Pnt(3, 0, 0), S_OK, M_PI, gp_Pnt(0, 2, 0),
+       gp_Pnt(2, 0, 0)},
+      {"a segment and a half circle, from the circle", hook, gp_Pnt(0, -3, 0), gp_Pnt(-2, 3, 0), S_OK,
+       2 + 2 * M_PI, gp_Pnt(0, -2, 0), gp_Pnt(-2, 2, 0)},
+      {"a closed square round its start", square, gp_Pnt(3, 1, 0), gp_Pnt(1, -1, 0), S_OK, 6, gp_Pnt(2, 1, 0),
+       gp_Pnt(1, 0, 0)},
+      {"two separate wires", apart, gp_Pnt(1, -1, 0), gp_Pnt(1, 6, 0), E_FAIL, 0, gp_Pnt(), gp_Pnt()},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    SetUp();  // a fresh feature for each row: it is loaded once
+    ASSERT_EQ(LoadKind("line", R"({"start":{"input":"a"},"end":{"input":"b"},"support":{"input":"c"}})"),
+              S_OK);
+    Feature().bodies["c"] = Make(row.support);
+    Feature().bodies["a"] = Point(row.start.X(), row.start.Y(), row.start.Z());
+    Feature().bodies["b"] = Point(row.end.X(), row.end.Y(), row.end.Z());
+    LumoCSGenUXSemanticsProcessorManager manager(feature_);
+    auto* line = Processor<LumoCSGenUXGeometrySemanticsProcessor>(manager);
+    ASSERT_NE(line, nullptr);
+    QORBody_var body;
+    ASSERT_EQ(line->GetBody(body, manager), row.hr);
+    if (FAILED(row.hr)) continue;
+    EXPECT_NEAR(LengthOf(body), row.length, 1e-7);
+    gp_Pnt a, b;
+    ASSERT_TRUE(WireEnds(body, a, b));
+    ExpectAt(a, row.first.X(), row.first.Y(), row.first.Z());
+    ExpectAt(b, row.last.X(), row.last.Y(), row.last.Z());
+  }
+}
+
 TEST_F(LumoCSGenUXShapeKinds, LineOnAFaceIsTheGeodesic) {
   ASSERT_EQ(LoadKind("line", R"({"start":{"input":"a"},"end":{"input":"b"},"support":{"input":"f"},)"
                              R"("offsets":[{"input":"o1"},{"input":"o2"}]})"),
@@ -474,6 +568,48 @@ TEST_F(LumoCSGenUXShapeKinds, CircleGivenByPassingPointsHasNoBody) {
   EXPECT_EQ(handles[0]["isHidden"], false);
   ExpectXYZ(handles[0]["polarAxis"], 0, 1, 0);  // towards the passing point
   EXPECT_NEAR(handles[0]["radius"].get<double>(), 2.4, 1e-9);
+}
+
+// A radius out of the modeler's reach, or a support plane whose normal or
+// directions are null, gives no body rather than a circle elsewhere.
+TEST_F(LumoCSGenUXShapeKinds, CircleOutOfReachOrOnNoPlaneHasNoBody) {
+  struct Row {
+    const char* name;
+    const char* radius;
+    const char* support;
+    HRESULT hr;
+  };
+  const Row rows[] = {
+      {"radius 2 on the plane z = 0", "2", R"({"origin":{"input":"c"},"normal":[0,0,1]})", S_OK},
+      {"radius 2 on directions", "2", R"({"origin":{"input":"c"},"directionU":[1,0,0],"directionV":[0,1,0]})",
+       S_OK},
+      {"radius 1e300", "1e300", R"({"origin":{"input":"c"},"normal":[0,0,1]})", E_FAIL},
+      {"null normal", "2", R"({"origin":{"input":"c"},"normal":[0,0,0]})", E_FAIL},
+      {"null second direction", "2", R"({"origin":{"input":"c"},"directionU":[1,0,0],"directionV":[0,0,0]})",
+       E_FAIL},
+      {"null directions", "2", R"({"origin":{"input":"c"},"directionU":[0,0,0],"directionV":[0,0,0]})",
+       E_FAIL},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    SetUp();  // a fresh feature for each row: it is loaded once
+    ASSERT_EQ(LoadKind("circle", std::string(R"({"center":{"input":"c"},"radius":)") + row.radius +
+                                     R"(,"support":)" + row.support + "}"),
+              S_OK);
+    Feature().bodies["c"] = Point(1, 1, 0);
+    LumoCSGenUXSemanticsProcessorManager manager(feature_);
+    auto* circle = Processor<LumoCSGenUXGeometrySemanticsProcessor>(manager);
+    ASSERT_NE(circle, nullptr);
+    QORBody_var body;
+    EXPECT_EQ(circle->GetBody(body, manager), row.hr);
+    if (row.hr == S_OK) {
+      ASSERT_TRUE(body);
+      EXPECT_NEAR(LengthOf(body), 4 * M_PI, 1e-9);
+      gp_Pnt a, b;
+      ASSERT_TRUE(EndsOf(body, a, b));
+      EXPECT_NEAR(a.Z(), 0, 1e-9);  // on the plane given, not another one
+    }
+  }
 }
 
 TEST_F(LumoCSGenUXShapeKinds, RotatedEdgeLandsWhereExpected) {

@@ -1,6 +1,7 @@
 #include "LumoCSGenUXPointOnSupportOperation.h"
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,14 @@ namespace {
 constexpr const char* kPointType = "QORMathPoint";
 // Published on the input when the support gives no point at the parameters.
 constexpr const char* kNoPointError = "Point on support: the support has no point at the given values";
+// Published on the input for requests that designate no point.
+constexpr const char* kOutOfReachError =
+    "Point on support: a point of the request is out of the model's reach";
+constexpr const char* kValuesError =
+    "Point on support: the values are not finite numbers within the model's reach";
+constexpr const char* kCurveValueError = "Point on support: a curve needs one value to place the point";
+constexpr const char* kSurfaceValuesError = "Point on support: a surface needs two values to place the point";
+constexpr const char* kSurfaceModeError = "Point on support: a surface is measured in ratios only";
 
 // Releases a modeler operator when the call ends, however it ends.
 struct ReleaseObject {
@@ -30,6 +39,20 @@ struct ReleaseObject {
 };
 template <class T>
 using Owned = std::unique_ptr<T, ReleaseObject>;
+
+// Whether value is a finite number whose own rounding stays within the
+// modeler's resolution, so that it designates one place.
+bool WithinReach(double value, const QORGeoFactory_var& factory) {
+  if (!std::isfinite(value)) return false;
+  const double resolution = factory->GetTolerance().EpsgForLengthTest();
+  const double magnitude = std::fabs(value);
+  return std::nextafter(magnitude, std::numeric_limits<double>::infinity()) - magnitude <= resolution;
+}
+
+bool WithinReach(const QORMathPoint& point, const QORGeoFactory_var& factory) {
+  return WithinReach(point.GetX(), factory) && WithinReach(point.GetY(), factory) &&
+         WithinReach(point.GetZ(), factory);
+}
 
 // A ratio this close to the start counts as the start itself.
 double SnapRatio(double ratio) { return ratio < 0.01 ? 0 : ratio; }
@@ -192,6 +215,14 @@ HRESULT LumoCSGenUXPointOnSupportOperation::Execute(const Ovn::Parameters& in, O
   OrrinTypedObjectServices::ReadObject(in, "support", OvnSelectionObject::_Type, read);
   const std::unique_ptr<OvnSelectionObject> support(read);
 
+  // A request that designates no point gets an error on the input, and
+  // nothing of what was gathered.
+  bool refused = false;
+  const auto refuse = [&](const char* text) {
+    hr = in.PublishError(text);
+    refused = true;
+  };
+
   DvrTkCompatCtx::Run([&] {
     if (!support || !hasPosition) return;
     QORPathElement_var path;
@@ -210,7 +241,8 @@ HRESULT LumoCSGenUXPointOnSupportOperation::Execute(const Ovn::Parameters& in, O
     const QORSoftwareConfiguration_var configuration = NewConfiguration();
     QORTopData data(configuration.get());
     QORBody_var pointBody;
-    if (!factory || FAILED(GetPointBody(position, factory, pointBody)) || !pointBody) return;
+    if (!factory) return;
+    if (FAILED(GetPointBody(position, factory, pointBody)) || !pointBody) return refuse(kOutOfReachError);
 
     short dimension = -1;
     LumoCSGenUXGeometryServices::GetDimensionFromBody(body, dimension);
@@ -231,6 +263,7 @@ HRESULT LumoCSGenUXPointOnSupportOperation::Execute(const Ovn::Parameters& in, O
       if (!wire || wire->GetLowDimension() != 1) return;
 
       QORVertex_var start, end;
+      if (withOrigin && hasOrigin && !WithinReach(origin, factory)) return refuse(kOutOfReachError);
       hr = (withOrigin && !hasOrigin)
                ? E_FAIL
                : GetLimitVertices(wire, orientation, withOrigin, origin, factory, start, end);
@@ -264,7 +297,7 @@ HRESULT LumoCSGenUXPointOnSupportOperation::Execute(const Ovn::Parameters& in, O
         }
         GetPointPosition(projected, result);
       } else {
-        if (current.empty()) return;
+        if (current.empty()) return refuse(kCurveValueError);
         const double value = current.front();
         double length = 0;
         if (computation == "length") {
@@ -273,6 +306,7 @@ HRESULT LumoCSGenUXPointOnSupportOperation::Execute(const Ovn::Parameters& in, O
           double whole = 0;
           if (SUCCEEDED(GetPartialWireLength(factory, wire, start, end, whole))) length = value * whole;
         }
+        if (!WithinReach(value, factory) || !WithinReach(length, factory)) return refuse(kValuesError);
         length *= orientation;
         const Owned<QORBodyFromLengthOnWire> op(
             QORPGMCreateBodyFromLengthOnWire(factory.get(), &data, wire.get(), start.get(), length, 0, 0));
@@ -296,16 +330,19 @@ HRESULT LumoCSGenUXPointOnSupportOperation::Execute(const Ovn::Parameters& in, O
       // The point alone is asked of the surface: where its normal is
       // undefined (the apex of a cone) the point still is.
       const auto evaluate = [&](const QORSurParam& parameter) {
-        if (SUCCEEDED(surface->EvalPoint(parameter, result))) return true;
-        hr = in.PublishError(kNoPointError);
+        if (SUCCEEDED(surface->EvalPoint(parameter, result)) && WithinReach(result, factory)) return true;
+        refuse(kNoPointError);
         return false;
       };
       if (!mustCompute) {
-        if (current.size() < 2) return;
+        if (current.size() < 2) return refuse(kSurfaceValuesError);
         const double u = order == 1 ? current[1] : current[0];
         const double v = order == 0 ? current[1] : order == 1 ? current[0] : 0;
         QORSurParam parameter;
         parameter.SetParam(u, v, *limits);
+        if (!WithinReach(u, factory) || !WithinReach(v, factory) || !WithinReach(parameter.GetU(), factory) ||
+            !WithinReach(parameter.GetV(), factory))
+          return refuse(kValuesError);
         evaluate(parameter);
       } else if (computation == "ratio") {
         const Owned<QORDistanceMinPtSur> op(
@@ -323,9 +360,15 @@ HRESULT LumoCSGenUXPointOnSupportOperation::Execute(const Ovn::Parameters& in, O
           values.insert(values.end(), {vRatio, uRatio});
         else
           values.insert(values.end(), {uRatio, order == 0 ? vRatio : 0.0});
+      } else {
+        refuse(kSurfaceModeError);
       }
     }
   });
+  if (refused) {
+    values.clear();
+    result = QORMathPoint(0, 0, 0);
+  }
 
   out.WriteDoubleArray("values", values);
   OrrinTypedObjectServices::WriteObject(out, "pointPosition", kPointType, result);

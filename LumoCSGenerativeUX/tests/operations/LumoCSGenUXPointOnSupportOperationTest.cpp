@@ -18,6 +18,7 @@
 #include <cmath>
 #include <functional>
 #include <gp_Pln.hxx>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -322,12 +323,6 @@ TEST_F(LumoCSGenUXPointOnSupportOperationTest, MeasuresAndPlacesOnASurface) {
        }),
        {0.75, 0.25},
        {1, 1.5, 0}},
-      {"length measures nothing",
-       With([&](Request& r) {
-         r.position = std::vector<double>{1, 1.5, 3};
-       }),
-       {},
-       {0, 0, 0}},
       {"place at ratios",
        With([&](Request& r) {
          r.measure = false;
@@ -351,6 +346,85 @@ TEST_F(LumoCSGenUXPointOnSupportOperationTest, MeasuresAndPlacesOnASurface) {
     ExpectValues(answer.values, row.values);
     ExpectValues(answer.point, row.point);
   }
+}
+
+// A request that designates no point gets an error on the input, no values
+// and no point, on a curve as on a surface.
+TEST_F(LumoCSGenUXPointOnSupportOperationTest, RequestsThatDesignateNoPointAreRefusedOnTheInput) {
+  const double nan = std::nan(""), inf = std::numeric_limits<double>::infinity();
+  const std::string outOfReach = "Point on support: a point of the request is out of the model's reach";
+  const std::string badValues =
+      "Point on support: the values are not finite numbers within the model's reach";
+  const std::string oneValue = "Point on support: a curve needs one value to place the point";
+  const std::string twoValues = "Point on support: a surface needs two values to place the point";
+  const std::string ratiosOnly = "Point on support: a surface is measured in ratios only";
+  const std::vector<double> farOrigin{1e308, 0, 0};
+  const auto place = [](const char* mode, std::vector<double> current) {
+    return With([&](Request& r) {
+      r.mode = mode;
+      r.measure = false;
+      r.current = current;
+    });
+  };
+  const auto measure = [](const char* mode, std::vector<double> position) {
+    return With([&](Request& r) {
+      r.mode = mode;
+      r.position = position;
+    });
+  };
+  const struct {
+    const char* what;
+    bool onFace;
+    Request request;
+    std::string error;
+  } rows[] = {
+      {"one value on a face", true, place("ratio", {0.5}), twoValues},
+      {"no value on a face", true, place("ratio", {}), twoValues},
+      {"length measured on a face", true, measure("length", {1, 1.5, 3}), ratiosOnly},
+      {"an unknown mode measured on a face", true, measure("angle", {1, 1.5, 3}), ratiosOnly},
+      {"1e308 on a face", true, place("ratio", {1e308, 0.5}), badValues},
+      // The parameter set holds no number that is not finite: such values
+      // arrive as none.
+      {"not a number on a face", true, place("ratio", {nan, 0.5}), twoValues},
+      {"infinite on a face", true, place("ratio", {0.5, inf}), twoValues},
+      {"measured on a face from 1e308", true, measure("ratio", {1e308, 0, 0}), outOfReach},
+      {"no value on a curve", false, place("length", {}), oneValue},
+      {"length 1e308 on a curve", false, place("length", {1e308}), badValues},
+      {"ratio 1e308 on a curve", false, place("ratio", {1e308}), badValues},
+      {"not a number on a curve", false, place("ratio", {nan}), oneValue},
+      {"infinite on a curve", false, place("length", {-inf}), oneValue},
+      {"1e300 on a face", true, place("ratio", {0.5, 1e300}), badValues},
+      {"ratio 1e305 of a curve's length", false, place("ratio", {1e305}), badValues},
+      {"measured on a curve from 1e308", false, measure("length", {1e308, 0, 0}), outOfReach},
+      {"measured on a curve from -1e300", false, measure("ratio", {3, -1e300, 0}), outOfReach},
+      {"measured from an origin at 1e308", false, With([&](Request& r) {
+         r.position = std::vector<double>{3, 1, 0};
+         r.origin = &farOrigin;
+       }),
+       outOfReach},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    if (row.onFace)
+      UseFace();
+    else
+      UsePolyline();
+    const Answer answer = Run(row.request);
+    EXPECT_EQ(answer.hr, E_FAIL);
+    EXPECT_TRUE(answer.values.empty());
+    ExpectValues(answer.point, {0, 0, 0});
+    ASSERT_EQ(answer.in.GetPublishedErrors().size(), 1u);
+    EXPECT_EQ(std::string(answer.in.GetPublishedErrors().front().ConvertToChar()), row.error);
+  }
+
+  // Far values that still designate one place are served: a long length
+  // ends at the end of an open curve.
+  UsePolyline();
+  const Answer far = Run(place("length", {1e6}));
+  EXPECT_EQ(far.hr, S_OK);
+  ExpectValues(far.values, {1e6});
+  ExpectValues(far.point, {6, 4, 0});
+  EXPECT_TRUE(far.in.GetPublishedErrors().empty());
 }
 
 TEST_F(LumoCSGenUXPointOnSupportOperationTest, ConeIsMeasuredAndPlacedUpToItsApex) {

@@ -95,7 +95,8 @@ class QOR_GEOMETRY_API QORTopCircleCenterRadius : public QORTopOperator {
   void SetStartAngle(double angle) { start_ = angle; }
   void SetEndAngle(double angle) { end_ = angle; }
   // Raises QORModelerError for a support that is not planar, a radius that
-  // is not positive or an empty arc.
+  // is not positive, a radius, centre or plane so far out that the factory's
+  // resolution is lost in the doubles (or not finite), or an empty arc.
   void Run() override;
 
  protected:
@@ -174,7 +175,9 @@ class QOR_GEOMETRY_API QORTopWire : public QORTopOperator {
  public:
   QORTopWire(QORGeoFactory* factory, QORTopData* data, QORCurve* curve, const QORCrvLimits& limits,
              short orientation);
-  // Raises QORModelerError for limits outside a bounded curve or an empty
+  // Raises QORModelerError for limits that are not finite, limits outside a
+  // bounded curve, limits on a periodic curve so far out that the period's
+  // rounding moves them by more than the factory's resolution, or an empty
   // edge.
   void Run() override;
 
@@ -189,20 +192,25 @@ class QOR_GEOMETRY_API QORTopWire : public QORTopOperator {
 
 // The geodesic from the point of a start body to the point of an end body on
 // a support of one or more faces (both points on one face): the locally
-// shortest curve on the surface between them. On a plane it is the segment.
+// shortest curve on the face between them. On a plane it is the segment.
 // Elsewhere it is found numerically: a polyline of points on the surface is
 // relaxed until it is shortest (every point on the surface, none moving by
 // more than 1e-10 times the span), refined by halving its segments up to 256
 // of them, then interpolated in the surface's parameters as a curve on the
-// surface. Its length is within 1e-5 relative of the true geodesic for
-// surfaces whose curvature radii are not below a tenth of the span; its 3D
-// curve stays within 1e-5 of the surface and passes through both points.
+// surface. Across a periodic surface it takes the seam only where the face
+// covers it. Through a pole of the face (where the surface's parameters are
+// singular) it is made of two runs that go straight through the pole,
+// interpolated in space, when that is shorter. Its length is within 1e-5
+// relative of the true geodesic for surfaces whose curvature radii are not
+// below a tenth of the span; its 3D curve stays within 1e-5 of the face and
+// passes through both points.
 class QOR_GEOMETRY_API QORTopGeodesicPtPt : public QORTopOperator {
  public:
   QORTopGeodesicPtPt(QORGeoFactory* factory, QORTopData* data, QORBody* start, QORBody* end,
                      QORBody* support);
   // Raises QORModelerError when the points are not on one face of the
-  // support or coincide.
+  // support or coincide, and when no path within the face settles into a
+  // geodesic (rather than give one that is not).
   void Run() override;
 
  protected:

@@ -40,6 +40,9 @@ class QOR_GEOMETRY_API QORTopOperator : public QORBaseUnknown {
 class QOR_GEOMETRY_API QORTopVertex : public QORTopOperator {
  public:
   QORTopVertex(QORGeoFactory* factory, QORTopData* data, QORPoint* point);
+  // Raises QORModelerError for a point whose coordinates are not finite or
+  // so far out that the factory's resolution is lost in them: distances to
+  // it could no longer be computed.
   void Run() override;
 
  protected:

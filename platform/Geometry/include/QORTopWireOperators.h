@@ -1,6 +1,7 @@
 // Operators along a wire (a domain of dimension 1 of a body) and onto a
 // surface: the wire's extremities, the length between two vertices measured
-// along it, the point at a length from a vertex, the nearest surface
+// along it, the point at a length from a vertex, the piece between two
+// points, the nearest surface
 // parameters of a point, and the length of one edge. Created by their
 // QORPGM... function (null for a null operand), run, read and released; a
 // failure of the modeler raises QORModelerError.
@@ -91,6 +92,30 @@ class QOR_GEOMETRY_API QORBodyFromLengthOnWire : public QORTopWireOperator {
   double length_;
 };
 
+// The piece of a support's wire between the points of that wire nearest to
+// the first vertices of a start and an end body, on the edges it crosses,
+// running from the start point to the end point. On an open wire it lies
+// between them whichever comes first; on a closed wire it runs forward in
+// the wire's sense from the start point (once round when the points meet).
+// Orientation -1 reverses the piece.
+class QOR_GEOMETRY_API QORTopWirePiece : public QORTopOperator {
+ public:
+  QORTopWirePiece(QORGeoFactory* factory, QORTopData* data, QORBody* support, QORBody* start, QORBody* end,
+                  short orientation);
+  // Raises QORModelerError when the support has no wire, when the two points
+  // are nearest to different wires of it, or when the piece is empty.
+  void Run() override;
+
+ protected:
+  ~QORTopWirePiece() override = default;
+
+ private:
+  QORBody_var support_;
+  QORBody_var start_;
+  QORBody_var end_;
+  short orientation_;
+};
+
 // The parameters of the point of surface within limits nearest to point.
 class QOR_GEOMETRY_API QORDistanceMinPtSur : public QORBaseUnknown {
  public:
@@ -135,6 +160,9 @@ QOR_GEOMETRY_API QORBodyFromLengthOnWire* QORPGMCreateBodyFromLengthOnWire(QORGe
                                                                            QORTopData* data, QORDomain* wire,
                                                                            QORVertex* from, double length,
                                                                            int lengthType, int skill);
+QOR_GEOMETRY_API QORTopWirePiece* QORPGMCreateTopWirePiece(QORGeoFactory* factory, QORTopData* data,
+                                                           QORBody* support, QORBody* start, QORBody* end,
+                                                           short orientation);
 // flag and skill select nothing here.
 QOR_GEOMETRY_API QORDistanceMinPtSur* QORPGMCreateDistanceMinPtSur(QORGeoFactory* factory,
                                                                    const QORMathPoint& point,

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <Standard_Failure.hxx>
+#include <cmath>
+#include <limits>
 #include <string>
 
 #include "DvrTkCompatCtx.h"
@@ -15,6 +17,19 @@ auto QORRunOCCT(const char* where, Work&& work) -> decltype(work()) {
     const char* text = failure.GetMessageString();
     throw QORModelerError(std::string(where) + ": " + (text && *text ? text : failure.DynamicType()->Name()));
   }
+}
+
+// The largest coordinate at which doubles still tell apart two points one
+// factory resolution away, with room for the arithmetic done on them.
+inline double QORReachOf(double resolution) {
+  return resolution / (64 * std::numeric_limits<double>::epsilon());
+}
+
+// Whether each coordinate is finite and within reach (so are squared
+// distances between such points).
+inline bool QORWithinReach(double x, double y, double z, double resolution) {
+  const double reach = QORReachOf(resolution);
+  return std::abs(x) <= reach && std::abs(y) <= reach && std::abs(z) <= reach;
 }
 
 // Whether the innermost operator-run transaction asks to stop now.

@@ -12,6 +12,7 @@
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <GeomAPI_ProjectPointOnCurve.hxx>
+#include <GeomAdaptor_Curve.hxx>
 #include <Geom_CartesianPoint.hxx>
 #include <Geom_Curve.hxx>
 #include <Precision.hxx>
@@ -79,6 +80,24 @@ TopoDS_Shape CompoundOf(const std::vector<TopoDS_Shape>& shapes) {
 
 const Handle(Geom_Curve) CurveOf(const QORCurve* curve) {
   return curve ? Handle(Geom_Curve)::DownCast(curve->Impl().geometry) : Handle(Geom_Curve)();
+}
+
+// t brought into [first, first + period) in one step. False when the
+// period's rounding, times the number of periods removed, or the rounding of
+// t itself could move the result by more than tolerance: far enough out, the
+// parameter no longer tells where on the curve it is.
+bool IntoPeriod(double& t, double first, double period, double tolerance) {
+  const double offset = t - first;
+  const double turns = std::floor(offset / period);
+  const double ulpPeriod = std::nextafter(period, std::numeric_limits<double>::infinity()) - period;
+  const double ulpOffset =
+      std::nextafter(std::abs(offset), std::numeric_limits<double>::infinity()) - std::abs(offset);
+  if (!std::isfinite(turns) || !(std::abs(turns) * ulpPeriod + ulpOffset <= tolerance)) return false;
+  double reduced = std::fmod(offset, period);
+  if (reduced < 0) reduced += period;
+  if (reduced >= period) reduced -= period;
+  t = first + reduced;
+  return true;
 }
 
 template <class T, class... A>
@@ -236,13 +255,19 @@ QORTopCircleCenterRadius::QORTopCircleCenterRadius(QORGeoFactory* factory, QORTo
 void QORTopCircleCenterRadius::Run() {
   QORDvrCheckInterrupt("QORTopCircleCenterRadius");
   if (!factory_) throw QORModelerError("QORTopCircleCenterRadius: no factory");
-  if (!(radius_ > factory_->GetTolerance().EpsgForLengthTest()) || !std::isfinite(radius_))
+  const double resolution = factory_->GetTolerance().EpsgForLengthTest();
+  if (!(radius_ > resolution) || !std::isfinite(radius_))
     throw QORModelerError("QORTopCircleCenterRadius: radius not positive");
+  if (radius_ > QORReachOf(resolution)) throw QORModelerError("QORTopCircleCenterRadius: radius too large");
   if (!std::isfinite(start_) || !std::isfinite(end_) || end_ - start_ <= 0)
     throw QORModelerError("QORTopCircleCenterRadius: empty arc");
   const TopoDS_Shape edge = QORRunOCCT("QORTopCircleCenterRadius", [&]() -> TopoDS_Shape {
     const gp_Ax2 plane = PlaneOf(support_, "QORTopCircleCenterRadius");
     const gp_Pnt centre = PointOf(centre_, "QORTopCircleCenterRadius");
+    const gp_Pnt& origin = plane.Location();
+    if (!QORWithinReach(centre.X(), centre.Y(), centre.Z(), resolution) ||
+        !QORWithinReach(origin.X(), origin.Y(), origin.Z(), resolution))
+      throw QORModelerError("QORTopCircleCenterRadius: centre or plane out of reach");
     // The centre, brought into the plane.
     const gp_Vec off(plane.Location(), centre);
     const gp_Pnt inPlane = centre.Translated(-gp_Vec(plane.Direction()) * off.Dot(gp_Vec(plane.Direction())));
@@ -400,8 +425,12 @@ void QORTopWire::Run() {
   const TopoDS_Shape wire = QORRunOCCT("QORTopWire", [&]() -> TopoDS_Shape {
     if (curve->IsPeriodic()) {
       const double period = curve->Period();
-      while (high <= low) high += period;
-      while (high - low > period) high -= period;
+      const double tolerance =
+          GeomAdaptor_Curve(curve).Resolution(factory_->GetTolerance().EpsgForLengthTest());
+      if (!IntoPeriod(low, curve->FirstParameter(), period, tolerance) ||
+          !IntoPeriod(high, curve->FirstParameter(), period, tolerance))
+        throw QORModelerError("QORTopWire: limits too far from the curve's period");
+      if (high <= low) high += period;
     } else if (high < low) {
       std::swap(low, high);
       reversed = !reversed;

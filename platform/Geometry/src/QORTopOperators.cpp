@@ -68,6 +68,8 @@ void QORTopVertex::Run() {
   QORDvrCheckInterrupt("QORTopVertex");
   if (!point_ || !factory_) throw QORModelerError("QORTopVertex: no point");
   const QORMathPoint p = point_->GetMathPoint();
+  if (!QORWithinReach(p.GetX(), p.GetY(), p.GetZ(), factory_->GetTolerance().EpsgForLengthTest()))
+    throw QORModelerError("QORTopVertex: point out of reach");
   const TopoDS_Shape vertex = QORRunOCCT("QORTopVertex", [&] {
     return TopoDS_Shape(BRepBuilderAPI_MakeVertex(gp_Pnt(p.GetX(), p.GetY(), p.GetZ())).Vertex());
   });

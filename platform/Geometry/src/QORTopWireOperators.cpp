@@ -1,7 +1,9 @@
 #include "QORTopWireOperators.h"
 
 #include <BRepAdaptor_Curve.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepTools_WireExplorer.hxx>
 #include <BRep_Tool.hxx>
 #include <Extrema_ExtPC.hxx>
@@ -10,6 +12,7 @@
 #include <Geom_Surface.hxx>
 #include <Precision.hxx>
 #include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Vertex.hxx>
@@ -87,8 +90,9 @@ bool NearestBySampling(const Handle(Geom_Surface) & surface, const gp_Pnt& point
 }
 
 // The length along the wire from its start to the point of the wire nearest
-// to point; on a tie the earlier edge wins, so a closed wire's start is 0.
-double AbscissaOf(const QORWireImpl& wire, const gp_Pnt& point) {
+// to point, and that point's distance; on a tie the earlier edge wins, so a
+// closed wire's start is 0.
+double AbscissaOf(const QORWireImpl& wire, const gp_Pnt& point, double* distanceOut = nullptr) {
   double best = std::numeric_limits<double>::max();
   double abscissa = 0;
   double before = 0;
@@ -117,6 +121,7 @@ double AbscissaOf(const QORWireImpl& wire, const gp_Pnt& point) {
     }
     before += piece.length;
   }
+  if (distanceOut) *distanceOut = best;
   return abscissa;
 }
 
@@ -157,12 +162,14 @@ QORTopWireOperator::QORTopWireOperator(QORGeoFactory* factory, QORTopData* data,
 
 QORTopWireOperator::~QORTopWireOperator() = default;
 
-const QORWireImpl& QORTopWireOperator::Wire() {
-  if (wire_) return *wire_;
-  if (!domain_ || domain_->GetLowDimension() != 1) throw QORModelerError("wire operator: not a wire");
+namespace {
+
+// The edges of a domain of dimension 1 in the wire's sense.
+std::unique_ptr<QORWireImpl> WireOf(const QORDomain* domain) {
+  if (!domain || domain->GetLowDimension() != 1) throw QORModelerError("wire operator: not a wire");
   auto wire = std::make_unique<QORWireImpl>();
   QORRunOCCT("wire operator", [&] {
-    const TopoDS_Shape& shape = domain_->Impl().shape;
+    const TopoDS_Shape& shape = domain->Impl().shape;
     std::vector<TopoDS_Edge> edges;
     if (shape.ShapeType() == TopAbs_WIRE) {
       for (BRepTools_WireExplorer it(TopoDS::Wire(shape)); it.More(); it.Next())
@@ -185,7 +192,13 @@ const QORWireImpl& QORTopWireOperator::Wire() {
     wire->end = TopExp::LastVertex(wire->pieces.back().edge, true);
     wire->closed = !wire->start.IsNull() && wire->start.IsSame(wire->end);
   });
-  wire_ = std::move(wire);
+  return wire;
+}
+
+}  // namespace
+
+const QORWireImpl& QORTopWireOperator::Wire() {
+  if (!wire_) wire_ = WireOf(domain_.get());
   return *wire_;
 }
 
@@ -328,4 +341,129 @@ QORDynMassProperties1D* QORPGMDynCreateMassProperties1D(QOREdge* edge) {
   if (!edge) return nullptr;
   QORDvrCheckInterrupt("QORDynMassProperties1D");
   return new (std::nothrow) QORDynMassProperties1D(edge);
+}
+
+// --- Piece of a wire between two points -----------------------------------------------------------
+
+namespace {
+
+// The parameter of piece's curve at along, a length from the piece's start
+// in the wire's sense.
+double ParameterAt(const QORWireImpl::Piece& piece, const BRepAdaptor_Curve& curve, double along) {
+  const double snap = Precision::Confusion();
+  if (along <= snap) return piece.reversed ? piece.last : piece.first;
+  if (along >= piece.length - snap) return piece.reversed ? piece.first : piece.last;
+  const GCPnts_AbscissaPoint at = piece.reversed ? GCPnts_AbscissaPoint(curve, -along, piece.last)
+                                                 : GCPnts_AbscissaPoint(curve, along, piece.first);
+  if (!at.IsDone()) throw QORModelerError("QORTopWirePiece: no point on an edge");
+  return at.Parameter();
+}
+
+// The edges of wire between the lengths from and to (from below to, to at
+// most twice the wire's length), in the wire's sense.
+std::vector<TopoDS_Edge> PieceBetween(const QORWireImpl& wire, double from, double to) {
+  std::vector<TopoDS_Edge> edges;
+  const int laps = wire.closed ? 2 : 1;
+  double offset = 0;
+  for (int lap = 0; lap < laps; ++lap) {
+    for (const QORWireImpl::Piece& piece : wire.pieces) {
+      const double low = std::max(from, offset), high = std::min(to, offset + piece.length);
+      offset += piece.length;
+      if (high - low <= Precision::Confusion()) continue;
+      const BRepAdaptor_Curve adaptor(piece.edge);
+      const double a = ParameterAt(piece, adaptor, low - (offset - piece.length));
+      const double b = ParameterAt(piece, adaptor, high - (offset - piece.length));
+      double first = 0, last = 0;
+      const Handle(Geom_Curve) curve = BRep_Tool::Curve(piece.edge, first, last);
+      if (curve.IsNull()) throw QORModelerError("QORTopWirePiece: an edge without curve");
+      BRepBuilderAPI_MakeEdge edge(curve, std::min(a, b), std::max(a, b));
+      if (!edge.IsDone()) throw QORModelerError("QORTopWirePiece: no edge");
+      TopoDS_Edge made = edge.Edge();
+      if (piece.reversed) made.Reverse();
+      edges.push_back(made);
+    }
+  }
+  if (edges.empty()) throw QORModelerError("QORTopWirePiece: empty piece");
+  return edges;
+}
+
+// A wire of edges joined in the order given.
+TopoDS_Wire Joined(const std::vector<TopoDS_Edge>& edges) {
+  BRepBuilderAPI_MakeWire maker;
+  for (const TopoDS_Edge& edge : edges) {
+    maker.Add(edge);
+    if (!maker.IsDone()) throw QORModelerError("QORTopWirePiece: the edges do not join");
+  }
+  return maker.Wire();
+}
+
+}  // namespace
+
+QORTopWirePiece::QORTopWirePiece(QORGeoFactory* factory, QORTopData* data, QORBody* support, QORBody* start,
+                                 QORBody* end, short orientation)
+    : QORTopOperator(factory, data), support_(support), start_(start), end_(end), orientation_(orientation) {}
+
+void QORTopWirePiece::Run() {
+  QORDvrCheckInterrupt("QORTopWirePiece");
+  if (!factory_ || !support_ || !start_ || !end_) throw QORModelerError("QORTopWirePiece: missing body");
+  const auto pointOf = [](const QORBody_var& body) {
+    TopExp_Explorer vertices(body->Data()->shape, TopAbs_VERTEX);
+    if (!vertices.More()) throw QORModelerError("QORTopWirePiece: a point body without vertex");
+    return BRep_Tool::Pnt(TopoDS::Vertex(vertices.Current()));
+  };
+  const gp_Pnt a = pointOf(start_), b = pointOf(end_);
+  // The wire of the support nearest each point: both must be on one.
+  std::unique_ptr<QORWireImpl> wire;
+  double from = 0, to = 0;
+  double bestA = std::numeric_limits<double>::infinity(), bestB = bestA;
+  int wireOfA = 0, wireOfB = 0;
+  for (int i = 1; i <= support_->GetNbDomains(); ++i) {
+    const QORDomain_var domain = support_->GetDomain(i);
+    if (!domain || domain->GetLowDimension() != 1) continue;
+    std::unique_ptr<QORWireImpl> candidate = WireOf(domain.get());
+    double distanceA = 0, distanceB = 0;
+    const double alongA =
+        QORRunOCCT("QORTopWirePiece", [&] { return AbscissaOf(*candidate, a, &distanceA); });
+    const double alongB =
+        QORRunOCCT("QORTopWirePiece", [&] { return AbscissaOf(*candidate, b, &distanceB); });
+    const bool nearerA = distanceA < bestA, nearerB = distanceB < bestB;
+    if (nearerA) {
+      bestA = distanceA;
+      wireOfA = i;
+      from = alongA;
+    }
+    if (nearerB) {
+      bestB = distanceB;
+      wireOfB = i;
+      to = alongB;
+    }
+    if (nearerA || nearerB) wire = std::move(candidate);
+  }
+  if (!wire || wireOfA != wireOfB)
+    throw QORModelerError("QORTopWirePiece: the points are on different wires");
+  bool backwards = false;
+  if (wire->closed) {
+    if (to <= from + Precision::Confusion()) to += wire->total;  // round through the wire's start
+  } else if (to < from) {
+    std::swap(from, to);
+    backwards = true;
+  }
+  if (!(to - from > Precision::Confusion())) throw QORModelerError("QORTopWirePiece: empty piece");
+  const TopoDS_Shape piece = QORRunOCCT("QORTopWirePiece", [&] {
+    std::vector<TopoDS_Edge> edges = PieceBetween(*wire, from, to);
+    // Laid out the way it runs, so that its edges come in that order.
+    if (backwards != (orientation_ == -1)) {
+      std::reverse(edges.begin(), edges.end());
+      for (TopoDS_Edge& edge : edges) edge.Reverse();
+    }
+    return TopoDS_Shape(Joined(edges));
+  });
+  result_ = QORMakeBody(factory_.get(), piece);
+  if (!result_) throw QORModelerError("QORTopWirePiece: no body");
+}
+
+QORTopWirePiece* QORPGMCreateTopWirePiece(QORGeoFactory* factory, QORTopData* data, QORBody* support,
+                                          QORBody* start, QORBody* end, short orientation) {
+  if (!factory || !support || !start || !end) return nullptr;
+  return new (std::nothrow) QORTopWirePiece(factory, data, support, start, end, orientation);
 }

@@ -10,6 +10,7 @@
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
+#include <BRepExtrema_DistShapeShape.hxx>
 #include <BRepGProp.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepPrimAPI_MakeSphere.hxx>
@@ -24,6 +25,7 @@
 #include <cmath>
 #include <gp_Circ.hxx>
 #include <gp_Pln.hxx>
+#include <limits>
 
 #include "DvrTkCompatCtx.h"
 #include "QORGeometryOCCT.h"
@@ -151,6 +153,32 @@ TEST_F(QORTopCurveOperators, QuarterArcOfRadiusThreeHasItsLength) {
       QORPGMCreateTopCircleCenterRadius(factory_.get(), &data_, Point(0, 0, 0).get(), support.get(), 0)));
 }
 
+// A radius or centre beyond what the factory's resolution can hold, or not
+// finite, makes no circle; large ones within reach still do.
+TEST_F(QORTopCurveOperators, CircleOutOfReachIsRefused) {
+  const QORBody_var support = Plane(gp_Pnt(0, 0, 0), gp::DZ());
+  const double nan = std::nan(""), inf = std::numeric_limits<double>::infinity();
+  struct Row {
+    const char* name;
+    double x, radius;
+    bool made;
+  };
+  const Row rows[] = {{"radius 1e6", 0, 1e6, true},           {"centre at 1e6", 1e6, 2, true},
+                      {"radius 1e300", 0, 1e300, false},      {"radius 1e15", 0, 1e15, false},
+                      {"infinite radius", 0, inf, false},     {"radius not a number", 0, nan, false},
+                      {"centre not a number", nan, 2, false}, {"centre at 1e300", 1e300, 2, false},
+                      {"infinite centre", -inf, 2, false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const QORBody_var circle = RunIt(QORPGMCreateTopCircleCenterRadius(
+        factory_.get(), &data_, Point(row.x, 0, 0).get(), support.get(), row.radius));
+    EXPECT_EQ(static_cast<bool>(circle), row.made);
+    if (circle) {
+      EXPECT_NEAR(LengthOf(circle) / (2 * M_PI * row.radius), 1, 1e-9);
+    }
+  }
+}
+
 TEST_F(QORTopCurveOperators, ProjectionOfAPointOntoAFaceIsItsFoot) {
   const QORBody_var face = Plane(gp_Pnt(0, 0, 2), gp::DZ());
   const QORBody_var foot =
@@ -260,6 +288,56 @@ TEST_F(QORTopCurveOperators, PieceOfACircleBetweenTwoProjectedPoints) {
   }
 }
 
+// Limits many periods out land on the same arc as their remainders, in one
+// step; limits so far out that the period's rounding loses the point, or not
+// finite, are refused.
+TEST_F(QORTopCurveOperators, PieceOfACircleFarOutOfItsPeriod) {
+  const double r = 2;
+  const QORBody_var support =
+      Make(BRepBuilderAPI_MakeEdge(gp_Circ(gp_Ax2(gp::Origin(), gp::DZ()), r)).Edge());
+  QORListPtrQORCell edges;
+  support->GetAllCells(edges, 1);
+  ASSERT_EQ(edges.Size(), 1);
+  const QORCurve_var circle = QOREdge_var(edges[1])->GetCurve(nullptr);
+  ASSERT_TRUE(circle);
+  struct Row {
+    const char* name;
+    double from, to;
+    bool made;
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  const Row rows[] = {{"1e10 onwards a quarter", 1e10, 1e10 + M_PI / 2, true},
+                      {"-1e10 onwards a quarter", -1e10, -1e10 + M_PI / 2, true},
+                      {"ends 1e9 periods apart", 1.0, 1.0 + M_PI / 2 + 2 * M_PI * 1e9, true},
+                      {"1e300", 1e300, 1e300 + 1, false},
+                      {"-1e300 to 0", -1e300, 0, false},
+                      {"1e17", 1e17, 1e17 + 16, false},
+                      {"infinite", 0, inf, false},
+                      {"not a number", std::nan(""), 1, false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const QORBody_var piece =
+        RunIt(QORDvrCreateTopWire(factory_.get(), &data_, circle.get(), QORCrvLimits(row.from, row.to), 1));
+    if (!row.made) {
+      EXPECT_FALSE(piece);
+      continue;
+    }
+    ASSERT_TRUE(piece);
+    // The remainders, worked out in wider arithmetic.
+    const long double period = 2 * 3.14159265358979323846264338327950288L;
+    long double a = std::fmod(static_cast<long double>(row.from), period);
+    if (a < 0) a += period;
+    long double b = std::fmod(static_cast<long double>(row.to), period);
+    if (b < 0) b += period;
+    if (b <= a) b += period;
+    EXPECT_NEAR(LengthOf(piece), static_cast<double>(r * (b - a)), 1e-5);
+    gp_Pnt first, last;
+    EndsOf(piece, first, last);
+    ExpectNear(first, static_cast<double>(r * std::cos(a)), static_cast<double>(r * std::sin(a)), 0, 1e-5);
+    ExpectNear(last, static_cast<double>(r * std::cos(b)), static_cast<double>(r * std::sin(b)), 0, 1e-5);
+  }
+}
+
 TEST_F(QORTopCurveOperators, GeodesicIsTheSegmentOnAPlane) {
   const QORBody_var face = Plane(gp_Pnt(0, 0, 1), gp::DZ());
   const QORBody_var geodesic = RunIt(QORPGMCreateTopGeodesicPtPt(factory_.get(), &data_, Point(1, 1, 1).get(),
@@ -344,6 +422,86 @@ TEST_F(QORTopCurveOperators, GeodesicOnASphereIsAGreatCircleArc) {
       const gp_Pnt x = adaptor.Value(adaptor.FirstParameter() +
                                      i * (adaptor.LastParameter() - adaptor.FirstParameter()) / 10);
       EXPECT_NEAR(gp_Vec(x.XYZ()).Dot(normal), 0, 1e-5);
+    }
+  }
+}
+
+// Through a pole and from a pole, where the sphere's parameters are
+// singular, the geodesic is still the great circle arc.
+TEST_F(QORTopCurveOperators, GeodesicThroughAndFromASpherePole) {
+  const double r = 3;
+  const TopoDS_Shape sphere = BRepPrimAPI_MakeSphere(gp::Origin(), r).Shape();
+  const QORBody_var support = Make(sphere);
+  const auto at = [&](double lat, double lon) {
+    return gp_Pnt(r * std::cos(lat) * std::cos(lon), r * std::cos(lat) * std::sin(lon), r * std::sin(lat));
+  };
+  struct Row {
+    const char* name;
+    gp_Pnt p, q;
+  };
+  const Row rows[] = {{"over the north pole", at(0.5, 0.3), at(0.7, 0.3 + M_PI)},
+                      {"under the south pole", at(-1.2, 2), at(-0.1, 2 - M_PI)},
+                      {"from the north pole", gp_Pnt(0, 0, r), at(0.3, 1)},
+                      {"to the south pole", at(0.4, -2.5), gp_Pnt(0, 0, -r)},
+                      {"beside the pole", at(0.6, 0), at(0.6, 3)}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const QORBody_var arc = RunIt(
+        QORPGMCreateTopGeodesicPtPt(factory_.get(), &data_, Point(row.p.X(), row.p.Y(), row.p.Z()).get(),
+                                    Point(row.q.X(), row.q.Y(), row.q.Z()).get(), support.get()));
+    ASSERT_TRUE(arc);
+    const double expected = r * std::acos(gp_Vec(row.p.XYZ()).Dot(gp_Vec(row.q.XYZ())) / (r * r));
+    EXPECT_NEAR(LengthOf(arc) / expected, 1, 1e-5);
+    ExpectOnSurface(arc, sphere);
+    gp_Pnt a, b;
+    EndsOf(arc, a, b);
+    ExpectNear(a, row.p.X(), row.p.Y(), row.p.Z(), 1e-6);
+    ExpectNear(b, row.q.X(), row.q.Y(), row.q.Z(), 1e-6);
+    // In the plane of the great circle through the centre and both ends.
+    const gp_Vec normal = gp_Vec(row.p.XYZ()).Crossed(gp_Vec(row.q.XYZ())).Normalized();
+    const BRepAdaptor_Curve adaptor(TopoDS::Edge(TopExp_Explorer(arc->Data()->shape, TopAbs_EDGE).Current()));
+    for (int i = 0; i <= 40; ++i) {
+      const gp_Pnt x = adaptor.Value(adaptor.FirstParameter() +
+                                     i * (adaptor.LastParameter() - adaptor.FirstParameter()) / 40);
+      EXPECT_NEAR(gp_Vec(x.XYZ()).Dot(normal), 0, 1e-5);
+    }
+  }
+}
+
+// On a face that covers three quarters of a cylinder the geodesic goes
+// round the face, not across the missing quarter.
+TEST_F(QORTopCurveOperators, GeodesicStaysOnAPartialCylinder) {
+  const double r = 2, height = 3;
+  const TopoDS_Shape cylinder =
+      BRepPrimAPI_MakeCylinder(gp_Ax2(gp::Origin(), gp::DZ()), r, 10, 1.5 * M_PI).Shape();
+  TopoDS_Shape lateral;
+  for (TopExp_Explorer it(cylinder, TopAbs_FACE); it.More(); it.Next())
+    if (BRepAdaptor_Surface(TopoDS::Face(it.Current())).GetType() == GeomAbs_Cylinder) lateral = it.Current();
+  ASSERT_FALSE(lateral.IsNull());
+  const QORBody_var support = Make(lateral);
+  struct Row {
+    const char* name;
+    double from, to;
+  };
+  const Row rows[] = {{"from near its start to near its end", 0.2, 1.5 * M_PI - 0.2},
+                      {"from near its end to near its start", 1.5 * M_PI - 0.3, 0.1},
+                      {"within the face", 1.0, 2.5}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const QORBody_var helix = RunIt(QORPGMCreateTopGeodesicPtPt(
+        factory_.get(), &data_, Point(r * std::cos(row.from), r * std::sin(row.from), 1).get(),
+        Point(r * std::cos(row.to), r * std::sin(row.to), 1 + height).get(), support.get()));
+    ASSERT_TRUE(helix);
+    EXPECT_NEAR(LengthOf(helix) / std::hypot(r * std::abs(row.to - row.from), height), 1, 1e-5);
+    // Every point of it on the face itself.
+    const BRepAdaptor_Curve adaptor(
+        TopoDS::Edge(TopExp_Explorer(helix->Data()->shape, TopAbs_EDGE).Current()));
+    for (int i = 0; i <= 40; ++i) {
+      const gp_Pnt x = adaptor.Value(adaptor.FirstParameter() +
+                                     i * (adaptor.LastParameter() - adaptor.FirstParameter()) / 40);
+      BRepExtrema_DistShapeShape distance(BRepBuilderAPI_MakeVertex(x).Vertex(), lateral);
+      ASSERT_TRUE(distance.IsDone());
+      EXPECT_LT(distance.Value(), 1e-5) << i;
     }
   }
 }

@@ -48,8 +48,9 @@ class QOR_JSON_API JIStream {
 
   bool Exist(const char* key) const;
   bool Exist(const QORUnicodeString& key) const { return Exist(key.ConvertToChar()); }
-  bool Empty() const;                       // true when the object has no member
-  bool IsNullValue(const char* key) const;  // true only for a present null
+  bool Empty() const;                        // true when the object has no member
+  bool IsNullValue(const char* key) const;   // true only for a present null
+  bool IsEmptyArray(const char* key) const;  // true only for a present []
 
   bool ReadBoolean(const char* key) const;
   int ReadInteger(const char* key) const;

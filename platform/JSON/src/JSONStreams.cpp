@@ -121,6 +121,11 @@ bool JIStream::IsNullValue(const char* key) const {
   return m && m->is_null();
 }
 
+bool JIStream::IsEmptyArray(const char* key) const {
+  const Json* m = Member(*value_, key);
+  return m && m->is_array() && m->empty();
+}
+
 bool JIStream::ReadBoolean(const char* key) const {
   const Json* m = Member(*value_, key);
   return m && m->is_boolean() && m->get<bool>();

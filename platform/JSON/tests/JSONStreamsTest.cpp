@@ -146,6 +146,17 @@ TEST(JIStream, NestingDepthIgnoresBracketsInStrings) {
   EXPECT_EQ(JSON::NestingDepth(Nested(1000)), JSON::kMaxNestingDepth + 1);
 }
 
+// An empty array tells itself apart from an array of another kind, which
+// the plural reads also give as empty.
+TEST(JIStream, EmptyArrayIsOnlyAPresentEmptyArray) {
+  const JIStream in = Parsed(R"({"e":[],"n":[1,2],"m":[{},1],"o":{},"z":null,"s":""})");
+  EXPECT_TRUE(in.IsEmptyArray("e"));
+  for (const char* key : {"n", "m", "o", "z", "s", "absent"}) {
+    SCOPED_TRACE(key);
+    EXPECT_FALSE(in.IsEmptyArray(key));
+  }
+}
+
 TEST(JIStream, TypedReadsOfPresentValues) {
   const JIStream in = Parsed(
       "{\"b\":true,\"i\":-7,\"d\":2.5,\"s\":\"t\xC3\xA9xt\",\"bs\":[true,false],\"is\":[1,2,3],"
