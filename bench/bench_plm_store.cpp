@@ -488,6 +488,7 @@ struct InstancingSetUp {
   QORBaseUnknown_var opened;
   QORIPLMNavReference_var root;
   QORIPLMNavReference_var part;
+  int before = 0;  // the root's live instances once opened
 
   explicit InstancingSetUp(benchmark::State& state) : session(state) {
     if (!session.ok()) return;
@@ -499,7 +500,11 @@ struct InstancingSetUp {
     const std::vector<QORIPLMNavInstance_var> instances = AllInstances(opened.get());
     if (!root || instances.empty() || FAILED(instances.back()->GetReferenceInstanceOf(*part.put())) || !part)
       state.SkipWithError("no part to instantiate");
+    else
+      before = Live();
   }
+  // The live instances of the root now.
+  int Live() const { return LiveInstances(root); }
   bool ok() const { return session.ok() && root && part; }
 
   // Makes count instances of the part, one after the other as a request for
@@ -516,11 +521,19 @@ struct InstancingSetUp {
   // Removes them one at a time, first made first; false when one cannot be.
   bool Remove(std::vector<QORIPLMNavInstance_var>& made) {
     bool removed = true;
-    for (const QORIPLMNavInstance_var& instance : made) removed = SUCCEEDED(root->RemoveInstance(instance.get())) && removed;
+    for (const QORIPLMNavInstance_var& instance : made)
+      removed = SUCCEEDED(root->RemoveInstance(instance.get())) && removed;
     made.clear();
     return removed;
   }
 };
+
+// The time per instance of a run over count instances.
+void CountPerInstance(benchmark::State& state, int64_t count) {
+  state.counters["perInstance"] =
+      benchmark::Counter(static_cast<double>(count),
+                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
 
 // Makes state.range(0) new instances of a part under the opened root. A scan
 // of the siblings per creation would make each of the 60,000 ten times
@@ -530,7 +543,6 @@ void BM_CreateInstancesThroughPLMAccess(benchmark::State& state) {
   InstancingSetUp setUp(state);
   if (!setUp.ok()) return;
   const int64_t count = state.range(0);
-  const int before = LiveInstances(setUp.root);
   std::vector<QORIPLMNavInstance_var> made;
   for (auto _ : state) {
     if (!setUp.Make(count, made)) {
@@ -538,17 +550,15 @@ void BM_CreateInstancesThroughPLMAccess(benchmark::State& state) {
       break;
     }
     state.PauseTiming();
-    const bool counted = LiveInstances(setUp.root) == before + count;
+    const bool counted = setUp.Live() == setUp.before + count;
     const bool removed = setUp.Remove(made);
     state.ResumeTiming();
-    if (!counted || !removed || LiveInstances(setUp.root) != before) {
+    if (!counted || !removed || setUp.Live() != setUp.before) {
       state.SkipWithError("the instances made are not the ones counted, or cannot be removed");
       break;
     }
   }
-  state.counters["perInstance"] =
-      benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate |
-                                                         benchmark::Counter::kInvert);
+  CountPerInstance(state, count);
 }
 
 // Removes state.range(0) unsaved instances one at a time, first made first,
@@ -560,11 +570,10 @@ void BM_RemoveInstancesThroughPLMAccess(benchmark::State& state) {
   InstancingSetUp setUp(state);
   if (!setUp.ok()) return;
   const int64_t count = state.range(0);
-  const int before = LiveInstances(setUp.root);
   std::vector<QORIPLMNavInstance_var> made;
   for (auto _ : state) {
     state.PauseTiming();
-    const bool madeAll = setUp.Make(count, made) && LiveInstances(setUp.root) == before + count;
+    const bool madeAll = setUp.Make(count, made) && setUp.Live() == setUp.before + count;
     state.ResumeTiming();
     if (!madeAll) {
       state.SkipWithError("cannot create the instances to remove");
@@ -572,16 +581,14 @@ void BM_RemoveInstancesThroughPLMAccess(benchmark::State& state) {
     }
     const bool removed = setUp.Remove(made);
     state.PauseTiming();
-    const bool counted = LiveInstances(setUp.root) == before;
+    const bool counted = setUp.Live() == setUp.before;
     state.ResumeTiming();
     if (!removed || !counted) {
       state.SkipWithError("the instances were not all removed");
       break;
     }
   }
-  state.counters["perInstance"] =
-      benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate |
-                                                         benchmark::Counter::kInvert);
+  CountPerInstance(state, count);
 }
 
 }  // namespace

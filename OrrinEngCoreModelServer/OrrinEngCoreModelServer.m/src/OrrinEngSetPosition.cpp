@@ -1,8 +1,8 @@
 #include "OrrinEngSetPosition.h"
 
 #include "JSONStreams.h"
-#include "OrrinEngPositionCommandInput.h"
 #include "OrrinEngPlacement.h"
+#include "OrrinEngPositionCommandInput.h"
 #include "OrrinEngPositionServices.h"
 #include "OrrinTypedObjectServices.h"
 

@@ -31,9 +31,10 @@ bool OrrinEngIsPlacement(const QORMathTransformation& position) {
 
 void OrrinEngRecordRefusedPlacement(OrrinSessionErrorMgr* errors) {
   if (!errors) return;
-  errors->AddError(0, QORString(), "InvalidPosition",
-                   QORUnicodeString("The position is not a rotation and a translation: its three vectors must "
-                                    "be of unit length, perpendicular and right-handed, and each coordinate "
-                                    "of its translation finite and within 1e12."),
-                   QORUnicodeString());
+  errors->AddError(
+      0, QORString(), "InvalidPosition",
+      QORUnicodeString("The position is not a rotation and a translation: its three vectors must "
+                       "be of unit length, perpendicular and right-handed, and each coordinate "
+                       "of its translation finite and within 1e12."),
+      QORUnicodeString());
 }

@@ -782,20 +782,21 @@ TEST_F(OrrinEngItems, AnInstanceOrItemIsNotMadeWithAPlacementThatIsNoRotationAnd
     SCOPED_TRACE(c.name);
     const ordered_json expected = c.version > 1 ? refusal : ordered_json();
     // The bad placement second: the first instance is not made either.
-    const CommandRun instances = CreateInstances(root_, frame_, "", instanceOptions({good, c.position}), c.version);
+    const CommandRun instances =
+        CreateInstances(root_, frame_, "", instanceOptions({good, c.position}), c.version);
     EXPECT_EQ(instances.hr, E_INVALIDARG) << instances.output.ToJSON();
     EXPECT_FALSE(instances.HasResult());
     ordered_json diagnostic = instances.Diagnostic();
     EXPECT_EQ(diagnostic.contains("errorList") ? diagnostic["errorList"] : ordered_json(), expected);
 
-    const CommandRun item = CreateItem("Bell", ordered_json{{"position", c.position}}.dump(), frame_, c.version);
+    const CommandRun item =
+        CreateItem("Bell", ordered_json{{"position", c.position}}.dump(), frame_, c.version);
     EXPECT_EQ(item.hr, E_INVALIDARG) << item.output.ToJSON();
     EXPECT_FALSE(item.HasResult());
     diagnostic = item.Diagnostic();
     EXPECT_EQ(diagnostic.contains("errorList") ? diagnostic["errorList"] : ordered_json(), expected);
   }
-  EXPECT_EQ(RunSession("OrrinSessionIsModified").Result().dump(),
-            R"({"status_isModified":false})");
+  EXPECT_EQ(RunSession("OrrinSessionIsModified").Result().dump(), R"({"status_isModified":false})");
   Save();
   EXPECT_EQ(Count("SELECT count(*) FROM component"), before);
 

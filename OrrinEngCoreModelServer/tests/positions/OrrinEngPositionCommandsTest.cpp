@@ -549,7 +549,8 @@ TEST_F(OrrinEngPositions, APlacementThatIsNoRotationAndTranslationIsRefused) {
   const Coefficients frameStored = StoredPosition(ExampleProductStore::kFrameInstanceId);
   const auto expectNear = [](const std::vector<double>& got, const Coefficients& wanted) {
     ASSERT_EQ(got.size(), wanted.size());
-    for (size_t i = 0; i < wanted.size(); ++i) EXPECT_NEAR(got[i], wanted[i], 1e-9 * std::max(1.0, std::fabs(wanted[i])));
+    for (size_t i = 0; i < wanted.size(); ++i)
+      EXPECT_NEAR(got[i], wanted[i], 1e-9 * std::max(1.0, std::fabs(wanted[i])));
   };
   const Coefficients tilted = {1, 1e-9, 0, -1e-9, 1, 0, 0, 0, 1, 0, 0, 0};
   const struct {

@@ -143,9 +143,9 @@ bool HoldsViewModels(OrrinISessionServerManager* manager) {
 
 }  // namespace
 
-HRESULT OrrinEngConnectServices::Connect(const QORUnicodeString& loginTicket, const QORUnicodeString& givenUrl,
-                                         const QORUnicodeString& tenant, const QORUnicodeString&,
-                                         OrrinSessionErrorMgr* errors) {
+HRESULT OrrinEngConnectServices::Connect(const QORUnicodeString& loginTicket,
+                                         const QORUnicodeString& givenUrl, const QORUnicodeString& tenant,
+                                         const QORUnicodeString&, OrrinSessionErrorMgr* errors) {
   // The URL the connection is kept under: the current one when the given
   // URL names the same store in another spelling.
   QORUnicodeString url = givenUrl;

@@ -5,10 +5,7 @@
 #include <unistd.h>
 
 #include "OrrinSessionTestSupport.h"
-#include "QORIPLMComponent.h"
-#include "QORIPLMSpace.h"
 #include "QORPLMConnectionServices.h"
-#include "QORPLMSpaceServices.h"
 #include "QORPLMStoreLocation.h"
 
 namespace orrinsessiontest {
@@ -35,14 +32,16 @@ class OrrinSessionSameStore : public SessionCommandTest {
   void SeedServer() {
     ASSERT_EQ(setenv(QORPLMStoreLocation::kServerStoreRootVariable, serverRoot_.str().c_str(), 1), 0);
     std::filesystem::path folder;
-    ASSERT_EQ(QORPLMStoreLocation::ServerStoreFolder({"https", "plm.example.com", "443", "plm", "ACME"}, folder),
-              S_OK);
+    ASSERT_EQ(
+        QORPLMStoreLocation::ServerStoreFolder({"https", "plm.example.com", "443", "plm", "ACME"}, folder),
+        S_OK);
     std::string error;
     ASSERT_EQ(ExampleProductStore::Seed(folder, error), S_OK) << error;
     serverStore_ = folder;
   }
 
-  static ordered_json ServerInput(const std::string& url, const char* ticket = ExampleProductStore::kLoginTicket) {
+  static ordered_json ServerInput(const std::string& url,
+                                  const char* ticket = ExampleProductStore::kLoginTicket) {
     return {{"_urlVaultra", url}, {"_loginTicket", ticket}, {"_tenant", "acme"}};
   }
 
@@ -50,13 +49,7 @@ class OrrinSessionSameStore : public SessionCommandTest {
   void OpenAndChange() {
     LoadExtension();
     OpenRoot();
-    QORIPLMSpace_var space;
-    ASSERT_EQ(QORPLMSpaceServices::GetResolutionSpace(QorVaultra, *space.put()), S_OK);
-    QORPLMPhysicalId id;
-    ASSERT_EQ(QORPLMPhysicalId::Parse(ExampleProductStore::kRootId, id), S_OK);
-    QORIPLMComponent_var root;
-    ASSERT_EQ(space->GetLoadedComponent(id, IID_QORIPLMComponent, root.put_void()), S_OK);
-    ASSERT_EQ(root->SetDisplayName("Bicycle Mk II"), S_OK);
+    qortest::RenameLoaded(ExampleProductStore::kRootId, "Bicycle Mk II");
   }
 
   void ExpectModelAndChangeKept() {
@@ -67,8 +60,9 @@ class OrrinSessionSameStore : public SessionCommandTest {
   void ExpectChangeSaved(const std::filesystem::path& store) {
     EXPECT_EQ(Run("OrrinSessionSave").Result().dump(), R"({"status_save":true})");
     StoreReader reader(store);
-    EXPECT_EQ(reader.Row("SELECT display_name FROM component WHERE physical_id = ?", ExampleProductStore::kRootId),
-              std::vector<std::string>{"Bicycle Mk II"});
+    EXPECT_EQ(
+        reader.Row("SELECT display_name FROM component WHERE physical_id = ?", ExampleProductStore::kRootId),
+        std::vector<std::string>{"Bicycle Mk II"});
   }
 
   static std::string ServerUrl() {
@@ -89,8 +83,8 @@ TEST_F(OrrinSessionSameStore, TheServerStoreInAnotherSpellingKeepsTheModel) {
   ASSERT_EQ(Run("OrrinSessionConnect", 1, ServerInput(url)).hr, S_OK);
   OpenAndChange();
   const char* const spellings[] = {
-      "https://plm.example.com/plm/",      "HTTPS://plm.example.com/plm",   "https://PLM.Example.COM/plm",
-      "https://plm.example.com:443/plm",   "HTTPS://PLM.EXAMPLE.COM:443/plm/", "https://plm.example.com/plm//",
+      "https://plm.example.com/plm/",    "HTTPS://plm.example.com/plm",      "https://PLM.Example.COM/plm",
+      "https://plm.example.com:443/plm", "HTTPS://PLM.EXAMPLE.COM:443/plm/", "https://plm.example.com/plm//",
   };
   for (const char* spelling : spellings) {
     SCOPED_TRACE(spelling);
@@ -117,7 +111,8 @@ TEST_F(OrrinSessionSameStore, AnotherTicketForTheServerStoreInAnotherSpellingIsC
   ASSERT_EQ(Run("OrrinSessionConnect", 1, ServerInput("https://plm.example.com/plm")).hr, S_OK);
   OpenAndChange();
   QORPLMTestHooks::ClearRecords();
-  const CommandRun forged = Run("OrrinSessionConnect", 1, ServerInput("https://PLM.example.com/plm/", "forged"));
+  const CommandRun forged =
+      Run("OrrinSessionConnect", 1, ServerInput("https://PLM.example.com/plm/", "forged"));
   EXPECT_EQ(forged.hr, E_FAIL) << forged.output.ToJSON();
   ExpectModelAndChangeKept();
   const CommandRun renewed =
@@ -138,12 +133,9 @@ TEST_F(OrrinSessionSameStore, TheTestProviderFolderInAnotherSpellingKeepsTheMode
   std::filesystem::create_directory_symlink(store_.path(), link, ec);
   ASSERT_FALSE(ec) << ec.message();
   const std::string spellings[] = {
-      store_.str() + "/",
-      store_.str() + "//",
-      store_.str() + "/.",
-      store_.str() + "/../" + store_.path().filename().string(),
-      link.string(),
-      link.string() + "/",
+      store_.str() + "/",  store_.str() + "//",
+      store_.str() + "/.", store_.str() + "/../" + store_.path().filename().string(),
+      link.string(),       link.string() + "/",
   };
   const std::string repository = store_.str() + "/database.xml#" + store_.str();
   for (const std::string& spelling : spellings) {
@@ -167,8 +159,9 @@ TEST_F(OrrinSessionSameStore, AnotherStoreStillClosesTheModel) {
   OpenAndChange();
   ordered_json otherTenant = ServerInput("https://plm.example.com/plm");
   std::filesystem::path other;
-  ASSERT_EQ(QORPLMStoreLocation::ServerStoreFolder({"https", "plm.example.com", "443", "plm", "OTHER"}, other),
-            S_OK);
+  ASSERT_EQ(
+      QORPLMStoreLocation::ServerStoreFolder({"https", "plm.example.com", "443", "plm", "OTHER"}, other),
+      S_OK);
   std::string error;
   ASSERT_EQ(ExampleProductStore::Seed(other, error), S_OK) << error;
   otherTenant["_tenant"] = "other";

@@ -337,7 +337,8 @@ HRESULT QORPLMReferenceImpl::CreateInstance(QORIPLMNavReference* instanceOf,
   const QORPLMKnowledgeType* type = nullptr;
   RETURN_IF_FAILED(Repository()->GetKnowledgeType(QORPLMStoreSeed::kInstanceType, type));
   try {
-    if (instances_.size() - instanceGaps_ >= static_cast<size_t>(QORPLMMaxInstancesPerReference)) return E_FAIL;
+    const size_t live = instances_.size() - instanceGaps_;
+    if (live >= static_cast<size_t>(QORPLMMaxInstancesPerReference)) return E_FAIL;
     const int64_t order = NextInstanceOrder();
     QORPLMComponentRow row = QORPLMStoreSeed::Instance(Row(), target->Row(), order, displayName.str());
     QORPLMRef<QORPLMInstanceImpl> made = QORPLMInstanceImpl::Make(
