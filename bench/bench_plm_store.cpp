@@ -7,7 +7,8 @@
 // two through the PLM access the session commands call: open (and close) the
 // structure for edit in a session connected to "TST", and save 10,000
 // instances moved through the instance interface with the protected saver.
-// Also the making of many instances under one reference, at two sizes.
+// Also the making of many instances under one reference, and their removal
+// one at a time, at two sizes.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -21,6 +22,7 @@
 #include "QORIPLMNavInstance.h"
 #include "QORIPLMNavReference.h"
 #include "QORIPLMSpace.h"
+#include "QORListPtrQORIPLMComponent.h"
 #include "QOROmbLifeCycleRootsBag.h"
 #include "QORPLMAuthoringCompletionParameters.h"
 #include "QORPLMComponentData.h"
@@ -473,46 +475,120 @@ void BM_SaveThroughPLMAccess(benchmark::State& state) {
   state.counters["rows"] = static_cast<double>(instances.size());
 }
 
-// Makes state.range(0) new instances of a part under the opened root, one
-// after the other as a request for many instances does. A scan of the
-// siblings per creation would make each of the 60,000 ten times dearer than
-// each of the 6,000.
-void BM_CreateInstancesThroughPLMAccess(benchmark::State& state) {
-  if (!Ready(state)) return;
-  ConnectedSession session(state);
-  if (!session.ok()) return;
+// The live instances of a reference, through the interface the commands use.
+int LiveInstances(const QORIPLMNavReference_var& reference) {
+  QORListPtrQORIPLMComponent live;
+  return SUCCEEDED(reference->ListInstances(live)) ? live.Size() : -1;
+}
+
+// The root opened for edit in a connected session, and a part to instantiate
+// under it.
+struct InstancingSetUp {
+  ConnectedSession session;
   QORBaseUnknown_var opened;
-  if (FAILED(OpenRootForEdit(session.bag, opened))) {
-    state.SkipWithError("open failed");
-    return;
-  }
-  const QORIPLMNavReference_var root(opened.get());
-  const std::vector<QORIPLMNavInstance_var> instances = AllInstances(opened.get());
+  QORIPLMNavReference_var root;
   QORIPLMNavReference_var part;
-  if (!root || instances.empty() || FAILED(instances.back()->GetReferenceInstanceOf(*part.put())) || !part) {
-    state.SkipWithError("no part to instantiate");
-    return;
+  int before = 0;  // the root's live instances once opened
+
+  explicit InstancingSetUp(benchmark::State& state) : session(state) {
+    if (!session.ok()) return;
+    if (FAILED(OpenRootForEdit(session.bag, opened))) {
+      state.SkipWithError("open failed");
+      return;
+    }
+    root = QORIPLMNavReference_var(opened.get());
+    const std::vector<QORIPLMNavInstance_var> instances = AllInstances(opened.get());
+    if (!root || instances.empty() || FAILED(instances.back()->GetReferenceInstanceOf(*part.put())) || !part)
+      state.SkipWithError("no part to instantiate");
+    else
+      before = Live();
   }
-  const int64_t count = state.range(0);
-  std::vector<QORIPLMNavInstance_var> made;
-  made.reserve(static_cast<size_t>(count));
-  for (auto _ : state) {
+  // The live instances of the root now.
+  int Live() const { return LiveInstances(root); }
+  bool ok() const { return session.ok() && root && part; }
+
+  // Makes count instances of the part, one after the other as a request for
+  // many instances does; false when one cannot be made.
+  bool Make(int64_t count, std::vector<QORIPLMNavInstance_var>& made) {
+    made.reserve(made.size() + static_cast<size_t>(count));
     for (int64_t i = 0; i < count; ++i) {
       QORIPLMNavInstance_var instance;
-      if (FAILED(root->CreateInstance(part.get(), "Made", *instance.put()))) {
-        state.SkipWithError("cannot create an instance");
-        break;
-      }
+      if (FAILED(root->CreateInstance(part.get(), "Made", *instance.put()))) return false;
       made.push_back(std::move(instance));
     }
-    state.PauseTiming();
-    for (const QORIPLMNavInstance_var& instance : made) root->RemoveInstance(instance.get());
-    made.clear();
-    state.ResumeTiming();
+    return true;
   }
+  // Removes them one at a time, first made first; false when one cannot be.
+  bool Remove(std::vector<QORIPLMNavInstance_var>& made) {
+    bool removed = true;
+    for (const QORIPLMNavInstance_var& instance : made)
+      removed = SUCCEEDED(root->RemoveInstance(instance.get())) && removed;
+    made.clear();
+    return removed;
+  }
+};
+
+// The time per instance of a run over count instances.
+void CountPerInstance(benchmark::State& state, int64_t count) {
   state.counters["perInstance"] =
-      benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate |
-                                                         benchmark::Counter::kInvert);
+      benchmark::Counter(static_cast<double>(count),
+                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// Makes state.range(0) new instances of a part under the opened root. A scan
+// of the siblings per creation would make each of the 60,000 ten times
+// dearer than each of the 6,000. The removal is not timed here.
+void BM_CreateInstancesThroughPLMAccess(benchmark::State& state) {
+  if (!Ready(state)) return;
+  InstancingSetUp setUp(state);
+  if (!setUp.ok()) return;
+  const int64_t count = state.range(0);
+  std::vector<QORIPLMNavInstance_var> made;
+  for (auto _ : state) {
+    if (!setUp.Make(count, made)) {
+      state.SkipWithError("cannot create an instance");
+      break;
+    }
+    state.PauseTiming();
+    const bool counted = setUp.Live() == setUp.before + count;
+    const bool removed = setUp.Remove(made);
+    state.ResumeTiming();
+    if (!counted || !removed || setUp.Live() != setUp.before) {
+      state.SkipWithError("the instances made are not the ones counted, or cannot be removed");
+      break;
+    }
+  }
+  CountPerInstance(state, count);
+}
+
+// Removes state.range(0) unsaved instances one at a time, first made first,
+// beside their creation above (made here untimed). A search and shift of the
+// siblings per removal would make each of the 60,000 ten times dearer than
+// each of the 6,000.
+void BM_RemoveInstancesThroughPLMAccess(benchmark::State& state) {
+  if (!Ready(state)) return;
+  InstancingSetUp setUp(state);
+  if (!setUp.ok()) return;
+  const int64_t count = state.range(0);
+  std::vector<QORIPLMNavInstance_var> made;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const bool madeAll = setUp.Make(count, made) && setUp.Live() == setUp.before + count;
+    state.ResumeTiming();
+    if (!madeAll) {
+      state.SkipWithError("cannot create the instances to remove");
+      break;
+    }
+    const bool removed = setUp.Remove(made);
+    state.PauseTiming();
+    const bool counted = setUp.Live() == setUp.before;
+    state.ResumeTiming();
+    if (!removed || !counted) {
+      state.SkipWithError("the instances were not all removed");
+      break;
+    }
+  }
+  CountPerInstance(state, count);
 }
 
 }  // namespace
@@ -524,5 +600,6 @@ BENCHMARK(BM_StoreSaveModifiedInstances)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareSqliteWriteModifiedInstances)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveThroughPLMAccess)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CreateInstancesThroughPLMAccess)->Arg(6000)->Arg(60000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RemoveInstancesThroughPLMAccess)->Arg(6000)->Arg(60000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

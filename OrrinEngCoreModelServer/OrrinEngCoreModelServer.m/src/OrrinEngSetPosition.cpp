@@ -1,6 +1,7 @@
 #include "OrrinEngSetPosition.h"
 
 #include "JSONStreams.h"
+#include "OrrinEngPlacement.h"
 #include "OrrinEngPositionCommandInput.h"
 #include "OrrinEngPositionServices.h"
 #include "OrrinTypedObjectServices.h"
@@ -23,6 +24,11 @@ HRESULT OrrinEngSetPosition::ProcessInput(const Ovn::Parameters& in) {
 }
 
 HRESULT OrrinEngSetPosition::DoExecute() {
+  if (position_ && !OrrinEngIsPlacement(*position_)) {
+    // The client is told why in the diagnostic.
+    _errorMgr = std::make_unique<OrrinSessionErrorMgr>();
+    OrrinEngRecordRefusedPlacement(_errorMgr.get());
+  }
   _status = position_
                 ? OrrinEngPositionServices::SetPosition(selectionPath_.get(), *position_, contextPath_.get())
                 : E_FAIL;

@@ -1,6 +1,7 @@
 #include "OrrinEngEngItemServices.h"
 
 #include <algorithm>
+#include <array>
 #include <new>
 #include <string>
 #include <unordered_set>
@@ -8,6 +9,7 @@
 #include "JSONStreams.h"
 #include "OrrinEngAttributesServices.h"
 #include "OrrinEngCoreModelHelper.h"
+#include "OrrinEngPlacement.h"
 #include "OrrinEngOpenSaveServices.h"
 #include "OrrinISessionServerManager.h"
 #include "OrrinSessionErrorMgr.h"
@@ -104,6 +106,13 @@ QORPathElement* ChildPath(QORPathElement* ownerPath, QORIPLMNavOccurrence* child
   return path.release();
 }
 
+bool IsPlacement(const std::vector<double>& position) {
+  if (position.size() != kPositionSize) return false;
+  std::array<double, kPositionSize> coefficients{};
+  std::copy(position.begin(), position.end(), coefficients.begin());
+  return OrrinEngIsPlacement(coefficients);
+}
+
 void RecordMessage(OrrinSessionErrorMgr* errors, const QORUnicodeString& message) {
   if (errors) errors->AddError(0, QORString(), QORString(), message, QORUnicodeString());
 }
@@ -129,6 +138,10 @@ HRESULT OrrinEngEngItemServices::CreateEngItem(const QORUnicodeString& names, co
     position = parsedOptions.ReadDoubles("position");
     // An empty position places nothing; any other count than twelve is refused.
     if (!position.empty() && position.size() != kPositionSize) return E_INVALIDARG;
+    if (!position.empty() && !IsPlacement(position)) {
+      OrrinEngRecordRefusedPlacement(errors);
+      return E_INVALIDARG;
+    }
   }
 
   QORIType_var type;
@@ -400,6 +413,10 @@ HRESULT OrrinEngEngItemServices::CreateEngInstance(QORPathElement* ownerPath, co
     for (int i = 0; i < nbInstances; ++i) {
       positions.push_back(entries[i].ReadDoubles("value"));
       if (positions.back().size() != kPositionSize) return E_INVALIDARG;
+      if (!IsPlacement(positions.back())) {
+        OrrinEngRecordRefusedPlacement(errors);
+        return E_INVALIDARG;
+      }
     }
   }
 

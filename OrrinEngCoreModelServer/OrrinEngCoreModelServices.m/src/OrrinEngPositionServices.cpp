@@ -5,6 +5,7 @@
 #include <new>
 
 #include "OrrinEngCoreModelHelper.h"
+#include "OrrinEngPlacement.h"
 #include "OrrinSessionErrorMgr.h"
 #include "PLMIFreeze3DPositionedObject.h"
 #include "QORIMovable.h"
@@ -64,6 +65,8 @@ HRESULT OrrinEngPositionServices::GetPosition(QORMathTransformation& position, Q
 HRESULT OrrinEngPositionServices::SetPosition(QORPathElement* selection,
                                               const QORMathTransformation& position,
                                               QORPathElement* context) {
+  // Refused before anything is looked at: nothing beneath could be placed in it.
+  if (!OrrinEngIsPlacement(position)) return E_INVALIDARG;
   const QORIPLMNavOccurrence_var occurrence = OccurrenceOf(selection);
   if (!occurrence) return E_INVALIDARG;
   if (!QORIMovable_var(occurrence.get())) return E_FAIL;

@@ -749,5 +749,61 @@ TEST_F(OrrinEngItems, AnObjectIsEditableUnlessTheStoreSaysOtherwise) {
   }
 }
 
+// A new instance or item is placed only by a rotation and a translation:
+// anything else is refused, with the reason from version 2, before anything
+// is made, and the store keeps what it had.
+TEST_F(OrrinEngItems, AnInstanceOrItemIsNotMadeWithAPlacementThatIsNoRotationAndTranslation) {
+  OpenExample();
+  const int before = Count("SELECT count(*) FROM component");
+  const ordered_json refusal = ordered_json::array(
+      {{{"severity", 0},
+        {"msgId", "InvalidPosition"},
+        {"msgNLS",
+         "The position is not a rotation and a translation: its three vectors must be of unit length, "
+         "perpendicular and right-handed, and each coordinate of its translation finite and within 1e12."}}});
+  const auto instanceOptions = [](const std::vector<std::vector<double>>& positions) {
+    ordered_json entries = ordered_json::array();
+    for (const auto& p : positions) entries.push_back({{"value", p}});
+    return ordered_json{{"nbInstances", positions.size()}, {"position", entries}}.dump();
+  };
+  const std::vector<double> good = {0, 1, 0, -1, 0, 0, 0, 0, 1, 10, 20, 30};
+  const struct {
+    const char* name;
+    std::vector<double> position;
+    int version;
+  } cases[] = {
+      {"Flattened", {0, 0, 0, 0, 0, 0, 0, 0, 0, 5, 0, 0}, 2},
+      {"ScaledToOverflow", {1e308, 0, 0, 0, 1e308, 0, 0, 0, 1e308, 0, 0, 0}, 2},
+      {"OffsetToOverflow", {1, 0, 0, 0, 1, 0, 0, 0, 1, 1e308, 0, 0}, 2},
+      {"Mirrored", {1, 0, 0, 0, 1, 0, 0, 0, -1, 0, 0, 0}, 2},
+      {"FlattenedVersion1", {0, 0, 0, 0, 0, 0, 0, 0, 0, 5, 0, 0}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ordered_json expected = c.version > 1 ? refusal : ordered_json();
+    // The bad placement second: the first instance is not made either.
+    const CommandRun instances =
+        CreateInstances(root_, frame_, "", instanceOptions({good, c.position}), c.version);
+    EXPECT_EQ(instances.hr, E_INVALIDARG) << instances.output.ToJSON();
+    EXPECT_FALSE(instances.HasResult());
+    ordered_json diagnostic = instances.Diagnostic();
+    EXPECT_EQ(diagnostic.contains("errorList") ? diagnostic["errorList"] : ordered_json(), expected);
+
+    const CommandRun item =
+        CreateItem("Bell", ordered_json{{"position", c.position}}.dump(), frame_, c.version);
+    EXPECT_EQ(item.hr, E_INVALIDARG) << item.output.ToJSON();
+    EXPECT_FALSE(item.HasResult());
+    diagnostic = item.Diagnostic();
+    EXPECT_EQ(diagnostic.contains("errorList") ? diagnostic["errorList"] : ordered_json(), expected);
+  }
+  EXPECT_EQ(RunSession("OrrinSessionIsModified").Result().dump(), R"({"status_isModified":false})");
+  Save();
+  EXPECT_EQ(Count("SELECT count(*) FROM component"), before);
+
+  // The same request placed by rotations is made.
+  const CommandRun made = CreateInstances(root_, frame_, "", instanceOptions({good, good}), 2);
+  EXPECT_EQ(made.hr, S_OK) << made.output.ToJSON();
+}
+
 }  // namespace
 }  // namespace orrinengtest

@@ -9,7 +9,9 @@
 //   +- Front wheel -> Wheel assembly (600, 0, 0)
 //   +- Rear wheel -> Wheel assembly (-450, 0, 0)
 //      (each wheel shows the same Rim.1 (0, 0, 0))
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -536,6 +538,60 @@ TEST_F(OrrinEngPositions, FreezeErrorRecordsAnInternalErrorInAGivenCollector) {
                       "|" + data.str());
   });
   EXPECT_EQ(entries, (std::vector<std::string>{"0|QORPLMFreeze|FreezeRefused||"}));
+}
+
+// A placement is a rotation and a translation: one that is not (flattened,
+// stretched, mirrored, too far) would leave nothing beneath it that can be
+// read in context or moved, so it is refused with the reason and nothing of
+// it reaches the store; a rotation within the tolerance is taken.
+TEST_F(OrrinEngPositions, APlacementThatIsNoRotationAndTranslationIsRefused) {
+  OpenExample();
+  const Coefficients frameStored = StoredPosition(ExampleProductStore::kFrameInstanceId);
+  const auto expectNear = [](const std::vector<double>& got, const Coefficients& wanted) {
+    ASSERT_EQ(got.size(), wanted.size());
+    for (size_t i = 0; i < wanted.size(); ++i)
+      EXPECT_NEAR(got[i], wanted[i], 1e-9 * std::max(1.0, std::fabs(wanted[i])));
+  };
+  const Coefficients tilted = {1, 1e-9, 0, -1e-9, 1, 0, 0, 0, 1, 0, 0, 0};
+  const struct {
+    const char* name;
+    Coefficients position;
+    IdPath context;
+    bool accepted;
+  } cases[] = {
+      {"Flattened", Translated({0, 0, 0, 0, 0, 0, 0, 0, 0}, 5, 0, 0), {}, false},
+      {"ScaledToOverflow", Translated({1e308, 0, 0, 0, 1e308, 0, 0, 0, 1e308}, 0, 0, 0), {}, false},
+      {"OffsetToOverflow", Translated(kIdentity, 1e308, 0, 0), {}, false},
+      {"OffsetBeyondTheLimit", Translated(kIdentity, 0, -1.000001e12, 0), {}, false},
+      {"Stretched", Translated({2, 0, 0, 0, 1, 0, 0, 0, 1}, 0, 0, 0), {}, false},
+      {"Sheared", Translated({1, 0, 0, 1, 1, 0, 0, 0, 1}, 0, 0, 0), {}, false},
+      {"Mirrored", Translated({-1, 0, 0, 0, 1, 0, 0, 0, 1}, 0, 0, 0), {}, false},
+      {"AlmostAQuarterTurn", Translated({0, 1.001, 0, -1, 0, 0, 0, 0, 1}, 0, 0, 0), {}, false},
+      {"FlattenedInAContext", Translated({0, 0, 0, 0, 0, 0, 0, 0, 0}, 5, 0, 0), Frame(), false},
+      {"TiltedWithinTheTolerance", Translated(tilted, 1, 2, 3), {}, true},
+      {"AtTheLimit", Translated(kQuarterTurn, 1e12, 0, -1e12), {}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CommandRun run = SetPosition(DownTube(), c.position, c.context);
+    EXPECT_EQ(run.hr, S_OK) << run.output.ToJSON();
+    EXPECT_EQ(run.Result(), (ordered_json{{"status_set_position", c.accepted}}));
+    const ordered_json diagnostic = run.Diagnostic();
+    if (c.accepted) {
+      EXPECT_FALSE(diagnostic.contains("errorList")) << run.output.ToJSON();
+      expectNear(AbsoluteNow(DownTube()), c.position);
+      continue;
+    }
+    ASSERT_TRUE(diagnostic.contains("errorList")) << run.output.ToJSON();
+    ASSERT_EQ(diagnostic["errorList"].size(), 1u);
+    EXPECT_EQ(diagnostic["errorList"][0]["msgId"], "InvalidPosition");
+    // Where it stood is still readable and beneath it can still be placed.
+    ASSERT_EQ(GetPosition(DownTube(), Frame()).Result(), (ordered_json{{"status_get_position", true}}));
+  }
+  // Only the last accepted placement reaches the store.
+  Save();
+  EXPECT_NEAR(StoredPosition(downTube_)[9] + frameStored[9], 1e12, 1e3);
+  EXPECT_EQ(StoredPosition(ExampleProductStore::kFrameInstanceId), frameStored);
 }
 
 }  // namespace

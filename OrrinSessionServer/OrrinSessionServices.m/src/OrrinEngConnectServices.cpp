@@ -1,7 +1,11 @@
 #include "OrrinEngConnectServices.h"
 
+#include <cctype>
+#include <filesystem>
 #include <iostream>
 #include <string>
+#include <system_error>
+#include <tuple>
 
 #include "OrrinEngOpenSaveServices.h"
 #include "OrrinISessionServerManager.h"
@@ -11,6 +15,7 @@
 #include "QORPLMComponentServices.h"
 #include "QORPLMConnectionServices.h"
 #include "QORPLMConnectionTools.h"
+#include "QORPLMStoreLocation.h"
 #include "OvnViewModelSharableObject.h"
 #include "QORSession.h"
 
@@ -54,6 +59,51 @@ UrlParts SplitUrl(const std::string& url) {
   return parts;
 }
 
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// Whether two server URLs name one store: the scheme and the host without
+// case, an absent port as the scheme's default one, the path without its
+// trailing "/".
+bool SameServerStore(const std::string& a, const std::string& b) {
+  const auto identity = [](const std::string& url) {
+    UrlParts parts = SplitUrl(url);
+    parts.protocol = Lower(parts.protocol);
+    parts.host = Lower(parts.host);
+    if (parts.port.empty()) {
+      if (parts.protocol == "https") parts.port = "443";
+      if (parts.protocol == "http") parts.port = "80";
+    }
+    while (!parts.uri.empty() && parts.uri.back() == '/') parts.uri.pop_back();
+    return std::make_tuple(parts.protocol, parts.host, parts.port, parts.uri);
+  };
+  return identity(a) == identity(b);
+}
+
+// The folder as the file system knows it (links followed, no trailing
+// separator); false for a text that is no usable folder.
+bool CanonicalFolder(const std::string& text, std::filesystem::path& canonical) {
+  std::filesystem::path folder;
+  if (FAILED(QORPLMStoreLocation::CheckFolder(text, folder))) return false;
+  std::error_code ec;
+  canonical = std::filesystem::weakly_canonical(folder, ec).lexically_normal();
+  if (ec) return false;
+  if (!canonical.has_filename() && canonical.has_relative_path()) canonical = canonical.parent_path();
+  return true;
+}
+
+// Whether the test provider's repository text names the folder's store.
+bool SameTstStore(const QORUnicodeString& repository, const QORUnicodeString& folder) {
+  std::filesystem::path current;
+  std::filesystem::path currentCanonical;
+  std::filesystem::path wanted;
+  return SUCCEEDED(QORPLMStoreLocation::TstRepositoryFolder(repository.str(), current)) &&
+         CanonicalFolder(current.string(), currentCanonical) && CanonicalFolder(folder.str(), wanted) &&
+         currentCanonical == wanted;
+}
+
 QORUnicodeString EnvironmentValue(const char* name) {
   const char* value = QORGetEnv(name);
   return value ? QORUnicodeString(value) : QORUnicodeString();
@@ -93,10 +143,12 @@ bool HoldsViewModels(OrrinISessionServerManager* manager) {
 
 }  // namespace
 
-HRESULT OrrinEngConnectServices::Connect(const QORUnicodeString& loginTicket, const QORUnicodeString& url,
-                                         const QORUnicodeString& tenant, const QORUnicodeString&,
-                                         OrrinSessionErrorMgr* errors) {
-  const UrlParts parts = SplitUrl(url.str());
+HRESULT OrrinEngConnectServices::Connect(const QORUnicodeString& loginTicket,
+                                         const QORUnicodeString& givenUrl, const QORUnicodeString& tenant,
+                                         const QORUnicodeString&, OrrinSessionErrorMgr* errors) {
+  // The URL the connection is kept under: the current one when the given
+  // URL names the same store in another spelling.
+  QORUnicodeString url = givenUrl;
 
   // The previous connection and its model stay until the new one is made:
   // a refused or unreachable server changes nothing.
@@ -109,9 +161,10 @@ HRESULT OrrinEngConnectServices::Connect(const QORUnicodeString& loginTicket, co
     previous = ConnectedProvider();
     if (previous) {
       const ServerTarget& last = LastServerTarget();
-      const bool sameStore = currentUrl == url && std::string(previous) == "PLM1" && last.url == url &&
-                             last.tenant == tenant;
+      const bool sameStore = std::string(previous) == "PLM1" && last.url == currentUrl &&
+                             last.tenant == tenant && SameServerStore(currentUrl.str(), givenUrl.str());
       if (sameStore) {
+        url = currentUrl;
         QORUnicodeString currentTicket;
         manager->GetLoginTicket(currentTicket);
         if (currentTicket == loginTicket) return S_OK;
@@ -124,6 +177,7 @@ HRESULT OrrinEngConnectServices::Connect(const QORUnicodeString& loginTicket, co
     }
   }
 
+  const UrlParts parts = SplitUrl(url.str());
   const QORPLMConnectionParameters parameters = {
       {"Security.LoginTicket", loginTicket},
       {"Environment.ServerProtocol", QORUnicodeString(parts.protocol)},
@@ -174,7 +228,10 @@ HRESULT OrrinEngConnectServices::ConnectTst(const QORUnicodeString& credentials,
     QORUnicodeString currentUrl;
     manager->GetServerUrl(currentUrl);
     previous = ConnectedProvider();
-    if (previous && currentUrl == repository) return E_FAIL;
+    // The folder connected to, however it is written, is refused as itself.
+    if (previous && (currentUrl == repository ||
+                     (std::string(previous) == "TST" && SameTstStore(currentUrl, tstFolder))))
+      return E_FAIL;
     if (previous) RETURN_IF_FAILED(CheckModelCanBeClosed());
   }
 

@@ -8,6 +8,7 @@
 #include "OvnViewModelSharableObject.h"
 #include "QORContractProgException.h"
 #include "QORPLMAccess.h"
+#include "QORPLMSessionSetAside.h"
 #include "QORSession.h"
 
 namespace {
@@ -177,22 +178,27 @@ HRESULT OrrinEngOpenSaveServices::OpenPLMObjectWithBag(const QORUnicodeString& p
     return OpenAndFilter(identifier.get(), editMode, bag, root, foundPhysicalId, errors);
   }
 
-  // A model is open: the new object is read and filtered on its own first, so
-  // that a refusal of the store or of the filter keeps the open model and its
-  // unsaved changes.
-  {
-    QOROmbLifeCycleRootsBag trial;
-    QORBaseUnknown* trialRoot = nullptr;
-    QORUnicodeString trialId;
-    hr = OpenAndFilter(identifier.get(), editMode, trial, &trialRoot, trialId, errors);
-    if (trialRoot) trialRoot->Release();
-    trial.EmptyAll();
-    if (hr != S_OK) return hr;
-  }
-  // Accepted: the open model goes, and the object is read again from the store
-  // so that nothing of the closed model's unsaved changes carries over.
-  RETURN_IF_FAILED(ClosePLMObjects());
-  return OpenAndFilter(identifier.get(), editMode, bag, root, foundPhysicalId, errors);
+  // A model is open: it is set aside, whole and as it is, while the new
+  // object is read from the store and filtered in the otherwise empty
+  // session, so that nothing of the model (its unsaved changes, its load
+  // modes) is shared with the new object. Accepted, the model is let go as a
+  // close lets it go; refused by the store or the filter, it is put back.
+  QOROmbLifeCycleRootsBag* main = manager->GetRootsBag();
+  QOROmbLifeCycleRootsBag* secondary = manager->GetSecondaryRootsBag();
+  const std::vector<QORBaseUnknown_var> mainRoots = main->List();
+  const std::vector<QORBaseUnknown_var> secondaryRoots = secondary->List();
+  QORPLMSessionSetAside model;
+  RETURN_IF_FAILED(model.SetAside());
+  // Out of the session already: emptying the bags unloads nothing more.
+  secondary->EmptyAll();
+  main->EmptyAll();
+  hr = OpenAndFilter(identifier.get(), editMode, bag, root, foundPhysicalId, errors);
+  if (hr == S_OK) return hr;
+  bag.EmptyAll();
+  if (FAILED(model.Restore())) return E_UNEXPECTED;
+  for (const QORBaseUnknown_var& r : mainRoots) main->Insert(r.get());
+  for (const QORBaseUnknown_var& r : secondaryRoots) secondary->Insert(r.get());
+  return hr;
 }
 
 HRESULT OrrinEngOpenSaveServices::OpenAndFilter(QORIAdpPLMIdentificator* identifier, bool editMode,

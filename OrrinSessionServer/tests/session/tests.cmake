@@ -32,3 +32,12 @@ if(TARGET QORHostLoader AND TARGET ExampleProductStore)
   add_dependencies(OrrinSessionStateCommandTests OrrinSessionTestExtension PLMOccurrenceRT brelhost)
   target_compile_definitions(OrrinSessionStateCommandTests PRIVATE ORRIN_TEST_BRELHOST="$<TARGET_FILE:brelhost>")
 endif()
+
+# A connect to the store the session is on, however it is written.
+if(TARGET QORHostLoader AND TARGET ExampleProductStore)
+  qor_add_gtest(OrrinSessionSameStoreTests ${CMAKE_CURRENT_LIST_DIR}/OrrinSessionSameStoreTest.cpp)
+  target_include_directories(OrrinSessionSameStoreTests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+  target_link_libraries(OrrinSessionSameStoreTests PRIVATE QORTestSupport OrrinSessionServer QORHostLoader QORPLM QOROvn
+    ExampleProductStore SQLite::SQLite3 nlohmann_json::nlohmann_json ${CMAKE_DL_LIBS})
+  add_dependencies(OrrinSessionSameStoreTests OrrinSessionTestExtension PLMOccurrenceRT)
+endif()

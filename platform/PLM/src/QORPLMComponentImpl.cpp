@@ -199,13 +199,15 @@ QORPLMRef<QORPLMReferenceImpl> QORPLMReferenceImpl::Make(QORPLMComponentRow row,
 QORPLMReferenceImpl::~QORPLMReferenceImpl() {
   DetachFromSpace();
   // What this reference held may outlive it in other hands: it forgets its owner.
-  for (const auto& i : instances_) i->SetOwner(nullptr);
+  for (const auto& i : instances_) {
+    if (i) i->SetOwner(nullptr);
+  }
   for (const auto& i : repInstances_) i->SetOwner(nullptr);
   for (const auto& r : repReferences_) r->SetOwner(nullptr);
 }
 
 HRESULT QORPLMReferenceImpl::ListInstances(QORListPtrQORIPLMComponent& instances) {
-  return ListLive(instances_, instances);
+  return ListLive(Instances(), instances);
 }
 
 HRESULT QORPLMReferenceImpl::ListRepInstances(QORListPtrQORIPLMComponent& repInstances) {
@@ -219,6 +221,7 @@ HRESULT QORPLMReferenceImpl::ListRepReferences(QORListPtrQORIPLMComponent& repRe
 void QORPLMReferenceImpl::Adopt(QORPLMRef<QORPLMInstanceImpl> instance) {
   instance->SetOwner(this);
   const int64_t after = instance->Row().order + 1;
+  instance->SetSlot(instances_.size());
   instances_.push_back(std::move(instance));
   if (nextInstanceOrder_.valid && nextInstanceOrder_.count + 1 == instances_.size()) {
     nextInstanceOrder_.count = instances_.size();
@@ -231,7 +234,9 @@ int64_t QORPLMReferenceImpl::NextInstanceOrder() {
   if (!nextInstanceOrder_.valid || nextInstanceOrder_.epoch != epoch ||
       nextInstanceOrder_.count != instances_.size()) {
     int64_t next = 0;
-    for (const auto& i : instances_) next = std::max(next, i->Row().order + 1);
+    for (const auto& i : instances_) {
+      if (i) next = std::max(next, i->Row().order + 1);
+    }
     nextInstanceOrder_.epoch = epoch;
     nextInstanceOrder_.count = instances_.size();
     nextInstanceOrder_.next = next;
@@ -251,14 +256,34 @@ void QORPLMReferenceImpl::Adopt(QORPLMRef<QORPLMRepReferenceImpl> repReference) 
 }
 
 void QORPLMReferenceImpl::Drop(QORPLMInstanceImpl* instance) {
-  const auto it =
-      std::find_if(instances_.begin(), instances_.end(),
-                   [instance](const QORPLMRef<QORPLMInstanceImpl>& i) { return i.get() == instance; });
-  if (it == instances_.end()) return;
-  QORPLMRef<QORPLMInstanceImpl> dropped = std::move(*it);
-  instances_.erase(it);
+  if (!instance) return;
+  size_t slot = instance->Slot();
+  if (slot >= instances_.size() || instances_[slot].get() != instance) {
+    const auto it =
+        std::find_if(instances_.begin(), instances_.end(),
+                     [instance](const QORPLMRef<QORPLMInstanceImpl>& i) { return i.get() == instance; });
+    if (it == instances_.end()) return;
+    slot = static_cast<size_t>(it - instances_.begin());
+  }
+  QORPLMRef<QORPLMInstanceImpl> dropped = std::move(instances_[slot]);
+  instances_[slot] = QORPLMRef<QORPLMInstanceImpl>();
+  ++instanceGaps_;
+  nextInstanceOrder_.valid = false;
   dropped->SetOwner(nullptr);
   dropped->DetachFromSpace();
+}
+
+void QORPLMReferenceImpl::CloseInstanceGaps() const {
+  if (instanceGaps_ == 0) return;
+  instances_.erase(std::remove_if(instances_.begin(), instances_.end(),
+                                  [](const QORPLMRef<QORPLMInstanceImpl>& i) { return !i; }),
+                   instances_.end());
+  instanceGaps_ = 0;
+  RenumberInstanceSlots();
+}
+
+void QORPLMReferenceImpl::RenumberInstanceSlots() const {
+  for (size_t slot = 0; slot < instances_.size(); ++slot) instances_[slot]->SetSlot(slot);
 }
 
 namespace {
@@ -292,7 +317,7 @@ bool QORPLMReferenceImpl::Reaches(const QORPLMReferenceImpl* other) const {
     pending.pop_back();
     if (current == other) return true;
     if (!seen.insert(current).second) continue;
-    for (const auto& i : current->instances_) {
+    for (const auto& i : current->Instances()) {
       if (!i->IsRemoved() && i->Target()) pending.push_back(i->Target());
     }
   }
@@ -312,7 +337,8 @@ HRESULT QORPLMReferenceImpl::CreateInstance(QORIPLMNavReference* instanceOf,
   const QORPLMKnowledgeType* type = nullptr;
   RETURN_IF_FAILED(Repository()->GetKnowledgeType(QORPLMStoreSeed::kInstanceType, type));
   try {
-    if (instances_.size() >= static_cast<size_t>(QORPLMMaxInstancesPerReference)) return E_FAIL;
+    const size_t live = instances_.size() - instanceGaps_;
+    if (live >= static_cast<size_t>(QORPLMMaxInstancesPerReference)) return E_FAIL;
     const int64_t order = NextInstanceOrder();
     QORPLMComponentRow row = QORPLMStoreSeed::Instance(Row(), target->Row(), order, displayName.str());
     QORPLMRef<QORPLMInstanceImpl> made = QORPLMInstanceImpl::Make(

@@ -149,7 +149,10 @@ class QORPLMReferenceImpl final : public QORPLMComponentBase<QORIPLMNavReference
   HRESULT RemoveInstance(QORIPLMNavInstance* instance) override;
 
   // Everything aggregated, removed instances included, in sibling order.
-  const std::vector<QORPLMRef<QORPLMInstanceImpl>>& Instances() const { return instances_; }
+  const std::vector<QORPLMRef<QORPLMInstanceImpl>>& Instances() const {
+    CloseInstanceGaps();
+    return instances_;
+  }
   const std::vector<QORPLMRef<QORPLMRepInstanceImpl>>& RepInstances() const { return repInstances_; }
   const std::vector<QORPLMRef<QORPLMRepReferenceImpl>>& RepReferences() const { return repReferences_; }
   // Adds an aggregated object (it gets this as owner). May throw std::bad_alloc.
@@ -180,8 +183,14 @@ class QORPLMReferenceImpl final : public QORPLMComponentBase<QORIPLMNavReference
   // The order after every instance's, while the epoch and count it was
   // found for hold: consecutive creations then take it without a scan.
   int64_t NextInstanceOrder();
+  // Instances let go leave an empty slot, closed up by the next reader, so
+  // that letting many go one at a time costs each a constant time.
+  void CloseInstanceGaps() const;
+  // Gives each instance its slot again after a change of the order.
+  void RenumberInstanceSlots() const;
 
-  std::vector<QORPLMRef<QORPLMInstanceImpl>> instances_;
+  mutable std::vector<QORPLMRef<QORPLMInstanceImpl>> instances_;
+  mutable size_t instanceGaps_ = 0;
   struct {
     uint64_t epoch = 0;
     size_t count = 0;
@@ -205,6 +214,9 @@ class QORPLMInstanceImpl final : public QORPLMComponentBase<QORIPLMNavInstance> 
   HRESULT SetPosition(const QORPLMPosition& position) override;
 
   QORPLMReferenceImpl* Target() const { return target_.get(); }
+  // Where its owner keeps it; a hint, checked before use.
+  size_t Slot() const { return slot_; }
+  void SetSlot(size_t slot) { slot_ = slot; }
 
  private:
   QORPLMInstanceImpl(QORPLMComponentRow row, std::shared_ptr<QORPLMRepository> repository,
@@ -212,6 +224,7 @@ class QORPLMInstanceImpl final : public QORPLMComponentBase<QORIPLMNavInstance> 
   ~QORPLMInstanceImpl() override;
 
   QORPLMRef<QORPLMReferenceImpl> target_;
+  size_t slot_ = 0;
 };
 
 class QORPLMRepReferenceImpl final : public QORPLMComponentBase<QORIPLMNavRepReference> {

@@ -148,8 +148,12 @@ HRESULT Rank(const std::vector<Key>& keys, Order order, std::vector<int32_t>& po
 
 HRESULT QORPLMReferenceImpl::ReorderLive(int kind, const std::vector<int32_t>& positions) {
   switch (kind) {
-    case PLMIReorderInSession::kInstances:
-      return ReorderItems(instances_, positions);
+    case PLMIReorderInSession::kInstances: {
+      CloseInstanceGaps();
+      const HRESULT hr = ReorderItems(instances_, positions);
+      RenumberInstanceSlots();
+      return hr;
+    }
     case PLMIReorderInSession::kRepInstances:
       return ReorderItems(repInstances_, positions);
     default:

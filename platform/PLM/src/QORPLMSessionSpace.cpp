@@ -6,6 +6,7 @@
 
 #include "QORPLMComponentImpl.h"
 #include "QORPLMOccurrenceImpl.h"
+#include "QORPLMSessionSetAside.h"
 #include "QORPLMSpaceServices.h"
 #include "QORSession.h"
 
@@ -66,6 +67,47 @@ HRESULT QORPLMSessionSpace::Insert(QORPLMComponentCore* component) {
 void QORPLMSessionSpace::Forget(QORPLMComponentCore* component) {
   const auto it = components_.find(component->Id());
   if (it != components_.end() && it->second == component) components_.erase(it);
+}
+
+HRESULT QORPLMSessionSpace::TakeAll(std::vector<QORPLMComponentCore*>& components,
+                                    std::vector<QORPLMOccurrenceImpl*>& roots) {
+  try {
+    components.reserve(components.size() + components_.size());
+    roots.reserve(roots.size() + rootOccurrences_.size());
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  for (auto& [id, component] : components_) {
+    component->SetSpace(nullptr);
+    components.push_back(component);
+  }
+  components_.clear();
+  for (QORPLMOccurrenceImpl* root : rootOccurrences_) {
+    root->SetSpace(nullptr);
+    roots.push_back(root);
+  }
+  rootOccurrences_.clear();
+  return S_OK;
+}
+
+HRESULT QORPLMSessionSpace::PutBack(const std::vector<QORPLMComponentCore*>& components,
+                                    const std::vector<QORPLMOccurrenceImpl*>& roots) {
+  for (auto& [id, component] : components_) component->SetSpace(nullptr);
+  components_.clear();
+  for (QORPLMOccurrenceImpl* root : rootOccurrences_) root->SetSpace(nullptr);
+  rootOccurrences_.clear();
+  try {
+    components_.reserve(components.size());
+    for (QORPLMComponentCore* component : components) components_.emplace(component->Id(), component);
+    rootOccurrences_ = roots;
+  } catch (const std::bad_alloc&) {
+    components_.clear();
+    rootOccurrences_.clear();
+    return E_OUTOFMEMORY;
+  }
+  for (QORPLMComponentCore* component : components) component->SetSpace(this);
+  for (QORPLMOccurrenceImpl* root : roots) root->SetSpace(this);
+  return S_OK;
 }
 
 HRESULT QORPLMSessionSpace::AddRootOccurrence(QORPLMOccurrenceImpl* root) {
@@ -168,4 +210,53 @@ HRESULT QORPLMSpaceServices::GetResolutionSpace(QORPLMSpaceKind kind, QORIPLMSpa
   RETURN_IF_FAILED(QORPLMSessionSpace::Current(current));
   space = QORPLMHandOut<QORIPLMSpace>(current);
   return S_OK;
+}
+
+QORPLMSessionSetAside::QORPLMSessionSetAside() = default;
+QORPLMSessionSetAside::~QORPLMSessionSetAside() = default;
+
+HRESULT QORPLMSessionSetAside::SetAside() {
+  if (space_) return E_FAIL;
+  QORPLMSessionSpace* space = nullptr;
+  RETURN_IF_FAILED(QORPLMSessionSpace::Current(space));
+  std::vector<QORPLMComponentCore*> components;
+  std::vector<QORPLMOccurrenceImpl*> roots;
+  try {
+    std::vector<QORBaseUnknown_var> heldComponents;
+    std::vector<QORBaseUnknown_var> heldRoots;
+    RETURN_IF_FAILED(space->TakeAll(components, roots));
+    // Nothing below allocates once the references are reserved.
+    heldComponents.reserve(components.size());
+    heldRoots.reserve(roots.size());
+    for (QORPLMComponentCore* component : components) heldComponents.emplace_back(component->Component());
+    for (QORPLMOccurrenceImpl* root : roots) heldRoots.emplace_back(static_cast<QORIPLMNavOccurrence*>(root));
+    components_.swap(heldComponents);
+    rootOccurrences_.swap(heldRoots);
+  } catch (const std::bad_alloc&) {
+    space->PutBack(components, roots);
+    return E_OUTOFMEMORY;
+  }
+  space_ = QORIPLMSpace_var(static_cast<QORIPLMSpace*>(space));
+  return S_OK;
+}
+
+HRESULT QORPLMSessionSetAside::Restore() {
+  auto* space = dynamic_cast<QORPLMSessionSpace*>(space_.get());
+  if (!space) return E_FAIL;
+  std::vector<QORPLMComponentCore*> components;
+  std::vector<QORPLMOccurrenceImpl*> roots;
+  try {
+    components.reserve(components_.size());
+    roots.reserve(rootOccurrences_.size());
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  for (const QORBaseUnknown_var& component : components_) components.push_back(QORPLMCoreOf(component.get()));
+  for (const QORBaseUnknown_var& root : rootOccurrences_)
+    roots.push_back(dynamic_cast<QORPLMOccurrenceImpl*>(root->GetImpl()));
+  const HRESULT hr = space->PutBack(components, roots);
+  components_.clear();
+  rootOccurrences_.clear();
+  space_.reset();
+  return hr;
 }

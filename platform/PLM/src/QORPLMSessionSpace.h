@@ -31,6 +31,14 @@ class QORPLMSessionSpace final : public QORIPLMSpace {
   HRESULT Insert(QORPLMComponentCore* component);
   void Forget(QORPLMComponentCore* component);
 
+  // Takes every component and root occurrence out of the space, into the
+  // lists. E_OUTOFMEMORY (nothing is taken).
+  HRESULT TakeAll(std::vector<QORPLMComponentCore*>& components, std::vector<QORPLMOccurrenceImpl*>& roots);
+  // Takes out what is there now and puts the given ones in, roots in their
+  // order. E_OUTOFMEMORY (the space is then left empty).
+  HRESULT PutBack(const std::vector<QORPLMComponentCore*>& components,
+                  const std::vector<QORPLMOccurrenceImpl*>& roots);
+
   // Root occurrences, oldest first.
   const std::vector<QORPLMOccurrenceImpl*>& RootOccurrences() const { return rootOccurrences_; }
   HRESULT AddRootOccurrence(QORPLMOccurrenceImpl* root);

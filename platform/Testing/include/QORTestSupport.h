@@ -7,14 +7,17 @@
 
 #include <filesystem>
 #include <memory>
-#include <sstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "OvnParameters.h"
 #include "OvnSelectionObject.h"
+#include "QORIPLMComponent.h"
+#include "QORIPLMSpace.h"
+#include "QORPLMSpaceServices.h"
 #include "QORPLMStore.h"
 
 namespace qortest {
@@ -23,7 +26,8 @@ namespace qortest {
 class TempFolder {
  public:
   explicit TempFolder(const char* prefix = "qortest") {
-    std::string pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
     if (mkdtemp(pattern.data())) path_ = pattern;
   }
   ~TempFolder() {
@@ -146,6 +150,18 @@ inline IdPath SplitIdPath(const std::string& text) {
   std::stringstream stream(text);
   for (std::string id; std::getline(stream, id, '/');) ids.push_back(id);
   return ids;
+}
+
+// Renames a component loaded in the current session: an unsaved change of
+// the open model.
+inline void RenameLoaded(const char* physicalId, const char* name) {
+  QORIPLMSpace_var space;
+  ASSERT_EQ(QORPLMSpaceServices::GetResolutionSpace(QorVaultra, *space.put()), S_OK);
+  QORPLMPhysicalId id;
+  ASSERT_EQ(QORPLMPhysicalId::Parse(physicalId, id), S_OK);
+  QORIPLMComponent_var component;
+  ASSERT_EQ(space->GetLoadedComponent(id, IID_QORIPLMComponent, component.put_void()), S_OK);
+  ASSERT_EQ(component->SetDisplayName(name), S_OK);
 }
 
 }  // namespace qortest
