@@ -17,7 +17,7 @@
 #include "QORMePrefSyncVindralRepoUpdate.h"
 #include "QORMePrefSyncVisuRepoUpdate.h"
 #include "QORSettingRepository.h"
-#include "QORTestSupport.h"
+#include "QORSettingsTestSupport.h"
 #include "QORViewer.h"
 #include "QORViewerCallLog.h"
 #include "QORVisManager.h"
@@ -31,8 +31,7 @@ using Manager = QORCBrelMePreferencesNotificationManager;
 class SyncTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_FALSE(folder_.str().empty());
-    ASSERT_EQ(QORSetEnv("QOR_SETTINGS_PATH", folder_.str().c_str()), S_OK);
+    ASSERT_NO_FATAL_FAILURE(qortest::UseSettingsFolder(folder_));
     visu_ = QORSettingRepository::GetRepository("VisualizationRepository", 0, 1, nullptr);
     ASSERT_NE(visu_, nullptr);
     layout_.AddWindow(&window_);

@@ -219,6 +219,7 @@ TEST_F(VisOptionsTest, InformationAndLockTexts) {
     out << admin.dump();
   }
   ASSERT_EQ(QORSetEnv("QOR_ADMIN_SETTINGS_PATH", adminFolder.str().c_str()), S_OK);
+  ASSERT_EQ(QORSettingRepository::ReloadAllForTest(), S_OK);
   VelmoVisualizationSettingAtt_var settings = NewSettings();
   ASSERT_EQ(settings->put_HaloMode(VARIANT_TRUE), S_OK);
   ASSERT_EQ(settings->SetHaloModeLock(2), S_OK);

@@ -23,14 +23,15 @@ class OptionFrameTest : public VisOptionsTest {
     QORVizVisualizationSettingCtrl::FailInternalQueryForTest(false);
   }
 
-  // Administrator locks (and values) of a repository; call before the
-  // repository is used.
+  // Administrator locks (and values) of a repository, read into the
+  // repositories as a new session would find them.
   void LockByAdministrator(const char* repository, const nlohmann::json& locks,
                            const nlohmann::json& values = nlohmann::json::object()) {
     std::ofstream out(admin_.path() / (std::string(repository) + ".QORSetting"));
     out << nlohmann::json{{"values", values}, {"locks", locks}}.dump();
     out.close();
     ASSERT_EQ(QORSetEnv("QOR_ADMIN_SETTINGS_PATH", admin_.str().c_str()), S_OK);
+    ASSERT_EQ(QORSettingRepository::ReloadAllForTest(), S_OK);
   }
 
   // True when the user's value of a visualization setting is stored (the

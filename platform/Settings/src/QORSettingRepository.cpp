@@ -79,6 +79,13 @@ bool LoadFile(const std::filesystem::path& file, Stored& out) {
 
 bool IsValidKey(const char* key) { return key && *key; }
 
+// Kept for the whole process, like the platform's: callers hold plain
+// pointers to them.
+std::map<std::string, QORSettingRepository*>& Repositories() {
+  static auto* repositories = new std::map<std::string, QORSettingRepository*>;
+  return *repositories;
+}
+
 }  // namespace
 
 struct QORSettingRepository::Data {
@@ -103,9 +110,7 @@ void QORSettingRepository::SetSaveFailureForTest(bool fail) { saveFailureForTest
 
 QORSettingRepository* QORSettingRepository::GetRepository(const char* name, int, int,
                                                           QORSysSettingController*) {
-  // Kept for the whole process, like the platform's: callers hold plain
-  // pointers to them.
-  static auto* repositories = new std::map<std::string, QORSettingRepository*>;
+  auto* repositories = &Repositories();
   if (!name || !*name) return nullptr;
   // A name is a file name inside the settings folder, never a path.
   const std::string n = name;
@@ -131,6 +136,8 @@ QORSettingRepository* QORSettingRepository::GetRepository(const char* name, int,
 
 HRESULT QORSettingRepository::ReloadForTest() {
   Data& d = *data_;
+  if (const char* folder = QORGetEnv("QOR_SETTINGS_PATH"); folder && *folder)
+    d.file = std::filesystem::path(folder) / (d.name.str() + kExtension);
   Stored user, admin;
   bool ok = LoadFile(d.file, user);
   if (const char* folder = QORGetEnv("QOR_ADMIN_SETTINGS_PATH"); ok && folder && *folder)
@@ -140,6 +147,13 @@ HRESULT QORSettingRepository::ReloadForTest() {
   d.admin = std::move(admin);
   d.committed = d.user;
   return ok ? S_OK : E_FAIL;
+}
+
+HRESULT QORSettingRepository::ReloadAllForTest() {
+  HRESULT result = S_OK;
+  for (const auto& [name, repository] : Repositories())
+    if (FAILED(repository->ReloadForTest())) result = E_FAIL;
+  return result;
 }
 
 namespace {
