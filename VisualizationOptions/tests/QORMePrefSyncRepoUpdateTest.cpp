@@ -37,9 +37,15 @@ class SyncTest : public ::testing::Test {
     layout_.AddWindow(&window_);
     QORFrmLayout::SetCurrentLayout(&layout_);
     QORFrmEditor::SetCurrentEditor(&editor_);
+    // The log and the manager serve the whole process: start from an empty
+    // log and count the manager's commits from here.
+    QORViewerCallLog::Clear();
     QORViewerCallLog::Enable(true);
+    commitsBefore_ = QORVisManager::GetVisManager()->GetCommitCount();
   }
   void TearDown() override {
+    QORViewerCallLog::Enable(false);
+    QORViewerCallLog::Clear();
     QORCommand::ProcessDelayedDestructions();
     for (QORViewer* v : viewers_) v->Release();
     QORFrmLayout::SetCurrentLayout(nullptr);
@@ -70,6 +76,7 @@ class SyncTest : public ::testing::Test {
 
   qortest::TempFolder folder_{"qorsync"};
   QORSettingRepository* visu_ = nullptr;
+  int commitsBefore_ = 0;
   QORFrmWindow window_{nullptr};
   QORFrmLayout layout_;
   QORFrmEditor editor_;
@@ -402,11 +409,11 @@ TEST_F(SyncTest, PerformanceAccuracyChangeNotifiesTheManagerAndTheActiveObject) 
   const float accuracy = 0.05f;
   ASSERT_EQ(visu_->WriteSetting("Viz3DFixedAccuracy", &accuracy), S_OK);
   Notify(Manager::SETTINGS_APPLIED());
-  EXPECT_EQ(QORVisManager::GetVisManager()->GetCommitCount(), 1);
+  EXPECT_EQ(QORVisManager::GetVisManager()->GetCommitCount(), commitsBefore_ + 1);
   EXPECT_EQ(leaf->received, 1);
   EXPECT_EQ(root->received, 0);
   Notify(Manager::SETTINGS_APPLIED());
-  EXPECT_EQ(QORVisManager::GetVisManager()->GetCommitCount(), 1);
+  EXPECT_EQ(QORVisManager::GetVisManager()->GetCommitCount(), commitsBefore_ + 1);
   command->Release();
   editor_.SetActivePath(nullptr);
   root->Release();

@@ -13,6 +13,7 @@
 #include "QORLibrary.h"
 #include "QORSettingRepository.h"
 #include "QORSettingsTestSupport.h"
+#include "QORViewerCallLog.h"
 #include "QORVisRayTracer.h"  // QORInstantiateComponent
 #include "VelmoVisualizationSettingAtt.h"
 
@@ -20,6 +21,10 @@ class VisOptionsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(qortest::UseSettingsFolder(folder_));
+    // The viewers' call log serves the whole process: off and empty until a
+    // test turns it on.
+    QORViewerCallLog::Enable(false);
+    QORViewerCallLog::Clear();
     void* handle = nullptr;
     QORString error;
     ASSERT_EQ(QORLibrary::Load("QORVisOptions", handle, &error), S_OK) << error.CastToCharPtr();

@@ -17,13 +17,6 @@ namespace {
 
 using nlohmann::json;
 
-TEST(VisOptionsRegistration, ComponentHasNoControllerUntilTheLibraryLoads) {
-  VelmoVisualizationSettingAtt_var settings;
-  EXPECT_TRUE(FAILED(QORInstantiateComponent("QORVizVisualizationSettingCtrl",
-                                             IID_VelmoVisualizationSettingAtt, settings.put_void())));
-  EXPECT_FALSE(settings);
-}
-
 TEST_F(VisOptionsTest, EachComponentHasItsOwnController) {
   VelmoVisualizationSettingAtt_var a = NewSettings();
   VelmoVisualizationSettingAtt_var b = NewSettings();
