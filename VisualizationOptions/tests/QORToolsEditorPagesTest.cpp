@@ -51,6 +51,27 @@ const PageName kPages[] = {
     {"QORIVisualizationToolsEditorFactory", "QORVisualizationToolsEditor"},
 };
 
+// A catalog text entered for a scope. Catalogs serve the whole process and
+// have no removal: the text the component shows without an entry is entered
+// back when the scope ends.
+class ScopedCatalogText {
+ public:
+  ScopedCatalogText(const char* catalog, const char* key, const char* text, const char* shownWithout)
+      : catalog_(catalog), key_(key), shownWithout_(shownWithout) {
+    entered_ = QORMsgCatalog::SetMessage(catalog, key, text);
+  }
+  ~ScopedCatalogText() { QORMsgCatalog::SetMessage(catalog_, key_, shownWithout_); }
+  ScopedCatalogText(const ScopedCatalogText&) = delete;
+  ScopedCatalogText& operator=(const ScopedCatalogText&) = delete;
+  HRESULT Entered() const { return entered_; }
+
+ private:
+  const char* catalog_;
+  const char* key_;
+  const char* shownWithout_;
+  HRESULT entered_ = E_FAIL;
+};
+
 class ToolsEditorTest : public VisOptionsTest {
  protected:
   // The factory answering the named factory interface, found as the dialog
@@ -180,7 +201,8 @@ TEST_F(ToolsEditorTest, TitlesComeFromTheEditorsCatalogWithBuiltInDefaults) {
     QOREditor* editor = QOREditor::FromInterface(settings.get());
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->GetTitle().str(), row.defaultTitle);
-    ASSERT_TRUE(SUCCEEDED(QORMsgCatalog::SetMessage(row.catalog, "TabPage.Title", "Titre traduit")));
+    const ScopedCatalogText title(row.catalog, "TabPage.Title", "Titre traduit", row.defaultTitle);
+    ASSERT_TRUE(SUCCEEDED(title.Entered()));
     EXPECT_EQ(editor->GetTitle().str(), "Titre traduit");
   }
 }
@@ -427,8 +449,10 @@ TEST_F(ThicknessPageTest, WarningLabelsOnlyOverADisplayContext) {
 
 TEST_F(ThicknessPageTest, SystemFontsChangeAsksForARestart) {
   WriteStored("FrameGeneral", {{"SystemFonts", 1}});
-  ASSERT_TRUE(SUCCEEDED(QORMsgCatalog::SetMessage("QORGeneralSettingsDialog", "NotifyMode.Basic.Text",
-                                                  "Restart /p1 to use the new fonts.")));
+  const ScopedCatalogText text("QORGeneralSettingsDialog", "NotifyMode.Basic.Text",
+                               "Restart /p1 to use the new fonts.",
+                               "Restart your application to take the modifications into account.");
+  ASSERT_TRUE(SUCCEEDED(text.Entered()));
   QORApplicationFrame application;
   application.SetApplicationName("Orrin Designer");
   QORApplicationFrame::SetApplicationFrame(&application);
@@ -472,6 +496,9 @@ TEST_F(ThicknessPageTest, WithoutFrameGeneralTheBoxShowsOnAndWritesNothing) {
     std::ofstream out(folder_.path() / "FrameGeneral.QORSetting");
     out << "{ not json";
   }
+  // Read as a new session would: fails if the process loaded it before.
+  QORSettingRepository::ReloadAllForTest();
+  ASSERT_EQ(QORSettingRepository::GetRepository("FrameGeneral", 0, 1, nullptr), nullptr);
   QORCheckTestLog::Start();
   QOROptionsDialog dialog;
   ASSERT_EQ(Open(dialog), 0);
@@ -512,8 +539,14 @@ class VisualizationPageTest : public ToolsEditorTest {
     layout_.AddWindow(window2D_.get());
     QORFrmLayout::SetCurrentLayout(&layout_);
     QORFrmEditor::SetCurrentEditor(&editor_);
+    // The kernel's default dynamic quality serves the whole process: each
+    // test starts from the kernel's own and puts back what it found.
+    dynamicQuality_ = QORVisRenderingQualityManager::GetDefaultDynamicQuality(0);
+    QORVisRenderingQualityManager::SetDefaultDynamicQuality(QORVisDynamicRenderingQualityData{});
   }
   void TearDown() override {
+    QORVisRenderingQualityManager::SetDefaultDynamicQuality(dynamicQuality_);
+    QORVisBaseEnv::SetNewQualityMgtActive(false);
     QORFrmEditor::SetCurrentEditor(nullptr);
     QORFrmLayout::SetCurrentLayout(nullptr);
     window3D_.reset();
@@ -557,6 +590,7 @@ class VisualizationPageTest : public ToolsEditorTest {
   std::unique_ptr<QORFrmWindow> window3D_, window2D_;
   QORFrmLayout layout_;
   QORFrmEditor editor_;
+  QORVisDynamicRenderingQualityData dynamicQuality_;
   QORDlgTabPage* page_ = nullptr;
 };
 

@@ -94,6 +94,8 @@ struct QORSettingRepository::Data {
   Stored user;
   Stored committed;
   Stored admin;
+  // False after a reload that did not read: unavailable, as at a first load.
+  bool readable = true;
 };
 
 QORSettingRepository::QORSettingRepository(const char* name) : data_(std::make_unique<Data>()) {
@@ -117,7 +119,8 @@ QORSettingRepository* QORSettingRepository::GetRepository(const char* name, int,
   if (n.find('/') != std::string::npos || n == "." || n == "..") return nullptr;
   const char* folder = QORGetEnv("QOR_SETTINGS_PATH");
   if (!folder || !*folder) return nullptr;
-  if (auto it = repositories->find(n); it != repositories->end()) return it->second;
+  if (auto it = repositories->find(n); it != repositories->end())
+    return it->second->data_->readable ? it->second : nullptr;
 
   auto* repository = new QORSettingRepository(name);
   Data& d = *repository->data_;
@@ -146,6 +149,7 @@ HRESULT QORSettingRepository::ReloadForTest() {
   d.user = std::move(user);
   d.admin = std::move(admin);
   d.committed = d.user;
+  d.readable = ok;
   return ok ? S_OK : E_FAIL;
 }
 
