@@ -27,9 +27,9 @@
 #include "QORRecord.h"
 #include "QORSettingRepository.h"
 #include "QORThicknessSettings.h"
+#include "QORToolsEditorTestFixture.h"
 #include "QORViewer.h"
 #include "QORVisManager.h"
-#include "QORVisOptionsTestFixture.h"
 #include "QORVisRenderingQualityManager.h"
 #include "QORVisualizationRepositories.h"
 #include "QORVisualizationSettingWriters.h"
@@ -70,29 +70,6 @@ class ScopedCatalogText {
   const char* key_;
   const char* shownWithout_;
   HRESULT entered_ = E_FAIL;
-};
-
-class ToolsEditorTest : public VisOptionsTest {
- protected:
-  // The factory answering the named factory interface, found as the dialog
-  // finds it; null when none does.
-  QORIGenericFactory_var Factory(const char* factoryInterface) {
-    QORIGenericFactory_var factory;
-    IID iid;
-    if (FAILED(QORDictionary::FindInterfaceByName(factoryInterface, iid))) return factory;
-    QORBaseUnknown_var manager;
-    manager.attach(new QORBaseUnknown());
-    manager->SetLateType(kQOREditorManagerLateType);
-    manager->QueryInterface(iid, factory.put_void());
-    return factory;
-  }
-
-  QORIUserSettings_var NewEditor(const char* factoryInterface) {
-    QORIUserSettings_var settings;
-    QORIGenericFactory_var factory = Factory(factoryInterface);
-    if (factory) settings.attach(static_cast<QORIUserSettings*>(factory->Create("QORIUserSettings")));
-    return settings;
-  }
 };
 
 TEST_F(ToolsEditorTest, EachFactoryServesItsOwnEditorOnly) {
@@ -857,38 +834,6 @@ TEST_F(VisualizationPageTest, CancelRollsBothRepositoriesBack) {
   EXPECT_EQ(value, 0);
 }
 
-// The Performances page with a 3D and a 2D viewer open while a document is.
-class PerfoPageTest : public ToolsEditorTest {
- public:
-  void SetUp() override {
-    ToolsEditorTest::SetUp();
-    viewer3D_ = new QOR3DViewer();
-    viewer2D_ = new QORViewer();
-    QORFrmEditor::SetCurrentEditor(&editor_);
-  }
-  void TearDown() override {
-    QORFrmEditor::SetCurrentEditor(nullptr);
-    QORVisBaseEnv::SetNewQualityMgtActive(false);
-    viewer3D_->Release();
-    viewer2D_->Release();
-  }
-  int Open(QOROptionsDialog& dialog) {
-    const int index = dialog.OpenPage("QORIPerfoToolsEditorFactory", "QORPerfoToolsEditor");
-    page_ = dialog.GetTabPage(index);
-    return index;
-  }
-  QORDlgObject* Find(const char* name) const { return page_ ? page_->FindChild(name) : nullptr; }
-  int Row(const char* name) const {
-    QORDlgObject* w = Find(name);
-    return w ? w->GetGridConstraints().row : -1;
-  }
-
-  QORViewer* viewer3D_ = nullptr;
-  QORViewer* viewer2D_ = nullptr;
-  QORFrmEditor editor_;
-  QORDlgTabPage* page_ = nullptr;
-};
-
 TEST_F(PerfoPageTest, RowsWithoutNewQualityManagement) {
   QOROptionsDialog dialog;
   ASSERT_EQ(Open(dialog), 0);
@@ -902,51 +847,6 @@ TEST_F(PerfoPageTest, RowsWithoutNewQualityManagement) {
   EXPECT_NE(Find("MediumRadioButtonNRE"), nullptr);
   EXPECT_EQ(dynamic_cast<QORDlgFrame*>(Find("QORPerfoToolsEditor"))->GetResourceName(0),
             "QORPerfoToolsFrame");
-}
-
-// The process keeps what it saw at its first page: each case is its own test.
-struct NewQualityRows {
-  bool lods, culling;
-  int quality, miscellaneous;
-};
-void CheckNewQualityRows(PerfoPageTest& test, const NewQualityRows& row) {
-  QORVisBaseEnv::SetNewQualityMgtActive(true);
-  if (row.lods) QORSetEnv("QOR_GENERATE_LODS_ON_SAVE", "1");
-  if (row.culling) QORSetEnv("QOR_ENABLE_CLEVER_PIXEL_CULLING", "1");
-  QOROptionsDialog dialog;
-  ASSERT_EQ(test.Open(dialog), 0);
-  EXPECT_EQ(test.Row("PerfoAccuracy"), 0);
-  EXPECT_EQ(test.Row("Perfo2DAccuracy"), 1);
-  EXPECT_EQ(test.Row("QualityMgt"), row.quality);
-  EXPECT_EQ(test.Row("PerfoMiscellaneous"), row.miscellaneous);
-  EXPECT_EQ(test.Row("PerfoBackFaceCulling"), row.miscellaneous + 1);
-  EXPECT_EQ(test.Row("PerfoHalo"), row.miscellaneous + 2);
-  EXPECT_EQ(test.Row("PerfoAccuratePicking"), row.miscellaneous + 3);
-  EXPECT_EQ(test.Find("PerfoLOD") != nullptr, row.lods);
-  EXPECT_EQ(test.Find("PerfoCull") != nullptr, row.culling);
-  // No transparency row: its set operation has nowhere to go.
-  EXPECT_EQ(test.Find("PerfoTransparency"), nullptr);
-}
-
-TEST_F(PerfoPageTest, RowsWithNewQualityManagement) { CheckNewQualityRows(*this, {false, false, 2, 3}); }
-
-TEST_F(PerfoPageTest, RowsWithNewQualityManagementAndBothVariables) {
-  CheckNewQualityRows(*this, {true, true, 4, 5});
-}
-
-TEST_F(PerfoPageTest, CaptureAtTheFirstPageKeepsTheRecordVariant) {
-  QORRecord::GetMain()->SetCapture(true);
-  {
-    QOROptionsDialog dialog;
-    ASSERT_EQ(Open(dialog), 0);
-    EXPECT_EQ(Find("MediumRadioButtonNRE"), nullptr);
-    EXPECT_NE(Find("PerfoTransparency"), nullptr);
-  }
-  QORRecord::GetMain()->SetCapture(false);
-  QOROptionsDialog dialog;
-  ASSERT_EQ(Open(dialog), 0);
-  EXPECT_EQ(Find("MediumRadioButtonNRE"), nullptr);
-  EXPECT_NE(Find("PerfoTransparency"), nullptr);
 }
 
 TEST_F(PerfoPageTest, AccuracyChangeIsCommittedOnce) {

@@ -12,6 +12,7 @@
 #include "QORDialog.h"
 #include "QORDlgOptionWidgets.h"
 #include "QORGetVisualizationRepository.h"
+#include "QORViewer.h"  // QORVisBaseEnv
 #include "QORVisualizationSettingAccessors.h"
 #include "QORVizVisualizationSettingCtrl.h"
 
@@ -21,6 +22,7 @@ class OptionFrameTest : public VisOptionsTest {
     page_.reset();
     QORVizVisualizationSettingCtrl::FailCreationForTest(false);
     QORVizVisualizationSettingCtrl::FailInternalQueryForTest(false);
+    QORVisBaseEnv::SetNewQualityMgtActive(false);
   }
 
   // Administrator locks (and values) of a repository, read into the
