@@ -140,6 +140,43 @@ TEST_F(SettingRepositoryTest, SaveNeverWritesThroughAFilePlantedUnderATemporaryN
   EXPECT_EQ(Stored("PlantedRepository")["Value"], json(7));
 }
 
+TEST_F(SettingRepositoryTest, ReloadReadsTheCurrentFolderInPlace) {
+  QORSettingRepository* r = QORSettingRepository::GetRepository("ReloadedRepository", 0, 1, nullptr);
+  ASSERT_NE(r, nullptr);
+  const int32_t first = 1;
+  ASSERT_EQ(r->WriteSetting("Value", &first), S_OK);
+  ASSERT_EQ(r->SaveRepository(), S_OK);
+
+  qortest::TempFolder other("qorsettings-other");
+  const fs::path file = other.path() / "ReloadedRepository.QORSetting";
+  struct Row {
+    const char* text;
+    HRESULT reloaded;
+    int32_t value;  // 0: unavailable
+  };
+  const Row rows[] = {{R"({"values": {"Value": 2}})", S_OK, 2},
+                      {"{ not json", E_FAIL, 0},
+                      {R"({"values": {"Value": 3}})", S_OK, 3}};
+  ASSERT_EQ(QORSetEnv("QOR_SETTINGS_PATH", other.str().c_str()), S_OK);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    { std::ofstream(file) << row.text; }
+    EXPECT_EQ(QORSettingRepository::ReloadAllForTest(), row.reloaded);
+    QORSettingRepository* again = QORSettingRepository::GetRepository("ReloadedRepository", 0, 1, nullptr);
+    if (row.value == 0) {
+      EXPECT_EQ(again, nullptr);
+      continue;
+    }
+    // The same repository, holding what the new folder's file holds.
+    EXPECT_EQ(again, r);
+    int32_t value = 0;
+    EXPECT_EQ(r->ReadSetting("Value", &value), 1);
+    EXPECT_EQ(value, row.value);
+  }
+  // The first folder's file is left as it was saved.
+  EXPECT_EQ(Stored("ReloadedRepository")["Value"], json(1));
+}
+
 TEST_F(SettingRepositoryTest, ResettingOnePageKeepsTheOtherPagesValues) {
   const int pages[] = {QORVisualizationPagePerformances, QORVisualizationPageNavigation,
                        QORVisualizationPageVisualization};
