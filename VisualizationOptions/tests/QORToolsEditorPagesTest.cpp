@@ -1033,32 +1033,11 @@ TEST_F(PerfoPageTest, RollbackTouchesTheQualityRepositoryOnlyUnderNewQualityMana
   }
 }
 
-// The Navigation page with a 3D and a 2D viewer open while a document is.
-class NavigationPageTest : public ToolsEditorTest {
+// The Navigation page over a 3D and a 2D viewer.
+class NavigationPageTest : public TwoViewerPageTest {
  protected:
-  void SetUp() override {
-    ToolsEditorTest::SetUp();
-    viewer3D_ = new QOR3DViewer();
-    viewer2D_ = new QORViewer();
-    QORFrmEditor::SetCurrentEditor(&editor_);
-  }
-  void TearDown() override {
-    QORFrmEditor::SetCurrentEditor(nullptr);
-    viewer3D_->Release();
-    viewer2D_->Release();
-  }
-  int Open(QOROptionsDialog& dialog) {
-    const int index = dialog.OpenPage("QORINavigationToolsEditorFactory", "QORNavigationToolsEditor");
-    page_ = dialog.GetTabPage(index);
-    return index;
-  }
-  QORDlgObject* Find(const char* name) const { return page_ ? page_->FindChild(name) : nullptr; }
+  NavigationPageTest() : TwoViewerPageTest("QORINavigationToolsEditorFactory", "QORNavigationToolsEditor") {}
   QOR3DViewer* Viewer3D() const { return static_cast<QOR3DViewer*>(viewer3D_); }
-
-  QORViewer* viewer3D_ = nullptr;
-  QORViewer* viewer2D_ = nullptr;
-  QORFrmEditor editor_;
-  QORDlgTabPage* page_ = nullptr;
 };
 
 TEST_F(NavigationPageTest, PageHoldsFiveFramesInOneColumn) {

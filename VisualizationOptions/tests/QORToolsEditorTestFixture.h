@@ -34,9 +34,12 @@ class ToolsEditorTest : public VisOptionsTest {
   }
 };
 
-// The Performances page with a 3D and a 2D viewer open while a document is.
-class PerfoPageTest : public ToolsEditorTest {
+// A page opened in the options dialog with a 3D and a 2D viewer open while a
+// document is.
+class TwoViewerPageTest : public ToolsEditorTest {
  public:
+  TwoViewerPageTest(const char* factoryInterface, const char* editorName)
+      : factoryInterface_(factoryInterface), editorName_(editorName) {}
   void SetUp() override {
     ToolsEditorTest::SetUp();
     viewer3D_ = new QOR3DViewer();
@@ -50,18 +53,26 @@ class PerfoPageTest : public ToolsEditorTest {
     viewer2D_->Release();
   }
   int Open(QOROptionsDialog& dialog) {
-    const int index = dialog.OpenPage("QORIPerfoToolsEditorFactory", "QORPerfoToolsEditor");
+    const int index = dialog.OpenPage(factoryInterface_, editorName_);
     page_ = dialog.GetTabPage(index);
     return index;
   }
   QORDlgObject* Find(const char* name) const { return page_ ? page_->FindChild(name) : nullptr; }
-  int Row(const char* name) const {
-    QORDlgObject* w = Find(name);
-    return w ? w->GetGridConstraints().row : -1;
-  }
 
+  const char* factoryInterface_;
+  const char* editorName_;
   QORViewer* viewer3D_ = nullptr;
   QORViewer* viewer2D_ = nullptr;
   QORFrmEditor editor_;
   QORDlgTabPage* page_ = nullptr;
+};
+
+// The Performances page over the two viewers.
+class PerfoPageTest : public TwoViewerPageTest {
+ public:
+  PerfoPageTest() : TwoViewerPageTest("QORIPerfoToolsEditorFactory", "QORPerfoToolsEditor") {}
+  int Row(const char* name) const {
+    QORDlgObject* w = Find(name);
+    return w ? w->GetGridConstraints().row : -1;
+  }
 };
