@@ -89,10 +89,10 @@ Quality ReadQuality() {
 }
 
 QORSettingRepository* Load(const char* name) {
-  QORSettingRepository* r = QORSettingRepository::GetRepository(name, 0, 1, nullptr);
-  // Loaded earlier in this process: read the new file in place.
-  if (r && FAILED(r->ReloadForTest())) return nullptr;
-  return r;
+  // Those loaded earlier in this process read their new files in place (an
+  // unreadable one is then unavailable, as at a first load).
+  QORSettingRepository::ReloadAllForTest();
+  return QORSettingRepository::GetRepository(name, 0, 1, nullptr);
 }
 
 }  // namespace

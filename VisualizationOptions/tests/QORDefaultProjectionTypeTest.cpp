@@ -7,7 +7,7 @@
 #include "QORDefaultProjectionType.h"
 #include "QOREnvironment.h"
 #include "QORSettingRepository.h"
-#include "QORTestSupport.h"
+#include "QORSettingsTestSupport.h"
 
 namespace {
 
@@ -15,10 +15,7 @@ using nlohmann::json;
 
 class ProjectionTypeTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_FALSE(folder_.str().empty());
-    ASSERT_EQ(QORSetEnv("QOR_SETTINGS_PATH", folder_.str().c_str()), S_OK);
-  }
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(qortest::UseSettingsFolder(folder_)); }
   json Saved() const {
     std::ifstream in(folder_.path() / "FrameGeneral.QORSetting");
     if (!in) return nullptr;
@@ -60,6 +57,7 @@ TEST_F(ProjectionTypeTest, ResetTouchesOnlyTheProjectionTypeAndRollbackTheWholeR
     out << json{{"values", {{"ProjectionType.Default", 1}, {"SystemFonts", "admin"}}}}.dump();
   }
   ASSERT_EQ(QORSetEnv("QOR_ADMIN_SETTINGS_PATH", admin.str().c_str()), S_OK);
+  ASSERT_EQ(QORSettingRepository::ReloadAllForTest(), S_OK);
   QORSettingRepository* repository = Repository();
   ASSERT_NE(repository, nullptr);
   ASSERT_EQ(repository->WriteSetting("SystemFonts", QORUnicodeString("mine")), S_OK);

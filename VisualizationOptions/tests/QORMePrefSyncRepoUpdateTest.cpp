@@ -17,7 +17,7 @@
 #include "QORMePrefSyncVindralRepoUpdate.h"
 #include "QORMePrefSyncVisuRepoUpdate.h"
 #include "QORSettingRepository.h"
-#include "QORTestSupport.h"
+#include "QORSettingsTestSupport.h"
 #include "QORViewer.h"
 #include "QORViewerCallLog.h"
 #include "QORVisManager.h"
@@ -31,16 +31,21 @@ using Manager = QORCBrelMePreferencesNotificationManager;
 class SyncTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_FALSE(folder_.str().empty());
-    ASSERT_EQ(QORSetEnv("QOR_SETTINGS_PATH", folder_.str().c_str()), S_OK);
+    ASSERT_NO_FATAL_FAILURE(qortest::UseSettingsFolder(folder_));
     visu_ = QORSettingRepository::GetRepository("VisualizationRepository", 0, 1, nullptr);
     ASSERT_NE(visu_, nullptr);
     layout_.AddWindow(&window_);
     QORFrmLayout::SetCurrentLayout(&layout_);
     QORFrmEditor::SetCurrentEditor(&editor_);
+    // The log and the manager serve the whole process: start from an empty
+    // log and count the manager's commits from here.
+    QORViewerCallLog::Clear();
     QORViewerCallLog::Enable(true);
+    commitsBefore_ = QORVisManager::GetVisManager()->GetCommitCount();
   }
   void TearDown() override {
+    QORViewerCallLog::Enable(false);
+    QORViewerCallLog::Clear();
     QORCommand::ProcessDelayedDestructions();
     for (QORViewer* v : viewers_) v->Release();
     QORFrmLayout::SetCurrentLayout(nullptr);
@@ -71,6 +76,7 @@ class SyncTest : public ::testing::Test {
 
   qortest::TempFolder folder_{"qorsync"};
   QORSettingRepository* visu_ = nullptr;
+  int commitsBefore_ = 0;
   QORFrmWindow window_{nullptr};
   QORFrmLayout layout_;
   QORFrmEditor editor_;
@@ -403,11 +409,11 @@ TEST_F(SyncTest, PerformanceAccuracyChangeNotifiesTheManagerAndTheActiveObject) 
   const float accuracy = 0.05f;
   ASSERT_EQ(visu_->WriteSetting("Viz3DFixedAccuracy", &accuracy), S_OK);
   Notify(Manager::SETTINGS_APPLIED());
-  EXPECT_EQ(QORVisManager::GetVisManager()->GetCommitCount(), 1);
+  EXPECT_EQ(QORVisManager::GetVisManager()->GetCommitCount(), commitsBefore_ + 1);
   EXPECT_EQ(leaf->received, 1);
   EXPECT_EQ(root->received, 0);
   Notify(Manager::SETTINGS_APPLIED());
-  EXPECT_EQ(QORVisManager::GetVisManager()->GetCommitCount(), 1);
+  EXPECT_EQ(QORVisManager::GetVisManager()->GetCommitCount(), commitsBefore_ + 1);
   command->Release();
   editor_.SetActivePath(nullptr);
   root->Release();

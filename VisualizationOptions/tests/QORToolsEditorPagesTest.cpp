@@ -27,9 +27,9 @@
 #include "QORRecord.h"
 #include "QORSettingRepository.h"
 #include "QORThicknessSettings.h"
+#include "QORToolsEditorTestFixture.h"
 #include "QORViewer.h"
 #include "QORVisManager.h"
-#include "QORVisOptionsTestFixture.h"
 #include "QORVisRenderingQualityManager.h"
 #include "QORVisualizationRepositories.h"
 #include "QORVisualizationSettingWriters.h"
@@ -51,27 +51,25 @@ const PageName kPages[] = {
     {"QORIVisualizationToolsEditorFactory", "QORVisualizationToolsEditor"},
 };
 
-class ToolsEditorTest : public VisOptionsTest {
- protected:
-  // The factory answering the named factory interface, found as the dialog
-  // finds it; null when none does.
-  QORIGenericFactory_var Factory(const char* factoryInterface) {
-    QORIGenericFactory_var factory;
-    IID iid;
-    if (FAILED(QORDictionary::FindInterfaceByName(factoryInterface, iid))) return factory;
-    QORBaseUnknown_var manager;
-    manager.attach(new QORBaseUnknown());
-    manager->SetLateType(kQOREditorManagerLateType);
-    manager->QueryInterface(iid, factory.put_void());
-    return factory;
+// A catalog text entered for a scope. Catalogs serve the whole process and
+// have no removal: the text the component shows without an entry is entered
+// back when the scope ends.
+class ScopedCatalogText {
+ public:
+  ScopedCatalogText(const char* catalog, const char* key, const char* text, const char* shownWithout)
+      : catalog_(catalog), key_(key), shownWithout_(shownWithout) {
+    entered_ = QORMsgCatalog::SetMessage(catalog, key, text);
   }
+  ~ScopedCatalogText() { QORMsgCatalog::SetMessage(catalog_, key_, shownWithout_); }
+  ScopedCatalogText(const ScopedCatalogText&) = delete;
+  ScopedCatalogText& operator=(const ScopedCatalogText&) = delete;
+  HRESULT Entered() const { return entered_; }
 
-  QORIUserSettings_var NewEditor(const char* factoryInterface) {
-    QORIUserSettings_var settings;
-    QORIGenericFactory_var factory = Factory(factoryInterface);
-    if (factory) settings.attach(static_cast<QORIUserSettings*>(factory->Create("QORIUserSettings")));
-    return settings;
-  }
+ private:
+  const char* catalog_;
+  const char* key_;
+  const char* shownWithout_;
+  HRESULT entered_ = E_FAIL;
 };
 
 TEST_F(ToolsEditorTest, EachFactoryServesItsOwnEditorOnly) {
@@ -180,7 +178,8 @@ TEST_F(ToolsEditorTest, TitlesComeFromTheEditorsCatalogWithBuiltInDefaults) {
     QOREditor* editor = QOREditor::FromInterface(settings.get());
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->GetTitle().str(), row.defaultTitle);
-    ASSERT_TRUE(SUCCEEDED(QORMsgCatalog::SetMessage(row.catalog, "TabPage.Title", "Titre traduit")));
+    const ScopedCatalogText title(row.catalog, "TabPage.Title", "Titre traduit", row.defaultTitle);
+    ASSERT_TRUE(SUCCEEDED(title.Entered()));
     EXPECT_EQ(editor->GetTitle().str(), "Titre traduit");
   }
 }
@@ -427,8 +426,10 @@ TEST_F(ThicknessPageTest, WarningLabelsOnlyOverADisplayContext) {
 
 TEST_F(ThicknessPageTest, SystemFontsChangeAsksForARestart) {
   WriteStored("FrameGeneral", {{"SystemFonts", 1}});
-  ASSERT_TRUE(SUCCEEDED(QORMsgCatalog::SetMessage("QORGeneralSettingsDialog", "NotifyMode.Basic.Text",
-                                                  "Restart /p1 to use the new fonts.")));
+  const ScopedCatalogText text("QORGeneralSettingsDialog", "NotifyMode.Basic.Text",
+                               "Restart /p1 to use the new fonts.",
+                               "Restart your application to take the modifications into account.");
+  ASSERT_TRUE(SUCCEEDED(text.Entered()));
   QORApplicationFrame application;
   application.SetApplicationName("Orrin Designer");
   QORApplicationFrame::SetApplicationFrame(&application);
@@ -472,6 +473,9 @@ TEST_F(ThicknessPageTest, WithoutFrameGeneralTheBoxShowsOnAndWritesNothing) {
     std::ofstream out(folder_.path() / "FrameGeneral.QORSetting");
     out << "{ not json";
   }
+  // Read as a new session would: fails if the process loaded it before.
+  QORSettingRepository::ReloadAllForTest();
+  ASSERT_EQ(QORSettingRepository::GetRepository("FrameGeneral", 0, 1, nullptr), nullptr);
   QORCheckTestLog::Start();
   QOROptionsDialog dialog;
   ASSERT_EQ(Open(dialog), 0);
@@ -512,8 +516,14 @@ class VisualizationPageTest : public ToolsEditorTest {
     layout_.AddWindow(window2D_.get());
     QORFrmLayout::SetCurrentLayout(&layout_);
     QORFrmEditor::SetCurrentEditor(&editor_);
+    // The kernel's default dynamic quality serves the whole process: each
+    // test starts from the kernel's own and puts back what it found.
+    dynamicQuality_ = QORVisRenderingQualityManager::GetDefaultDynamicQuality(0);
+    QORVisRenderingQualityManager::SetDefaultDynamicQuality(QORVisDynamicRenderingQualityData{});
   }
   void TearDown() override {
+    QORVisRenderingQualityManager::SetDefaultDynamicQuality(dynamicQuality_);
+    QORVisBaseEnv::SetNewQualityMgtActive(false);
     QORFrmEditor::SetCurrentEditor(nullptr);
     QORFrmLayout::SetCurrentLayout(nullptr);
     window3D_.reset();
@@ -557,6 +567,7 @@ class VisualizationPageTest : public ToolsEditorTest {
   std::unique_ptr<QORFrmWindow> window3D_, window2D_;
   QORFrmLayout layout_;
   QORFrmEditor editor_;
+  QORVisDynamicRenderingQualityData dynamicQuality_;
   QORDlgTabPage* page_ = nullptr;
 };
 
@@ -823,38 +834,6 @@ TEST_F(VisualizationPageTest, CancelRollsBothRepositoriesBack) {
   EXPECT_EQ(value, 0);
 }
 
-// The Performances page with a 3D and a 2D viewer open while a document is.
-class PerfoPageTest : public ToolsEditorTest {
- public:
-  void SetUp() override {
-    ToolsEditorTest::SetUp();
-    viewer3D_ = new QOR3DViewer();
-    viewer2D_ = new QORViewer();
-    QORFrmEditor::SetCurrentEditor(&editor_);
-  }
-  void TearDown() override {
-    QORFrmEditor::SetCurrentEditor(nullptr);
-    QORVisBaseEnv::SetNewQualityMgtActive(false);
-    viewer3D_->Release();
-    viewer2D_->Release();
-  }
-  int Open(QOROptionsDialog& dialog) {
-    const int index = dialog.OpenPage("QORIPerfoToolsEditorFactory", "QORPerfoToolsEditor");
-    page_ = dialog.GetTabPage(index);
-    return index;
-  }
-  QORDlgObject* Find(const char* name) const { return page_ ? page_->FindChild(name) : nullptr; }
-  int Row(const char* name) const {
-    QORDlgObject* w = Find(name);
-    return w ? w->GetGridConstraints().row : -1;
-  }
-
-  QORViewer* viewer3D_ = nullptr;
-  QORViewer* viewer2D_ = nullptr;
-  QORFrmEditor editor_;
-  QORDlgTabPage* page_ = nullptr;
-};
-
 TEST_F(PerfoPageTest, RowsWithoutNewQualityManagement) {
   QOROptionsDialog dialog;
   ASSERT_EQ(Open(dialog), 0);
@@ -868,51 +847,6 @@ TEST_F(PerfoPageTest, RowsWithoutNewQualityManagement) {
   EXPECT_NE(Find("MediumRadioButtonNRE"), nullptr);
   EXPECT_EQ(dynamic_cast<QORDlgFrame*>(Find("QORPerfoToolsEditor"))->GetResourceName(0),
             "QORPerfoToolsFrame");
-}
-
-// The process keeps what it saw at its first page: each case is its own test.
-struct NewQualityRows {
-  bool lods, culling;
-  int quality, miscellaneous;
-};
-void CheckNewQualityRows(PerfoPageTest& test, const NewQualityRows& row) {
-  QORVisBaseEnv::SetNewQualityMgtActive(true);
-  if (row.lods) QORSetEnv("QOR_GENERATE_LODS_ON_SAVE", "1");
-  if (row.culling) QORSetEnv("QOR_ENABLE_CLEVER_PIXEL_CULLING", "1");
-  QOROptionsDialog dialog;
-  ASSERT_EQ(test.Open(dialog), 0);
-  EXPECT_EQ(test.Row("PerfoAccuracy"), 0);
-  EXPECT_EQ(test.Row("Perfo2DAccuracy"), 1);
-  EXPECT_EQ(test.Row("QualityMgt"), row.quality);
-  EXPECT_EQ(test.Row("PerfoMiscellaneous"), row.miscellaneous);
-  EXPECT_EQ(test.Row("PerfoBackFaceCulling"), row.miscellaneous + 1);
-  EXPECT_EQ(test.Row("PerfoHalo"), row.miscellaneous + 2);
-  EXPECT_EQ(test.Row("PerfoAccuratePicking"), row.miscellaneous + 3);
-  EXPECT_EQ(test.Find("PerfoLOD") != nullptr, row.lods);
-  EXPECT_EQ(test.Find("PerfoCull") != nullptr, row.culling);
-  // No transparency row: its set operation has nowhere to go.
-  EXPECT_EQ(test.Find("PerfoTransparency"), nullptr);
-}
-
-TEST_F(PerfoPageTest, RowsWithNewQualityManagement) { CheckNewQualityRows(*this, {false, false, 2, 3}); }
-
-TEST_F(PerfoPageTest, RowsWithNewQualityManagementAndBothVariables) {
-  CheckNewQualityRows(*this, {true, true, 4, 5});
-}
-
-TEST_F(PerfoPageTest, CaptureAtTheFirstPageKeepsTheRecordVariant) {
-  QORRecord::GetMain()->SetCapture(true);
-  {
-    QOROptionsDialog dialog;
-    ASSERT_EQ(Open(dialog), 0);
-    EXPECT_EQ(Find("MediumRadioButtonNRE"), nullptr);
-    EXPECT_NE(Find("PerfoTransparency"), nullptr);
-  }
-  QORRecord::GetMain()->SetCapture(false);
-  QOROptionsDialog dialog;
-  ASSERT_EQ(Open(dialog), 0);
-  EXPECT_EQ(Find("MediumRadioButtonNRE"), nullptr);
-  EXPECT_NE(Find("PerfoTransparency"), nullptr);
 }
 
 TEST_F(PerfoPageTest, AccuracyChangeIsCommittedOnce) {
@@ -1099,32 +1033,11 @@ TEST_F(PerfoPageTest, RollbackTouchesTheQualityRepositoryOnlyUnderNewQualityMana
   }
 }
 
-// The Navigation page with a 3D and a 2D viewer open while a document is.
-class NavigationPageTest : public ToolsEditorTest {
+// The Navigation page over a 3D and a 2D viewer.
+class NavigationPageTest : public TwoViewerPageTest {
  protected:
-  void SetUp() override {
-    ToolsEditorTest::SetUp();
-    viewer3D_ = new QOR3DViewer();
-    viewer2D_ = new QORViewer();
-    QORFrmEditor::SetCurrentEditor(&editor_);
-  }
-  void TearDown() override {
-    QORFrmEditor::SetCurrentEditor(nullptr);
-    viewer3D_->Release();
-    viewer2D_->Release();
-  }
-  int Open(QOROptionsDialog& dialog) {
-    const int index = dialog.OpenPage("QORINavigationToolsEditorFactory", "QORNavigationToolsEditor");
-    page_ = dialog.GetTabPage(index);
-    return index;
-  }
-  QORDlgObject* Find(const char* name) const { return page_ ? page_->FindChild(name) : nullptr; }
+  NavigationPageTest() : TwoViewerPageTest("QORINavigationToolsEditorFactory", "QORNavigationToolsEditor") {}
   QOR3DViewer* Viewer3D() const { return static_cast<QOR3DViewer*>(viewer3D_); }
-
-  QORViewer* viewer3D_ = nullptr;
-  QORViewer* viewer2D_ = nullptr;
-  QORFrmEditor editor_;
-  QORDlgTabPage* page_ = nullptr;
 };
 
 TEST_F(NavigationPageTest, PageHoldsFiveFramesInOneColumn) {

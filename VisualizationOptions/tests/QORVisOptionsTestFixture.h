@@ -10,16 +10,21 @@
 #include <string>
 
 #include "QOREnvironment.h"
-#include "QORVisRayTracer.h"  // QORInstantiateComponent
 #include "QORLibrary.h"
-#include "QORTestSupport.h"
+#include "QORSettingRepository.h"
+#include "QORSettingsTestSupport.h"
+#include "QORViewerCallLog.h"
+#include "QORVisRayTracer.h"  // QORInstantiateComponent
 #include "VelmoVisualizationSettingAtt.h"
 
 class VisOptionsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_FALSE(folder_.str().empty());
-    ASSERT_EQ(QORSetEnv("QOR_SETTINGS_PATH", folder_.str().c_str()), S_OK);
+    ASSERT_NO_FATAL_FAILURE(qortest::UseSettingsFolder(folder_));
+    // The viewers' call log serves the whole process: off and empty until a
+    // test turns it on.
+    QORViewerCallLog::Enable(false);
+    QORViewerCallLog::Clear();
     void* handle = nullptr;
     QORString error;
     ASSERT_EQ(QORLibrary::Load("QORVisOptions", handle, &error), S_OK) << error.CastToCharPtr();
@@ -45,11 +50,15 @@ class VisOptionsTest : public ::testing::Test {
     return doc["values"];
   }
 
-  // Writes a repository file before the repository is first used.
+  // Writes a repository file and reads it into the repository, as a new
+  // session would find it.
   void WriteStored(const char* repository, const nlohmann::json& values,
                    const nlohmann::json& locks = nlohmann::json::object()) const {
-    std::ofstream out(folder_.path() / (std::string(repository) + ".QORSetting"));
-    out << nlohmann::json{{"values", values}, {"locks", locks}}.dump();
+    {
+      std::ofstream out(folder_.path() / (std::string(repository) + ".QORSetting"));
+      out << nlohmann::json{{"values", values}, {"locks", locks}}.dump();
+    }
+    ASSERT_EQ(QORSettingRepository::ReloadAllForTest(), S_OK);
   }
 
   qortest::TempFolder folder_{"qorvisoptions"};

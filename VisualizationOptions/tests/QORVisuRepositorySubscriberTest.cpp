@@ -94,7 +94,7 @@ TEST_F(SubscriberTest, ClassesAreKnownToTheObjectModeler) {
 
 TEST(VisOptionsUnload, DistributedRenderingIsSavedOffWhenTheLibraryUnloads) {
   qortest::TempFolder folder("qorvisunload");
-  ASSERT_EQ(QORSetEnv("QOR_SETTINGS_PATH", folder.str().c_str()), S_OK);
+  ASSERT_NO_FATAL_FAILURE(qortest::UseSettingsFolder(folder));
   ASSERT_EQ(QORManageVindralRepository::QORSetDistributedRendering(1), S_OK);
   ASSERT_EQ(QORSaveVindralRepository(), S_OK);
   void* handle = dlopen("libQORVisOptions.so", RTLD_NOW | RTLD_LOCAL);

@@ -19,10 +19,21 @@ class VisApplyTest : public VisOptionsTest {
     VisOptionsTest::SetUp();
     settings_ = NewSettings();
     ASSERT_TRUE(settings_);
+    // The manager serves the whole process: count its commits from here.
     QORViewerCallLog::Enable(true);
+    commitsBefore_ = QORVisManager::GetVisManager()->GetCommitCount();
+    sessionLod_ = QORVizViewer::GetSessionDynamicLOD();
+    sessionCull_ = QORVizViewer::GetSessionDynamicCull();
   }
   void TearDown() override {
     for (QORViewer* v : viewers_) v->Release();
+    // The kernel's session-wide switches, as the test found them.
+    QORVisBaseEnv::SetNewQualityMgtActive(false);
+    QORVizViewer::SetSessionDynamicQuality(sessionLod_, sessionCull_);
+    QORViewerCallLog::Enable(false);
+    QORViewerCallLog::Clear();
+    QORVisManager::SetUnavailableForTest(false);
+    QORVizVisualizationSettingCtrl::FailCreationForTest(false);
   }
   template <class V>
   V* Open() {
@@ -44,6 +55,9 @@ class VisApplyTest : public VisOptionsTest {
 
   VelmoVisualizationSettingAtt_var settings_;
   std::vector<QORViewer*> viewers_;
+  int commitsBefore_ = 0;
+  float sessionLod_ = 0;
+  int sessionCull_ = 0;
 };
 
 TEST_F(VisApplyTest, GroupsRunOnceInTheirOrder) {
@@ -58,7 +72,7 @@ TEST_F(VisApplyTest, GroupsRunOnceInTheirOrder) {
   EXPECT_EQ(QORViewerCallLog::Entries(),
             std::vector<std::string>({"SetCurrentScaleDisplay", "Draw QORNavigation3DViewer", "SetGround",
                                       "Draw QORNavigation3DViewer", "VisManager Commit"}));
-  EXPECT_EQ(manager->GetCommitCount(), 1);
+  EXPECT_EQ(manager->GetCommitCount(), commitsBefore_ + 1);
 }
 
 TEST_F(VisApplyTest, NamesOfNoGroupPushNothing) {
@@ -133,6 +147,7 @@ TEST_F(VisApplyTest, CullingReachesEveryViewerWithOcclusionOff) {
 
 TEST_F(VisApplyTest, NewQualityManagementKeepsQualityToItself) {
   QORVisBaseEnv::SetNewQualityMgtActive(true);
+  QORVizViewer::SetSessionDynamicQuality(1.5f, 1);
   QORNavigation3DViewer* viewer = Open<QORNavigation3DViewer>();
   ASSERT_EQ(settings_->put_FullSceneAntiAliasingMode(3), S_OK);
   ASSERT_EQ(settings_->put_DisplayCurrentScale(VARIANT_TRUE), S_OK);
@@ -144,7 +159,7 @@ TEST_F(VisApplyTest, NewQualityManagementKeepsQualityToItself) {
   EXPECT_EQ(viewer->GetSupport()->GetNbJitteringSamples(), 0);
   EXPECT_EQ(viewer->GetTransparencyMode(), 0);
   EXPECT_EQ(viewer->GetDynamicLOD(), 0.0f);
-  EXPECT_EQ(QORVizViewer::GetSessionDynamicLOD(), 0.0f);
+  EXPECT_EQ(QORVizViewer::GetSessionDynamicLOD(), 1.5f);
   // What the new quality management does not own still arrives.
   EXPECT_TRUE(viewer->GetVizViewer()->GetCurrentScaleDisplay());
   EXPECT_FALSE(viewer->GetOcclusionMode());

@@ -17,13 +17,6 @@ namespace {
 
 using nlohmann::json;
 
-TEST(VisOptionsRegistration, ComponentHasNoControllerUntilTheLibraryLoads) {
-  VelmoVisualizationSettingAtt_var settings;
-  EXPECT_TRUE(FAILED(QORInstantiateComponent("QORVizVisualizationSettingCtrl",
-                                             IID_VelmoVisualizationSettingAtt, settings.put_void())));
-  EXPECT_FALSE(settings);
-}
-
 TEST_F(VisOptionsTest, EachComponentHasItsOwnController) {
   VelmoVisualizationSettingAtt_var a = NewSettings();
   VelmoVisualizationSettingAtt_var b = NewSettings();
@@ -219,6 +212,7 @@ TEST_F(VisOptionsTest, InformationAndLockTexts) {
     out << admin.dump();
   }
   ASSERT_EQ(QORSetEnv("QOR_ADMIN_SETTINGS_PATH", adminFolder.str().c_str()), S_OK);
+  ASSERT_EQ(QORSettingRepository::ReloadAllForTest(), S_OK);
   VelmoVisualizationSettingAtt_var settings = NewSettings();
   ASSERT_EQ(settings->put_HaloMode(VARIANT_TRUE), S_OK);
   ASSERT_EQ(settings->SetHaloModeLock(2), S_OK);

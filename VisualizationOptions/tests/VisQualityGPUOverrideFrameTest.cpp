@@ -10,7 +10,7 @@
 #include "QORDlgOptionWidgets.h"
 #include "QOREnvironment.h"
 #include "QORMsgCatalog.h"
-#include "QORTestSupport.h"
+#include "QORSettingsTestSupport.h"
 #include "QORVisualizationRepositories.h"
 #include "VisQualityGPUOverrideFrame.h"
 #include "VisQualityParameterFilter.h"
@@ -20,8 +20,7 @@ namespace {
 class QualityFrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_FALSE(folder_.str().empty());
-    ASSERT_EQ(QORSetEnv("QOR_SETTINGS_PATH", folder_.str().c_str()), S_OK);
+    ASSERT_NO_FATAL_FAILURE(qortest::UseSettingsFolder(folder_));
     VisQualityLoadFlags::ReadEnvironment();
   }
   // Unsets a variable the way the platform sees it: absent.
@@ -82,7 +81,8 @@ TEST_F(QualityFrameTest, ControlNamesGiveTheirParameter) {
 }
 
 TEST_F(QualityFrameTest, RasterizerRowsHaveBothColumns) {
-  ASSERT_EQ(QORMsgCatalog::SetMessage("VisQualityGPUOverrideFrame", "GammaLabel", "Gamma correction"), S_OK);
+  ASSERT_TRUE(
+      SUCCEEDED(QORMsgCatalog::SetMessage("VisQualityGPUOverrideFrame", "GammaLabel", "Gamma correction")));
   QORDlgFrame root(nullptr, "Root");
   auto* frame = new VisQualityGPUOverrideFrame(&root, "GPUOverrideRasterizerFr", 1);
   ASSERT_TRUE(frame->HasDynamicColumn());

@@ -7,7 +7,7 @@
 #include "QORDialog.h"
 #include "QOREnvironment.h"
 #include "QORRecord.h"
-#include "QORTestSupport.h"
+#include "QORSettingsTestSupport.h"
 #include "QORVisualizationRepositories.h"
 #include "VisQualityGPUOverrideFrame.h"
 #include "VisQualityParameterFilter.h"
@@ -18,8 +18,7 @@ namespace {
 class PresetFrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_FALSE(folder_.str().empty());
-    ASSERT_EQ(QORSetEnv("QOR_SETTINGS_PATH", folder_.str().c_str()), S_OK);
+    ASSERT_NO_FATAL_FAILURE(qortest::UseSettingsFolder(folder_));
     VisQualityLoadFlags::ReadEnvironment();
   }
   void TearDown() override { QORDlgObject::ProcessDelayedDestructions(); }

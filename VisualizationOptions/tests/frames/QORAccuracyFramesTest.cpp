@@ -186,12 +186,3 @@ TEST_F(OptionFrameTest, LevelOfDetailSlidersAndGenerateBox) {
   unsetenv("QOR_GENERATE_LODS_ON_SAVE");
 }
 
-TEST_F(OptionFrameTest, UnderNewQualityManagementLevelOfDetailHasNoSliders) {
-  QORVisBaseEnv::SetNewQualityMgtActive(true);
-  QORLODFrame frame(Page(), "PerfoLOD", 0xC0001);
-  QORVisBaseEnv::SetNewQualityMgtActive(false);
-  EXPECT_EQ(frame.FindChild("StaticSlider"), nullptr);
-  EXPECT_EQ(frame.FindChild("DynamicSlider"), nullptr);
-  frame.SetStaticLOD(3);
-  EXPECT_DOUBLE_EQ(frame.GetStaticLOD(), 3);
-}

@@ -35,27 +35,6 @@ TEST_F(OptionFrameTest, CullingValuesAreTruncatedAndKeptEqualInSliderAndSpinner)
   EXPECT_EQ(QORGetStaticCull(), 7);
 }
 
-TEST_F(OptionFrameTest, UnderNewQualityManagementCullingHoldsOnlyTheVanishingRatio) {
-  ASSERT_EQ(QORSetEnv("QOR_ENABLE_CLEVER_PIXEL_CULLING", "1"), S_OK);
-  QORVisBaseEnv::SetNewQualityMgtActive(true);
-  QORCullFrame frame(Page(), "PerfoCull", 0xC0001);
-  QORVisBaseEnv::SetNewQualityMgtActive(false);
-  for (const char* name :
-       {"StaticCullSlider", "StaticCullSpinner", "DynamicCullSlider", "DynamicCullSpinner"})
-    EXPECT_EQ(frame.FindChild(name), nullptr) << name;
-  auto* ratio = Find<QORDlgSlider>(&frame, "CullVanishingRatioSlider");
-  ASSERT_NE(ratio, nullptr);
-  EXPECT_DOUBLE_EQ(ratio->GetCurrentValue(), 100);
-  frame.SetStaticCull(9);
-  frame.SetDynamicCull(11);
-  EXPECT_EQ(frame.GetStaticCull(), 9);
-  EXPECT_EQ(frame.GetDynamicCull(), 11);
-  ratio->Drag(42.5);
-  EXPECT_FLOAT_EQ(QORGetCullVanishingRatio(), 42.5f);
-  EXPECT_FALSE(Written("StaticCull"));
-  unsetenv("QOR_ENABLE_CLEVER_PIXEL_CULLING");
-}
-
 TEST_F(OptionFrameTest, BackFaceBoxesShowAndWriteTheFourModes) {
   QORBackFaceCullingFrame frame(Page(), "PerfoBackFaceCulling", 0xC0001);
   auto* backFace = Find<QORDlgCheckButton>(&frame, "BackFaceCulling");

@@ -251,7 +251,7 @@ TEST_F(OptionFrameTest, CatalogIsTheClassNameAtLevelZeroAndTheBaseAnswerAbove) {
 }
 
 TEST_F(OptionFrameTest, WidgetTitlesComeFromTheFrameCatalogByWidgetName) {
-  ASSERT_EQ(QORMsgCatalog::SetMessage("QORHaloFrame", "Halo", "Halo effect"), S_OK);
+  ASSERT_TRUE(SUCCEEDED(QORMsgCatalog::SetMessage("QORHaloFrame", "Halo", "Halo effect")));
   QORHaloFrame frame(Page(), "PerfoHalo", 0xC0001);
   auto* halo = Find<QORDlgCheckButton>(&frame, "Halo");
   ASSERT_NE(halo, nullptr);

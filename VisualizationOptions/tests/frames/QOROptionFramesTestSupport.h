@@ -12,6 +12,7 @@
 #include "QORDialog.h"
 #include "QORDlgOptionWidgets.h"
 #include "QORGetVisualizationRepository.h"
+#include "QORViewer.h"  // QORVisBaseEnv
 #include "QORVisualizationSettingAccessors.h"
 #include "QORVizVisualizationSettingCtrl.h"
 
@@ -21,16 +22,18 @@ class OptionFrameTest : public VisOptionsTest {
     page_.reset();
     QORVizVisualizationSettingCtrl::FailCreationForTest(false);
     QORVizVisualizationSettingCtrl::FailInternalQueryForTest(false);
+    QORVisBaseEnv::SetNewQualityMgtActive(false);
   }
 
-  // Administrator locks (and values) of a repository; call before the
-  // repository is used.
+  // Administrator locks (and values) of a repository, read into the
+  // repositories as a new session would find them.
   void LockByAdministrator(const char* repository, const nlohmann::json& locks,
                            const nlohmann::json& values = nlohmann::json::object()) {
     std::ofstream out(admin_.path() / (std::string(repository) + ".QORSetting"));
     out << nlohmann::json{{"values", values}, {"locks", locks}}.dump();
     out.close();
     ASSERT_EQ(QORSetEnv("QOR_ADMIN_SETTINGS_PATH", admin_.str().c_str()), S_OK);
+    ASSERT_EQ(QORSettingRepository::ReloadAllForTest(), S_OK);
   }
 
   // True when the user's value of a visualization setting is stored (the

@@ -11,6 +11,7 @@
 #include "QORCommand.h"
 #include "QORDictionary.h"
 #include "QORSYP.h"
+#include "QORScopedEnv.h"
 #include "QORSettingRepository.h"
 #include "QORSysColors.h"
 #include "QORThicknessSettings.h"
@@ -145,7 +146,7 @@ TEST_F(AccuracyViewerTest, PrepareTheViewerOnce) {
 }
 
 TEST_F(AccuracyViewerTest, FinerReferenceWhereTheEnvironmentAllowsIt) {
-  ASSERT_EQ(QORSetEnv("QOR_ALLOWED_ACCURACY_10-3", "1"), S_OK);
+  const qortest::ScopedEnv finer("QOR_ALLOWED_ACCURACY_10-3", "1");
   ControlRef c(QORSYP::CreateControl("QORMePreferencesAccuracyViewer3D"));
   EXPECT_EQ(Sides(c, 0), 222);
 }

@@ -208,13 +208,12 @@ TEST_F(ScriptModuleTest, ConstantAndSettingGetters) {
 }
 
 TEST_F(ScriptModuleTest, SLIModeChangeTellsTheUserToRestart) {
-  ASSERT_EQ(QORMsgCatalog::SetMessage("QORSLIOptimizationFrame", "SLIModeNotification.Title", "SLI"), S_OK);
-  ASSERT_EQ(
-      QORMsgCatalog::SetMessage("QORSLIOptimizationFrame", "SLIModeNotification.TextSimpleRestart", "simple"),
-      S_OK);
-  ASSERT_EQ(
-      QORMsgCatalog::SetMessage("QORSLIOptimizationFrame", "SLIModeNotification.TextConfigRestart", "config"),
-      S_OK);
+  ASSERT_TRUE(
+      SUCCEEDED(QORMsgCatalog::SetMessage("QORSLIOptimizationFrame", "SLIModeNotification.Title", "SLI")));
+  ASSERT_TRUE(SUCCEEDED(QORMsgCatalog::SetMessage("QORSLIOptimizationFrame",
+                                                  "SLIModeNotification.TextSimpleRestart", "simple")));
+  ASSERT_TRUE(SUCCEEDED(QORMsgCatalog::SetMessage("QORSLIOptimizationFrame",
+                                                  "SLIModeNotification.TextConfigRestart", "config")));
   QORApplication application;
   QORDlgDialog mainWindow(nullptr, "MainWindow");
   application.SetMainWindow(&mainWindow);

@@ -12,15 +12,14 @@
 
 #include "QOREnvironment.h"
 #include "QORLibrary.h"
-#include "QORTestSupport.h"
+#include "QORSettingsTestSupport.h"
 #include "QORVidCtl.h"
 
 class StyledTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_FALSE(settings_.str().empty());
+    ASSERT_NO_FATAL_FAILURE(qortest::UseSettingsFolder(settings_));
     ASSERT_FALSE(styles_.str().empty());
-    ASSERT_EQ(QORSetEnv("QOR_SETTINGS_PATH", settings_.str().c_str()), S_OK);
     ASSERT_EQ(QORSetEnv("QOR_SYP_STYLE_PATH", styles_.str().c_str()), S_OK);
     void* handle = nullptr;
     QORString error;
@@ -43,9 +42,14 @@ class StyledTest : public ::testing::Test {
     return doc["values"];
   }
 
+  // Writes a repository file and reads it into the repository, as a new
+  // session would find it.
   void WriteStored(const char* repository, const nlohmann::json& values) const {
-    std::ofstream out(settings_.path() / (std::string(repository) + ".QORSetting"));
-    out << nlohmann::json{{"values", values}, {"locks", nlohmann::json::object()}}.dump();
+    {
+      std::ofstream out(settings_.path() / (std::string(repository) + ".QORSetting"));
+      out << nlohmann::json{{"values", values}, {"locks", nlohmann::json::object()}}.dump();
+    }
+    ASSERT_EQ(QORSettingRepository::ReloadAllForTest(), S_OK);
   }
 
   qortest::TempFolder settings_{"qorstyled-settings"};

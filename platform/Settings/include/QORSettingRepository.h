@@ -74,9 +74,14 @@ class QOR_SETTINGS_API QORSettingRepository : public QORBaseUnknown {
   // Test hook: SaveRepository fails with E_FAIL while set (off by default).
   static void SetSaveFailureForTest(bool fail);
   // Test hook: reads the repository's files again, in place (callers keep
-  // their pointers). E_FAIL, leaving the repository empty, when a file does
-  // not read.
+  // their pointers), from the settings folders the environment names now.
+  // E_FAIL when a file does not read: the repository is left empty and
+  // GetRepository gives null for it, as at a first load, until a reload
+  // reads it.
   HRESULT ReloadForTest();
+  // Test hook: ReloadForTest on every repository loaded so far; E_FAIL when
+  // one of them does not read (the others are reloaded all the same).
+  static HRESULT ReloadAllForTest();
 
   // The file calls a save makes (POSIX semantics: -1 and errno on failure).
   struct FileOperations {

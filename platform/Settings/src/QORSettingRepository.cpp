@@ -79,6 +79,13 @@ bool LoadFile(const std::filesystem::path& file, Stored& out) {
 
 bool IsValidKey(const char* key) { return key && *key; }
 
+// Kept for the whole process, like the platform's: callers hold plain
+// pointers to them.
+std::map<std::string, QORSettingRepository*>& Repositories() {
+  static auto* repositories = new std::map<std::string, QORSettingRepository*>;
+  return *repositories;
+}
+
 }  // namespace
 
 struct QORSettingRepository::Data {
@@ -87,6 +94,8 @@ struct QORSettingRepository::Data {
   Stored user;
   Stored committed;
   Stored admin;
+  // False after a reload that did not read: unavailable, as at a first load.
+  bool readable = true;
 };
 
 QORSettingRepository::QORSettingRepository(const char* name) : data_(std::make_unique<Data>()) {
@@ -103,16 +112,15 @@ void QORSettingRepository::SetSaveFailureForTest(bool fail) { saveFailureForTest
 
 QORSettingRepository* QORSettingRepository::GetRepository(const char* name, int, int,
                                                           QORSysSettingController*) {
-  // Kept for the whole process, like the platform's: callers hold plain
-  // pointers to them.
-  static auto* repositories = new std::map<std::string, QORSettingRepository*>;
+  auto* repositories = &Repositories();
   if (!name || !*name) return nullptr;
   // A name is a file name inside the settings folder, never a path.
   const std::string n = name;
   if (n.find('/') != std::string::npos || n == "." || n == "..") return nullptr;
   const char* folder = QORGetEnv("QOR_SETTINGS_PATH");
   if (!folder || !*folder) return nullptr;
-  if (auto it = repositories->find(n); it != repositories->end()) return it->second;
+  if (auto it = repositories->find(n); it != repositories->end())
+    return it->second->data_->readable ? it->second : nullptr;
 
   auto* repository = new QORSettingRepository(name);
   Data& d = *repository->data_;
@@ -131,6 +139,8 @@ QORSettingRepository* QORSettingRepository::GetRepository(const char* name, int,
 
 HRESULT QORSettingRepository::ReloadForTest() {
   Data& d = *data_;
+  if (const char* folder = QORGetEnv("QOR_SETTINGS_PATH"); folder && *folder)
+    d.file = std::filesystem::path(folder) / (d.name.str() + kExtension);
   Stored user, admin;
   bool ok = LoadFile(d.file, user);
   if (const char* folder = QORGetEnv("QOR_ADMIN_SETTINGS_PATH"); ok && folder && *folder)
@@ -139,7 +149,15 @@ HRESULT QORSettingRepository::ReloadForTest() {
   d.user = std::move(user);
   d.admin = std::move(admin);
   d.committed = d.user;
+  d.readable = ok;
   return ok ? S_OK : E_FAIL;
+}
+
+HRESULT QORSettingRepository::ReloadAllForTest() {
+  HRESULT result = S_OK;
+  for (const auto& [name, repository] : Repositories())
+    if (FAILED(repository->ReloadForTest())) result = E_FAIL;
+  return result;
 }
 
 namespace {

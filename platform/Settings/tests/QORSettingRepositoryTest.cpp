@@ -14,7 +14,7 @@
 
 #include "QOREnvironment.h"
 #include "QORSettingRepository.h"
-#include "QORTestSupport.h"
+#include "QORSettingsTestSupport.h"
 #include "QORVisualizationRepositories.h"
 
 namespace {
@@ -22,10 +22,43 @@ namespace {
 using nlohmann::json;
 namespace fs = std::filesystem;
 
+// The system's file calls, with the target file's content taken at each sync.
+struct SyncWatch {
+  static inline fs::path target;
+  static inline std::vector<std::string> contentAtSync;
+  static inline int syncs = 0;
+  static inline bool failSync = false;
+  static void Reset() {
+    target.clear();
+    contentAtSync.clear();
+    syncs = 0;
+    failSync = false;
+  }
+  static int Fsync(int fd) {
+    ++syncs;
+    std::ifstream in(target);
+    contentAtSync.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (failSync) {
+      errno = EIO;
+      return -1;
+    }
+    return ::fsync(fd);
+  }
+  static int Open(const char* path, int flags, int mode) { return ::open(path, flags, mode); }
+  static long Write(int fd, const void* data, unsigned long size) { return ::write(fd, data, size); }
+  static int Close(int fd) { return ::close(fd); }
+  static int Rename(const char* from, const char* to) { return ::rename(from, to); }
+};
+const QORSettingRepository::FileOperations kWatched = {&SyncWatch::Open, &SyncWatch::Write, &SyncWatch::Fsync,
+                                                       &SyncWatch::Close, &SyncWatch::Rename};
+
 class SettingRepositoryTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_EQ(QORSetEnv("QOR_SETTINGS_PATH", folder_.str().c_str()), S_OK); }
-  void TearDown() override { QORSettingRepository::SetFileOperationsForTest(nullptr); }
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(qortest::UseSettingsFolder(folder_)); }
+  void TearDown() override {
+    QORSettingRepository::SetFileOperationsForTest(nullptr);
+    SyncWatch::Reset();
+  }
 
   fs::path File(const char* repository) const {
     return folder_.path() / (std::string(repository) + ".QORSetting");
@@ -50,30 +83,6 @@ class SettingRepositoryTest : public ::testing::Test {
 
   qortest::TempFolder folder_{"qorsettings"};
 };
-
-// The system's file calls, with the target file's content taken at each sync.
-struct SyncWatch {
-  static inline fs::path target;
-  static inline std::vector<std::string> contentAtSync;
-  static inline int syncs = 0;
-  static inline bool failSync = false;
-  static int Fsync(int fd) {
-    ++syncs;
-    std::ifstream in(target);
-    contentAtSync.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (failSync) {
-      errno = EIO;
-      return -1;
-    }
-    return ::fsync(fd);
-  }
-  static int Open(const char* path, int flags, int mode) { return ::open(path, flags, mode); }
-  static long Write(int fd, const void* data, unsigned long size) { return ::write(fd, data, size); }
-  static int Close(int fd) { return ::close(fd); }
-  static int Rename(const char* from, const char* to) { return ::rename(from, to); }
-};
-const QORSettingRepository::FileOperations kWatched = {&SyncWatch::Open, &SyncWatch::Write, &SyncWatch::Fsync,
-                                                       &SyncWatch::Close, &SyncWatch::Rename};
 
 TEST_F(SettingRepositoryTest, SaveSyncsTheNewFileBeforeItReplacesTheOld) {
   QORSettingRepository* r = QORSettingRepository::GetRepository("DurableRepository", 0, 1, nullptr);
@@ -129,6 +138,43 @@ TEST_F(SettingRepositoryTest, SaveNeverWritesThroughAFilePlantedUnderATemporaryN
   EXPECT_EQ(text, "untouched");
   EXPECT_FALSE(fs::is_symlink(File("PlantedRepository")));
   EXPECT_EQ(Stored("PlantedRepository")["Value"], json(7));
+}
+
+TEST_F(SettingRepositoryTest, ReloadReadsTheCurrentFolderInPlace) {
+  QORSettingRepository* r = QORSettingRepository::GetRepository("ReloadedRepository", 0, 1, nullptr);
+  ASSERT_NE(r, nullptr);
+  const int32_t first = 1;
+  ASSERT_EQ(r->WriteSetting("Value", &first), S_OK);
+  ASSERT_EQ(r->SaveRepository(), S_OK);
+
+  qortest::TempFolder other("qorsettings-other");
+  const fs::path file = other.path() / "ReloadedRepository.QORSetting";
+  struct Row {
+    const char* text;
+    HRESULT reloaded;
+    int32_t value;  // 0: unavailable
+  };
+  const Row rows[] = {{R"({"values": {"Value": 2}})", S_OK, 2},
+                      {"{ not json", E_FAIL, 0},
+                      {R"({"values": {"Value": 3}})", S_OK, 3}};
+  ASSERT_EQ(QORSetEnv("QOR_SETTINGS_PATH", other.str().c_str()), S_OK);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    { std::ofstream(file) << row.text; }
+    EXPECT_EQ(QORSettingRepository::ReloadAllForTest(), row.reloaded);
+    QORSettingRepository* again = QORSettingRepository::GetRepository("ReloadedRepository", 0, 1, nullptr);
+    if (row.value == 0) {
+      EXPECT_EQ(again, nullptr);
+      continue;
+    }
+    // The same repository, holding what the new folder's file holds.
+    EXPECT_EQ(again, r);
+    int32_t value = 0;
+    EXPECT_EQ(r->ReadSetting("Value", &value), 1);
+    EXPECT_EQ(value, row.value);
+  }
+  // The first folder's file is left as it was saved.
+  EXPECT_EQ(Stored("ReloadedRepository")["Value"], json(1));
 }
 
 TEST_F(SettingRepositoryTest, ResettingOnePageKeepsTheOtherPagesValues) {
