@@ -7,22 +7,17 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "QOREnvironment.h"
 #include "QORLinetypeTable.h"
 #include "QORTestSupport.h"
+#include "../LineFontTestFiles.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string Read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using linefonttest::Read;
 
 TEST(LinetypeTableTest, ADeeplyNestedSettingsFileIsRefusedAndLeftAsItIs) {
   qortest::TempFolder folder{"h12deep"};
