@@ -1,4 +1,4 @@
-// Whole files as the line font tests write and read them back, byte for byte.
+// Whole files as the line-type tests write and read them back, byte for byte.
 #pragma once
 
 #include <filesystem>

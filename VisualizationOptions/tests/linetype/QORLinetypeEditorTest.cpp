@@ -8,6 +8,7 @@
 #include "QORFont.h"
 #include "QORLinetypeTable.h"
 #include "QORTestSupport.h"
+#include "LinetypeProcessState.h"
 #include "QORVizDisplayContext.h"
 #include "linetype/QORBiDimEditor.h"
 #include "linetype/QORLinetypeEditor.h"
@@ -26,7 +27,11 @@ class LinetypeEditorTest : public ::testing::Test {
     ASSERT_EQ(QORSetEnv("QORUserSettingPath", (root / "user").c_str()), S_OK);
     std::ofstream(font(), std::ios::binary) << "$ 0003  0   0 128   0  40   0 ;\n"
                                                "$ 0004 63   0  63   0  63   0  63   0  48   0 ;\n";
+    linetypetest::PointLineFontAt(font());
+    ASSERT_NO_FATAL_FAILURE(linetypetest::ResetLinetypeRepository());
   }
+  // The cached font would otherwise outlive its file.
+  void TearDown() override { QORFont::sUnloadFont("LINE.font"); }
   fs::path font() const { return fs::path(folder_.str()) / "user" / "Stroke" / "LINE.font"; }
   qortest::TempFolder folder_{"h9chooser"};
 };

@@ -9,6 +9,7 @@
 #include "QORLinetypeTable.h"
 #include "QORStandardUIObjectFake.h"
 #include "QORTestSupport.h"
+#include "LinetypeProcessState.h"
 #include "QORVizDisplayContext.h"
 #include "linetype/QORLinetypeEditor.h"
 #include "linetype/QORLinetypeToolsFrame.h"
@@ -20,8 +21,12 @@ class LinetypeToolsFrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(QORSetEnv("QOR_SETTINGS_PATH", folder_.str().c_str()), S_OK);
+    ASSERT_NO_FATAL_FAILURE(linetypetest::ResetLinetypeRepository());
     root_ = std::make_unique<QORDlgFrame>(nullptr, "dialog");
   }
+  // The kernel's lock character lives as long as the process: back to its
+  // start value.
+  void TearDown() override { QORSetLockLinetype(1); }
   QORLinetypeToolsFrame* NewFrame(int mode = 0) {
     return new QORLinetypeToolsFrame(root_.get(), "QORLinetypeToolsEditor", 0xC0001, mode);
   }

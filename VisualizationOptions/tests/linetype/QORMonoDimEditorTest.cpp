@@ -8,6 +8,7 @@
 #include "QORLinetypeTable.h"
 #include "QORTestSupport.h"
 #include "QORVisualizationRepositories.h"
+#include "LinetypeProcessState.h"
 #include "QORVizDisplayContext.h"
 #include "linetype/QORMonoDimEditor.h"
 
@@ -22,7 +23,10 @@ std::vector<float> Segments(QORVizDisplayContext& context, uint16_t index) {
 
 class MonoDimEditorTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_EQ(QORSetEnv("QOR_SETTINGS_PATH", folder_.str().c_str()), S_OK); }
+  void SetUp() override {
+    ASSERT_EQ(QORSetEnv("QOR_SETTINGS_PATH", folder_.str().c_str()), S_OK);
+    ASSERT_NO_FATAL_FAILURE(linetypetest::ResetLinetypeRepository());
+  }
   qortest::TempFolder folder_{"h9monodim"};
   QORVizDisplayContext context_;
 };

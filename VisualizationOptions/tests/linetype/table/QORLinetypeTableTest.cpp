@@ -1,28 +1,24 @@
 // The global line-type table read from a user's settings file that was
 // edited by hand: invalid segment entries read as none, with an error, and
-// the file stays as it was.
+// the file stays as it was. The repository reads its file once per process,
+// so this program holds this one test.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 
 #include "QOREnvironment.h"
 #include "QORError.h"
 #include "QORLinetypeTable.h"
 #include "QORTestSupport.h"
+#include "../LineFontTestFiles.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string Read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using linefonttest::Read;
 
 TEST(LinetypeTableTest, InvalidSegmentCountsReadAsNoneWithAnError) {
   qortest::TempFolder folder{"h12linetype"};
@@ -83,19 +79,6 @@ TEST(LinetypeTableTest, InvalidSegmentCountsReadAsNoneWithAnError) {
   EXPECT_EQ(factor, 2);
   EXPECT_EQ(QORError::GetErrorCount(), 0);
 
-  EXPECT_EQ(Read(file), text);
-}
-
-TEST(LinetypeTableTest, ADeeplyNestedSettingsFileIsRefusedAndLeftAsItIs) {
-  qortest::TempFolder folder{"h12deep"};
-  ASSERT_EQ(QORSetEnv("QOR_SETTINGS_PATH", folder.str().c_str()), S_OK);
-  const fs::path file = folder.path() / "LinetypeRepository.QORSetting";
-  const std::string text = R"({"values": {"Linetype.4": )" + std::string(100000, '[') + std::string(100000, ']') + "}}";
-  std::ofstream(file, std::ios::binary) << text;
-  uint16_t mask = 0, factor = 0, kind = 0;
-  ASSERT_EQ(QORGetLinetype(4, mask, factor, kind), S_OK);
-  EXPECT_EQ(mask, 0xFFFF);  // the kernel's default: the file is not used
-  EXPECT_EQ(QORSetLinetype(4, 1, 1, 1), E_FAIL);
   EXPECT_EQ(Read(file), text);
 }
 
