@@ -14,6 +14,10 @@ class ZEPHPLUGINSYSTEM_API ZephPluginThreadAsyncCall {
   // "ThreadAsyncCallTasksList", created by the first call) and restarts the
   // window's 500 ms timer. Nothing is queued when the list cannot be created.
   static void Call(HWND window, void (*fn)(void*), void* data);
+  // The same for a task that owns `data`: when the task is dropped unrun (its
+  // window went first, or nothing could be queued), drop(data) frees it.
+  // Drop functions run on the thread that drops the task and only free.
+  static void Call(HWND window, void (*fn)(void*), void* data, void (*drop)(void*));
 
  private:
   static void CALLBACK OnAsyncTimer(HWND window, UINT message, UINT_PTR id, DWORD time);

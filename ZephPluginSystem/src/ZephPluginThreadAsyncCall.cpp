@@ -14,11 +14,21 @@ constexpr UINT kDelayMs = 500;
 struct Task {
   void (*fn)(void*);
   void* data;
+  void (*drop)(void*);  // frees `data` when the task never runs; may be null
 };
 
-// Deletes the tasks still queued (unrun) and the list.
+void Drop(void (*drop)(void*), void* data) {
+  if (drop) drop(data);
+}
+
+// Deletes the tasks still queued (unrun), with what they own, and the list.
 void FreeTasks(ZephPluginList* tasks) {
-  while (tasks->GetSize() > 0) delete static_cast<Task*>(tasks->Remove(0));
+  while (tasks->GetSize() > 0) {
+    auto* task = static_cast<Task*>(tasks->Remove(0));
+    if (!task) continue;
+    Drop(task->drop, task->data);
+    delete task;
+  }
   delete tasks;
 }
 
@@ -110,35 +120,53 @@ bool Watch(HWND window, ZephPluginList* tasks) {
 }  // namespace
 
 void ZephPluginThreadAsyncCall::Call(HWND window, void (*fn)(void*), void* data) {
-  if (!window) return;
+  Call(window, fn, data, nullptr);
+}
+
+void ZephPluginThreadAsyncCall::Call(HWND window, void (*fn)(void*), void* data, void (*drop)(void*)) {
+  if (!window) {
+    Drop(drop, data);
+    return;
+  }
   try {
     ZephPluginMutexLocker lock(&State().mutex);
     auto* tasks = static_cast<ZephPluginList*>(GetPropW(window, kTasksProperty));
     if (!tasks) {
       tasks = new (std::nothrow) ZephPluginList(0);
-      if (!tasks) return;
+      if (!tasks) {
+        Drop(drop, data);
+        return;
+      }
       if (!SetPropW(window, kTasksProperty, tasks)) {  // no such window
         delete tasks;
+        Drop(drop, data);
         return;
       }
       if (!Watch(window, tasks)) {
         RemovePropW(window, kTasksProperty);
         delete tasks;
+        Drop(drop, data);
         return;
       }
     }
-    auto* task = new (std::nothrow) Task{fn, data};
-    if (!task) return;
+    auto* task = new (std::nothrow) Task{fn, data, drop};
+    if (!task) {
+      Drop(drop, data);
+      return;
+    }
     const int before = tasks->GetSize();
     tasks->AddTail(task);
     if (tasks->GetSize() == before) {
       delete task;
+      Drop(drop, data);
       return;
     }
     // Setting the timer again restarts it: the tasks run 500 ms after the last call.
     SetTimer(window, kTimerId, kDelayMs, &ZephPluginThreadAsyncCall::OnAsyncTimer);
   } catch (...) {
-    // Out of memory for the window's record: nothing is queued.
+    // Out of memory for the window's record (before the task was made):
+    // nothing is queued.
+    Drop(drop, data);
   }
 }
 
