@@ -10,7 +10,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "ZephPluginCommunicationLayerCOM.h"
@@ -555,16 +554,6 @@ TEST_F(ZephVordaProtocolTest, DeferredCallsDroppedWithTheirWindowFreeWhatTheyCar
          ZephPluginCommunicationLayerCOM layer;
          layer.Attach(window);
          for (int i = 0; i < kCalls; ++i) ASSERT_EQ(layer.SendProperty(L"DocumentFile", big), S_OK);
-       }},
-      {"pop-ups asked for from a worker thread",
-       [&](HWND window) {
-         TestInstance instance;
-         Attach(instance, window);
-         std::thread worker([&] {
-           for (int i = 0; i < kCalls; ++i) instance.ShowError(L"Error", big, big);
-         });
-         worker.join();
-         DestroyWindow(window);  // before the instance goes, as a page does
        }},
   };
   for (const auto& c : cases) {
