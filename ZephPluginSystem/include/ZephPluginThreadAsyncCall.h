@@ -18,6 +18,11 @@ class ZEPHPLUGINSYSTEM_API ZephPluginThreadAsyncCall {
   // window went first, or nothing could be queued), drop(data) frees it.
   // Drop functions run on the thread that drops the task and only free.
   static void Call(HWND window, void (*fn)(void*), void* data, void (*drop)(void*));
+  // Makes the window's task list on the window's own thread (nothing on any
+  // other thread). What frees the list with its window ends with the thread
+  // that made the list: made here, it outlives worker threads that queue
+  // calls and end before the window goes.
+  static void Watch(HWND window);
 
  private:
   static void CALLBACK OnAsyncTimer(HWND window, UINT message, UINT_PTR id, DWORD time);

@@ -463,12 +463,17 @@ void DropOwned(void* data) {
 }
 
 TEST(ZephPluginThreadAsyncCall, ATaskDroppedUnrunFreesWhatItOwns) {
-  enum Fate { WindowDestroyedFirst, NoWindow, WindowAlreadyGone, Runs };
+  enum Fate { WindowDestroyedFirst, WorkerAfterTheWindowsThread, WorkerBeforeTheWindowsThread, NoWindow,
+              WindowAlreadyGone, Runs };
   const struct {
     const char* what;
     Fate fate;
     int ran, dropped;
   } cases[] = {{"window destroyed before the tasks ran", WindowDestroyedFirst, 0, 3},
+               {"worker that ended queued after the window's thread made the list", WorkerAfterTheWindowsThread,
+                0, 3},
+               {"worker that ended queued before the window's thread came by", WorkerBeforeTheWindowsThread, 0,
+                3},
                {"null window", NoWindow, 0, 3},
                {"handle of a destroyed window", WindowAlreadyGone, 0, 3},
                {"window lives", Runs, 3, 0}};
@@ -481,10 +486,20 @@ TEST(ZephPluginThreadAsyncCall, ATaskDroppedUnrunFreesWhatItOwns) {
                                                        nullptr, GetModuleHandleW(nullptr), nullptr);
     if (c.fate != NoWindow) ASSERT_NE(window, nullptr);
     if (c.fate == WindowAlreadyGone) DestroyWindow(window);
-    for (int i = 0; i < 3; ++i) {
-      ZephPluginThreadAsyncCall::Call(window, &RunOwned, new OwnedData{&ran, &dropped}, &DropOwned);
+    const auto queue = [&] {
+      for (int i = 0; i < 3; ++i) {
+        ZephPluginThreadAsyncCall::Call(window, &RunOwned, new OwnedData{&ran, &dropped}, &DropOwned);
+      }
+    };
+    if (c.fate == WorkerAfterTheWindowsThread || c.fate == WorkerBeforeTheWindowsThread) {
+      if (c.fate == WorkerAfterTheWindowsThread) ZephPluginThreadAsyncCall::Watch(window);
+      // The window's thread does not dispatch until the worker has ended.
+      std::thread(queue).join();
+      if (c.fate == WorkerBeforeTheWindowsThread) ZephPluginThreadAsyncCall::Watch(window);
+    } else {
+      queue();
     }
-    if (c.fate == WindowDestroyedFirst) {
+    if (c.fate != NoWindow && c.fate != WindowAlreadyGone && c.fate != Runs) {
       EXPECT_EQ(dropped, 0);  // queued until the window goes
       DestroyWindow(window);
     }

@@ -62,6 +62,9 @@ bool ZephPluginCommunicationLayerCOM::IsAlive(const ZephPluginCommunicationLayer
 
 void ZephPluginCommunicationLayerCOM::Attach(HWND window) {
   m_window = window;
+  // Made on the window's thread, the deferred-call list is freed with the
+  // window even when the threads that queue properties have ended.
+  ZephPluginThreadAsyncCall::Watch(window);
   if (m_object) {
     m_object->SetInstance(
         static_cast<ZephPluginInstance*>(ZephPluginProperties::Get(window, L"ZephPluginInstance")));

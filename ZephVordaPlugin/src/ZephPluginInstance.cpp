@@ -703,6 +703,10 @@ LRESULT ZephPluginInstance::OnMessage(HWND window, UINT message, WPARAM wParam, 
     m_window = window;
     m_windowAttached = true;
     ZephPluginProperties::Set(window, kInstanceProperty, this);
+    // Pop-ups asked for by workers are queued on this window: its list is
+    // made here, on the window's thread, so that it is freed with the window
+    // even after those workers have ended.
+    ZephPluginThreadAsyncCall::Watch(window);
     if (m_layer) m_layer->Attach(window);
     m_previousProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ZephPluginInstance::WindowProc)));

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ZephPluginCommunicationLayerCOM.h"
@@ -554,6 +555,25 @@ TEST_F(ZephVordaProtocolTest, DeferredCallsDroppedWithTheirWindowFreeWhatTheyCar
          ZephPluginCommunicationLayerCOM layer;
          layer.Attach(window);
          for (int i = 0; i < kCalls; ++i) ASSERT_EQ(layer.SendProperty(L"DocumentFile", big), S_OK);
+       }},
+      {"pop-ups asked for by a worker thread that ended",
+       [&](HWND window) {
+         TestInstance instance;
+         Attach(instance, window);
+         std::thread worker([&] {
+           for (int i = 0; i < kCalls; ++i) instance.ShowError(L"Error", big, big);
+         });
+         worker.join();
+         DestroyWindow(window);  // before the instance goes, as a page does
+       }},
+      {"properties sent by a worker thread that ended",
+       [&](HWND window) {
+         ZephPluginCommunicationLayerCOM layer;
+         layer.Attach(window);
+         std::thread worker([&] {
+           for (int i = 0; i < kCalls; ++i) EXPECT_EQ(layer.SendProperty(L"DocumentFile", big), S_OK);
+         });
+         worker.join();
        }},
   };
   for (const auto& c : cases) {
