@@ -13,6 +13,7 @@
 #include <string>
 
 #include "ZephPluginMSZipFile.h"
+#include "ZephTestStream.h"
 #include "ZephTestSupport.h"
 
 namespace {
@@ -36,49 +37,23 @@ HandlerLog g_log;
 
 // A stream that declares a size of its own choosing and counts the reads it
 // is asked for; reading goes to the real stream.
-class DeclaringStream final : public IStream {
+class DeclaringStream final : public zephtest::TestStream {
  public:
   explicit DeclaringStream(IStream* real) : m_real(real) {}
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (iid != IID_IUnknown && iid != IID_ISequentialStream && iid != IID_IStream) return E_NOINTERFACE;
-    *out = static_cast<IStream*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG n = --m_refs;
-    if (n == 0) delete this;
-    return n;
-  }
   HRESULT STDMETHODCALLTYPE Read(void* into, ULONG count, ULONG* read) override {
     const SIZE_T now = zephtest::ProcessMemory().privateBytes;
     ++g_log.reads;
     if (now > g_log.mostPrivateWhileReading) g_log.mostPrivateWhileReading = now;
     return m_real->Read(into, count, read);
   }
-  HRESULT STDMETHODCALLTYPE Write(const void*, ULONG, ULONG*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE Seek(LARGE_INTEGER, DWORD, ULARGE_INTEGER*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE SetSize(ULARGE_INTEGER) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE CopyTo(IStream*, ULARGE_INTEGER, ULARGE_INTEGER*, ULARGE_INTEGER*) override {
-    return E_NOTIMPL;
-  }
-  HRESULT STDMETHODCALLTYPE Commit(DWORD) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE Revert() override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE Stat(STATSTG* out, DWORD flags) override {
     const HRESULT hr = m_real->Stat(out, flags);
     if (SUCCEEDED(hr)) out->cbSize.QuadPart = g_log.declaredSize;
     return hr;
   }
-  HRESULT STDMETHODCALLTYPE Clone(IStream**) override { return E_NOTIMPL; }
 
  private:
-  ~DeclaringStream() { m_real->Release(); }
-  ULONG m_refs = 1;
+  ~DeclaringStream() override { m_real->Release(); }
   IStream* m_real;
 };
 

@@ -24,6 +24,7 @@
 #include "ZephPluginInstanceHttpRelay.h"
 #include "ZephPluginMemoryBuffer.h"
 #include "ZephPluginStringMap.h"
+#include "ZephTestStream.h"
 #include "ZephTestSupport.h"
 #include "ZephVordaPluginIds.h"
 #include "ZephVordaPluginInstance.h"
@@ -308,23 +309,9 @@ class DataSink final : public IAdviseSink {
 
 // A read-only stream over bytes that hands out at most `most` bytes per
 // Read, as IStream allows.
-class TricklingStream final : public IStream {
+class TricklingStream final : public zephtest::TestStream {
  public:
   TricklingStream(std::string bytes, ULONG most) : m_bytes(std::move(bytes)), m_most(most) {}
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (iid != IID_IUnknown && iid != IID_ISequentialStream && iid != IID_IStream) return E_NOINTERFACE;
-    *out = static_cast<IStream*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG n = --m_refs;
-    if (n == 0) delete this;
-    return n;
-  }
   HRESULT STDMETHODCALLTYPE Read(void* into, ULONG count, ULONG* read) override {
     const size_t left = m_bytes.size() - m_at;
     const ULONG give = static_cast<ULONG>(std::min<size_t>({count, left, m_most}));
@@ -333,25 +320,11 @@ class TricklingStream final : public IStream {
     if (read) *read = give;
     return give < count ? S_FALSE : S_OK;
   }
-  HRESULT STDMETHODCALLTYPE Write(const void*, ULONG, ULONG*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE Seek(LARGE_INTEGER, DWORD, ULARGE_INTEGER*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE SetSize(ULARGE_INTEGER) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE CopyTo(IStream*, ULARGE_INTEGER, ULARGE_INTEGER*, ULARGE_INTEGER*) override {
-    return E_NOTIMPL;
-  }
-  HRESULT STDMETHODCALLTYPE Commit(DWORD) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE Revert() override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE Stat(STATSTG*, DWORD) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE Clone(IStream**) override { return E_NOTIMPL; }
 
  private:
-  ~TricklingStream() = default;
   std::string m_bytes;
   size_t m_at = 0;
   ULONG m_most;
-  ULONG m_refs = 1;
 };
 
 // A 32-bit top-down bitmap selected into a memory device context, filled
