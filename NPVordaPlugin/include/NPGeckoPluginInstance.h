@@ -28,8 +28,13 @@ class NPGeckoPluginInstance {
   // The first window only: later calls, and any call after DetachWindow,
   // change nothing. Sends the attach.
   void SetWindowHandle(HWND window);
-  // Sends WM_DESTROY to OnMessage and forgets the window; nothing without one.
+  // Forgets the window and sends WM_DESTROY to OnMessage; nothing without one.
   void DetachWindow();
+  // The browser's destroy: detaches the window and deletes the instance. The
+  // teardown pumps the thread's messages, so the browser may destroy the
+  // element from inside one of its own operations; the deletion then waits
+  // until that operation has returned. The caller no longer uses `instance`.
+  static void Destroy(NPGeckoPluginInstance* instance);
 
   // What page script reaches on the element. S_OK / E_NOTIMPL / E_FAIL.
   HRESULT HasMethod(const ZephPluginString& name);
@@ -63,6 +68,18 @@ class NPGeckoPluginInstance {
   virtual HRESULT DoSetProperty(const ZephPluginString& name, const ZephPluginVariant& value);
 
  private:
+  // Held by each operation that may pump messages: the instance outlives it.
+  class Busy {
+   public:
+    explicit Busy(NPGeckoPluginInstance& instance) : m_instance(instance) { ++m_instance.m_busy; }
+    ~Busy();
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+
+   private:
+    NPGeckoPluginInstance& m_instance;
+  };
+
   // The page's window object with a reference for the caller; null when none.
   NPObject* PageWindow();
   // The page function's identifier; null without "id".
@@ -74,4 +91,8 @@ class NPGeckoPluginInstance {
   // Set once the window was let go: the viewer's life has ended.
   bool m_windowGone;
   NPGeckoPluginScriptableObjectInstance* m_scriptObject;
+  // Operations under way, and whether the browser destroyed the element
+  // meanwhile (the last one to return deletes it).
+  int m_busy;
+  bool m_destroyed;
 };

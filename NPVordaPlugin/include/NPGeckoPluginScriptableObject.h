@@ -49,6 +49,10 @@ class NPGeckoPluginScriptableObject {
   // pointer of a pointer holder, the automation object of an event wrapper
   // (reference added); anything else leaves `out` undefined (false).
   static bool ScriptToVariant(const NPVariant& value, ZephPluginVariant& out);
+  // False when a string among `values` holds a NUL or bytes that are not
+  // UTF-8: it would reach the plug-in cut short or empty, so the call is
+  // refused with a script error instead.
+  static bool AcceptsScriptStrings(const NPVariant* values, uint32_t count);
   // Variant to script value: a string is a copy from NPN_MemAlloc, a pointer a
   // new pointer holder, an automation object a new event wrapper. False (and
   // `out` void) for undefined or when memory runs out.

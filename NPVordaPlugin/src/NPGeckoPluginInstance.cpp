@@ -24,7 +24,9 @@ NPGeckoPluginInstance::NPGeckoPluginInstance(void* browserData)
       m_arguments(16),
       m_window(nullptr),
       m_windowGone(false),
-      m_scriptObject(nullptr) {
+      m_scriptObject(nullptr),
+      m_busy(0),
+      m_destroyed(false) {
   // A record at this address may have belonged to an instance that is gone.
   NPGeckoPluginHttpRequest::OpenInstance(&m_npp);
 }
@@ -64,6 +66,7 @@ void NPGeckoPluginInstance::SetWindowHandle(HWND window) {
   // After the viewer's life ended (RequestDestruction), a later set-window
   // call must not start it again.
   if (!window || m_window || m_windowGone) return;
+  Busy busy(*this);
   m_window = window;
   SetWindowLongPtrW(window, GWL_STYLE,
                     GetWindowLongPtrW(window, GWL_STYLE) | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
@@ -71,21 +74,41 @@ void NPGeckoPluginInstance::SetWindowHandle(HWND window) {
   OnMessage(window, 1, 0, 0, callPrevious);
 }
 
+NPGeckoPluginInstance::Busy::~Busy() {
+  if (--m_instance.m_busy == 0 && m_instance.m_destroyed) delete &m_instance;
+}
+
+void NPGeckoPluginInstance::Destroy(NPGeckoPluginInstance* instance) {
+  if (!instance || instance->m_destroyed) return;
+  {
+    Busy busy(*instance);
+    instance->DetachWindow();
+    instance->m_destroyed = true;
+  }
+  // Busy's end deleted it unless an outer operation still runs.
+}
+
 void NPGeckoPluginInstance::DetachWindow() {
   if (!m_window) return;
-  bool callPrevious = true;
-  OnMessage(m_window, WM_DESTROY, 0, 0, callPrevious);
+  Busy busy(*this);
+  // Forgotten first: the teardown pumps messages, and a destroy arriving
+  // through them finds no window to detach again.
+  const HWND window = m_window;
   m_window = nullptr;
   m_windowGone = true;
+  bool callPrevious = true;
+  OnMessage(window, WM_DESTROY, 0, 0, callPrevious);
 }
 
 HRESULT NPGeckoPluginInstance::HasMethod(const ZephPluginString& name) {
   if (name.Equals(L"RequestDestruction")) return S_OK;
+  Busy busy(*this);
   return DoHasMethod(name);
 }
 
 HRESULT NPGeckoPluginInstance::Invoke(const ZephPluginString& name, const ZephPluginVariant* args, int count,
                                       ZephPluginVariant* result) {
+  Busy busy(*this);
   if (name.Equals(L"RequestDestruction")) {
     DetachWindow();
     return S_OK;
@@ -95,6 +118,7 @@ HRESULT NPGeckoPluginInstance::Invoke(const ZephPluginString& name, const ZephPl
 
 HRESULT NPGeckoPluginInstance::HasProperty(const ZephPluginString& name) {
   if (name.Equals(L"HV_PLUGIN_ID") || name.Equals(L"HV_PLUGIN_WINDOW")) return S_OK;
+  Busy busy(*this);
   return DoHasProperty(name);
 }
 
@@ -112,10 +136,12 @@ HRESULT NPGeckoPluginInstance::GetProperty(const ZephPluginString& name, ZephPlu
     result->SetString(ZephPluginString(text, -1, false));
     return S_OK;
   }
+  Busy busy(*this);
   return DoGetProperty(name, result);
 }
 
 HRESULT NPGeckoPluginInstance::SetProperty(const ZephPluginString& name, const ZephPluginVariant& value) {
+  Busy busy(*this);
   return DoSetProperty(name, value);
 }
 

@@ -207,6 +207,58 @@ bool NPGeckoPluginScriptableObject::StringToScript(const ZephPluginString& text,
   return true;
 }
 
+namespace {
+
+// Well-formed UTF-8 without NUL: no stray or missing continuation bytes, no
+// overlong forms, no surrogates, nothing above U+10FFFF.
+bool IsCleanUtf8(const char* text, uint32_t length) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+  for (uint32_t i = 0; i < length;) {
+    const unsigned char lead = bytes[i];
+    if (lead == 0) return false;
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    }
+    uint32_t extra = 0;
+    uint32_t code = 0;
+    uint32_t least = 0;
+    if ((lead & 0xE0) == 0xC0) {
+      extra = 1, code = lead & 0x1F, least = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+      extra = 2, code = lead & 0x0F, least = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+      extra = 3, code = lead & 0x07, least = 0x10000;
+    } else {
+      return false;
+    }
+    if (length - i <= extra) return false;
+    for (uint32_t k = 1; k <= extra; ++k) {
+      const unsigned char next = bytes[i + k];
+      if ((next & 0xC0) != 0x80) return false;
+      code = (code << 6) | (next & 0x3F);
+    }
+    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+    i += extra + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool NPGeckoPluginScriptableObject::AcceptsScriptStrings(const NPVariant* values, uint32_t count) {
+  for (uint32_t i = 0; i < count; ++i) {
+    if (values[i].type != NPVariantType_String) continue;
+    const NPString& text = values[i].value.stringValue;
+    if (text.UTF8Length > 0 && (!text.UTF8Characters || !IsCleanUtf8(text.UTF8Characters, text.UTF8Length))) {
+      ZephPluginLogTrace::TraceEx(L"GeckoPluginInfraScripting",
+                                  "   refused: script string %u holds a NUL or is not UTF-8\r\n", i);
+      return false;
+    }
+  }
+  return true;
+}
+
 bool NPGeckoPluginScriptableObject::ScriptToVariant(const NPVariant& value, ZephPluginVariant& out) {
   switch (value.type) {
     case NPVariantType_Bool:

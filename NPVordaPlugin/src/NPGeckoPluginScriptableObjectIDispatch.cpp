@@ -92,7 +92,7 @@ bool NPGeckoPluginScriptableObjectIDispatch::GetProperty(const ZephPluginString&
 
 bool NPGeckoPluginScriptableObjectIDispatch::Invoke(const ZephPluginString& name, const NPVariant* args,
                                                     uint32_t count, NPVariant* result) {
-  if (!HasMethod(name)) return false;
+  if (!HasMethod(name) || !AcceptsScriptStrings(args, count)) return false;
   if (name.Equals(L"toString")) return result && StringToScript(m_typeName, result);
   DISPID id = DISPID_UNKNOWN;
   if (!IdOf(name, id)) return false;
@@ -118,7 +118,7 @@ bool NPGeckoPluginScriptableObjectIDispatch::Invoke(const ZephPluginString& name
 
 bool NPGeckoPluginScriptableObjectIDispatch::SetProperty(const ZephPluginString& name,
                                                          const NPVariant* value) {
-  if (!value || !HasProperty(name)) return false;
+  if (!value || !HasProperty(name) || !AcceptsScriptStrings(value, 1)) return false;
   DISPID id = DISPID_UNKNOWN;
   if (!IdOf(name, id)) return false;
   VARIANT argument;

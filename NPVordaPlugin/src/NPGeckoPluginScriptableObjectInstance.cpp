@@ -32,7 +32,7 @@ bool NPGeckoPluginScriptableObjectInstance::HasMethod(const ZephPluginString& na
 bool NPGeckoPluginScriptableObjectInstance::Invoke(const ZephPluginString& name, const NPVariant* args,
                                                    uint32_t count, NPVariant* result) {
   Trace(this, "Invoke", name);
-  if (!m_instance) return false;
+  if (!m_instance || !AcceptsScriptStrings(args, count)) return false;
   std::vector<ZephPluginVariant> values(count);
   for (uint32_t i = 0; i < count; ++i) ScriptToVariant(args[i], values[i]);
   ZephPluginVariant answer;
@@ -60,7 +60,7 @@ bool NPGeckoPluginScriptableObjectInstance::GetProperty(const ZephPluginString& 
 bool NPGeckoPluginScriptableObjectInstance::SetProperty(const ZephPluginString& name,
                                                         const NPVariant* value) {
   Trace(this, "SetProperty", name);
-  if (!m_instance || !value) return false;
+  if (!m_instance || !value || !AcceptsScriptStrings(value, 1)) return false;
   ZephPluginVariant converted;
   ScriptToVariant(*value, converted);
   return SUCCEEDED(m_instance->SetProperty(name, converted));

@@ -38,9 +38,9 @@ NPError NPP_Destroy(NPP instance, NPSavedData**) {
   ZephPluginLogTrace::TraceEx(kChannel, "NPP_Destroy\r\n");
   NPVordaPluginInstance* plugin = InstanceOf(instance);
   if (!plugin) return NPERR_INVALID_INSTANCE_ERROR;
-  plugin->DetachWindow();
-  delete plugin;
+  // From here on the browser's calls about this element find nothing.
   instance->pdata = nullptr;
+  NPGeckoPluginInstance::Destroy(plugin);
   return NPERR_NO_ERROR;
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -58,6 +59,11 @@ struct Browser {
   std::vector<NPObject*> invokeObjects;
   std::map<std::string, std::unique_ptr<std::string>> identifiers;
   int asyncCalls = 0;
+  // A browser whose thread call hands the call to its main thread and waits
+  // there until that thread has run it (another thread's call only).
+  bool threadCallsWaitForTheMainThread = false;
+  // Set when a thread call arrives; manual reset.
+  HANDLE threadCallArrived = CreateEventW(nullptr, TRUE, FALSE, nullptr);
 
   static Browser*& Current() {
     static Browser* current = nullptr;
@@ -68,6 +74,11 @@ struct Browser {
   static LRESULT CALLBACK MainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_APP) {
       reinterpret_cast<void (*)(void*)>(wParam)(reinterpret_cast<void*>(lParam));
+      return 0;
+    }
+    if (message == WM_APP + 1) {
+      std::unique_ptr<std::function<void()>> task(reinterpret_cast<std::function<void()>*>(lParam));
+      (*task)();
       return 0;
     }
     return DefWindowProcW(window, message, wParam, lParam);
@@ -189,9 +200,15 @@ struct Browser {
     // As a browser does: the call runs later on the main thread, from its
     // message loop.
     table.pluginthreadasynccall = [](NPP, void (*fn)(void*), void* data) {
-      ++Current()->asyncCalls;
-      PostMessageW(Current()->mainWindow, WM_APP, reinterpret_cast<WPARAM>(fn),
-                   reinterpret_cast<LPARAM>(data));
+      Browser& b = *Current();
+      ++b.asyncCalls;
+      SetEvent(b.threadCallArrived);
+      if (b.threadCallsWaitForTheMainThread && GetWindowThreadProcessId(b.mainWindow, nullptr) !=
+                                                   GetCurrentThreadId()) {
+        SendMessageW(b.mainWindow, WM_APP, reinterpret_cast<WPARAM>(fn), reinterpret_cast<LPARAM>(data));
+        return;
+      }
+      PostMessageW(b.mainWindow, WM_APP, reinterpret_cast<WPARAM>(fn), reinterpret_cast<LPARAM>(data));
     };
     table.evaluate = [](NPP, NPObject* object, NPString* script, NPVariant* result) {
       const std::string text(script->UTF8Characters, script->UTF8Length);
@@ -233,6 +250,7 @@ struct Browser {
   }
   ~Browser() {
     DestroyWindow(mainWindow);
+    CloseHandle(threadCallArrived);
     Current() = nullptr;
   }
 
@@ -266,6 +284,12 @@ struct Browser {
       return true;
     }
     return name == "setRequestHeader" || name == "overrideMimeType";
+  }
+  // Queues `task` in the browser's main-thread queue, as the browser queues
+  // its own work (an element's removal, say).
+  void Queue(std::function<void()> task) {
+    auto* queued = new std::function<void()>(std::move(task));
+    PostMessageW(mainWindow, WM_APP + 1, 0, reinterpret_cast<LPARAM>(queued));
   }
   // The calls whose text starts with `prefix`, in order.
   std::vector<std::string> Calls(const std::string& prefix) const {

@@ -6,6 +6,8 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <thread>
@@ -487,6 +489,79 @@ TEST_F(NPVordaScriptTest, AutomationWrapperFollowsTheTypeInformation) {
   EXPECT_EQ(automation.elementId, L"viewer1");
 }
 
+// A script string of exactly these bytes, which the browser owns.
+NPVariant Bytes(const std::string& bytes) {
+  NPVariant value;
+  value.type = NPVariantType_String;
+  char* copy = static_cast<char*>(std::malloc(bytes.size() + 1));
+  std::memcpy(copy, bytes.data(), bytes.size());
+  copy[bytes.size()] = 'x';  // no terminator: the length is the string's end
+  value.value.stringValue = {copy, static_cast<uint32_t>(bytes.size())};
+  return value;
+}
+
+TEST_F(NPVordaScriptTest, StringsWithANulOrThatAreNotUtf8AreRefusedWithAScriptError) {
+  npfake::Automation automation;
+  NPObject* wrapper = Wrap(&automation);
+  ASSERT_NE(wrapper, nullptr);
+  NPVariant value;
+  const struct {
+    const char* what;
+    std::string bytes;
+  } refused[] = {{"NUL inside", std::string("a\0b.vorda", 8)},
+                 {"NUL at the end", std::string("a.vorda\0", 8)},
+                 {"lone continuation byte", "a\x80.vorda"},
+                 {"lead byte without its continuation", "caf\xC3"},
+                 {"overlong slash", "\xC0\xAF.vorda"},
+                 {"encoded surrogate", "\xED\xA0\x80.vorda"},
+                 {"beyond U+10FFFF", "\xF4\x90\x80\x80.vorda"},
+                 {"Latin-1 byte", "d\xE9j\xE0.vorda"}};
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.what);
+    NPVariant text = Bytes(r.bytes);
+    EXPECT_FALSE(m_element->_class->setProperty(m_element, m_browser.Id("DocumentFile"), &text));
+    EXPECT_FALSE(wrapper->_class->setProperty(wrapper, m_browser.Id("Name"), &text));
+    EXPECT_FALSE(Call(wrapper, "Flag", {Bytes(r.bytes)}, value));
+    EXPECT_FALSE(Call(m_element, "RequestDestruction", {Bytes(r.bytes)}, value));
+    m_browser.table.releasevariantvalue(&text);
+  }
+  EXPECT_EQ(automation.name, L"initial");
+  EXPECT_TRUE(automation.flags.empty());
+  EXPECT_NE(Element(m_npp)->GetWindowHandle(), nullptr);
+  ASSERT_TRUE(Get(m_element, "DocumentFile", value));
+  EXPECT_EQ(Text(value), "");
+
+  // Clean UTF-8, empty and long strings pass.
+  NPVariant name = Bytes("d\xC3\xA9j\xC3\xA0 \xF0\x9F\x98\x80");
+  EXPECT_TRUE(wrapper->_class->setProperty(wrapper, m_browser.Id("Name"), &name));
+  m_browser.table.releasevariantvalue(&name);
+  EXPECT_EQ(automation.name, L"d\u00e9j\u00e0 \U0001F600");
+  NPVariant empty = Bytes("");
+  EXPECT_TRUE(wrapper->_class->setProperty(wrapper, m_browser.Id("Name"), &empty));
+  m_browser.table.releasevariantvalue(&empty);
+  EXPECT_EQ(automation.name, L"");
+}
+
+TEST_F(NPVordaScriptTest, LongDocumentFileComesBackWhole) {
+  for (const size_t length : {2000u, 2100u, 10000u}) {
+    SCOPED_TRACE(testing::Message() << length << " characters");
+    const std::string relative = "docs/" + std::string(length - 11, 'd') + ".vorda";
+    ASSERT_EQ(relative.size(), length);
+    NPVariant document = Bytes(relative);
+    ASSERT_TRUE(m_element->_class->setProperty(m_element, m_browser.Id("DocumentFile"), &document));
+    m_browser.table.releasevariantvalue(&document);
+    const std::string expected = "http://server/pages/" + relative;
+    NPVariant value;
+    std::string got;
+    EXPECT_TRUE(PumpUntil([&] {
+      if (!Get(m_element, "DocumentFile", value)) return false;
+      got = Text(value);
+      return got.size() >= expected.size();
+    }));
+    EXPECT_EQ(got, expected);
+  }
+}
+
 TEST_F(NPVordaScriptTest, WrappersReleaseTheirObjectsAndTheElementOutlivesItsInstance) {
   npfake::Automation automation;
   NPObject* wrapper = Wrap(&automation);
@@ -835,6 +910,58 @@ TEST_F(NPVordaHttpTest, DestroyingTheInstanceEndsItsPendingRequestsAndTheBrowser
   m_sink->Release();
   m_sink = nullptr;
   EXPECT_EQ(m_log.back(), "deleted");
+}
+
+// The teardown that RequestDestruction starts dispatches the browser's
+// messages while it waits for the instance's threads; the browser's queue
+// already holds the element's removal, which runs right then.
+TEST_F(NPVordaPluginTest, RemovalArrivingWhileDestructionIsUnderWayWaitsForIt) {
+  const struct {
+    const char* what;
+    bool throughScript;
+  } cases[] = {{"the element's own call", false}, {"page script's call on the element", true}};
+  const LONG_PTR original = GetWindowLongPtrW(m_windows[0], GWLP_WNDPROC);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    npfake::Browser browser;
+    // The property thread stays busy until this thread dispatches messages.
+    browser.threadCallsWaitForTheMainThread = true;
+    ASSERT_EQ(m_initialize(&browser.table), NPERR_NO_ERROR);
+    NPP_t npp{nullptr, nullptr};
+    ASSERT_EQ(New(npp, {{"id", "viewer1"}}), NPERR_NO_ERROR);
+    ASSERT_EQ(SetWindow(npp, m_windows[0]), NPERR_NO_ERROR);
+    NPObject* element = nullptr;
+    ASSERT_EQ(m_functions.getvalue(&npp, NPPVpluginScriptableNPObject, &element), NPERR_NO_ERROR);
+    ZephPluginInstance* core = Instance(npp);
+    const ZephPluginString folder = core->GetTemporaryFolder();
+    ASSERT_EQ(core->SetProperty(L"Version", L"http://server/version.txt", ZephPluginInstance::PropertyVersion),
+              S_OK);
+    ASSERT_EQ(WaitForSingleObject(browser.threadCallArrived, zephtest::kPatienceMs), WAIT_OBJECT_0);
+
+    bool removed = false;
+    browser.Queue([&] {
+      EXPECT_EQ(m_functions.destroy(&npp, nullptr), NPERR_NO_ERROR);
+      removed = true;
+    });
+    if (c.throughScript) {
+      NPVariant result;
+      result.type = NPVariantType_Void;
+      EXPECT_TRUE(element->_class->invoke(element, browser.Id("RequestDestruction"), nullptr, 0, &result));
+    } else {
+      EXPECT_EQ(Element(npp)->Invoke(L"RequestDestruction", nullptr, 0, nullptr), S_OK);
+    }
+    // The removal ran inside the teardown, which went on to its end.
+    EXPECT_TRUE(removed);
+    EXPECT_EQ(npp.pdata, nullptr);
+    EXPECT_FALSE(ZephPluginIOServices::IsFolder(folder));
+    EXPECT_EQ(GetWindowLongPtrW(m_windows[0], GWLP_WNDPROC), original);
+    // The element outlives its instance and finds nothing.
+    NPVariant value;
+    value.type = NPVariantType_Void;
+    EXPECT_FALSE(element->_class->getProperty(element, browser.Id("HV_PLUGIN_ID"), &value));
+    npfake::Browser::Release(element);
+    zephtest::PumpFor(50);
+  }
 }
 
 TEST_F(NPVordaPluginTest, CreatingAndDestroyingElementsAtRandomPointsOfStartUpIsSafe) {

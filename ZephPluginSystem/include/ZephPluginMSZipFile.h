@@ -23,8 +23,9 @@ class ZEPHPLUGINSYSTEM_API ZephPluginMSZipFile {
   // 1 when the archive's top level holds a stream of that name, else 0 (also
   // when not open).
   int CheckEntry(const ZephPluginString& name);
-  // The whole entry in `data` (size + 1 zero-filled bytes, so text ends; the
-  // caller frees them with delete[]) and its size. E_FAIL when not open, when
+  // The whole entry in `data` (size + 1 bytes, the last one 0 so text ends;
+  // the caller frees them with delete[]) and its size. The declared size
+  // bounds the reading; the buffer grows with the bytes actually read. E_FAIL when not open, when
   // the entry cannot be opened, measured, held or read whole, or declares a
   // size that the archive's file cannot hold compressed; `data` and
   // `size` are then untouched.

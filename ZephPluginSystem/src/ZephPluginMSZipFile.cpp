@@ -1,6 +1,9 @@
 #include "ZephPluginMSZipFile.h"
 
+#include <algorithm>
+#include <cstring>
 #include <new>
+#include <vector>
 
 #include "ZephPluginUnique.h"
 
@@ -13,6 +16,9 @@ constexpr CLSID kCLSID_CompressedFolder = {
 // data at most 1032 times: no entry can be larger than that many times the
 // whole archive.
 constexpr unsigned long long kMaxExpansion = 1032;
+
+// Bytes asked of the entry's stream per read.
+constexpr unsigned long kReadChunk = 64 * 1024;
 
 struct CoTaskTraits {
   using Type = wchar_t*;
@@ -88,22 +94,31 @@ HRESULT ZephPluginMSZipFile::GetEntry(const ZephPluginString& name, unsigned cha
   if (stat.cbSize.QuadPart > m_archiveSize * kMaxExpansion) return E_FAIL;
   const unsigned long length = static_cast<unsigned long>(stat.cbSize.QuadPart);
 
-  unsigned char* buffer = new (std::nothrow) unsigned char[length + 1]();
-  if (!buffer) return E_FAIL;
-  // A stream may hand out less than asked per call; a short entry is a
-  // failure, never a truncated success.
+  // The declared size bounds the reading, never an allocation made up front:
+  // the output grows as the inflated bytes arrive, so an entry that claims
+  // more than it holds costs what it holds.
+  std::vector<unsigned char> bytes;
   HRESULT hr = S_OK;
-  unsigned long done = 0;
-  while (done < length) {
-    ULONG got = 0;
-    hr = stream->Read(buffer + done, length - done, &got);
-    if (FAILED(hr) || got == 0) break;
-    done += got;
+  try {
+    unsigned char chunk[kReadChunk];
+    while (bytes.size() < length) {
+      const unsigned long want = std::min<unsigned long>(kReadChunk, length - bytes.size());
+      ULONG got = 0;
+      hr = stream->Read(chunk, want, &got);
+      // A stream may hand out less than asked per call; 0 bytes is its end.
+      if (FAILED(hr) || got == 0) break;
+      bytes.insert(bytes.end(), chunk, chunk + std::min<unsigned long>(got, want));
+    }
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
   }
-  if (FAILED(hr) || done != length) {
-    delete[] buffer;
-    return FAILED(hr) ? hr : E_FAIL;
-  }
+  // A short entry is a failure, never a truncated success.
+  if (FAILED(hr)) return hr;
+  if (bytes.size() != length) return E_FAIL;
+  unsigned char* buffer = new (std::nothrow) unsigned char[static_cast<size_t>(length) + 1];
+  if (!buffer) return E_OUTOFMEMORY;
+  if (length > 0) std::memcpy(buffer, bytes.data(), length);
+  buffer[length] = 0;
   data = buffer;
   size = length;
   return S_OK;

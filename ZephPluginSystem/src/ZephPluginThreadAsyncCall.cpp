@@ -14,11 +14,21 @@ constexpr UINT kDelayMs = 500;
 struct Task {
   void (*fn)(void*);
   void* data;
+  void (*drop)(void*);  // frees `data` when the task never runs; may be null
 };
 
-// Deletes the tasks still queued (unrun) and the list.
+void Drop(void (*drop)(void*), void* data) {
+  if (drop) drop(data);
+}
+
+// Deletes the tasks still queued (unrun), with what they own, and the list.
 void FreeTasks(ZephPluginList* tasks) {
-  while (tasks->GetSize() > 0) delete static_cast<Task*>(tasks->Remove(0));
+  while (tasks->GetSize() > 0) {
+    auto* task = static_cast<Task*>(tasks->Remove(0));
+    if (!task) continue;
+    Drop(task->drop, task->data);
+    delete task;
+  }
   delete tasks;
 }
 
@@ -32,9 +42,13 @@ struct WindowEntry {
   bool gone;      // its window is destroyed
 };
 
+// The system removes a hook when the thread that set it ends: one set by a
+// worker for the window's thread stops watching when that worker ends, so the
+// window's own thread sets it again as soon as it comes by.
 struct ThreadHook {
   HHOOK hook;
   int windows;
+  DWORD owner;  // the thread that set the hook
 };
 
 // Guards the task lists of all windows and the records below; held while a
@@ -88,6 +102,28 @@ LRESULT CALLBACK OnThreadMessage(int code, WPARAM wParam, LPARAM lParam) {
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
+// Makes sure the window's thread is watched by a hook that lives as long as
+// it can: set again by the window's own thread when another thread set it.
+// False when it cannot be watched.
+bool WatchThread(DWORD thread) {
+  AsyncCallState& state = State();
+  const DWORD caller = GetCurrentThreadId();
+  auto hook = state.hooks.find(thread);
+  if (hook != state.hooks.end()) {
+    if (hook->second.owner == thread || caller != thread) return true;
+    HHOOK owned = SetWindowsHookExW(WH_CALLWNDPROC, &OnThreadMessage, nullptr, thread);
+    if (!owned) return true;  // the old hook watches as long as its thread lives
+    UnhookWindowsHookEx(hook->second.hook);
+    hook->second.hook = owned;
+    hook->second.owner = caller;
+    return true;
+  }
+  HHOOK installed = SetWindowsHookExW(WH_CALLWNDPROC, &OnThreadMessage, nullptr, thread);
+  if (!installed) return false;
+  state.hooks.emplace(thread, ThreadHook{installed, 0, caller});
+  return true;
+}
+
 // Makes sure the window's thread is watched; false when it cannot be.
 bool Watch(HWND window, ZephPluginList* tasks) {
   AsyncCallState& state = State();
@@ -97,48 +133,80 @@ bool Watch(HWND window, ZephPluginList* tasks) {
   // that a new window has its handle.
   auto stale = state.windows.find(window);
   if (stale != state.windows.end() && !stale->second.draining) Forget(stale);
-  auto hook = state.hooks.find(thread);
-  if (hook == state.hooks.end()) {
-    HHOOK installed = SetWindowsHookExW(WH_CALLWNDPROC, &OnThreadMessage, nullptr, thread);
-    if (!installed) return false;
-    hook = state.hooks.emplace(thread, ThreadHook{installed, 0}).first;
-  }
-  ++hook->second.windows;
+  if (!WatchThread(thread)) return false;
+  ++state.hooks.find(thread)->second.windows;
   state.windows[window] = WindowEntry{tasks, thread, false, false};
   return true;
+}
+
+// The window's task list, made and watched on first use; null when it
+// cannot be. Called with the state's mutex held.
+ZephPluginList* TasksOf(HWND window) {
+  auto* tasks = static_cast<ZephPluginList*>(GetPropW(window, kTasksProperty));
+  if (tasks) {
+    auto found = State().windows.find(window);
+    if (found != State().windows.end()) WatchThread(found->second.thread);
+    return tasks;
+  }
+  tasks = new (std::nothrow) ZephPluginList(0);
+  if (!tasks) return nullptr;
+  if (!SetPropW(window, kTasksProperty, tasks)) {  // no such window
+    delete tasks;
+    return nullptr;
+  }
+  if (!Watch(window, tasks)) {
+    RemovePropW(window, kTasksProperty);
+    delete tasks;
+    return nullptr;
+  }
+  return tasks;
 }
 }  // namespace
 
 void ZephPluginThreadAsyncCall::Call(HWND window, void (*fn)(void*), void* data) {
-  if (!window) return;
+  Call(window, fn, data, nullptr);
+}
+
+void ZephPluginThreadAsyncCall::Call(HWND window, void (*fn)(void*), void* data, void (*drop)(void*)) {
+  if (!window) {
+    Drop(drop, data);
+    return;
+  }
   try {
     ZephPluginMutexLocker lock(&State().mutex);
-    auto* tasks = static_cast<ZephPluginList*>(GetPropW(window, kTasksProperty));
+    ZephPluginList* tasks = TasksOf(window);
     if (!tasks) {
-      tasks = new (std::nothrow) ZephPluginList(0);
-      if (!tasks) return;
-      if (!SetPropW(window, kTasksProperty, tasks)) {  // no such window
-        delete tasks;
-        return;
-      }
-      if (!Watch(window, tasks)) {
-        RemovePropW(window, kTasksProperty);
-        delete tasks;
-        return;
-      }
+      Drop(drop, data);
+      return;
     }
-    auto* task = new (std::nothrow) Task{fn, data};
-    if (!task) return;
+    auto* task = new (std::nothrow) Task{fn, data, drop};
+    if (!task) {
+      Drop(drop, data);
+      return;
+    }
     const int before = tasks->GetSize();
     tasks->AddTail(task);
     if (tasks->GetSize() == before) {
       delete task;
+      Drop(drop, data);
       return;
     }
     // Setting the timer again restarts it: the tasks run 500 ms after the last call.
     SetTimer(window, kTimerId, kDelayMs, &ZephPluginThreadAsyncCall::OnAsyncTimer);
   } catch (...) {
-    // Out of memory for the window's record: nothing is queued.
+    // Out of memory for the window's record (before the task was made):
+    // nothing is queued.
+    Drop(drop, data);
+  }
+}
+
+void ZephPluginThreadAsyncCall::Watch(HWND window) {
+  if (!window || GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId()) return;
+  try {
+    ZephPluginMutexLocker lock(&State().mutex);
+    TasksOf(window);
+  } catch (...) {
+    // Out of memory for the window's record: the first call tries again.
   }
 }
 

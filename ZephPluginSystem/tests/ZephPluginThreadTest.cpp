@@ -446,6 +446,73 @@ TEST(ZephPluginThreadAsyncCall, ATaskMayDestroyItsWindow) {
   ASSERT_TRUE(CountingPumpUntil([&] { return log.Size() == 3; }));
 }
 
+// A task's own data: counts how it ends, and is freed either way.
+struct OwnedData {
+  int* ran;
+  int* dropped;
+};
+void RunOwned(void* data) {
+  auto* owned = static_cast<OwnedData*>(data);
+  ++*owned->ran;
+  delete owned;
+}
+void DropOwned(void* data) {
+  auto* owned = static_cast<OwnedData*>(data);
+  ++*owned->dropped;
+  delete owned;
+}
+
+TEST(ZephPluginThreadAsyncCall, ATaskDroppedUnrunFreesWhatItOwns) {
+  enum Fate { WindowDestroyedFirst, WorkerAfterTheWindowsThread, WorkerBeforeTheWindowsThread, NoWindow,
+              WindowAlreadyGone, Runs };
+  const struct {
+    const char* what;
+    Fate fate;
+    int ran, dropped;
+  } cases[] = {{"window destroyed before the tasks ran", WindowDestroyedFirst, 0, 3},
+               {"worker that ended queued after the window's thread made the list", WorkerAfterTheWindowsThread,
+                0, 3},
+               {"worker that ended queued before the window's thread came by", WorkerBeforeTheWindowsThread, 0,
+                3},
+               {"null window", NoWindow, 0, 3},
+               {"handle of a destroyed window", WindowAlreadyGone, 0, 3},
+               {"window lives", Runs, 3, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    int ran = 0;
+    int dropped = 0;
+    HWND window = c.fate == NoWindow ? nullptr
+                                     : CreateWindowExW(0, L"STATIC", L"async", 0, 0, 0, 10, 10, nullptr,
+                                                       nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (c.fate != NoWindow) ASSERT_NE(window, nullptr);
+    if (c.fate == WindowAlreadyGone) DestroyWindow(window);
+    const auto queue = [&] {
+      for (int i = 0; i < 3; ++i) {
+        ZephPluginThreadAsyncCall::Call(window, &RunOwned, new OwnedData{&ran, &dropped}, &DropOwned);
+      }
+    };
+    if (c.fate == WorkerAfterTheWindowsThread || c.fate == WorkerBeforeTheWindowsThread) {
+      if (c.fate == WorkerAfterTheWindowsThread) ZephPluginThreadAsyncCall::Watch(window);
+      // The window's thread does not dispatch until the worker has ended.
+      std::thread(queue).join();
+      if (c.fate == WorkerBeforeTheWindowsThread) ZephPluginThreadAsyncCall::Watch(window);
+    } else {
+      queue();
+    }
+    if (c.fate != NoWindow && c.fate != WindowAlreadyGone && c.fate != Runs) {
+      EXPECT_EQ(dropped, 0);  // queued until the window goes
+      DestroyWindow(window);
+    }
+    if (c.fate == Runs) {
+      ASSERT_TRUE(CountingPumpUntil([&] { return ran == 3; }));
+      DestroyWindow(window);
+    }
+    zephtest::PumpFor(600);
+    EXPECT_EQ(ran, c.ran);
+    EXPECT_EQ(dropped, c.dropped);
+  }
+}
+
 TEST(ZephPluginThreadAsyncCall, NullWindowQueuesNothing) {
   Log log;
   Call call{&log, "never"};

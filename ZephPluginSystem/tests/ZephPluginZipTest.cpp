@@ -13,6 +13,7 @@
 #include <string>
 
 #include "ZephPluginMSZipFile.h"
+#include "ZephTestStream.h"
 #include "ZephTestSupport.h"
 
 namespace {
@@ -28,52 +29,31 @@ struct HandlerLog {
   // When not 0, every stream says it holds this many bytes.
   unsigned long long declaredSize = 0;
   int reads = 0;
+  // The most private bytes seen while the library reads: what it allocated
+  // for the entry comes before its reads.
+  SIZE_T mostPrivateWhileReading = 0;
 };
 HandlerLog g_log;
 
 // A stream that declares a size of its own choosing and counts the reads it
 // is asked for; reading goes to the real stream.
-class DeclaringStream final : public IStream {
+class DeclaringStream final : public zephtest::TestStream {
  public:
   explicit DeclaringStream(IStream* real) : m_real(real) {}
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (iid != IID_IUnknown && iid != IID_ISequentialStream && iid != IID_IStream) return E_NOINTERFACE;
-    *out = static_cast<IStream*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG n = --m_refs;
-    if (n == 0) delete this;
-    return n;
-  }
   HRESULT STDMETHODCALLTYPE Read(void* into, ULONG count, ULONG* read) override {
+    const SIZE_T now = zephtest::ProcessMemory().privateBytes;
     ++g_log.reads;
+    if (now > g_log.mostPrivateWhileReading) g_log.mostPrivateWhileReading = now;
     return m_real->Read(into, count, read);
   }
-  HRESULT STDMETHODCALLTYPE Write(const void*, ULONG, ULONG*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE Seek(LARGE_INTEGER, DWORD, ULARGE_INTEGER*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE SetSize(ULARGE_INTEGER) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE CopyTo(IStream*, ULARGE_INTEGER, ULARGE_INTEGER*, ULARGE_INTEGER*) override {
-    return E_NOTIMPL;
-  }
-  HRESULT STDMETHODCALLTYPE Commit(DWORD) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE Revert() override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE Stat(STATSTG* out, DWORD flags) override {
     const HRESULT hr = m_real->Stat(out, flags);
     if (SUCCEEDED(hr)) out->cbSize.QuadPart = g_log.declaredSize;
     return hr;
   }
-  HRESULT STDMETHODCALLTYPE Clone(IStream**) override { return E_NOTIMPL; }
 
  private:
-  ~DeclaringStream() { m_real->Release(); }
-  ULONG m_refs = 1;
+  ~DeclaringStream() override { m_real->Release(); }
   IStream* m_real;
 };
 
@@ -418,6 +398,36 @@ TEST_F(ZephPluginMSZipFileTest, EntryLargerThanTheArchiveCanHoldIsRefusedBeforeR
       EXPECT_EQ(data, nullptr);
       EXPECT_EQ(size, 99u);
     }
+  }
+  g_log.declaredSize = 0;
+}
+
+TEST_F(ZephPluginMSZipFileTest, AnEntryClaimingMoreThanItHoldsCostsWhatItHolds) {
+  RegisterStandIn();
+  // A 256 KiB archive may declare up to 1032 times that; the entry holds 5.
+  const std::wstring path = m_folder / L"archive.zip";
+  ASSERT_TRUE(MakeStorageFile(path, {{L"hello.txt", "Hello"}, {L"padding.bin", std::string(256 * 1024, 'p')}}));
+  const struct {
+    const char* what;
+    unsigned long long declared;
+  } cases[] = {{"250 MiB", 250ull << 20}, {"64 MiB", 64ull << 20}, {"6 bytes", 6}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_log.declaredSize = c.declared;
+    g_log.reads = 0;
+    g_log.mostPrivateWhileReading = 0;
+    ZephPluginMSZipFile zip;
+    ASSERT_EQ(zip.Open(ZephPluginString(path.c_str())), S_OK);
+    const SIZE_T before = zephtest::ProcessMemory().privateBytes;
+    ASSERT_NE(before, 0u) << "the process's private bytes cannot be read";
+    unsigned char* data = nullptr;
+    unsigned long size = 99;
+    EXPECT_EQ(zip.GetEntry(ZephPluginString(L"hello.txt"), data, size), E_FAIL);
+    EXPECT_EQ(data, nullptr);
+    EXPECT_EQ(size, 99u);
+    ASSERT_GT(g_log.reads, 0);
+    // Nothing near the declared size was held while the entry was read.
+    EXPECT_LT(zephtest::Growth(before, g_log.mostPrivateWhileReading), 16 * zephtest::kMiB);
   }
   g_log.declaredSize = 0;
 }

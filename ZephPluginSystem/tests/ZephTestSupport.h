@@ -1,9 +1,11 @@
 // Helpers shared by the ZephPluginSystem tests: message pumping with a limit,
-// an owner for kernel handles, scratch folders, file contents and child
-// processes.
+// an owner for kernel handles, scratch folders, file contents, child
+// processes and the process's memory figures.
 #pragma once
 
 #include <windows.h>
+// After windows.h, which it needs.
+#include <psapi.h>
 
 #include <atomic>
 #include <cstring>
@@ -41,6 +43,27 @@ inline bool PumpUntil(const std::function<bool()>& done, DWORD limitMs = kPatien
 inline void PumpFor(DWORD ms) {
   PumpUntil([] { return false; }, ms);
 }
+
+// Bytes the process holds for itself now (private bytes), and the most it
+// has held in memory at once (peak working set). 0 when they cannot be read.
+struct MemoryFigures {
+  SIZE_T privateBytes = 0;
+  SIZE_T peakWorkingSet = 0;
+};
+inline MemoryFigures ProcessMemory() {
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof(counters);
+  MemoryFigures figures;
+  if (GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters))) {
+    // The commit charge: the private bytes (Wine leaves PrivateUsage unset).
+    figures.privateBytes = counters.PagefileUsage;
+    figures.peakWorkingSet = counters.PeakWorkingSetSize;
+  }
+  return figures;
+}
+// How far `after` lies above `before`, 0 when below.
+inline SIZE_T Growth(SIZE_T before, SIZE_T after) { return after > before ? after - before : 0; }
+constexpr SIZE_T kMiB = 1024 * 1024;
 
 class UniqueHandle {
  public:

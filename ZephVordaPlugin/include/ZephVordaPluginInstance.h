@@ -61,6 +61,9 @@ class ZephVordaPluginInstance final : public ZephPluginInstanceMS,
   static constexpr DWORD kStreamVersion = 0x0C00;
   // The stream a storage keeps the properties in.
   static constexpr const wchar_t* kStorageStream = L"Contents";
+  // The largest picture GetData renders, in screen pixels per side (its
+  // bitmap then takes at most 64 MiB); a larger extent gets E_FAIL.
+  static constexpr int kMaxDataPixels = 4096;
   // Live controls plus server locks; the library may unload at 0.
   static long ModuleLockCount();
   static void LockModule(bool lock);
@@ -178,7 +181,8 @@ class ZephVordaPluginInstance final : public ZephPluginInstanceMS,
   HRESULT STDMETHODCALLTYPE SetContentExtent(LPSIZEL size) override;
   HRESULT STDMETHODCALLTYPE GetContentExtent(LPSIZEL size) override;
 
-  // IDataObject
+  // IDataObject. GetData: E_FAIL when the extent in screen pixels is not
+  // within 1 to kMaxDataPixels per side.
   HRESULT STDMETHODCALLTYPE GetData(FORMATETC* format, STGMEDIUM* medium) override;
   HRESULT STDMETHODCALLTYPE GetDataHere(FORMATETC* format, STGMEDIUM* medium) override;
   HRESULT STDMETHODCALLTYPE QueryGetData(FORMATETC* format) override;

@@ -22,6 +22,14 @@ std::set<const ZephPluginCommunicationLayerCOM*>& LiveLayers() {
   static std::set<const ZephPluginCommunicationLayerCOM*> layers;
   return layers;
 }
+
+// The list SendProperty queues: the name, the value (both owned) and the layer.
+void FreePropertyList(void* data) {
+  auto* list = static_cast<ZephPluginList*>(data);
+  delete static_cast<ZephPluginString*>(list->GetAt(0));
+  delete static_cast<ZephPluginString*>(list->GetAt(1));
+  delete list;
+}
 }  // namespace
 
 ZephPluginCommunicationLayerCOM::ZephPluginCommunicationLayerCOM()
@@ -54,6 +62,9 @@ bool ZephPluginCommunicationLayerCOM::IsAlive(const ZephPluginCommunicationLayer
 
 void ZephPluginCommunicationLayerCOM::Attach(HWND window) {
   m_window = window;
+  // Made on the window's thread, the deferred-call list is freed with the
+  // window even when the threads that queue properties have ended.
+  ZephPluginThreadAsyncCall::Watch(window);
   if (m_object) {
     m_object->SetInstance(
         static_cast<ZephPluginInstance*>(ZephPluginProperties::Get(window, L"ZephPluginInstance")));
@@ -81,7 +92,9 @@ HRESULT ZephPluginCommunicationLayerCOM::SendProperty(const ZephPluginString& na
   list->AddTail(new (std::nothrow) ZephPluginString(name));
   list->AddTail(new (std::nothrow) ZephPluginString(value));
   list->AddTail(this);
-  ZephPluginThreadAsyncCall::Call(m_window, &ZephPluginCommunicationLayerCOM::SendPropertyCB, list);
+  // The list is freed also when the window goes before the call runs.
+  ZephPluginThreadAsyncCall::Call(m_window, &ZephPluginCommunicationLayerCOM::SendPropertyCB, list,
+                                  &FreePropertyList);
   return S_OK;
 }
 
@@ -104,9 +117,7 @@ void ZephPluginCommunicationLayerCOM::SendPropertyCB(void* data) {
     SysFreeString(V_BSTR(&args[0]));
     SysFreeString(V_BSTR(&args[1]));
   }
-  delete name;
-  delete value;
-  delete list;
+  FreePropertyList(list);
 }
 
 HRESULT ZephPluginCommunicationLayerCOM::Detach() {

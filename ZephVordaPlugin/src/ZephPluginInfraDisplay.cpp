@@ -159,32 +159,43 @@ void ZephPluginInfraDisplay::Paint(int width, int height) {
   if (height < contentHeight && static_cast<double>(height) / contentHeight <= scale) {
     scale = static_cast<double>(height) / contentHeight;
   }
-  if (scale != 1.0) surface.SetScale(scale);
   m_contentX = static_cast<int>((width - contentWidth * scale) * 0.5);
   m_contentY = static_cast<int>((height - contentHeight * scale) * 0.5);
   m_contentWidth = static_cast<int>(contentWidth * scale);
   m_contentHeight = static_cast<int>(contentHeight * scale);
 
+  // The off-screen surface covers the area being painted, in the window's
+  // pixels, and the content is scaled into it: however small the scale, it
+  // is never larger than that area, and what lies outside is not drawn.
   int ux = 0, uy = 0, uw = 0, uh = 0;
   surface.GetUpdateRect(ux, uy, uw, uh);
-  ux = static_cast<int>(ux / scale);
-  uy = static_cast<int>(uy / scale);
-  uw = static_cast<int>(uw / scale);
-  uh = static_cast<int>(uh / scale);
   ZephPluginInfraDrawing offscreen(uw, uh);
+  if (!offscreen.GetGraphics()) return;
+  if (scale != 1.0) offscreen.SetScale(scale);
+  const int originX = static_cast<int>(ux / scale);
+  const int originY = static_cast<int>(uy / scale);
   const int scaledWidth = static_cast<int>(width / scale);
   const int top = (static_cast<int>(height / scale) - contentHeight) / 2;
-  m_logo->Draw(offscreen, (scaledWidth - lw) / 2 - ux, top - uy);
-  if (animating) m_progress->Draw(offscreen, (scaledWidth - pw) / 2 - ux, top - uy + lh);
-  m_renderer->Render(text, offscreen, (scaledWidth - tw) / 2 - ux, top - uy + lh + ph);
+  m_logo->Draw(offscreen, (scaledWidth - lw) / 2 - originX, top - originY);
+  if (animating) m_progress->Draw(offscreen, (scaledWidth - pw) / 2 - originX, top - originY + lh);
+  m_renderer->Render(text, offscreen, (scaledWidth - tw) / 2 - originX, top - originY + lh + ph);
   offscreen.DrawOn(surface, ux, uy);
 }
 
 void ZephPluginInfraDisplay::PaintOn(HDC dc, int x, int y, int width, int height) {
   if (!dc || width <= 0 || height <= 0 || !m_logo || !m_progress || !m_renderer) return;
-  // The whole area off-screen, white where nothing is drawn, then one image
-  // draw into the container's device context.
-  ZephPluginInfraDrawing offscreen(width, height);
+  // Only the part of the area that the device context's clip shows is drawn
+  // off-screen: the area may be far larger than anything visible.
+  RECT visible{x, y, x + width, y + height};
+  RECT clip{};
+  const int clipKind = GetClipBox(dc, &clip);
+  if (clipKind == NULLREGION) return;
+  if (clipKind != ERROR && !IntersectRect(&visible, &visible, &clip)) return;
+  const int visibleWidth = visible.right - visible.left;
+  const int visibleHeight = visible.bottom - visible.top;
+  // White where nothing is drawn, then one image draw into the container's
+  // device context.
+  ZephPluginInfraDrawing offscreen(visibleWidth, visibleHeight);
   if (!offscreen.GetGraphics() || !offscreen.GetBitmap()) return;
   const ZephPluginString text = GetText();
   const bool animating = IsAnimating();
@@ -203,16 +214,18 @@ void ZephPluginInfraDisplay::PaintOn(HDC dc, int x, int y, int width, int height
       scale = static_cast<double>(height) / contentHeight;
     }
     if (scale != 1.0) offscreen.SetScale(scale);
+    const int originX = static_cast<int>((visible.left - x) / scale);
+    const int originY = static_cast<int>((visible.top - y) / scale);
     const int scaledWidth = static_cast<int>(width / scale);
     const int top = (static_cast<int>(height / scale) - contentHeight) / 2;
-    m_logo->Draw(offscreen, (scaledWidth - lw) / 2, top);
-    if (animating) m_progress->Draw(offscreen, (scaledWidth - pw) / 2, top + lh);
-    m_renderer->Render(text, offscreen, (scaledWidth - tw) / 2, top + lh + ph);
+    m_logo->Draw(offscreen, (scaledWidth - lw) / 2 - originX, top - originY);
+    if (animating) m_progress->Draw(offscreen, (scaledWidth - pw) / 2 - originX, top - originY + lh);
+    m_renderer->Render(text, offscreen, (scaledWidth - tw) / 2 - originX, top - originY + lh + ph);
   }
   Gdiplus::Graphics target(dc);
   // One pixel for one pixel: no blending with what lies beyond the edges.
   target.SetInterpolationMode(Gdiplus::InterpolationModeNearestNeighbor);
   target.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
-  target.DrawImage(offscreen.GetBitmap(), Gdiplus::Rect(x, y, width, height), 0, 0, width, height,
-                   Gdiplus::UnitPixel);
+  target.DrawImage(offscreen.GetBitmap(), Gdiplus::Rect(visible.left, visible.top, visibleWidth, visibleHeight),
+                   0, 0, visibleWidth, visibleHeight, Gdiplus::UnitPixel);
 }

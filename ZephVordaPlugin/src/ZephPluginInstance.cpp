@@ -2,9 +2,13 @@
 
 #include <wininet.h>
 
+#include <algorithm>
+#include <cwchar>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "ZephPluginCmdLine.h"
@@ -288,25 +292,89 @@ HRESULT ZephPluginInstance::SetPassive() {
   return expected == StatePassive ? S_OK : E_FAIL;
 }
 
+namespace {
+
+// The system's URL combination is trusted only with inputs and results
+// shorter than this: beyond its URL length limit it cuts the result, or
+// answers success with text that is no combination of the inputs at all.
+constexpr size_t kCombineLimit = 2000;
+// Path segments longer than this stand aside while a long URL is combined.
+constexpr size_t kLongSegment = 32;
+
+// InternetCombineUrlW into a buffer sized by its own answer: a short buffer
+// does not always set the last error. False when it fails.
+bool CombineOnce(const std::wstring& base, const std::wstring& relative, std::wstring& combined) {
+  std::vector<wchar_t> buffer(256);
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    DWORD size = static_cast<DWORD>(buffer.size());
+    if (InternetCombineUrlW(base.c_str(), relative.c_str(), buffer.data(), &size, ICU_BROWSER_MODE)) {
+      // The answer's length is trusted only as far as the buffer and its text go.
+      combined.assign(buffer.data(), wcsnlen(buffer.data(), std::min<size_t>(size, buffer.size())));
+      return true;
+    }
+    if (size < buffer.size()) return false;
+    buffer.assign(static_cast<size_t>(size) + 1, L'\0');
+  }
+  return false;
+}
+
+// Combines `relative` with `base`. Long path segments and a long query or
+// fragment take no part in resolving a URL, so they are replaced by short
+// tokens for the combination and put back after it: the result is whole
+// whatever its length. False when it cannot be made whole.
+bool CombineWhole(const std::wstring& base, const std::wstring& relative, std::wstring& combined) {
+  if (base.size() >= kCombineLimit) return false;
+  if (relative.size() < kCombineLimit && CombineOnce(base, relative, combined) &&
+      combined.size() < kCombineLimit) {
+    return true;
+  }
+  const std::wstring marker = L"zq7tok";
+  if (base.find(marker) != std::wstring::npos || relative.find(marker) != std::wstring::npos) return false;
+  std::vector<std::pair<std::wstring, std::wstring>> tokens;  // token, what it stands for
+  const auto token = [&](const std::wstring& text) {
+    tokens.emplace_back(marker + std::to_wstring(tokens.size()) + L"x", text);
+    return tokens.back().first;
+  };
+  const size_t tail = relative.find_first_of(L"?#");
+  const std::wstring path = relative.substr(0, tail);
+  std::wstring shortened;
+  for (size_t at = 0;;) {
+    const size_t slash = path.find(L'/', at);
+    const std::wstring segment = path.substr(at, slash == std::wstring::npos ? std::wstring::npos : slash - at);
+    // The first segment may carry the scheme or a drive: it stays.
+    shortened += at > 0 && segment.size() > kLongSegment ? token(segment) : segment;
+    if (slash == std::wstring::npos) break;
+    shortened += L'/';
+    at = slash + 1;
+  }
+  if (tail != std::wstring::npos) {
+    // Text after "?" or "#" is taken as it is.
+    const std::wstring rest = relative.substr(tail + 1);
+    shortened += relative[tail];
+    shortened += rest.size() > kLongSegment ? token(rest) : rest;
+  }
+  if (!CombineOnce(base, shortened, combined) || combined.size() >= kCombineLimit) return false;
+  for (const auto& [name, text] : tokens) {
+    const size_t found = combined.find(name);
+    if (found != std::wstring::npos) combined.replace(found, name.size(), text);
+  }
+  return true;
+}
+
+}  // namespace
+
 HRESULT ZephPluginInstance::CombineURL(const ZephPluginString& relative, ZephPluginString& result,
                                        bool& isLocalFile) {
   ZephPluginLogTrace::TraceEx(TraceChannel(), "CombineURL : '%s'\r\n", relative.GetCharPtr());
   EnterCriticalSection(&m_lock);
   const ZephPluginString base = m_containerUrl;
   LeaveCriticalSection(&m_lock);
-  std::vector<wchar_t> buffer(256);
-  DWORD length = 256;
-  if (!InternetCombineUrlW(base.GetWideCharPtr(), relative.GetWideCharPtr(), buffer.data(), &length,
-                           ICU_BROWSER_MODE)) {
-    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || length == 0) return E_FAIL;
-    buffer.assign(length + 1, L'\0');
-    length += 1;
-    if (!InternetCombineUrlW(base.GetWideCharPtr(), relative.GetWideCharPtr(), buffer.data(), &length,
-                             ICU_BROWSER_MODE)) {
-      return E_FAIL;
-    }
+  std::wstring whole;
+  if (!CombineWhole(std::wstring(base.GetWideCharPtr(), base.GetLength()),
+                    std::wstring(relative.GetWideCharPtr(), relative.GetLength()), whole)) {
+    return E_FAIL;
   }
-  const ZephPluginString combined(buffer.data(), static_cast<int>(length));
+  const ZephPluginString combined(whole.c_str(), static_cast<int>(whole.size()));
   ZephPluginString path;
   switch (IsFileURL(combined, path)) {
     case -1:
@@ -397,7 +465,11 @@ void ZephPluginInstance::ShowPopup(const ZephPluginString& title, const ZephPlug
   const HWND window = m_window;
   if (!window) return;
   auto* request = new (std::nothrow) PopupRequest{window, this, title, message};
-  if (request) ZephPluginThreadAsyncCall::Call(window, &ZephPluginInstance::ShowPopupCB, request);
+  // The request is freed also when the window goes before it runs.
+  if (request) {
+    ZephPluginThreadAsyncCall::Call(window, &ZephPluginInstance::ShowPopupCB, request,
+                                    [](void* data) { delete static_cast<PopupRequest*>(data); });
+  }
 }
 
 void ZephPluginInstance::ShowPopupCB(void* data) {
@@ -631,6 +703,10 @@ LRESULT ZephPluginInstance::OnMessage(HWND window, UINT message, WPARAM wParam, 
     m_window = window;
     m_windowAttached = true;
     ZephPluginProperties::Set(window, kInstanceProperty, this);
+    // Pop-ups asked for by workers are queued on this window: its list is
+    // made here, on the window's thread, so that it is freed with the window
+    // even after those workers have ended.
+    ZephPluginThreadAsyncCall::Watch(window);
     if (m_layer) m_layer->Attach(window);
     m_previousProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ZephPluginInstance::WindowProc)));

@@ -974,9 +974,17 @@ HRESULT ZephVordaPluginInstance::Save(IPropertyBag* bag, BOOL clearDirty, BOOL) 
 // terminator, 0 for a null string, then its characters with the terminator).
 namespace {
 
+// A stream may hand out fewer bytes than asked per call: reads on until the
+// count or the end (a read of 0 bytes).
 bool ReadExactly(IStream* stream, void* to, ULONG size) {
-  ULONG got = 0;
-  return SUCCEEDED(stream->Read(to, size, &got)) && got == size;
+  auto* into = static_cast<unsigned char*>(to);
+  ULONG done = 0;
+  while (done < size) {
+    ULONG got = 0;
+    if (FAILED(stream->Read(into + done, size - done, &got)) || got == 0 || got > size - done) return false;
+    done += got;
+  }
+  return true;
 }
 
 bool WriteExactly(IStream* stream, const void* from, ULONG size) {
@@ -1292,7 +1300,9 @@ HRESULT ZephVordaPluginInstance::GetData(FORMATETC* format, STGMEDIUM* medium) {
     const int ppiY = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
     size[0] = MulDiv(ppiX, m_extent.cx, 2540);
     size[1] = MulDiv(ppiY, m_extent.cy, 2540);
-    if (size[0] <= 0 || size[1] <= 0) {
+    // The picture is drawn whole off-screen: an extent beyond what a picture
+    // of the content may take is refused rather than allocated.
+    if (size[0] <= 0 || size[1] <= 0 || size[0] > kMaxDataPixels || size[1] > kMaxDataPixels) {
       if (screen) ReleaseDC(nullptr, screen);
       return E_FAIL;
     }

@@ -11,6 +11,7 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <map>
@@ -23,6 +24,7 @@
 #include "ZephPluginInstanceHttpRelay.h"
 #include "ZephPluginMemoryBuffer.h"
 #include "ZephPluginStringMap.h"
+#include "ZephTestStream.h"
 #include "ZephTestSupport.h"
 #include "ZephVordaPluginIds.h"
 #include "ZephVordaPluginInstance.h"
@@ -140,6 +142,8 @@ class PropertyBag final : public IPropertyBag {
 // and the page's URL as the container moniker (none when empty).
 class Site final : public IOleClientSite, public IOleInPlaceSite {
  public:
+  // Where the container places the control's window.
+  RECT placement{10, 20, 330, 260};
   explicit Site(std::wstring pageUrl) : m_pageUrl(std::move(pageUrl)) {
     WNDCLASSW wc{};
     wc.lpfnWndProc = DefWindowProcW;
@@ -199,7 +203,7 @@ class Site final : public IOleClientSite, public IOleInPlaceSite {
                                              LPRECT position, LPRECT clip, LPOLEINPLACEFRAMEINFO) override {
     *frame = nullptr;
     *document = nullptr;
-    SetRect(position, 10, 20, 330, 260);
+    *position = placement;
     SetRect(clip, 0, 0, 500, 400);
     return S_OK;
   }
@@ -301,6 +305,26 @@ class DataSink final : public IAdviseSink {
   void STDMETHODCALLTYPE OnRename(IMoniker*) override {}
   void STDMETHODCALLTYPE OnSave() override {}
   void STDMETHODCALLTYPE OnClose() override {}
+};
+
+// A read-only stream over bytes that hands out at most `most` bytes per
+// Read, as IStream allows.
+class TricklingStream final : public zephtest::TestStream {
+ public:
+  TricklingStream(std::string bytes, ULONG most) : m_bytes(std::move(bytes)), m_most(most) {}
+  HRESULT STDMETHODCALLTYPE Read(void* into, ULONG count, ULONG* read) override {
+    const size_t left = m_bytes.size() - m_at;
+    const ULONG give = static_cast<ULONG>(std::min<size_t>({count, left, m_most}));
+    std::memcpy(into, m_bytes.data() + m_at, give);
+    m_at += give;
+    if (read) *read = give;
+    return give < count ? S_FALSE : S_OK;
+  }
+
+ private:
+  std::string m_bytes;
+  size_t m_at = 0;
+  ULONG m_most;
 };
 
 // A 32-bit top-down bitmap selected into a memory device context, filled
@@ -832,6 +856,36 @@ TEST_F(ZephVordaControlTest, StreamThatDoesNotHoldTheWholeMapChangesNothing) {
     EXPECT_EQ(extent.cx, 15240);
     EXPECT_EQ(extent.cy, 11430);
     EXPECT_EQ(SavedDocument(control.p), L"");
+  }
+}
+
+TEST_F(ZephVordaControlTest, StreamHandingOutFewerBytesPerReadStillLoadsWhatItHolds) {
+  const std::wstring longDocument = std::wstring(L"http://server/") + std::wstring(9000, L'd') + L".vorda";
+  const std::string whole = StreamBytes(0x0C00, 300, 400, longDocument.c_str());
+  for (ULONG most : {1u, 3u, 7u, 4096u}) {
+    SCOPED_TRACE(testing::Message() << "at most " << most << " bytes per read");
+    ComPtr<IUnknown> control;
+    Create(control);
+    ComPtr<IPersistStreamInit> persist;
+    ASSERT_EQ(control->QueryInterface(IID_IPersistStreamInit, persist.put()), S_OK);
+    ComPtr<IStream> in;
+    in.p = new TricklingStream(whole, most);
+    ASSERT_EQ(persist->Load(in.p), S_OK);
+    const SIZEL extent = ExtentOf(control.p);
+    EXPECT_EQ(extent.cx, 300);
+    EXPECT_EQ(extent.cy, 400);
+    EXPECT_EQ(SavedDocument(control.p), longDocument);
+
+    // The same stream cut short still changes nothing.
+    ComPtr<IUnknown> other;
+    Create(other);
+    ComPtr<IPersistStreamInit> otherPersist;
+    ASSERT_EQ(other->QueryInterface(IID_IPersistStreamInit, otherPersist.put()), S_OK);
+    ComPtr<IStream> cut;
+    cut.p = new TricklingStream(whole.substr(0, whole.size() - 1), most);
+    EXPECT_EQ(otherPersist->Load(cut.p), E_FAIL);
+    EXPECT_EQ(ExtentOf(other.p).cx, 15240);
+    EXPECT_EQ(SavedDocument(other.p), L"");
   }
 }
 
@@ -1513,6 +1567,138 @@ TEST_F(ZephVordaControlHookTest, WindowPaintsAtTheExtentInPixelsNotAtItsClientSi
   ASSERT_EQ(m_unknown->QueryInterface(IID_IOleInPlaceObject, inPlace.put()), S_OK);
   ASSERT_EQ(inPlace->InPlaceDeactivate(), S_OK);
   ASSERT_EQ(object->SetClientSite(nullptr), S_OK);
+}
+
+// Memory is the peak working set of the process: the off-screen bitmaps are
+// cleared when made, so each one counts at its full size.
+TEST_F(ZephVordaControlHookTest, DrawBuildsOnlyThePartTheDeviceContextShows) {
+  ASSERT_TRUE(vordatest::EnsureUsableStatusFont());
+  ASSERT_EQ(m_control->ProcessStopAnimation(L"Unexpected Error"), S_OK);
+  ComPtr<IViewObject> view;
+  ASSERT_EQ(m_unknown->QueryInterface(IID_IViewObject, view.put()), S_OK);
+  const struct {
+    const char* what;
+    int canvasWidth, canvasHeight;
+    RECT clip;  // empty: the whole canvas
+    RECTL bounds;
+    bool content;  // the display's content lies in what is shown
+  } cases[] = {
+      {"12000 square into a 64 square", 64, 64, {}, {0, 0, 12000, 12000}, false},
+      {"12000 square centred on a 64 square", 64, 64, {}, {-5968, -5968, 6032, 6032}, true},
+      {"12000 square into a clipped corner", 400, 200, {0, 0, 32, 32}, {0, 0, 12000, 12000}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PixelCanvas canvas(c.canvasWidth, c.canvasHeight, kUnpainted);
+    if (!IsRectEmpty(&c.clip)) IntersectClipRect(canvas.dc(), c.clip.left, c.clip.top, c.clip.right, c.clip.bottom);
+    const SIZE_T before = zephtest::ProcessMemory().peakWorkingSet;
+    ASSERT_NE(before, 0u) << "the process's peak working set cannot be read";
+    ASSERT_EQ(view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, canvas.dc(), &c.bounds, nullptr,
+                         nullptr, 0),
+              S_OK);
+    EXPECT_LT(zephtest::Growth(before, zephtest::ProcessMemory().peakWorkingSet), 48 * zephtest::kMiB);
+    EXPECT_EQ(canvas.At(0, 0), kWhite);
+    if (!IsRectEmpty(&c.clip)) {
+      EXPECT_EQ(canvas.At(c.clip.right - 1, c.clip.bottom - 1), kWhite);
+      EXPECT_EQ(canvas.At(c.clip.right, c.clip.bottom), kUnpainted);
+    }
+    const int white = canvas.Count(kWhite);
+    if (c.content) {
+      EXPECT_LT(white, c.canvasWidth * c.canvasHeight);
+    } else if (IsRectEmpty(&c.clip)) {
+      EXPECT_EQ(white, c.canvasWidth * c.canvasHeight);
+    }
+  }
+}
+
+TEST_F(ZephVordaControlHookTest, DataLargerThanAPictureMayBeIsRefused) {
+  ComPtr<IOleObject> object;
+  ASSERT_EQ(m_unknown->QueryInterface(IID_IOleObject, object.put()), S_OK);
+  ComPtr<IDataObject> data;
+  ASSERT_EQ(m_unknown->QueryInterface(IID_IDataObject, data.put()), S_OK);
+  HDC screen = GetDC(nullptr);
+  const int ppiX = GetDeviceCaps(screen, LOGPIXELSX);
+  const int ppiY = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  // HIMETRIC that makes exactly `pixels` on this screen.
+  const auto himetric = [](int pixels, int ppi) { return static_cast<LONG>((pixels * 2540LL + ppi - 1) / ppi); };
+  const int most = ZephVordaPluginInstance::kMaxDataPixels;
+  const struct {
+    const char* what;
+    int width, height;
+    HRESULT expected;
+  } cases[] = {{"6000 square", 6000, 6000, E_FAIL},
+               {"one pixel too wide", most + 1, 10, E_FAIL},
+               {"one pixel too tall", 10, most + 1, E_FAIL},
+               {"as wide as may be", most, 10, S_OK},
+               {"as tall as may be", 10, most, S_OK}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SIZEL extent{himetric(c.width, ppiX), himetric(c.height, ppiY)};
+    ASSERT_EQ(MulDiv(ppiX, extent.cx, 2540), c.width);
+    ASSERT_EQ(object->SetExtent(DVASPECT_CONTENT, &extent), S_OK);
+    FORMATETC format{CF_METAFILEPICT, nullptr, DVASPECT_CONTENT, -1, TYMED_MFPICT};
+    STGMEDIUM medium{};
+    const SIZE_T before = zephtest::ProcessMemory().peakWorkingSet;
+    EXPECT_EQ(data->GetData(&format, &medium), c.expected);
+    if (c.expected == S_OK) {
+      EXPECT_EQ(medium.tymed, static_cast<DWORD>(TYMED_MFPICT));
+      ReleaseStgMedium(&medium);
+    } else {
+      EXPECT_EQ(medium.tymed, static_cast<DWORD>(TYMED_NULL));
+      EXPECT_LT(zephtest::Growth(before, zephtest::ProcessMemory().peakWorkingSet), 16 * zephtest::kMiB);
+    }
+  }
+}
+
+TEST_F(ZephVordaControlHookTest, WindowAtATinyExtentPaintsNoMoreThanItsOwnArea) {
+  ASSERT_TRUE(vordatest::EnsureUsableStatusFont());
+  const struct {
+    const char* what;
+    LONG extent;
+  } cases[] = {{"0 HIMETRIC", 0}, {"1 HIMETRIC", 1}, {"-1 HIMETRIC", -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ComPtr<IUnknown> unknown;
+    ASSERT_EQ(ZephVordaPluginInstance::Create(IID_IUnknown, unknown.put()), S_OK);
+    auto* control = static_cast<ZephVordaPluginInstance*>(static_cast<ZephVordaPluginInterface*>(unknown.p));
+    Site site(L"http://server/pages/page.html");
+    SetRect(&site.placement, 0, 0, 160, 120);
+    ShowWindow(site.page, SW_SHOWNOACTIVATE);
+    ComPtr<IOleObject> object;
+    ASSERT_EQ(unknown->QueryInterface(IID_IOleObject, object.put()), S_OK);
+    ASSERT_EQ(object->SetClientSite(&site), S_OK);
+    // As a page gives them: "_cx" and "_cy".
+    PropertyBag bag;
+    bag.PutUI4(L"_cx", static_cast<ULONG>(c.extent));
+    bag.PutUI4(L"_cy", static_cast<ULONG>(c.extent));
+    ComPtr<IPersistPropertyBag> persist;
+    ASSERT_EQ(unknown->QueryInterface(IID_IPersistPropertyBag, persist.put()), S_OK);
+    ASSERT_EQ(persist->Load(&bag, nullptr), S_OK);
+    ASSERT_EQ(object->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, &site, 0, site.page, nullptr), S_OK);
+    HWND window = nullptr;
+    ASSERT_EQ(control->GetWindow(&window), S_OK);
+    RECT client{};
+    GetClientRect(window, &client);
+    ASSERT_EQ(client.right, 160);
+    ASSERT_EQ(control->ProcessStopAnimation(L"Unexpected Error"), S_OK);
+    const SIZE_T before = zephtest::ProcessMemory().peakWorkingSet;
+    ASSERT_NE(before, 0u) << "the process's peak working set cannot be read";
+    for (int repaint = 0; repaint < 3; ++repaint) {
+      InvalidateRect(window, nullptr, FALSE);
+      SendMessageW(window, WM_PAINT, 0, 0);
+    }
+    EXPECT_LT(zephtest::Growth(before, zephtest::ProcessMemory().peakWorkingSet), 32 * zephtest::kMiB);
+    // The content shrank to the one pixel the extent makes.
+    int x = 0, y = 0, cw = 0, ch = 0;
+    control->GetDisplay()->GetContentRect(x, y, cw, ch);
+    EXPECT_LE(cw, 1);
+    EXPECT_LE(ch, 1);
+    ComPtr<IOleInPlaceObject> inPlace;
+    ASSERT_EQ(unknown->QueryInterface(IID_IOleInPlaceObject, inPlace.put()), S_OK);
+    ASSERT_EQ(inPlace->InPlaceDeactivate(), S_OK);
+    ASSERT_EQ(object->SetClientSite(nullptr), S_OK);
+  }
 }
 
 TEST_F(ZephVordaControlHookTest, DeactivatingWhileAPropertyDownloadWaitsLetsItFinishFirst) {

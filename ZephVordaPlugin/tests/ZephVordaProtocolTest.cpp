@@ -7,8 +7,10 @@
 #include <oleauto.h>
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ZephPluginCommunicationLayerCOM.h"
@@ -536,6 +538,59 @@ TEST_F(ZephVordaProtocolTest, PropertySentJustBeforeTheChannelGoesIsDropped) {
   for (const std::wstring& call : viewer->calls) EXPECT_EQ(call.find(L"Late"), std::wstring::npos);
   delete registration;
   EXPECT_EQ(viewer->Release(), 0u);
+}
+
+// Deferred calls still queued on a window that goes first: what they carry is
+// freed with them. Measured as the process's private bytes, with values far
+// larger than anything else the test holds.
+TEST_F(ZephVordaProtocolTest, DeferredCallsDroppedWithTheirWindowFreeWhatTheyCarry) {
+  constexpr int kCalls = 32;
+  const ZephPluginString big(std::wstring(1 << 20, L'v').c_str());  // 2 MiB of text
+  const struct {
+    const char* what;
+    std::function<void(HWND)> queue;
+  } cases[] = {
+      {"properties the layer sends",
+       [&](HWND window) {
+         ZephPluginCommunicationLayerCOM layer;
+         layer.Attach(window);
+         for (int i = 0; i < kCalls; ++i) ASSERT_EQ(layer.SendProperty(L"DocumentFile", big), S_OK);
+       }},
+      {"pop-ups asked for by a worker thread that ended",
+       [&](HWND window) {
+         TestInstance instance;
+         Attach(instance, window);
+         std::thread worker([&] {
+           for (int i = 0; i < kCalls; ++i) instance.ShowError(L"Error", big, big);
+         });
+         worker.join();
+         DestroyWindow(window);  // before the instance goes, as a page does
+       }},
+      {"properties sent by a worker thread that ended",
+       [&](HWND window) {
+         ZephPluginCommunicationLayerCOM layer;
+         layer.Attach(window);
+         std::thread worker([&] {
+           for (int i = 0; i < kCalls; ++i) EXPECT_EQ(layer.SendProperty(L"DocumentFile", big), S_OK);
+         });
+         worker.join();
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const SIZE_T before = zephtest::ProcessMemory().privateBytes;
+    ASSERT_NE(before, 0u) << "the process's private bytes cannot be read";
+    HWND window = CreateWindowExW(0, L"STATIC", L"plug-in", WS_CHILD, 0, 0, 300, 200, m_windows->parent,
+                                  nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(window, nullptr);
+    // Queued without dispatching: the calls wait for the window's timer.
+    c.queue(window);
+    if (IsWindow(window)) DestroyWindow(window);
+    zephtest::PumpFor(600);
+    const SIZE_T after = zephtest::ProcessMemory().privateBytes;
+    // Kept, they would hold more than 64 MiB.
+    EXPECT_LT(zephtest::Growth(before, after), 24 * zephtest::kMiB);
+  }
 }
 
 }  // namespace
