@@ -26,6 +26,7 @@
 
 #include "LumoCSGenUXCurveSemanticsObject.h"
 #include "LumoCSGenUXGeometrySemanticsObject.h"
+#include "LumoCSGenUXLiteralSemanticsObject.h"
 #include "LumoCSGenUXManipulatorTestSupport.h"
 #include "LumoCSGenUXOperationSemanticsObject.h"
 #include "LumoCSGenUXSemanticsObjectsTypes.h"
@@ -672,6 +673,39 @@ TEST_F(LumoCSGenUXShapeKinds, TransformationOffsetAndSpiralHandles) {
   ASSERT_EQ(handles.size(), 2u);
   EXPECT_EQ(handles[0]["manipDataNames"], ordered_json::array({"o1"}));
   EXPECT_EQ(handles[1]["manipDataNames"], ordered_json::array({"o2"}));
+}
+
+TEST_F(LumoCSGenUXShapeKinds, KeysTheKindsIgnoreChangeNothing) {
+  // A mixed array, an array of arrays or one holding null before a literal
+  // key made a polygon fail to parse and turned an offset's handle over.
+  Feature().bodies["c"] = Point(1, 2, 3);
+  Feature().bodies["f"] = Face(gp_Pnt(0, 0, 4), gp::DZ());
+  Feature().numbers["d"] = 2;
+  for (const char* ignored : {R"([1,"x"])", "[[0]]", "[null]", "[1,null]", R"([{"a":1},[2]])"}) {
+    SCOPED_TRACE(ignored);
+    const std::string note = std::string(R"("note":)") + ignored + ",";
+    ASSERT_EQ(Feature().Load(R"({"outputs":[
+        {"name":"polygon","value":{"type":"polygon","parameters":{)" + note +
+                             R"("center":{"input":"c"},"radius":5}}},
+        {"name":"offset","value":{"type":"plane","parameters":{"operation":"offset","parameters":{
+          "geometry":{"input":"f"},"length":{"input":"d"},)" + note + R"("orientation":false}}}}]})"),
+              S_OK);
+    ASSERT_NE(Feature().Output("polygon"), nullptr);
+    int mode = 0;
+    ASSERT_EQ(Feature().Output("polygon")->GetMode(mode), S_OK);
+    EXPECT_EQ(mode, 8);
+    LumoCSGenUXBaseSemanticsObject* radius = nullptr;
+    ASSERT_EQ(Feature().Output("polygon")->GetSingleAttribute("radius", radius), S_OK);
+    double value = 0;
+    ASSERT_EQ(dynamic_cast<LumoCSGenUXNumberSemanticsObject&>(*radius).GetValueInPlace(value), S_OK);
+    EXPECT_EQ(value, 5.0);
+    LumoCSGenUXSemanticsProcessorManager manager(feature_);
+    const std::vector<ordered_json> handles = Handles(manager, "offset");
+    ASSERT_EQ(handles.size(), 1u);
+    ExpectXYZ(handles[0]["direction"], 0, 0, -1);
+    Feature().root_->Release();
+    Feature().root_ = nullptr;
+  }
 }
 
 TEST_F(LumoCSGenUXShapeKinds, ConicPlacesItsAxisHandles) {

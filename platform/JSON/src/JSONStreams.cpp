@@ -121,6 +121,16 @@ bool JIStream::IsNullValue(const char* key) const {
   return m && m->is_null();
 }
 
+bool JIStream::IsBooleanValue(const char* key) const {
+  const Json* m = Member(*value_, key);
+  return m && m->is_boolean();
+}
+
+bool JIStream::IsNumberValue(const char* key) const {
+  const Json* m = Member(*value_, key);
+  return m && m->is_number();
+}
+
 bool JIStream::ReadBoolean(const char* key) const {
   const Json* m = Member(*value_, key);
   return m && m->is_boolean() && m->get<bool>();
