@@ -35,9 +35,12 @@ HRESULT LumoCSGenUXCircleSemanticsObject::ParsePointListAttribute(LumoCSGenUXSem
   if (owner.AttributeExists(key)) return S_OK;
   if (!stream.Exist(key)) return E_FAIL;
   std::vector<LumoCSGenUXBaseSemanticsObject*> points;
-  for (const JSON::JIStream& element : stream.ReadObjects(key.ConvertToChar())) {
-    auto* point = new (std::nothrow) LumoCSGenUXPointSemanticsObject();
-    if (point) point->Parse(element, parser);  // a point that does not parse is kept
+  const std::vector<JSON::JIStream> elements = stream.ReadObjects(key.ConvertToChar());
+  const uint64_t parent = parser.NodeOf(stream);
+  for (size_t i = 0; i < elements.size(); ++i) {
+    LumoCSGenUXBaseSemanticsObject* point = new (std::nothrow) LumoCSGenUXPointSemanticsObject();
+    const LumoCSGenUXSemanticsParser::NodeScope scope(parser, elements[i], parser.MemberNode(parent, key, i));
+    if (point) parser.ParseFresh(elements[i], point);  // a point that does not parse is kept
     points.push_back(point);
   }
   const uint64_t read = points.size();
