@@ -19,9 +19,7 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
-#include <tuple>
 #include <typeindex>
 #include <unordered_map>
 #include <unordered_set>
@@ -85,6 +83,9 @@ class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXSemanticsParser {
   // the array under key when index is given); 0 when parent is 0.
   static constexpr uint64_t kNoIndex = static_cast<uint64_t>(-1);
   uint64_t MemberNode(uint64_t parent, const QORUnicodeString& key, uint64_t index = kNoIndex);
+  // The node of the first of count objects of the array under key of node
+  // parent; the others follow it (0 when parent is 0).
+  uint64_t ArrayNodes(uint64_t parent, const QORUnicodeString& key, uint64_t count);
 
   // While alive, stream stands for node (nothing when node is 0 or stream
   // stands for a node already).
@@ -164,22 +165,38 @@ class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXSemanticsParser {
                               bool literalKind, bool literalFallback, uint64_t& count);
 
   // What a fresh object's parse gave: its result and the object (one
-  // reference held by the parser).
+  // reference held by the parser), for the object's class and the number of
+  // variables declared then.
   struct Outcome {
+    std::type_index kind;
+    size_t declared;
     HRESULT result;
     LumoCSGenUXBaseSemanticsObject* object;
+    size_t next;  // the node's next outcome, or kNone
   };
-  using OutcomeKey = std::tuple<uint64_t, std::type_index, size_t>;
+  static constexpr size_t kNone = static_cast<size_t>(-1);
+  struct MemberKey {
+    uint64_t parent;
+    std::string key;
+    uint64_t index;
+    bool operator==(const MemberKey&) const = default;
+  };
+  struct MemberHash {
+    size_t operator()(const MemberKey& key) const;
+  };
   const Outcome* FindOutcome(uint64_t node, const LumoCSGenUXBaseSemanticsObject& object) const;
 
   bool variablesConfirmed_ = false;
   std::vector<QORUnicodeString> declaredVariableKeys_;
   // The same names, to find one in constant time.
   std::unordered_set<std::string> declaredVariableSet_;
-  // The streams being parsed and their nodes.
-  std::unordered_map<const JSON::JIStream*, uint64_t> nodes_;
+  // The streams being parsed and their nodes, innermost last.
+  std::vector<std::pair<const JSON::JIStream*, uint64_t>> nodes_;
   // Nodes by parent node, key and index.
-  std::map<std::tuple<uint64_t, std::string, uint64_t>, uint64_t> members_;
+  std::unordered_map<MemberKey, uint64_t, MemberHash> members_;
   uint64_t lastNode_ = 0;
-  std::map<OutcomeKey, Outcome> outcomes_;
+  // The outcomes, and the first of each node's (few per node: one per
+  // class that parsed it).
+  std::vector<Outcome> outcomes_;
+  std::vector<size_t> firstOutcome_;
 };

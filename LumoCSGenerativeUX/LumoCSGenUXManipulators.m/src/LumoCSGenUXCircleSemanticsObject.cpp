@@ -36,10 +36,10 @@ HRESULT LumoCSGenUXCircleSemanticsObject::ParsePointListAttribute(LumoCSGenUXSem
   if (!stream.Exist(key)) return E_FAIL;
   std::vector<LumoCSGenUXBaseSemanticsObject*> points;
   const std::vector<JSON::JIStream> elements = stream.ReadObjects(key.ConvertToChar());
-  const uint64_t parent = parser.NodeOf(stream);
+  const uint64_t first = parser.ArrayNodes(parser.NodeOf(stream), key, elements.size());
   for (size_t i = 0; i < elements.size(); ++i) {
     LumoCSGenUXBaseSemanticsObject* point = new (std::nothrow) LumoCSGenUXPointSemanticsObject();
-    const LumoCSGenUXSemanticsParser::NodeScope scope(parser, elements[i], parser.MemberNode(parent, key, i));
+    const LumoCSGenUXSemanticsParser::NodeScope scope(parser, elements[i], first == 0 ? 0 : first + i);
     if (point) parser.ParseFresh(elements[i], point);  // a point that does not parse is kept
     points.push_back(point);
   }

@@ -30,11 +30,11 @@ HRESULT LumoCSGenUXRootSemanticsObject::Parse(const JSON::JIStream& stream,
   if (stream.Exist(variablesKey)) {
     std::vector<QORUnicodeString> parsed;
     const std::vector<JSON::JIStream> elements = stream.ReadObjects(variablesKey);
-    const uint64_t node = parser.NodeOf(stream);
+    variablesByName_.reserve(variablesByName_.size() + elements.size());
+    const uint64_t first = parser.ArrayNodes(parser.NodeOf(stream), Vocabulary.VARIABLES, elements.size());
     for (size_t i = 0; i < elements.size(); ++i) {
       const JSON::JIStream& element = elements[i];
-      const LumoCSGenUXSemanticsParser::NodeScope scope(parser, element,
-                                                        parser.MemberNode(node, Vocabulary.VARIABLES, i));
+      const LumoCSGenUXSemanticsParser::NodeScope scope(parser, element, first == 0 ? 0 : first + i);
       auto* variable = new LumoCSGenUXLabeledSemanticsObject(LumoCSGenUXLabeledSemanticsObject::kVariable);
       QORUnicodeString name;
       if (SUCCEEDED(variable->ReadName(element, name)) && SUCCEEDED(parser.AddExistingVariableKey(name)) &&
@@ -53,11 +53,10 @@ HRESULT LumoCSGenUXRootSemanticsObject::Parse(const JSON::JIStream& stream,
   if (stream.Exist(outputsKey)) {
     std::unordered_set<std::string> names;
     const std::vector<JSON::JIStream> elements = stream.ReadObjects(outputsKey);
-    const uint64_t node = parser.NodeOf(stream);
+    const uint64_t first = parser.ArrayNodes(parser.NodeOf(stream), Vocabulary.OUTPUTS, elements.size());
     for (size_t i = 0; i < elements.size(); ++i) {
       const JSON::JIStream& element = elements[i];
-      const LumoCSGenUXSemanticsParser::NodeScope scope(parser, element,
-                                                        parser.MemberNode(node, Vocabulary.OUTPUTS, i));
+      const LumoCSGenUXSemanticsParser::NodeScope scope(parser, element, first == 0 ? 0 : first + i);
       auto* output = new LumoCSGenUXLabeledSemanticsObject(LumoCSGenUXLabeledSemanticsObject::kOutput);
       QORUnicodeString name;
       bool kept = false;

@@ -73,9 +73,8 @@ void ReleaseAll(std::vector<LumoCSGenUXBaseSemanticsObject*>& children) {
 LumoCSGenUXSemanticsParser::LumoCSGenUXSemanticsParser() = default;
 
 LumoCSGenUXSemanticsParser::~LumoCSGenUXSemanticsParser() {
-  for (auto& [key, outcome] : outcomes_)
+  for (Outcome& outcome : outcomes_)
     if (outcome.object) outcome.object->Release();
-  outcomes_.clear();
 }
 
 HRESULT LumoCSGenUXSemanticsParser::Parse(const QORUnicodeString& operatorName, const JSON::JIStream& stream,
@@ -109,34 +108,62 @@ bool LumoCSGenUXSemanticsParser::IsVariableParsed(const QORUnicodeString& name) 
   return declaredVariableSet_.count(name.str()) != 0;
 }
 
+namespace {
+
+size_t Mix(size_t seed, size_t value) { return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2)); }
+
+}  // namespace
+
+size_t LumoCSGenUXSemanticsParser::MemberHash::operator()(const MemberKey& key) const {
+  return Mix(Mix(std::hash<uint64_t>()(key.parent), std::hash<std::string>()(key.key)), key.index);
+}
+
 uint64_t LumoCSGenUXSemanticsParser::NodeOf(const JSON::JIStream& stream) const {
-  const auto found = nodes_.find(&stream);
-  return found == nodes_.end() ? 0 : found->second;
+  // The streams being parsed are nested: few, and the one asked for is
+  // usually the innermost.
+  for (auto it = nodes_.rbegin(); it != nodes_.rend(); ++it)
+    if (it->first == &stream) return it->second;
+  return 0;
 }
 
 uint64_t LumoCSGenUXSemanticsParser::MemberNode(uint64_t parent, const QORUnicodeString& key, uint64_t index) {
   if (parent == 0) return 0;
-  const auto [found, added] = members_.try_emplace(std::make_tuple(parent, key.str(), index), lastNode_ + 1);
+  const auto [found, added] = members_.try_emplace(MemberKey{parent, key.str(), index}, lastNode_ + 1);
   if (added) ++lastNode_;
+  return found->second;
+}
+
+uint64_t LumoCSGenUXSemanticsParser::ArrayNodes(uint64_t parent, const QORUnicodeString& key, uint64_t count) {
+  if (parent == 0) return 0;
+  const uint64_t first = MemberNode(parent, key);
+  // The array's own node stands for its first object; the others get nodes
+  // of their own, kept with the array so that a second read of the array
+  // finds the same ones.
+  const auto [found, added] = members_.try_emplace(MemberKey{first, std::string(), count}, lastNode_ + 1);
+  if (added) lastNode_ += count;
   return found->second;
 }
 
 LumoCSGenUXSemanticsParser::NodeScope::NodeScope(LumoCSGenUXSemanticsParser& parser,
                                                  const JSON::JIStream& stream, uint64_t node)
     : parser_(parser) {
-  if (node != 0 && parser_.nodes_.emplace(&stream, node).second) stream_ = &stream;
+  if (node == 0 || parser_.NodeOf(stream) != 0) return;
+  parser_.nodes_.emplace_back(&stream, node);
+  stream_ = &stream;
 }
 
 LumoCSGenUXSemanticsParser::NodeScope::~NodeScope() {
-  if (stream_) parser_.nodes_.erase(stream_);
+  // Scopes end in the reverse order of their start.
+  if (stream_ && !parser_.nodes_.empty() && parser_.nodes_.back().first == stream_) parser_.nodes_.pop_back();
 }
 
 const LumoCSGenUXSemanticsParser::Outcome* LumoCSGenUXSemanticsParser::FindOutcome(
     uint64_t node, const LumoCSGenUXBaseSemanticsObject& object) const {
-  if (node == 0) return nullptr;
-  const auto found =
-      outcomes_.find(OutcomeKey(node, std::type_index(typeid(object)), declaredVariableKeys_.size()));
-  return found == outcomes_.end() ? nullptr : &found->second;
+  if (node == 0 || node >= firstOutcome_.size()) return nullptr;
+  const std::type_index kind(typeid(object));
+  for (size_t i = firstOutcome_[node]; i != kNone; i = outcomes_[i].next)
+    if (outcomes_[i].kind == kind && outcomes_[i].declared == declaredVariableKeys_.size()) return &outcomes_[i];
+  return nullptr;
 }
 
 HRESULT LumoCSGenUXSemanticsParser::ParseFresh(const JSON::JIStream& stream,
@@ -153,8 +180,10 @@ HRESULT LumoCSGenUXSemanticsParser::ParseFresh(const JSON::JIStream& stream,
   }
   const HRESULT result = object->Parse(stream, *this);
   object->AddRef();
-  outcomes_.emplace(OutcomeKey(node, std::type_index(typeid(*object)), declaredVariableKeys_.size()),
-                    Outcome{result, object});
+  if (firstOutcome_.size() <= node) firstOutcome_.resize(node + 1, kNone);
+  outcomes_.push_back(
+      Outcome{std::type_index(typeid(*object)), declaredVariableKeys_.size(), result, object, firstOutcome_[node]});
+  firstOutcome_[node] = outcomes_.size() - 1;
   return result;
 }
 
@@ -369,10 +398,10 @@ HRESULT LumoCSGenUXSemanticsParser::ParseArrayOfObjects(const JSON::JIStream& st
   const std::vector<JSON::JIStream> elements = stream.ReadObjects(rawKey);
   std::vector<LumoCSGenUXBaseSemanticsObject*> children;
   if (!elements.empty() || !literalFallback) {
-    const uint64_t parent = NodeOf(stream);
+    const uint64_t first = ArrayNodes(NodeOf(stream), key, elements.size());
     for (size_t i = 0; i < elements.size(); ++i) {
       const JSON::JIStream& element = elements[i];
-      const NodeScope scope(*this, element, MemberNode(parent, key, i));
+      const NodeScope scope(*this, element, first == 0 ? 0 : first + i);
       if (literalKind) {
         // An element that does not parse stays in the list, unparsed.
         LumoCSGenUXBaseSemanticsObject* value = CreateByType<LumoCSGenUXStructureSemanticsObject>(type);
