@@ -42,6 +42,7 @@
 
 #include "JSONStreams.h"
 #include "LumoCSGenUXBaseManipulator.h"
+#include "LumoCSGenUXSemanticsDocuments.h"
 #include "LumoCSGenUXSemanticsFeatureDouble.h"
 #include "LumoECSGenUXSemanticsBasedManipulatorsBuilder.h"
 #include "OvnParameters.h"
@@ -52,21 +53,7 @@ namespace {
 
 constexpr const char* kFramework = "BenchSemanticsBuild";
 
-constexpr const char* kSemantics = R"({"outputs":[
-  {"name":"edge","value":{"type":"line","parameters":{"start":{"input":"a"},"end":{"input":"b"},
-    "offsets":[{"input":"o1"},{"input":"o2"}]}}},
-  {"name":"arc","value":{"type":"circle","parameters":{"center":{"input":"a"},"radius":{"input":"R"},
-    "support":{"origin":{"input":"a"},"normal":[0,0,1]},"angles":[{"input":"t0"},{"input":"t1"}]}}},
-  {"name":"turned","value":{"type":"curve","parameters":{"operation":"rotation","parameters":{
-    "geometry":{"type":"line","parameters":{"start":{"input":"c"},"end":{"input":"d"}}},
-    "axis":{"point":{"input":"a"},"direction":[0,0,1]},"angle":{"input":"t"}}}}},
-  {"name":"lifted","value":{"type":"plane","parameters":{"operation":"offset","parameters":{
-    "geometry":{"type":"point","parameters":{"operation":"projection","parameters":{
-      "geometry":{"input":"b"},"support":{"input":"face"}}}},"length":{"input":"h"}}}}},
-  {"name":"moved","value":{"type":"point","parameters":{"operation":"translation","parameters":{
-    "geometry":{"type":"circle","parameters":{"center":{"input":"c"},"radius":{"input":"R"},
-      "support":{"origin":{"input":"c"},"normal":[0,0,1]}}},
-    "direction":[0,1,0],"length":{"input":"L"}}}}}]})";
+const std::string kSemantics = std::string(R"({"outputs":[)") + semanticsdocs::kSeveralKinds + "]}";
 
 class Builder : public LumoECSGenUXSemanticsBasedManipulatorsBuilder {};
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "JSONStreams.h"
+#include "LumoCSGenUXSemanticsDocuments.h"
 #include "LumoCSGenUXSemanticsFeatureDouble.h"
 #include "LumoECSGenUXSemanticsBasedManipulatorsBuilder.h"
 #include "OvnParameters.h"
@@ -39,17 +40,7 @@ JSON::JIStream Parsed(const std::string& text) {
   return stream;
 }
 
-// Variables v0 (the face input) to v<count-1>, each the previous one when
-// chained, else v0; a point at lengths on the last.
-std::string Variables(int count, bool chained) {
-  std::string text = R"({"variables":[{"name":"v0","value":{"type":"geometry","parameters":{"input":"face"}}})";
-  for (int i = 1; i < count; ++i)
-    text += R"(,{"name":"v)" + std::to_string(i) + R"(","value":{"type":"geometry","parameters":{"variable":"v)" +
-            std::to_string(chained ? i - 1 : 0) + R"("}}})";
-  text += R"(],"outputs":[{"name":"o","value":{"type":"point","parameters":{"support":{"variable":"v)" +
-          std::to_string(count - 1) + R"("},"lengths":[{"input":"u"},{"input":"v"}]}}}]})";
-  return text;
-}
+using semanticsdocs::Variables;
 
 struct Feature {
   Feature() {

@@ -15,6 +15,7 @@
 
 #include "LumoCSGenUXGeometrySemanticsObject.h"
 #include "LumoCSGenUXManipulatorTestSupport.h"
+#include "LumoCSGenUXSemanticsDocuments.h"
 #include "LumoCSGenUXSemanticsProcessorManager.h"
 #include "LumoCSGenUXSemanticsTestFeature.h"
 #include "LumoCSGenUXSpiralSemanticsObject.h"
@@ -122,30 +123,12 @@ std::string ReadTwice(int levels) {
   return value;
 }
 
-class LumoCSGenUXSemanticsScale : public SemanticsFeatureTest {
+class LumoCSGenUXSemanticsScale : public SemanticsHandlesTest {
  protected:
-  ~LumoCSGenUXSemanticsScale() override {
-    for (LumoCSGenUXBaseManipulator* m : built_) delete m;
-  }
   void Reset() {
     if (Feature().root_) Feature().root_->Release();
     Feature().root_ = nullptr;
   }
-  // The handles the output's subtree places, as JSON.
-  std::vector<ordered_json> Handles(LumoCSGenUXSemanticsProcessorManager& manager, const char* output) {
-    std::vector<LumoCSGenUXBaseManipulator*> out;
-    LumoCSGenUXComputableSemanticsObject* object = Feature().Output(output);
-    EXPECT_NE(object, nullptr);
-    if (object) object->BuildManipulators(manager, {}, out);
-    std::vector<ordered_json> handles;
-    for (LumoCSGenUXBaseManipulator* m : out) {
-      built_.push_back(m);
-      if (m) handles.push_back(lumotest::SerializeJSON(*m));
-    }
-    return handles;
-  }
-
-  std::vector<LumoCSGenUXBaseManipulator*> built_;
 };
 
 TEST_F(LumoCSGenUXSemanticsScale, SpiralsThatFailAreParsedOnceEach) {
@@ -202,17 +185,7 @@ TEST_F(LumoCSGenUXSemanticsScale, ObjectReadByTwoKindsIsParsedOncePerKind) {
   EXPECT_EQ(ModeOf(level), 1);  // the leaf input
 }
 
-// Variables v0 (the face input) to v<count-1>, each the previous one when
-// chained, else v0; a point at lengths on the last.
-std::string Variables(int count, bool chained) {
-  std::string text = R"({"variables":[{"name":"v0","value":{"type":"geometry","parameters":{"input":"face"}}})";
-  for (int i = 1; i < count; ++i)
-    text += R"(,{"name":"v)" + std::to_string(i) + R"(","value":{"type":"geometry","parameters":{"variable":"v)" +
-            std::to_string(chained ? i - 1 : 0) + R"("}}})";
-  text += R"(],"outputs":[{"name":"o","value":{"type":"point","parameters":{"support":{"variable":"v)" +
-          std::to_string(count - 1) + R"("},"lengths":[{"input":"u"},{"input":"v"}]}}}]})";
-  return text;
-}
+using semanticsdocs::Variables;
 
 TEST_F(LumoCSGenUXSemanticsScale, LongChainOfVariablesLeadsToItsValue) {
   Feature().bodies["face"] = QORMakeBody(

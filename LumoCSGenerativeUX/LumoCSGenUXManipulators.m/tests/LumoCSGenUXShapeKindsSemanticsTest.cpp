@@ -69,11 +69,8 @@ void ExpectXYZ(const ordered_json& value, double x, double y, double z) {
   EXPECT_NEAR(value["z"].get<double>(), z, 1e-9);
 }
 
-class LumoCSGenUXShapeKinds : public SemanticsFeatureTest {
+class LumoCSGenUXShapeKinds : public SemanticsHandlesTest {
  protected:
-  ~LumoCSGenUXShapeKinds() override {
-    for (LumoCSGenUXBaseManipulator* m : built_) delete m;
-  }
   QORBody_var Make(const TopoDS_Shape& shape) { return QORMakeBody(factory_.get(), shape); }
   QORBody_var Point(double x, double y, double z) {
     return Make(BRepBuilderAPI_MakeVertex(gp_Pnt(x, y, z)).Vertex());
@@ -92,21 +89,6 @@ class LumoCSGenUXShapeKinds : public SemanticsFeatureTest {
     if (FAILED(manager.GetProcessor(Feature().Output(output), found))) return nullptr;
     return dynamic_cast<P*>(found);
   }
-  // The handles the output's subtree places, as JSON, in build order.
-  std::vector<ordered_json> Handles(LumoCSGenUXSemanticsProcessorManager& manager, const char* output = "o") {
-    std::vector<LumoCSGenUXBaseManipulator*> out;
-    LumoCSGenUXComputableSemanticsObject* object = Feature().Output(output);
-    EXPECT_NE(object, nullptr);
-    if (object) object->BuildManipulators(manager, {}, out);
-    std::vector<ordered_json> handles;
-    for (LumoCSGenUXBaseManipulator* m : out) {
-      built_.push_back(m);
-      if (m) handles.push_back(lumotest::SerializeJSON(*m));
-    }
-    return handles;
-  }
-
-  std::vector<LumoCSGenUXBaseManipulator*> built_;
 };
 
 TEST_F(LumoCSGenUXShapeKinds, EveryKindOfTheTableHasItsExportedFactories) {

@@ -20,6 +20,7 @@
 #include "LumoCSGenUXLiteralSemanticsObject.h"
 #include "LumoCSGenUXLiteralSemanticsProcessors.h"
 #include "LumoCSGenUXPointOnSupportManipulator.h"
+#include "LumoCSGenUXSemanticsDocuments.h"
 #include "LumoCSGenUXSemanticsProcessorManager.h"
 #include "LumoCSGenUXTranslationManipulator.h"
 #include "LumoECSGenUXSemanticsBasedManipulatorsBuilder.h"
@@ -533,23 +534,9 @@ TEST_F(LumoECSGenUXSemanticsBasedManipulatorsBuilderTest, RepeatedBuildsLeaveThe
   // reference and an axis make bodies (and surfaces) only to place their
   // handles: 300 bodies were left after 100 builds of a line with two point
   // handles.
-  ASSERT_EQ(Feature().Load(R"({"outputs":[
-      {"name":"edge","value":{"type":"line","parameters":{"start":{"input":"a"},"end":{"input":"b"},
-        "offsets":[{"input":"o1"},{"input":"o2"}]}}},
-      {"name":"arc","value":{"type":"circle","parameters":{"center":{"input":"a"},"radius":{"input":"R"},
-        "support":{"origin":{"input":"a"},"normal":[0,0,1]},"angles":[{"input":"t0"},{"input":"t1"}]}}},
-      {"name":"turned","value":{"type":"curve","parameters":{"operation":"rotation","parameters":{
-        "geometry":{"type":"line","parameters":{"start":{"input":"c"},"end":{"input":"d"}}},
-        "axis":{"point":{"input":"a"},"direction":[0,0,1]},"angle":{"input":"t"}}}}},
-      {"name":"lifted","value":{"type":"plane","parameters":{"operation":"offset","parameters":{
-        "geometry":{"type":"point","parameters":{"operation":"projection","parameters":{
-          "geometry":{"input":"b"},"support":{"input":"face"}}}},"length":{"input":"h"}}}}},
-      {"name":"moved","value":{"type":"point","parameters":{"operation":"translation","parameters":{
-        "geometry":{"type":"circle","parameters":{"center":{"input":"c"},"radius":{"input":"R"},
-          "support":{"origin":{"input":"c"},"directionU":[1,0,0],"directionV":[0,1,0]}}},
-        "direction":[0,1,0],"length":{"input":"L"}}}}},
+  ASSERT_EQ(Feature().Load(R"({"outputs":[)" + std::string(semanticsdocs::kSeveralKinds) + R"(,
       {"name":"onPlane","value":{"type":"point","parameters":{"ratios":[{"input":"u"},{"input":"v"}],
-        "support":{"type":"plane","parameters":{"origin":{"input":"a"},"normal":[0,0,1]}}}}},
+        "support":{"type":"plane","parameters":{"origin":{"input":"a"},"directionU":[1,0,0],"directionV":[0,1,0]}}}}},
       {"name":"onSkin","value":{"type":"point","parameters":{"ratio":{"input":"u"},
         "support":{"reference":{"input":"face"},"origin":{"input":"c"}}}}},
       {"name":"onAxis","value":{"type":"point","parameters":{"length":{"input":"L"},
