@@ -1,8 +1,17 @@
 // A feature described with several semantics kinds (a line with offsets, an
 // arc, a rotated line, an offset of a projected point, a translated arc),
-// built through the semantics-based builder, beside the OpenCASCADE calls
-// the same build makes: the segment, the arc and the projection, and the
-// centres and plane the handles are placed with.
+// built and serialised as the manipulator command has it done (the
+// builder's SerializeAll and the text of each handle), beside the
+// OpenCASCADE calls the same build makes: the segment and its length, the
+// support planes, the arcs, the turned segment, the projection, the bodies'
+// cell maps and the centres the handles are placed with.
+//
+// A build makes each of those calls once, among the work of the semantics;
+// so each iteration of both figures starts after other work (a pass over a
+// buffer larger than the caches, not timed), and the peer makes each call
+// once per iteration. Both check what they produce before their figure
+// counts: the handles' texts, the factory left as it was found, the
+// points the calls land on.
 #include <benchmark/benchmark.h>
 
 #include <BRepAdaptor_Curve.hxx>
@@ -13,7 +22,9 @@
 #include <BRepBuilderAPI_Transform.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
 #include <BRep_Tool.hxx>
+#include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Face.hxx>
@@ -21,15 +32,20 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <gp_Ax1.hxx>
+#include <gp_Trsf.hxx>
 #include <gp_Circ.hxx>
 #include <gp_Pln.hxx>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "JSONStreams.h"
 #include "LumoCSGenUXBaseManipulator.h"
+#include "LumoCSGenUXSemanticsDocuments.h"
 #include "LumoCSGenUXSemanticsFeatureDouble.h"
 #include "LumoECSGenUXSemanticsBasedManipulatorsBuilder.h"
+#include "OvnParameters.h"
 #include "QORGeoFactory.h"
 #include "QORGeometryOCCT.h"
 
@@ -37,42 +53,29 @@ namespace {
 
 constexpr const char* kFramework = "BenchSemanticsBuild";
 
-constexpr const char* kSemantics = R"({"outputs":[
-  {"name":"edge","value":{"type":"line","parameters":{"start":{"input":"a"},"end":{"input":"b"},
-    "offsets":[{"input":"o1"},{"input":"o2"}]}}},
-  {"name":"arc","value":{"type":"circle","parameters":{"center":{"input":"a"},"radius":{"input":"R"},
-    "support":{"origin":{"input":"a"},"normal":[0,0,1]},"angles":[{"input":"t0"},{"input":"t1"}]}}},
-  {"name":"turned","value":{"type":"curve","parameters":{"operation":"rotation","parameters":{
-    "geometry":{"type":"line","parameters":{"start":{"input":"c"},"end":{"input":"d"}}},
-    "axis":{"point":{"input":"a"},"direction":[0,0,1]},"angle":{"input":"t"}}}}},
-  {"name":"lifted","value":{"type":"plane","parameters":{"operation":"offset","parameters":{
-    "geometry":{"type":"point","parameters":{"operation":"projection","parameters":{
-      "geometry":{"input":"b"},"support":{"input":"face"}}}},"length":{"input":"h"}}}}},
-  {"name":"moved","value":{"type":"point","parameters":{"operation":"translation","parameters":{
-    "geometry":{"type":"circle","parameters":{"center":{"input":"c"},"radius":{"input":"R"},
-      "support":{"origin":{"input":"c"},"normal":[0,0,1]}}},
-    "direction":[0,1,0],"length":{"input":"L"}}}}}]})";
+const std::string kSemantics = std::string(R"({"outputs":[)") + semanticsdocs::kSeveralKinds + "]}";
 
 class Builder : public LumoECSGenUXSemanticsBasedManipulatorsBuilder {};
+
+[[noreturn]] void Fail(const std::string& what) {
+  std::fprintf(stderr, "bench_semantics_build: %s\n", what.c_str());
+  std::exit(1);
+}
 
 struct Setup {
   Setup() {
     if (FAILED(RegisterSemanticsFeatureExtensions(kFramework)) ||
         FAILED(QORRegisterExtension<Builder>("BenchBuilder", QORExtensionKind::Data, kFeatureType,
-                                             IID_LumoICSGenUXManipulatorsBuilder, kFramework))) {
-      std::fprintf(stderr, "bench: extensions not registered\n");
-      std::exit(1);
-    }
+                                             IID_LumoICSGenUXManipulatorsBuilder, kFramework)))
+      Fail("extensions not registered");
     feature.attach(new FakeFeature());
     auto* container = new FakeContainer();
     container->factory = factory;
     Self().container.attach(container);
     JSON::JIStream stream;
     LumoCSGenUXSemanticsParser parser;
-    if (!stream.Parse(QORUnicodeString(kSemantics)) || FAILED(parser.Parse("Pad", stream, Self().root_))) {
-      std::fprintf(stderr, "bench: semantics not parsed\n");
-      std::exit(1);
-    }
+    if (!stream.Parse(QORUnicodeString(kSemantics)) || FAILED(parser.Parse("Pad", stream, Self().root_)))
+      Fail("semantics not parsed");
     auto vertex = [&](double x, double y, double z) {
       return QORMakeBody(factory.get(), BRepBuilderAPI_MakeVertex(gp_Pnt(x, y, z)).Vertex());
     };
@@ -86,11 +89,15 @@ struct Setup {
                      BRepBuilderAPI_MakeFace(gp_Pln(gp_Pnt(0, 0, -2), gp::DZ()), -20, 20, -20, 20).Face())}};
     Self().numbers = {{"o1", 2},   {"o2", 3},  {"R", 0.004}, {"t0", 0},
                       {"t1", 1.5}, {"t", 0.5}, {"h", 1},     {"L", 2}};
+    bodies = factory->GetNbBodies();
+    held = factory->GetNbHeldObjects();
   }
   FakeFeature& Self() { return *static_cast<FakeFeature*>(feature.get()); }
 
   QORGeoFactory_var factory = QORGeoFactory::Create();
   QORISpecObject_var feature;
+  int bodies = 0;
+  int held = 0;
 };
 
 Setup& Shared() {
@@ -100,29 +107,59 @@ Setup& Shared() {
 
 const std::vector<QORUnicodeString> kNames = {"o1", "o2", "R", "t0", "t1", "t", "h", "L"};
 
+// Other work between two builds: a pass over a buffer larger than the
+// processor's caches, as the host's other commands leave them.
+void OtherWork() {
+  static std::vector<unsigned char> buffer(64u << 20, 1);
+  static unsigned sum = 0;
+  for (size_t i = 0; i < buffer.size(); i += 64) sum += buffer[i]++;
+  benchmark::DoNotOptimize(sum);
+}
+
+// The handles of one build, as the manipulator command sends them.
+std::vector<std::string> SerializeOnce(const LumoICSGenUXManipulatorsBuilder_var& builder) {
+  Ovn::Parameters parameters;
+  std::vector<JSON::JOStream> outputs;
+  if (FAILED(builder->SerializeAll(kNames, parameters, outputs))) Fail("the build failed");
+  std::vector<std::string> texts;
+  for (const JSON::JOStream& output : outputs) texts.push_back(output.Stringify().str());
+  return texts;
+}
+
 void BM_SemanticsBuild(benchmark::State& state) {
   Setup& setup = Shared();
   const LumoICSGenUXManipulatorsBuilder_var builder(setup.feature.get());
-  if (!builder) {
-    state.SkipWithError("no builder");
-    return;
-  }
-  size_t handles = 0;
+  if (!builder) Fail("no builder");
+  // What every build must give: the handles of the first, all nine placed
+  // (two offsets; the arc's two angles and radius; the turned line's angle;
+  // the lifted plane's length; the moved arc's radius and length), none
+  // hidden but the arc's angles (a circle by its radius shows no angle
+  // handle).
+  const std::vector<std::string> expected = SerializeOnce(builder);
+  if (expected.size() != 9) Fail("expected 9 handles, got " + std::to_string(expected.size()));
+  int hidden = 0;
+  for (const std::string& text : expected) hidden += text.find(R"("isHidden":true)") != std::string::npos;
+  if (hidden != 2) Fail("expected 2 hidden handles, got " + std::to_string(hidden));
+  std::vector<std::string> texts;
   for (auto _ : state) {
-    std::vector<LumoCSGenUXBaseManipulator*> out;
-    builder->Build(kNames, out);
-    handles = 0;
-    for (LumoCSGenUXBaseManipulator* m : out) {
-      handles += m != nullptr;
-      delete m;
-    }
+    state.PauseTiming();
+    OtherWork();
+    state.ResumeTiming();
+    texts = SerializeOnce(builder);
+    state.PauseTiming();
+    if (texts != expected) Fail("a build gave other handles");
+    state.ResumeTiming();
   }
-  state.counters["handles"] = static_cast<double>(handles);
+  // Whatever a build made only for its handles has left the factory.
+  if (setup.factory->GetNbBodies() != setup.bodies || setup.factory->GetNbHeldObjects() != setup.held)
+    Fail("builds left " + std::to_string(setup.factory->GetNbBodies() - setup.bodies) + " bodies and " +
+         std::to_string(setup.factory->GetNbHeldObjects() - setup.held) + " objects in the factory");
+  state.counters["handles"] = static_cast<double>(texts.size());
 }
 BENCHMARK(BM_SemanticsBuild)->Unit(benchmark::kMicrosecond);
 
-gp_Pnt PointOf(const QORBody_var& body) {
-  return BRep_Tool::Pnt(TopoDS::Vertex(TopExp_Explorer(body->Data()->shape, TopAbs_VERTEX).Current()));
+gp_Pnt PointOf(const TopoDS_Shape& shape) {
+  return BRep_Tool::Pnt(TopoDS::Vertex(TopExp_Explorer(shape, TopAbs_VERTEX).Current()));
 }
 
 // The middle of an edge, as the handles' centres are taken.
@@ -134,32 +171,79 @@ gp_Pnt Middle(const TopoDS_Edge& edge) {
   return p;
 }
 
+// The cell map the modeler keeps of every body it makes.
+int Cells(const TopoDS_Shape& shape) {
+  TopTools_IndexedMapOfShape cells;
+  for (const TopAbs_ShapeEnum type : {TopAbs_VERTEX, TopAbs_EDGE, TopAbs_FACE, TopAbs_SOLID})
+    TopExp::MapShapes(shape, type, cells);
+  return cells.Extent();
+}
+
+// A support plane as the plane kind makes it: a square skin.
+TopoDS_Face Skin(const gp_Pnt& origin) {
+  return BRepBuilderAPI_MakeFace(gp_Pln(origin, gp::DZ()), -500, 500, -500, 500).Face();
+}
+
 void BM_RawOpenCascade(benchmark::State& state) {
   Setup& setup = Shared();
-  const gp_Pnt a = PointOf(setup.Self().bodies["a"]), c = PointOf(setup.Self().bodies["c"]),
-               d = PointOf(setup.Self().bodies["d"]);
-  const TopoDS_Shape b = setup.Self().bodies["b"]->Data()->shape;
-  const TopoDS_Shape face = setup.Self().bodies["face"]->Data()->shape;
+  const TopoDS_Shape a = setup.Self().bodies["a"]->Data()->shape, b = setup.Self().bodies["b"]->Data()->shape,
+                     c = setup.Self().bodies["c"]->Data()->shape, d = setup.Self().bodies["d"]->Data()->shape,
+                     face = setup.Self().bodies["face"]->Data()->shape;
+  gp_Pnt ends[2], arcMiddle, turnedMiddle, foot, movedMiddle;
+  int cells = 0;
   for (auto _ : state) {
-    // The line's centres: its two points.
-    benchmark::DoNotOptimize(PointOf(setup.Self().bodies["a"]));
-    benchmark::DoNotOptimize(PointOf(setup.Self().bodies["b"]));
-    // The rotated line: its segment and its middle.
-    BRepExtrema_DistShapeShape span(setup.Self().bodies["c"]->Data()->shape,
-                                    setup.Self().bodies["d"]->Data()->shape);
-    const TopoDS_Edge turned = BRepBuilderAPI_MakeEdge(c, d).Edge();
-    benchmark::DoNotOptimize(span.Value());
-    benchmark::DoNotOptimize(Middle(turned));
-    // The projected point and its offset handle's place.
-    BRepExtrema_DistShapeShape foot(b, face);
-    const TopoDS_Vertex projected = BRepBuilderAPI_MakeVertex(foot.PointOnShape2(1)).Vertex();
-    benchmark::DoNotOptimize(BRep_Tool::Pnt(projected));
-    // The translated arc: the arc and its middle.
-    const gp_Circ circle(gp_Ax2(c, gp::DZ(), gp::DX()), 0.004);
-    const TopoDS_Edge arc = BRepBuilderAPI_MakeEdge(circle).Edge();
-    benchmark::DoNotOptimize(Middle(arc));
-    benchmark::DoNotOptimize(a);
+    state.PauseTiming();
+    OtherWork();
+    state.ResumeTiming();
+    cells = 0;
+    // The line: its points, its length and the segment with its offsets.
+    const gp_Pnt pa = PointOf(a), pb = PointOf(b);
+    BRepExtrema_DistShapeShape length(a, b);
+    const gp_Vec along = gp_Vec(pa, pb) / length.Value();
+    const TopoDS_Edge segment =
+        BRepBuilderAPI_MakeEdge(pa.Translated(along * 2), pa.Translated(along * (length.Value() - 3))).Edge();
+    cells += Cells(segment);
+    ends[0] = pa;
+    ends[1] = pb;
+    // The arc: its support plane, the arc and its middle.
+    const TopoDS_Face support = Skin(pa);
+    cells += Cells(support);
+    const TopoDS_Edge arc =
+        BRepBuilderAPI_MakeEdge(gp_Circ(gp_Ax2(pa, gp::DZ(), gp::DX()), 0.004), 0, 1.5).Edge();
+    cells += Cells(arc);
+    arcMiddle = Middle(arc);
+    // The turned line: the segment, turned about the axis, and its middle.
+    const TopoDS_Edge line = BRepBuilderAPI_MakeEdge(PointOf(c), PointOf(d)).Edge();
+    cells += Cells(line);
+    gp_Trsf turn;
+    turn.SetRotation(gp_Ax1(pa, gp::DZ()), 0.5);
+    const TopoDS_Shape turned = BRepBuilderAPI_Transform(line, turn, true).Shape();
+    cells += Cells(turned);
+    turnedMiddle = Middle(TopoDS::Edge(TopExp_Explorer(turned, TopAbs_EDGE).Current()));
+    // The lifted plane: the foot of b on the face.
+    BRepExtrema_DistShapeShape nearest(b, face);
+    const TopoDS_Vertex projected = BRepBuilderAPI_MakeVertex(nearest.PointOnShape2(1)).Vertex();
+    cells += Cells(projected);
+    foot = BRep_Tool::Pnt(projected);
+    // The moved arc: its support plane, the circle and its middle.
+    const gp_Pnt pc = PointOf(c);
+    const TopoDS_Face plane = Skin(pc);
+    cells += Cells(plane);
+    const TopoDS_Edge circle = BRepBuilderAPI_MakeEdge(gp_Circ(gp_Ax2(pc, gp::DZ(), gp::DX()), 0.004)).Edge();
+    cells += Cells(circle);
+    movedMiddle = Middle(circle);
   }
+  // The calls land where the build's handles stand.
+  const auto near = [](const gp_Pnt& p, double x, double y, double z) {
+    return p.Distance(gp_Pnt(x, y, z)) < 1e-9;
+  };
+  if (!near(ends[1], 10, 0, 0) || !near(foot, 10, 0, -2) ||
+      std::abs(arcMiddle.Distance(gp_Pnt(0, 0, 0)) - 0.004) > 1e-12 ||
+      std::abs(movedMiddle.Distance(gp_Pnt(3, 1, 0)) - 0.004) > 1e-12 ||
+      std::abs(turnedMiddle.Distance(gp_Pnt(0, 0, 0)) - gp_Pnt(4, 1, 0).Distance(gp_Pnt(0, 0, 0))) > 1e-9 ||
+      cells == 0)
+    Fail("the OpenCASCADE calls gave other points");
+  state.counters["cells"] = static_cast<double>(cells);
 }
 BENCHMARK(BM_RawOpenCascade)->Unit(benchmark::kMicrosecond);
 

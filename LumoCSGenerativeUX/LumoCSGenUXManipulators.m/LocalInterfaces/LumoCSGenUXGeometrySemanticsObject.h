@@ -64,7 +64,8 @@ class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXGeometrySemanticsProcessor
   virtual HRESULT GetOrientation(bool& orientation, LumoCSGenUXSemanticsProcessorManager& manager);
   // path is borrowed: valid while the processor lives.
   virtual HRESULT GetPathElement(QORPathElement*& path, LumoCSGenUXSemanticsProcessorManager& manager);
-  // points is replaced by the polyline along a curve body.
+  // points is replaced by the polyline along a curve body, or by the points
+  // sampled on the faces of a body that is not planar.
   virtual HRESULT GetMeshPoints(std::vector<QORMathPoint>& points,
                                 LumoCSGenUXSemanticsProcessorManager& manager);
   virtual HRESULT IsPlanar(bool& planar, LumoCSGenUXSemanticsProcessorManager& manager);
@@ -79,6 +80,9 @@ class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXGeometrySemanticsProcessor
   // ComputePlane.
   HRESULT GetBody(QORBody_var& body, LumoCSGenUXSemanticsProcessorManager& manager);
   HRESULT GetPlane(QORMathPlane& plane, LumoCSGenUXSemanticsProcessorManager& manager);
+
+  // What a build tells bodies apart by (LumoCSGenUXSemanticsProcessorManager::NoteBody).
+  static const void* IdentityOf(const QORBody_var& body);
 
  protected:
   ~LumoCSGenUXGeometrySemanticsProcessor() override;
@@ -103,6 +107,7 @@ class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXGeometrySemanticsProcessor
   HRESULT ComputeCurveEndPoint(QORMathPoint& point, LumoCSGenUXSemanticsProcessorManager& manager);
   HRESULT ComputeProjectedOrigin(QORMathPoint& point, LumoCSGenUXSemanticsProcessorManager& manager);
   HRESULT ComputeMeshPoints(LumoCSGenUXSemanticsProcessorManager& manager);
+  HRESULT ComputeFaceMeshPoints(const QORBody_var& body);
 
   std::unique_ptr<QORMathPoint> centre_;
   std::unique_ptr<QORMathPoint> gravityCentre_;
@@ -113,5 +118,7 @@ class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXGeometrySemanticsProcessor
   std::unique_ptr<bool> orientation_;
   QORPathElement_var pathElement_;
   QORBody_var body_;
+  // Whether body_ was made here (and leaves the factory with the processor).
+  bool madeBody_ = false;
   std::vector<QORMathPoint> meshPoints_;
 };

@@ -3,6 +3,11 @@
 // keeps only the manipulators of the desired inputs.
 #pragma once
 
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
 #include "LumoCSGenUXBaseSemanticsObject.h"
 
 class LumoCSGenUXLabeledSemanticsObject;
@@ -33,8 +38,14 @@ class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXRootSemanticsObject : public LumoCS
 
   HRESULT GetOperatorName(QORUnicodeString& name) const;
   // The value of the first variable of that name (borrowed, may be null);
-  // E_FAIL when there is none.
+  // E_FAIL when there is none. Found by name in constant time.
   HRESULT GetVariable(const QORUnicodeString& name, LumoCSGenUXStructureSemanticsObject*& value) const;
+  // Whether value, the value of a variable, reaches itself again through the
+  // variables that its subtree names, directly or through other variables:
+  // such a value is defined through itself and has none. Worked out once for
+  // all the variables (in time linear in their size) at the first question
+  // after a parse.
+  bool IsDefinedThroughItself(const LumoCSGenUXStructureSemanticsObject* value) const;
   // Replace entries with the root's lists (borrowed pointers); E_FAIL when
   // the root's list is empty.
   HRESULT GetOutputs(std::vector<LumoCSGenUXLabeledSemanticsObject*>& entries) const;
@@ -47,4 +58,9 @@ class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXRootSemanticsObject : public LumoCS
   std::vector<LumoCSGenUXLabeledSemanticsObject*> outputs_;
   std::vector<LumoCSGenUXLabeledSemanticsObject*> variables_;
   QORUnicodeString operatorName_;
+  // The first variable of each name.
+  std::unordered_map<std::string, LumoCSGenUXLabeledSemanticsObject*> variablesByName_;
+  // The variable values defined through themselves; null until asked for
+  // after the last parse.
+  mutable std::unique_ptr<std::unordered_set<const LumoCSGenUXBaseSemanticsObject*>> definedThroughThemselves_;
 };

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <unordered_set>
 
 #include "LumoCSGenUXManipulatorsExport.h"
 #include "QORIFeatureObject.h"
@@ -25,7 +26,15 @@ class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXSemanticsProcessorManager {
   HRESULT GetProcessor(LumoCSGenUXComputableSemanticsObject* object,
                        LumoCSGenUXComputableSemanticsProcessor*& processor);
 
+  // Every processor notes here each body its cached getter hands out: true
+  // the first time the build sees body. A body first seen at a processor
+  // that neither read it from a feature input nor took it from another
+  // processor was made by that processor, only to compute handles: it
+  // leaves the factory when the processor goes, at the end of the build.
+  bool NoteBody(const void* body);
+
  private:
   QORISpecObject_var feature_;
   std::map<LumoCSGenUXComputableSemanticsObject*, LumoCSGenUXComputableSemanticsProcessor*> processors_;
+  std::unordered_set<const void*> bodies_;
 };

@@ -46,7 +46,7 @@ HRESULT LumoCSGenUXAxisSemanticsObject::ParseAxisAttribute(LumoCSGenUXSemanticsP
   if (!stream.Exist(key)) return E_FAIL;
   auto* axis = new (std::nothrow) LumoCSGenUXAxisSemanticsObject();
   if (!axis) return E_FAIL;
-  if (FAILED(axis->Parse(stream.ReadObject(key.ConvertToChar()), parser)) ||
+  if (FAILED(parser.ParseFreshMember(stream, key, axis)) ||
       FAILED(owner.AddSingleAttribute(key, axis))) {
     axis->Release();
     return E_FAIL;

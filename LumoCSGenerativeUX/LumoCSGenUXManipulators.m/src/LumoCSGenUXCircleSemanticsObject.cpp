@@ -38,9 +38,11 @@ HRESULT LumoCSGenUXCircleSemanticsObject::ParsePointListAttribute(LumoCSGenUXSem
   // Only an array of objects lists points: anything else is no empty list.
   if (elements.empty() && !stream.IsEmptyArray(key.ConvertToChar())) return E_FAIL;
   std::vector<LumoCSGenUXBaseSemanticsObject*> points;
-  for (const JSON::JIStream& element : elements) {
-    auto* point = new (std::nothrow) LumoCSGenUXPointSemanticsObject();
-    if (point) point->Parse(element, parser);  // a point that does not parse is kept
+  const uint64_t first = parser.ArrayNodes(parser.NodeOf(stream), key, elements.size());
+  for (size_t i = 0; i < elements.size(); ++i) {
+    LumoCSGenUXBaseSemanticsObject* point = new (std::nothrow) LumoCSGenUXPointSemanticsObject();
+    const LumoCSGenUXSemanticsParser::NodeScope scope(parser, elements[i], first == 0 ? 0 : first + i);
+    if (point) parser.ParseFresh(elements[i], point);  // a point that does not parse is kept
     points.push_back(point);
   }
   const uint64_t read = points.size();

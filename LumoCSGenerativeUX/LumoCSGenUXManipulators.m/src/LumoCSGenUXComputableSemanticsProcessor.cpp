@@ -1,6 +1,5 @@
 #include "LumoCSGenUXComputableSemanticsProcessor.h"
 
-#include <set>
 #include <vector>
 
 #include "LumoCSGenUXRootSemanticsObject.h"
@@ -9,39 +8,6 @@
 #include "LumoICSGenUXFeatureAccessor.h"
 #include "QORIMmiPrtContainer.h"
 #include "QORIPrtContainer.h"
-
-namespace {
-
-// Whether value reaches itself again through the variables that its subtree
-// names, directly or through other variables. Such a value is defined
-// through itself: it has no value, and asking for one would never end. Every
-// getter of every kind reaches a variable only through
-// FindVariableProcessor, so refusing the variable there covers them all.
-bool IsDefinedThroughItself(const LumoCSGenUXRootSemanticsObject& root,
-                            const LumoCSGenUXStructureSemanticsObject* value) {
-  std::vector<const LumoCSGenUXBaseSemanticsObject*> pending{value};
-  std::set<const LumoCSGenUXBaseSemanticsObject*> seen{value};
-  std::vector<LumoCSGenUXBaseSemanticsObject*> children;
-  while (!pending.empty()) {
-    const LumoCSGenUXBaseSemanticsObject* object = pending.back();
-    pending.pop_back();
-    QORUnicodeString name;
-    LumoCSGenUXStructureSemanticsObject* named = nullptr;
-    const auto* structure = dynamic_cast<const LumoCSGenUXStructureSemanticsObject*>(object);
-    if (structure && SUCCEEDED(structure->GetVariableName(name)) &&
-        SUCCEEDED(root.GetVariable(name, named)) && named) {
-      if (named == value) return true;
-      if (seen.insert(named).second) pending.push_back(named);
-    }
-    children.clear();
-    object->GetChildren(children);
-    for (const LumoCSGenUXBaseSemanticsObject* child : children)
-      if (seen.insert(child).second) pending.push_back(child);
-  }
-  return false;
-}
-
-}  // namespace
 
 LumoCSGenUXComputableSemanticsProcessor::LumoCSGenUXComputableSemanticsProcessor() = default;
 
@@ -89,7 +55,10 @@ HRESULT LumoCSGenUXStructureSemanticsProcessor::FindVariableProcessor(
   LumoCSGenUXRootSemanticsObject* root = nullptr;
   if (FAILED(accessor->GetSemanticsRoot(root, -1)) || !root) return E_FAIL;
   LumoCSGenUXStructureSemanticsObject* value = nullptr;
-  if (FAILED(root->GetVariable(name, value)) || !value || IsDefinedThroughItself(*root, value)) return E_FAIL;
+  // A value defined through itself has none, and asking for one would never
+  // end. Every getter of every kind reaches a variable only here, so refusing
+  // the variable here covers them all.
+  if (FAILED(root->GetVariable(name, value)) || !value || root->IsDefinedThroughItself(value)) return E_FAIL;
   return manager.GetProcessor(value, processor);
 }
 

@@ -67,7 +67,7 @@ HRESULT LumoCSGenUXCurveSemanticsObject::ParseSurfaceAttribute(LumoCSGenUXSemant
   if (!stream.Exist(key)) return E_FAIL;
   auto* surface = new (std::nothrow) LumoCSGenUXSurfaceSemanticsObject();
   if (!surface) return E_FAIL;
-  if (FAILED(surface->Parse(stream.ReadObject(key.ConvertToChar()), parser)) ||
+  if (FAILED(parser.ParseFreshMember(stream, key, surface)) ||
       FAILED(owner.AddSingleAttribute(key, surface))) {
     surface->Release();
     return E_FAIL;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "DvrTkCompatCtx.h"
 #include "JSONStreams.h"
@@ -104,8 +105,23 @@ using OperatorPtr = std::unique_ptr<T, ReleaseOperator>;
 
 }  // namespace
 
+const void* LumoCSGenUXGeometrySemanticsProcessor::IdentityOf(const QORBody_var& body) {
+  if (!body) return nullptr;
+  if (body->Data()) return body->Data().get();
+  return body.get();
+}
+
 LumoCSGenUXGeometrySemanticsProcessor::LumoCSGenUXGeometrySemanticsProcessor() = default;
-LumoCSGenUXGeometrySemanticsProcessor::~LumoCSGenUXGeometrySemanticsProcessor() = default;
+
+LumoCSGenUXGeometrySemanticsProcessor::~LumoCSGenUXGeometrySemanticsProcessor() {
+  // A body this processor made only to compute handles leaves the factory
+  // with the build, as an operation's body does.
+  if (madeBody_ && body_) {
+    const QORGeoFactory_var factory = body_->GetFactory(true, 8);
+    if (factory) factory->Remove(body_.get(), 0);
+  }
+  body_ = nullptr;
+}
 
 HRESULT LumoCSGenUXGeometrySemanticsProcessor::GetBody(QORBody_var& body,
                                                        LumoCSGenUXSemanticsProcessorManager& manager) {
@@ -114,6 +130,12 @@ HRESULT LumoCSGenUXGeometrySemanticsProcessor::GetBody(QORBody_var& body,
     if (!busy.Entered()) return E_FAIL;
     QORBody_var computed;
     if (FAILED(ComputeBody(computed, manager)) || !computed) return E_FAIL;
+    // The body is this processor's own when the build sees it here first
+    // and it is neither a feature input (mode 1) nor an operation's (mode 5,
+    // which the operation's processor removes); a body taken from a
+    // variable, a value or a reference was seen at its own processor first.
+    const int mode = ModeOf(Object());
+    madeBody_ = manager.NoteBody(IdentityOf(computed)) && mode != 1 && mode != 5;
     body_ = std::move(computed);
   }
   body = body_;
@@ -138,9 +160,14 @@ HRESULT LumoCSGenUXGeometrySemanticsProcessor::MakePlaneSkin(const QORMathPlane&
   const double half = UnboundedExtent / 2;
   const QORSurLimits limits(-half, -half, half, half);
   QORBody_var skin;
-  if (!DvrTkCompatCtx::Run([&] { skin = QORPGMCreateSkin(factory.get(), &data, surface.get(), limits); }) ||
-      !skin)
+  const bool clean =
+      DvrTkCompatCtx::Run([&] { skin = QORPGMCreateSkin(factory.get(), &data, surface.get(), limits); });
+  // The skin keeps its own copy of the plane: the factory need not hold it.
+  factory->Remove(surface.get(), 1);
+  if (!clean || !skin) {
+    if (skin) factory->Remove(skin.get(), 0);
     return E_FAIL;
+  }
   body = std::move(skin);
   return S_OK;
 }
@@ -435,12 +462,71 @@ HRESULT LumoCSGenUXGeometrySemanticsProcessor::GetMeshPoints(std::vector<QORMath
   return S_OK;
 }
 
+HRESULT LumoCSGenUXGeometrySemanticsProcessor::ComputeFaceMeshPoints(const QORBody_var& body) {
+  QORListPtrQORCell faces;
+  body->GetAllCells(faces, 2);
+  const int count = faces.Size();
+  if (count == 0) return E_FAIL;
+  // A grid of samples along each face's two parameters, coarser when the
+  // faces are many, so that the handle's JSON stays small.
+  constexpr int kSamples = 17;
+  constexpr int kMostPoints = 4096;
+  int samples = kSamples;
+  while (samples > 2 && count * samples * samples > kMostPoints) --samples;
+  const QORGeoFactory_var factory = body->GetFactory();
+  const double resolution = factory ? factory->GetTolerance().EpsgForLengthTest() : 1e-3;
+  // A point that stands on an edge shared by two faces, on a seam or at a
+  // pole is given once.
+  struct Cell {
+    long long x, y, z;
+    bool operator==(const Cell&) const = default;
+  };
+  struct CellHash {
+    size_t operator()(const Cell& c) const {
+      return std::hash<long long>()(c.x) ^ (std::hash<long long>()(c.y) << 1) ^ (std::hash<long long>()(c.z) << 2);
+    }
+  };
+  std::unordered_set<Cell, CellHash> seen;
+  std::vector<QORMathPoint> collected;
+  for (int f = 1; f <= count; ++f) {
+    const QORFace_var face(faces[f]);
+    if (!face) continue;
+    const QORSurface_var surface = face->GetSurface();
+    const QORSurLimits* limits = face->GetSurLimits();
+    if (!surface || !limits) continue;
+    double u1 = 0, v1 = 0, u2 = 0, v2 = 0;
+    limits->GetExtremities(u1, v1, u2, v2);
+    if (!std::isfinite(u1) || !std::isfinite(v1) || !std::isfinite(u2) || !std::isfinite(v2)) continue;
+    for (int j = 0; j < samples; ++j) {
+      const double v = v1 + (v2 - v1) * j / (samples - 1);
+      for (int i = 0; i < samples; ++i) {
+        const double u = u1 + (u2 - u1) * i / (samples - 1);
+        QORMathPoint point;
+        if (FAILED(surface->EvalPoint(QORSurParam(u, v), point))) continue;
+        const Cell cell{std::llround(point.GetX() / resolution), std::llround(point.GetY() / resolution),
+                        std::llround(point.GetZ() / resolution)};
+        if (seen.insert(cell).second) collected.push_back(point);
+      }
+    }
+  }
+  if (collected.empty()) return E_FAIL;
+  meshPoints_ = std::move(collected);
+  return S_OK;
+}
+
 HRESULT LumoCSGenUXGeometrySemanticsProcessor::ComputeMeshPoints(
     LumoCSGenUXSemanticsProcessorManager& manager) {
   QORBody_var body;
   if (FAILED(GetBody(body, manager))) return E_FAIL;
   short dimension = -1;
   LumoCSGenUXGeometryServices::GetDimensionFromBody(body, dimension);
+  if (dimension == 2) {
+    // A planar support goes with its plane; a curved one with the points
+    // sampled on it, which the client moves the handle on.
+    bool planar = true;
+    if (FAILED(IsPlanar(planar, manager)) || planar) return E_FAIL;
+    return ComputeFaceMeshPoints(body);
+  }
   if (dimension != 1) return E_FAIL;
 
   // The domain nearest the origin, when there is a choice.

@@ -1,5 +1,8 @@
 #include "LumoCSGenUXOperationSemanticsObject.h"
 
+#include "LumoCSGenUXGeometrySemanticsObject.h"
+#include "LumoCSGenUXSemanticsProcessorManager.h"
+
 const LumoCSGenUXOperationSemanticsObject::Keys LumoCSGenUXOperationSemanticsObject::Vocabulary = {
     "geometry"};
 
@@ -38,7 +41,11 @@ HRESULT LumoCSGenUXOperationSemanticsProcessor::GetBody(QORBody_var& body,
     QORBody_var computed;
     const HRESULT hr = ComputeBody(computed, manager);
     computingBody_ = false;
-    if (SUCCEEDED(hr)) body_ = computed;
+    if (SUCCEEDED(hr)) {
+      // Seen here first: the geometry that takes it does not remove it too.
+      manager.NoteBody(LumoCSGenUXGeometrySemanticsProcessor::IdentityOf(computed));
+      body_ = computed;
+    }
   }
   if (!body_) return E_FAIL;
   body = body_;

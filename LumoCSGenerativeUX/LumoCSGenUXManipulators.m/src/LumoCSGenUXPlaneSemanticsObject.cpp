@@ -59,7 +59,7 @@ HRESULT LumoCSGenUXPlaneSemanticsObject::ParsePlaneAttribute(LumoCSGenUXSemantic
   if (!stream.Exist(key)) return E_FAIL;
   auto* plane = new (std::nothrow) LumoCSGenUXPlaneSemanticsObject();
   if (!plane) return E_FAIL;
-  if (FAILED(plane->Parse(stream.ReadObject(key.ConvertToChar()), parser)) ||
+  if (FAILED(parser.ParseFreshMember(stream, key, plane)) ||
       FAILED(owner.AddSingleAttribute(key, plane))) {
     plane->Release();
     return E_FAIL;

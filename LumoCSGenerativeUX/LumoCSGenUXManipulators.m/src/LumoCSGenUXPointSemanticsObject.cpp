@@ -84,7 +84,7 @@ HRESULT LumoCSGenUXPointSemanticsObject::ParsePointAttribute(LumoCSGenUXSemantic
   if (!stream.Exist(key)) return E_FAIL;
   auto* point = new (std::nothrow) LumoCSGenUXPointSemanticsObject();
   if (!point) return E_FAIL;
-  if (FAILED(point->Parse(stream.ReadObject(key.ConvertToChar()), parser)) ||
+  if (FAILED(parser.ParseFreshMember(stream, key, point)) ||
       FAILED(owner.AddSingleAttribute(key, point))) {
     point->Release();
     return E_FAIL;

@@ -7,6 +7,7 @@
 #include "LumoCSGenUXLabeledSemanticsObject.h"
 #include "LumoCSGenUXSemanticsObjectsTypes.h"
 #include "LumoCSGenUXSemanticsParser.h"
+#include "LumoCSGenUXStructureSemanticsObject.h"
 
 const LumoCSGenUXRootSemanticsObject::Keys LumoCSGenUXRootSemanticsObject::Vocabulary = {"outputs",
                                                                                          "variables"};
@@ -24,16 +25,23 @@ LumoCSGenUXRootSemanticsObject::~LumoCSGenUXRootSemanticsObject() {
 
 HRESULT LumoCSGenUXRootSemanticsObject::Parse(const JSON::JIStream& stream,
                                               LumoCSGenUXSemanticsParser& parser) {
+  definedThroughThemselves_.reset();
   const char* variablesKey = Vocabulary.VARIABLES.ConvertToChar();
   if (stream.Exist(variablesKey)) {
     std::vector<QORUnicodeString> parsed;
-    for (const JSON::JIStream& element : stream.ReadObjects(variablesKey)) {
+    const std::vector<JSON::JIStream> elements = stream.ReadObjects(variablesKey);
+    variablesByName_.reserve(variablesByName_.size() + elements.size());
+    const uint64_t first = parser.ArrayNodes(parser.NodeOf(stream), Vocabulary.VARIABLES, elements.size());
+    for (size_t i = 0; i < elements.size(); ++i) {
+      const JSON::JIStream& element = elements[i];
+      const LumoCSGenUXSemanticsParser::NodeScope scope(parser, element, first == 0 ? 0 : first + i);
       auto* variable = new LumoCSGenUXLabeledSemanticsObject(LumoCSGenUXLabeledSemanticsObject::kVariable);
       QORUnicodeString name;
       if (SUCCEEDED(variable->ReadName(element, name)) && SUCCEEDED(parser.AddExistingVariableKey(name)) &&
           SUCCEEDED(variable->ReadValue(element, parser))) {
         parsed.push_back(name);
         variables_.push_back(variable);
+        variablesByName_.emplace(name.str(), variable);
       } else {
         variable->Release();
       }
@@ -43,14 +51,16 @@ HRESULT LumoCSGenUXRootSemanticsObject::Parse(const JSON::JIStream& stream,
 
   const char* outputsKey = Vocabulary.OUTPUTS.ConvertToChar();
   if (stream.Exist(outputsKey)) {
-    std::vector<QORUnicodeString> names;
-    for (const JSON::JIStream& element : stream.ReadObjects(outputsKey)) {
+    std::unordered_set<std::string> names;
+    const std::vector<JSON::JIStream> elements = stream.ReadObjects(outputsKey);
+    const uint64_t first = parser.ArrayNodes(parser.NodeOf(stream), Vocabulary.OUTPUTS, elements.size());
+    for (size_t i = 0; i < elements.size(); ++i) {
+      const JSON::JIStream& element = elements[i];
+      const LumoCSGenUXSemanticsParser::NodeScope scope(parser, element, first == 0 ? 0 : first + i);
       auto* output = new LumoCSGenUXLabeledSemanticsObject(LumoCSGenUXLabeledSemanticsObject::kOutput);
       QORUnicodeString name;
       bool kept = false;
-      if (SUCCEEDED(output->ReadName(element, name)) &&
-          std::find(names.begin(), names.end(), name) == names.end()) {
-        names.push_back(name);
+      if (SUCCEEDED(output->ReadName(element, name)) && names.insert(name.str()).second) {
         kept = SUCCEEDED(output->ReadValue(element, parser));
       }
       if (kept)
@@ -98,12 +108,100 @@ HRESULT LumoCSGenUXRootSemanticsObject::GetOperatorName(QORUnicodeString& name) 
 
 HRESULT LumoCSGenUXRootSemanticsObject::GetVariable(const QORUnicodeString& name,
                                                     LumoCSGenUXStructureSemanticsObject*& value) const {
-  for (const LumoCSGenUXLabeledSemanticsObject* variable : variables_) {
-    QORUnicodeString own;
-    if (!variable || FAILED(variable->GetName(own)) || own != name) continue;
-    if (SUCCEEDED(variable->GetValue(value))) return S_OK;
+  const auto found = variablesByName_.find(name.str());
+  if (found == variablesByName_.end() || !found->second) return E_FAIL;
+  return found->second->GetValue(value);
+}
+
+bool LumoCSGenUXRootSemanticsObject::IsDefinedThroughItself(
+    const LumoCSGenUXStructureSemanticsObject* value) const {
+  if (!value) return false;
+  if (!definedThroughThemselves_) {
+    // The graph of the variable values: an edge from a value to the value of
+    // each variable that its subtree names. A value is defined through
+    // itself when it lies on a cycle of that graph (a strongly connected
+    // component of more than one value, or one that names itself).
+    std::vector<const LumoCSGenUXBaseSemanticsObject*> nodes;
+    std::unordered_map<const LumoCSGenUXBaseSemanticsObject*, size_t> indexOf;
+    for (const auto& [name, variable] : variablesByName_) {
+      LumoCSGenUXStructureSemanticsObject* named = nullptr;
+      if (variable && SUCCEEDED(variable->GetValue(named)) && named && indexOf.emplace(named, nodes.size()).second)
+        nodes.push_back(named);
+    }
+    std::vector<std::vector<size_t>> edges(nodes.size());
+    std::vector<bool> namesItself(nodes.size(), false);
+    std::vector<const LumoCSGenUXBaseSemanticsObject*> pending;
+    std::unordered_set<const LumoCSGenUXBaseSemanticsObject*> seen;
+    std::vector<LumoCSGenUXBaseSemanticsObject*> children;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+      pending.assign(1, nodes[i]);
+      seen.clear();
+      seen.insert(nodes[i]);
+      while (!pending.empty()) {
+        const LumoCSGenUXBaseSemanticsObject* object = pending.back();
+        pending.pop_back();
+        QORUnicodeString name;
+        LumoCSGenUXStructureSemanticsObject* named = nullptr;
+        const auto* structure = dynamic_cast<const LumoCSGenUXStructureSemanticsObject*>(object);
+        if (structure && SUCCEEDED(structure->GetVariableName(name)) && SUCCEEDED(GetVariable(name, named)) &&
+            named) {
+          const size_t target = indexOf.at(named);
+          if (target == i) namesItself[i] = true;
+          edges[i].push_back(target);
+        }
+        children.clear();
+        object->GetChildren(children);
+        for (const LumoCSGenUXBaseSemanticsObject* child : children)
+          if (seen.insert(child).second) pending.push_back(child);
+      }
+    }
+    // Tarjan's strongly connected components, without recursion.
+    constexpr size_t kUnvisited = static_cast<size_t>(-1);
+    std::vector<size_t> order(nodes.size(), kUnvisited), low(nodes.size(), 0);
+    std::vector<bool> onStack(nodes.size(), false);
+    std::vector<size_t> stack;
+    std::vector<std::pair<size_t, size_t>> calls;  // node, next edge
+    size_t counter = 0;
+    auto cyclic = std::make_unique<std::unordered_set<const LumoCSGenUXBaseSemanticsObject*>>();
+    for (size_t start = 0; start < nodes.size(); ++start) {
+      if (order[start] != kUnvisited) continue;
+      calls.emplace_back(start, 0);
+      order[start] = low[start] = counter++;
+      stack.push_back(start);
+      onStack[start] = true;
+      while (!calls.empty()) {
+        auto& [node, next] = calls.back();
+        if (next < edges[node].size()) {
+          const size_t target = edges[node][next++];
+          if (order[target] == kUnvisited) {
+            order[target] = low[target] = counter++;
+            stack.push_back(target);
+            onStack[target] = true;
+            calls.emplace_back(target, 0);
+          } else if (onStack[target]) {
+            low[node] = std::min(low[node], order[target]);
+          }
+          continue;
+        }
+        const size_t done = node;
+        calls.pop_back();
+        if (!calls.empty()) low[calls.back().first] = std::min(low[calls.back().first], low[done]);
+        if (low[done] != order[done]) continue;
+        std::vector<size_t> component;
+        size_t member = 0;
+        do {
+          member = stack.back();
+          stack.pop_back();
+          onStack[member] = false;
+          component.push_back(member);
+        } while (member != done);
+        for (const size_t m : component)
+          if (component.size() > 1 || namesItself[m]) cyclic->insert(nodes[m]);
+      }
+    }
+    definedThroughThemselves_ = std::move(cyclic);
   }
-  return E_FAIL;
+  return definedThroughThemselves_->count(value) != 0;
 }
 
 HRESULT LumoCSGenUXRootSemanticsObject::GetOutputs(

@@ -30,52 +30,27 @@ T* CreateByType(const QORUnicodeString& type) {
   return object;
 }
 
-// What a member holds, for the literal forms: the stream's plain readers
-// give an empty value for a member of another kind, which must not pass for
-// false or 0.
-class MemberKind : public JSON::JVisitor {
- public:
-  explicit MemberKind(const QORUnicodeString& key) : key_(key) {}
-  using JSON::JVisitor::Visit;
-  bool Visit(const QORUnicodeString& key, double value) override {
-    if (key == key_) {
-      isNumber_ = true;
-      number_ = value;
-    }
-    return true;
-  }
-  bool Visit(const QORUnicodeString& key, bool) override {
-    if (key == key_) isBoolean_ = true;
-    return true;
-  }
-  bool isNumber_ = false;
-  bool isBoolean_ = false;
-  double number_ = 0.0;
-
- private:
-  QORUnicodeString key_;
-};
-
-MemberKind KindOf(const JSON::JIStream& stream, const QORUnicodeString& key) {
-  MemberKind kind(key);
-  stream.Apply(kind);
-  return kind;
-}
-
 // The literal form of a single key, set in place on value.
+// The member is looked up by its key alone: what the object's other members
+// hold (mixed arrays, arrays of arrays, nulls) never matters. The stream's
+// plain readers give an empty value for a member of another kind, which must
+// not pass for false or 0.
 HRESULT SetLiteral(const JSON::JIStream& stream, const QORUnicodeString& key,
                    LumoCSGenUXBooleanSemanticsObject& value) {
-  if (!KindOf(stream, key).isBoolean_) return E_FAIL;
-  return value.SetValueInPlace(stream.ReadBoolean(key.ConvertToChar()));
+  const char* member = key.ConvertToChar();
+  if (!stream.IsBooleanValue(member)) return E_FAIL;
+  return value.SetValueInPlace(stream.ReadBoolean(member));
 }
 
 HRESULT SetLiteral(const JSON::JIStream& stream, const QORUnicodeString& key,
                    LumoCSGenUXNumberSemanticsObject& value) {
   // The number as it is, as an array of numbers is read: a fraction (a
   // ratio of 0.5) is neither cut nor refused.
-  const MemberKind kind = KindOf(stream, key);
-  if (!kind.isNumber_ || !std::isfinite(kind.number_)) return E_FAIL;
-  return value.SetValueInPlace(kind.number_);
+  const char* member = key.ConvertToChar();
+  if (!stream.IsNumberValue(member)) return E_FAIL;
+  const double number = stream.ReadDouble(member);
+  if (!std::isfinite(number)) return E_FAIL;
+  return value.SetValueInPlace(number);
 }
 
 HRESULT SetLiteral(const JSON::JIStream& stream, const QORUnicodeString& key,
@@ -96,11 +71,18 @@ void ReleaseAll(std::vector<LumoCSGenUXBaseSemanticsObject*>& children) {
 }  // namespace
 
 LumoCSGenUXSemanticsParser::LumoCSGenUXSemanticsParser() = default;
-LumoCSGenUXSemanticsParser::~LumoCSGenUXSemanticsParser() = default;
+
+LumoCSGenUXSemanticsParser::~LumoCSGenUXSemanticsParser() {
+  for (Outcome& outcome : outcomes_)
+    if (outcome.object) outcome.object->Release();
+}
 
 HRESULT LumoCSGenUXSemanticsParser::Parse(const QORUnicodeString& operatorName, const JSON::JIStream& stream,
                                           LumoCSGenUXRootSemanticsObject*& root) {
   auto* created = new LumoCSGenUXRootSemanticsObject(operatorName);
+  // Each document is a node of its own, so that the outcomes of one never
+  // stand for another's.
+  const NodeScope document(*this, stream, ++lastNode_);
   if (FAILED(created->Parse(stream, *this))) {
     created->Release();
     return E_FAIL;
@@ -110,7 +92,7 @@ HRESULT LumoCSGenUXSemanticsParser::Parse(const QORUnicodeString& operatorName, 
 }
 
 HRESULT LumoCSGenUXSemanticsParser::AddExistingVariableKey(const QORUnicodeString& name) {
-  if (IsVariableParsed(name)) return E_FAIL;
+  if (!declaredVariableSet_.insert(name.str()).second) return E_FAIL;
   declaredVariableKeys_.push_back(name);
   return S_OK;
 }
@@ -123,8 +105,100 @@ HRESULT LumoCSGenUXSemanticsParser::CheckExistingVariablesAreParsed(
 }
 
 bool LumoCSGenUXSemanticsParser::IsVariableParsed(const QORUnicodeString& name) const {
-  return std::find(declaredVariableKeys_.begin(), declaredVariableKeys_.end(), name) !=
-         declaredVariableKeys_.end();
+  return declaredVariableSet_.count(name.str()) != 0;
+}
+
+namespace {
+
+size_t Mix(size_t seed, size_t value) { return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2)); }
+
+}  // namespace
+
+size_t LumoCSGenUXSemanticsParser::MemberHash::operator()(const MemberKey& key) const {
+  return Mix(Mix(std::hash<uint64_t>()(key.parent), std::hash<std::string>()(key.key)), key.index);
+}
+
+uint64_t LumoCSGenUXSemanticsParser::NodeOf(const JSON::JIStream& stream) const {
+  // The streams being parsed are nested: few, and the one asked for is
+  // usually the innermost.
+  for (auto it = nodes_.rbegin(); it != nodes_.rend(); ++it)
+    if (it->first == &stream) return it->second;
+  return 0;
+}
+
+uint64_t LumoCSGenUXSemanticsParser::MemberNode(uint64_t parent, const QORUnicodeString& key, uint64_t index) {
+  if (parent == 0) return 0;
+  const auto [found, added] = members_.try_emplace(MemberKey{parent, key.str(), index}, lastNode_ + 1);
+  if (added) ++lastNode_;
+  return found->second;
+}
+
+uint64_t LumoCSGenUXSemanticsParser::ArrayNodes(uint64_t parent, const QORUnicodeString& key, uint64_t count) {
+  if (parent == 0) return 0;
+  const uint64_t first = MemberNode(parent, key);
+  // The array's own node stands for its first object; the others get nodes
+  // of their own, kept with the array so that a second read of the array
+  // finds the same ones.
+  const auto [found, added] = members_.try_emplace(MemberKey{first, std::string(), count}, lastNode_ + 1);
+  if (added) lastNode_ += count;
+  return found->second;
+}
+
+LumoCSGenUXSemanticsParser::NodeScope::NodeScope(LumoCSGenUXSemanticsParser& parser,
+                                                 const JSON::JIStream& stream, uint64_t node)
+    : parser_(parser) {
+  if (node == 0 || parser_.NodeOf(stream) != 0) return;
+  parser_.nodes_.emplace_back(&stream, node);
+  stream_ = &stream;
+}
+
+LumoCSGenUXSemanticsParser::NodeScope::~NodeScope() {
+  // Scopes end in the reverse order of their start.
+  if (stream_ && !parser_.nodes_.empty() && parser_.nodes_.back().first == stream_) parser_.nodes_.pop_back();
+}
+
+const LumoCSGenUXSemanticsParser::Outcome* LumoCSGenUXSemanticsParser::FindOutcome(
+    uint64_t node, const LumoCSGenUXBaseSemanticsObject& object) const {
+  if (node == 0 || node >= firstOutcome_.size()) return nullptr;
+  const std::type_index kind(typeid(object));
+  for (size_t i = firstOutcome_[node]; i != kNone; i = outcomes_[i].next)
+    if (outcomes_[i].kind == kind && outcomes_[i].declared == declaredVariableKeys_.size()) return &outcomes_[i];
+  return nullptr;
+}
+
+HRESULT LumoCSGenUXSemanticsParser::ParseFresh(const JSON::JIStream& stream,
+                                               LumoCSGenUXBaseSemanticsObject*& object) {
+  const uint64_t node = NodeOf(stream);
+  // An empty object costs nothing to parse, and a literal member reads as
+  // one: its object may be set in place afterwards, so it is never shared.
+  if (node == 0 || stream.Empty()) return object->Parse(stream, *this);
+  if (const Outcome* outcome = FindOutcome(node, *object)) {
+    object->Release();
+    object = outcome->object;
+    object->AddRef();
+    return outcome->result;
+  }
+  const HRESULT result = object->Parse(stream, *this);
+  object->AddRef();
+  if (firstOutcome_.size() <= node) firstOutcome_.resize(node + 1, kNone);
+  outcomes_.push_back(
+      Outcome{std::type_index(typeid(*object)), declaredVariableKeys_.size(), result, object, firstOutcome_[node]});
+  firstOutcome_[node] = outcomes_.size() - 1;
+  return result;
+}
+
+HRESULT LumoCSGenUXSemanticsParser::ParseFreshMember(const JSON::JIStream& stream, const QORUnicodeString& key,
+                                                     LumoCSGenUXBaseSemanticsObject*& object) {
+  const uint64_t node = MemberNode(NodeOf(stream), key);
+  if (const Outcome* outcome = FindOutcome(node, *object)) {
+    object->Release();
+    object = outcome->object;
+    object->AddRef();
+    return outcome->result;
+  }
+  const JSON::JIStream member = stream.ReadObject(key.ConvertToChar());
+  const NodeScope scope(*this, member, node);
+  return ParseFresh(member, object);
 }
 
 HRESULT LumoCSGenUXSemanticsParser::ParseSpecificOperation(const JSON::JIStream& stream,
@@ -201,15 +275,17 @@ HRESULT LumoCSGenUXSemanticsParser::ParseSpecificGeometry(const JSON::JIStream& 
 HRESULT LumoCSGenUXSemanticsParser::InstanciateAndParseSpecificStructure(
     const JSON::JIStream& stream, const QORUnicodeString& type, LumoCSGenUXStructureSemanticsObject*& out) {
   if (out) return E_FAIL;
-  LumoCSGenUXStructureSemanticsObject* object = CreateByType<LumoCSGenUXStructureSemanticsObject>(type);
+  LumoCSGenUXBaseSemanticsObject* object = CreateByType<LumoCSGenUXStructureSemanticsObject>(type);
   if (!object) return E_FAIL;
-  out = object;
-  const HRESULT hr = object->Parse(stream, *this);
+  const HRESULT hr = ParseFresh(stream, object);
+  // Of the class that type names, whichever parse gave it.
+  auto* structure = static_cast<LumoCSGenUXStructureSemanticsObject*>(object);
+  out = structure;
   if (SUCCEEDED(hr)) return hr;
 
   std::vector<QORUnicodeString> compatible;
-  object->GetCompatibleTypes(compatible);
-  object->Release();
+  structure->GetCompatibleTypes(compatible);
+  structure->Release();
   out = nullptr;
 
   const auto& keys = LumoCSGenUXStructureSemanticsObject::Vocabulary;
@@ -219,7 +295,7 @@ HRESULT LumoCSGenUXSemanticsParser::InstanciateAndParseSpecificStructure(
     return hr;
   LumoCSGenUXStructureSemanticsObject* typedObject = CreateByType<LumoCSGenUXStructureSemanticsObject>(typed);
   if (!typedObject) return hr;
-  const HRESULT typedResult = typedObject->Parse(stream.ReadObject(keys.PARAMETERS.ConvertToChar()), *this);
+  const HRESULT typedResult = ParseFreshMember(stream, keys.PARAMETERS, typedObject);
   if (FAILED(typedResult)) {
     typedObject->Release();
     return typedResult;
@@ -236,7 +312,7 @@ HRESULT LumoCSGenUXSemanticsParser::ParseObjects(const JSON::JIStream& stream,
   if (found == keys.end()) return S_FALSE;
   LumoCSGenUXBaseSemanticsObject* object = CreateByType<LumoCSGenUXBaseSemanticsObject>(*found);
   if (!object) return S_FALSE;
-  const HRESULT hr = object->Parse(stream.ReadObject(found->ConvertToChar()), *this);
+  const HRESULT hr = ParseFreshMember(stream, *found, object);
   if (hr == S_OK)
     out = object;
   else
@@ -253,7 +329,10 @@ HRESULT LumoCSGenUXSemanticsParser::ParseSingleLiteral(const JSON::JIStream& str
   if (!stream.Exist(key)) return E_FAIL;
   T* value = CreateByType<T>(type);
   if (!value) return E_FAIL;
-  if (FAILED(value->Parse(stream.ReadObject(key.ConvertToChar()), *this))) {
+  if (FAILED(ParseFreshMember(stream, key, value))) {
+    // The literal form. It sets the value only for a member that is no
+    // object, whose object form was read from an empty object into this very
+    // value, which is then no one else's.
     const HRESULT hr = SetLiteral(stream, key, *value);
     if (FAILED(hr)) {
       value->Release();
@@ -298,8 +377,9 @@ HRESULT LumoCSGenUXSemanticsParser::ParseSingleGeometryAttribute(const JSON::JIS
   if (object.AttributeExists(key)) return S_OK;
   if (!stream.Exist(key)) return E_FAIL;
   LumoCSGenUXStructureSemanticsObject* child = nullptr;
-  if (FAILED(InstanciateAndParseSpecificStructure(stream.ReadObject(key.ConvertToChar()), type, child)))
-    child = nullptr;
+  const JSON::JIStream member = stream.ReadObject(key.ConvertToChar());
+  const NodeScope scope(*this, member, MemberNode(NodeOf(stream), key));
+  if (FAILED(InstanciateAndParseSpecificStructure(member, type, child))) child = nullptr;
   if (FAILED(object.AddSingleAttribute(key, child))) {
     if (child) child->Release();
     return E_FAIL;
@@ -318,11 +398,14 @@ HRESULT LumoCSGenUXSemanticsParser::ParseArrayOfObjects(const JSON::JIStream& st
   const std::vector<JSON::JIStream> elements = stream.ReadObjects(rawKey);
   std::vector<LumoCSGenUXBaseSemanticsObject*> children;
   if (!elements.empty() || !literalFallback) {
-    for (const JSON::JIStream& element : elements) {
+    const uint64_t first = ArrayNodes(NodeOf(stream), key, elements.size());
+    for (size_t i = 0; i < elements.size(); ++i) {
+      const JSON::JIStream& element = elements[i];
+      const NodeScope scope(*this, element, first == 0 ? 0 : first + i);
       if (literalKind) {
         // An element that does not parse stays in the list, unparsed.
-        auto* value = CreateByType<LumoCSGenUXStructureSemanticsObject>(type);
-        if (value) value->Parse(element, *this);
+        LumoCSGenUXBaseSemanticsObject* value = CreateByType<LumoCSGenUXStructureSemanticsObject>(type);
+        if (value) ParseFresh(element, value);
         children.push_back(value);
       } else {
         LumoCSGenUXStructureSemanticsObject* value = nullptr;

@@ -13,6 +13,10 @@ LumoCSGenUXSemanticsProcessorManager::~LumoCSGenUXSemanticsProcessorManager() {
   processors_.clear();
 }
 
+bool LumoCSGenUXSemanticsProcessorManager::NoteBody(const void* body) {
+  return body && bodies_.insert(body).second;
+}
+
 HRESULT LumoCSGenUXSemanticsProcessorManager::GetProcessor(
     LumoCSGenUXComputableSemanticsObject* object, LumoCSGenUXComputableSemanticsProcessor*& processor) {
   if (!object) return E_FAIL;

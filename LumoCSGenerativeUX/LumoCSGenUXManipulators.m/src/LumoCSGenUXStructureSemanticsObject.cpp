@@ -123,8 +123,7 @@ HRESULT LumoCSGenUXStructureSemanticsObject::ParseOperation(const JSON::JIStream
     if (created) created->Release();
     return E_FAIL;
   }
-  const JSON::JIStream parameters = stream.ReadObject(Vocabulary.PARAMETERS.ConvertToChar());
-  if (FAILED(operation->Parse(parameters, parser)) ||
+  if (FAILED(parser.ParseFreshMember(stream, Vocabulary.PARAMETERS, operation)) ||
       FAILED(AddSingleAttribute(Vocabulary.OPERATION, operation))) {
     operation->Release();
     return E_FAIL;

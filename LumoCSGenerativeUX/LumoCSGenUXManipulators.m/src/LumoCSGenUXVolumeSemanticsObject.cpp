@@ -5,6 +5,7 @@
 #include "JSONStreams.h"
 #include "LumoCSGenUXPointSemanticsObject.h"
 #include "LumoCSGenUXSemanticsObjectsTypes.h"
+#include "LumoCSGenUXSemanticsParser.h"
 
 using Types = LumoCSGenUXSemanticsObjectsTypes;
 using Geometry = LumoCSGenUXGeometrySemanticsObject;
@@ -21,7 +22,7 @@ HRESULT LumoCSGenUXVolumeSemanticsObject::ParseOwnParameters(const JSON::JIStrea
     if (!stream.Exist(key)) return E_FAIL;
     auto* reference = new (std::nothrow) LumoCSGenUXVolumeSemanticsObject();
     if (!reference) return E_FAIL;
-    if (FAILED(reference->Parse(stream.ReadObject(key.ConvertToChar()), parser)) ||
+    if (FAILED(parser.ParseFreshMember(stream, key, reference)) ||
         FAILED(AddSingleAttribute(key, reference))) {
       reference->Release();
       return E_FAIL;

@@ -12,6 +12,8 @@
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
+#include <algorithm>
+#include <cmath>
 #include <gp_Pln.hxx>
 #include <memory>
 
@@ -477,21 +479,46 @@ TEST_F(LumoCSGenUXGeometrySemantics, PointOnSupportHandlesTakeTheSupportsGeometr
     EXPECT_EQ(json["support"]["orientation"], row.orientation);
   }
 
-  // The planar face's own plane, however the point is placed on it; no
-  // plane at all for the curved face.
-  for (const char* output : {"ratios", "lengths", "curved"}) {
+  // The planar face's own plane, however the point is placed on it.
+  for (const char* output : {"ratios", "lengths"}) {
     SCOPED_TRACE(output);
     Handles planes;
     planes.list = Build(Feature().Output(output), manager);
     ASSERT_EQ(planes.list.size(), 1u);
     const ordered_json support = lumotest::SerializeJSON(*planes.list[0])["support"];
     EXPECT_TRUE(support["meshPoints"].empty());
-    if (std::string(output) == "curved") {
-      EXPECT_EQ(support["refPlane"], ordered_json::object());
-    } else {
-      EXPECT_EQ(support["refPlane"]["origin"], (ordered_json{{"x", 0.0}, {"y", 0.0}, {"z", 1.0}}));
-      EXPECT_EQ(support["refPlane"]["normal"], (ordered_json{{"x", 0.0}, {"y", 0.0}, {"z", 1.0}}));
+    EXPECT_EQ(support["refPlane"]["origin"], (ordered_json{{"x", 0.0}, {"y", 0.0}, {"z", 1.0}}));
+    EXPECT_EQ(support["refPlane"]["normal"], (ordered_json{{"x", 0.0}, {"y", 0.0}, {"z", 1.0}}));
+  }
+  // The curved face has no plane: it is sent as the points sampled on it,
+  // as a curve is (it was sent with no point at all, nothing to move the
+  // handle on). They cover the side of the cylinder: its whole turn and its
+  // whole height.
+  {
+    Handles curved;
+    curved.list = Build(Feature().Output("curved"), manager);
+    ASSERT_EQ(curved.list.size(), 1u);
+    const ordered_json support = lumotest::SerializeJSON(*curved.list[0])["support"];
+    EXPECT_EQ(support["isAPlane"], false);
+    EXPECT_EQ(support["refPlane"], ordered_json::object());
+    const ordered_json& points = support["meshPoints"];
+    ASSERT_GE(points.size(), 100u);
+    double lowest = 10, highest = -10;
+    bool quadrants[4] = {false, false, false, false};
+    for (const ordered_json& point : points) {
+      const double x = point["x"].get<double>(), y = point["y"].get<double>(), z = point["z"].get<double>();
+      EXPECT_NEAR(std::hypot(x, y), 1, 1e-9);
+      lowest = std::min(lowest, z);
+      highest = std::max(highest, z);
+      quadrants[(x >= 0 ? 0 : 1) + (y >= 0 ? 0 : 2)] = true;
     }
+    EXPECT_NEAR(lowest, 0, 1e-9);
+    EXPECT_NEAR(highest, 2, 1e-9);
+    for (const bool reached : quadrants) EXPECT_TRUE(reached);
+    // The seam is sampled once.
+    for (size_t i = 0; i < points.size(); ++i)
+      for (size_t j = i + 1; j < points.size(); ++j)
+        ASSERT_FALSE(points[i] == points[j]) << points[i].dump();
   }
 
   // The wire's mesh points run along it; the face's plane is given instead.

@@ -209,6 +209,39 @@ TEST(LumoCSGenUXSemanticsParser, LiteralValuesAreStoredInPlace) {
   EXPECT_EQ(child, first);
 }
 
+// The literal form of a key is found by the key alone: members that the
+// semantics ignore, whatever they hold and wherever they stand, change
+// nothing.
+TEST(LumoCSGenUXSemanticsParser, LiteralFormsIgnoreTheOtherMembers) {
+  for (const char* ignored : {R"([1,"x"])", "[[0]]", "[null]", "[1,null]", R"([{"a":1},2])", "null",
+                              R"({"a":[1,"x"]})"}) {
+    SCOPED_TRACE(ignored);
+    for (const bool before : {true, false}) {
+      const std::string other = std::string(R"("note":)") + ignored;
+      const std::string members = R"("n":2.5,"b":false,"v":[0,0,1])";
+      const std::string text = "{" + (before ? other + "," + members : members + "," + other) + "}";
+      LumoCSGenUXSemanticsParser parser;
+      auto holder = NewHolder();
+      const JSON::JIStream stream = Json(text);
+      ASSERT_EQ(parser.ParseSingleNumberAttribute(stream, "n", *holder.p), S_OK);
+      ASSERT_EQ(parser.ParseSingleBooleanAttribute(stream, "b", *holder.p), S_OK);
+      ASSERT_EQ(parser.ParseSingleVectorAttribute(stream, "v", *holder.p), S_OK);
+      LumoCSGenUXBaseSemanticsObject* child = nullptr;
+      double number = 0;
+      ASSERT_EQ(holder.p->GetSingleAttribute("n", child), S_OK);
+      ASSERT_EQ(dynamic_cast<LumoCSGenUXNumberSemanticsObject&>(*child).GetValueInPlace(number), S_OK);
+      EXPECT_EQ(number, 2.5);
+      bool flag = true;
+      ASSERT_EQ(holder.p->GetSingleAttribute("b", child), S_OK);
+      ASSERT_EQ(dynamic_cast<LumoCSGenUXBooleanSemanticsObject&>(*child).GetValueInPlace(flag), S_OK);
+      EXPECT_FALSE(flag);
+      // Still no number from a member of another kind.
+      EXPECT_EQ(parser.ParseSingleNumberAttribute(stream, "note", *holder.p), E_FAIL);
+      EXPECT_EQ(parser.ParseSingleBooleanAttribute(stream, "note", *holder.p), E_FAIL);
+    }
+  }
+}
+
 TEST(LumoCSGenUXSemanticsParser, ArrayReadersKeepEveryElement) {
   struct Row {
     const char* text;

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "LumoCSGenUXManipulatorTestSupport.h"
 #include "LumoCSGenUXSemanticsFeatureDouble.h"
+#include "LumoCSGenUXSemanticsProcessorManager.h"
 
 namespace {
 
@@ -31,6 +35,30 @@ class SemanticsFeatureTest : public ::testing::Test {
 
   QORGeoFactory_var factory_ = QORGeoFactory::Create();
   QORISpecObject_var feature_;
+};
+
+// The fixture with the handles that an output's subtree places.
+class SemanticsHandlesTest : public SemanticsFeatureTest {
+ protected:
+  ~SemanticsHandlesTest() override {
+    for (LumoCSGenUXBaseManipulator* m : built_) delete m;
+  }
+  // The handles the output's subtree places, as JSON, in build order.
+  std::vector<lumotest::ordered_json> Handles(LumoCSGenUXSemanticsProcessorManager& manager,
+                                              const char* output = "o") {
+    std::vector<LumoCSGenUXBaseManipulator*> out;
+    LumoCSGenUXComputableSemanticsObject* object = Feature().Output(output);
+    EXPECT_NE(object, nullptr);
+    if (object) object->BuildManipulators(manager, {}, out);
+    std::vector<lumotest::ordered_json> handles;
+    for (LumoCSGenUXBaseManipulator* m : out) {
+      built_.push_back(m);
+      if (m) handles.push_back(lumotest::SerializeJSON(*m));
+    }
+    return handles;
+  }
+
+  std::vector<LumoCSGenUXBaseManipulator*> built_;
 };
 
 }  // namespace

@@ -32,6 +32,7 @@
 
 #include "LumoCSGenUXCurveSemanticsObject.h"
 #include "LumoCSGenUXGeometrySemanticsObject.h"
+#include "LumoCSGenUXLiteralSemanticsObject.h"
 #include "LumoCSGenUXManipulatorTestSupport.h"
 #include "LumoCSGenUXOperationSemanticsObject.h"
 #include "LumoCSGenUXSemanticsObjectsTypes.h"
@@ -74,11 +75,8 @@ void ExpectXYZ(const ordered_json& value, double x, double y, double z) {
   EXPECT_NEAR(value["z"].get<double>(), z, 1e-9);
 }
 
-class LumoCSGenUXShapeKinds : public SemanticsFeatureTest {
+class LumoCSGenUXShapeKinds : public SemanticsHandlesTest {
  protected:
-  ~LumoCSGenUXShapeKinds() override {
-    for (LumoCSGenUXBaseManipulator* m : built_) delete m;
-  }
   QORBody_var Make(const TopoDS_Shape& shape) { return QORMakeBody(factory_.get(), shape); }
   QORBody_var Point(double x, double y, double z) {
     return Make(BRepBuilderAPI_MakeVertex(gp_Pnt(x, y, z)).Vertex());
@@ -97,21 +95,6 @@ class LumoCSGenUXShapeKinds : public SemanticsFeatureTest {
     if (FAILED(manager.GetProcessor(Feature().Output(output), found))) return nullptr;
     return dynamic_cast<P*>(found);
   }
-  // The handles the output's subtree places, as JSON, in build order.
-  std::vector<ordered_json> Handles(LumoCSGenUXSemanticsProcessorManager& manager, const char* output = "o") {
-    std::vector<LumoCSGenUXBaseManipulator*> out;
-    LumoCSGenUXComputableSemanticsObject* object = Feature().Output(output);
-    EXPECT_NE(object, nullptr);
-    if (object) object->BuildManipulators(manager, {}, out);
-    std::vector<ordered_json> handles;
-    for (LumoCSGenUXBaseManipulator* m : out) {
-      built_.push_back(m);
-      if (m) handles.push_back(lumotest::SerializeJSON(*m));
-    }
-    return handles;
-  }
-
-  std::vector<LumoCSGenUXBaseManipulator*> built_;
 };
 
 TEST_F(LumoCSGenUXShapeKinds, EveryKindOfTheTableHasItsExportedFactories) {
@@ -808,6 +791,39 @@ TEST_F(LumoCSGenUXShapeKinds, TransformationOffsetAndSpiralHandles) {
   ASSERT_EQ(handles.size(), 2u);
   EXPECT_EQ(handles[0]["manipDataNames"], ordered_json::array({"o1"}));
   EXPECT_EQ(handles[1]["manipDataNames"], ordered_json::array({"o2"}));
+}
+
+TEST_F(LumoCSGenUXShapeKinds, KeysTheKindsIgnoreChangeNothing) {
+  // A mixed array, an array of arrays or one holding null before a literal
+  // key made a polygon fail to parse and turned an offset's handle over.
+  Feature().bodies["c"] = Point(1, 2, 3);
+  Feature().bodies["f"] = Face(gp_Pnt(0, 0, 4), gp::DZ());
+  Feature().numbers["d"] = 2;
+  for (const char* ignored : {R"([1,"x"])", "[[0]]", "[null]", "[1,null]", R"([{"a":1},[2]])"}) {
+    SCOPED_TRACE(ignored);
+    const std::string note = std::string(R"("note":)") + ignored + ",";
+    ASSERT_EQ(Feature().Load(R"({"outputs":[
+        {"name":"polygon","value":{"type":"polygon","parameters":{)" + note +
+                             R"("center":{"input":"c"},"radius":5}}},
+        {"name":"offset","value":{"type":"plane","parameters":{"operation":"offset","parameters":{
+          "geometry":{"input":"f"},"length":{"input":"d"},)" + note + R"("orientation":false}}}}]})"),
+              S_OK);
+    ASSERT_NE(Feature().Output("polygon"), nullptr);
+    int mode = 0;
+    ASSERT_EQ(Feature().Output("polygon")->GetMode(mode), S_OK);
+    EXPECT_EQ(mode, 8);
+    LumoCSGenUXBaseSemanticsObject* radius = nullptr;
+    ASSERT_EQ(Feature().Output("polygon")->GetSingleAttribute("radius", radius), S_OK);
+    double value = 0;
+    ASSERT_EQ(dynamic_cast<LumoCSGenUXNumberSemanticsObject&>(*radius).GetValueInPlace(value), S_OK);
+    EXPECT_EQ(value, 5.0);
+    LumoCSGenUXSemanticsProcessorManager manager(feature_);
+    const std::vector<ordered_json> handles = Handles(manager, "offset");
+    ASSERT_EQ(handles.size(), 1u);
+    ExpectXYZ(handles[0]["direction"], 0, 0, -1);
+    Feature().root_->Release();
+    Feature().root_ = nullptr;
+  }
 }
 
 TEST_F(LumoCSGenUXShapeKinds, ConicPlacesItsAxisHandles) {

@@ -3,7 +3,12 @@
 // arrow handles whose lengths number semantics read from the feature inputs.
 #include <gtest/gtest.h>
 
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakeVertex.hxx>
+#include <TopoDS_Face.hxx>
+#include <TopoDS_Vertex.hxx>
 #include <chrono>
+#include <gp_Pln.hxx>
 #include <ctime>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -15,11 +20,13 @@
 #include "LumoCSGenUXLiteralSemanticsObject.h"
 #include "LumoCSGenUXLiteralSemanticsProcessors.h"
 #include "LumoCSGenUXPointOnSupportManipulator.h"
+#include "LumoCSGenUXSemanticsDocuments.h"
 #include "LumoCSGenUXSemanticsProcessorManager.h"
 #include "LumoCSGenUXTranslationManipulator.h"
 #include "LumoECSGenUXSemanticsBasedManipulatorsBuilder.h"
 #include "QORBody.h"
 #include "QORDvrTransaction.h"
+#include "QORGeometryOCCT.h"
 
 // The test feature and its extensions, shared with the processors' tests.
 #include "LumoCSGenUXSemanticsTestFeature.h"
@@ -520,6 +527,67 @@ TEST_F(LumoECSGenUXSemanticsBasedManipulatorsBuilderTest, InterruptCountsElapsed
     Builder::_DvrOperatorStartTime = SteadyMilliseconds() - row.elapsed;
     EXPECT_EQ(CheckOperatorInterrupt(0), row.interrupt);
   }
+}
+
+TEST_F(LumoECSGenUXSemanticsBasedManipulatorsBuilderTest, RepeatedBuildsLeaveTheFactoryAsTheyFoundIt) {
+  // The line, circle and plane kinds, a translated circle, a plane made on a
+  // reference and an axis make bodies (and surfaces) only to place their
+  // handles: 300 bodies were left after 100 builds of a line with two point
+  // handles.
+  ASSERT_EQ(Feature().Load(R"({"outputs":[)" + std::string(semanticsdocs::kSeveralKinds) + R"(,
+      {"name":"onPlane","value":{"type":"point","parameters":{"ratios":[{"input":"u"},{"input":"v"}],
+        "support":{"type":"plane","parameters":{"origin":{"input":"a"},"directionU":[1,0,0],"directionV":[0,1,0]}}}}},
+      {"name":"onSkin","value":{"type":"point","parameters":{"ratio":{"input":"u"},
+        "support":{"reference":{"input":"face"},"origin":{"input":"c"}}}}},
+      {"name":"onAxis","value":{"type":"point","parameters":{"length":{"input":"L"},
+        "support":{"type":"axis","parameters":{"point":{"input":"a"},"direction":[1,0,0]}}}}},
+      {"name":"onLine","value":{"type":"point","parameters":{"length":{"input":"L"},
+        "support":{"type":"line","parameters":{"start":{"input":"a"},"end":{"input":"d"}}}}}}]})"),
+            S_OK);
+  QORGeoFactory_var factory = Container().factory;
+  auto vertex = [&](double x, double y, double z) {
+    return QORMakeBody(factory.get(), BRepBuilderAPI_MakeVertex(gp_Pnt(x, y, z)).Vertex());
+  };
+  Feature().bodies = {
+      {"a", vertex(0, 0, 0)},
+      {"b", vertex(10, 0, 0)},
+      {"c", vertex(3, 1, 0)},
+      {"d", vertex(5, 1, 0)},
+      {"face", QORMakeBody(factory.get(),
+                           BRepBuilderAPI_MakeFace(gp_Pln(gp_Pnt(0, 0, -2), gp::DZ()), -20, 20, -20, 20).Face())}};
+  Feature().numbers = {{"o1", 2}, {"o2", 3}, {"R", 0.004}, {"t0", 0},   {"t1", 1.5}, {"t", 0.5},
+                       {"h", 1},  {"L", 2},  {"u", 0.25},  {"v", 0.75}};
+  const std::vector<QORUnicodeString> names = {"o1", "o2", "R", "t0", "t1", "t", "h", "L", "u", "v"};
+  const int bodies = factory->GetNbBodies();
+  const int held = factory->GetNbHeldObjects();
+  const LumoICSGenUXManipulatorsBuilder_var builder = BuilderOf(feature_.get());
+  ASSERT_TRUE(builder);
+  std::vector<std::string> first;
+  for (int build = 0; build < 100; ++build) {
+    Ovn::Parameters parameters;
+    std::vector<JSON::JOStream> outputs;
+    ASSERT_EQ(builder->SerializeAll(names, parameters, outputs), S_OK);
+    std::vector<std::string> texts;
+    for (const JSON::JOStream& output : outputs) texts.push_back(output.Stringify().str());
+    if (build == 0) {
+      first = texts;
+      // Two offsets, two angles and a radius of the arc, the turned line's
+      // angle, the lifted plane's length, the moved circle's radius and
+      // length, and the four points on their supports.
+      ASSERT_EQ(first.size(), 13u);
+      for (size_t i = 9; i < first.size(); ++i) {
+        const ordered_json handle = ordered_json::parse(first[i]);
+        EXPECT_EQ(handle.at("isHidden"), false) << first[i];
+        EXPECT_EQ(handle.at("support").at("isAPlane"), i < 11) << first[i];
+      }
+    } else {
+      ASSERT_EQ(texts, first);  // the same handles, build after build
+    }
+    ASSERT_EQ(factory->GetNbBodies(), bodies) << "after build " << build;
+    ASSERT_EQ(factory->GetNbHeldObjects(), held) << "after build " << build;
+  }
+  // The feature's own bodies stay.
+  for (const auto& [name, body] : Feature().bodies) EXPECT_TRUE(factory->HoldsBody(body.get())) << name;
 }
 
 }  // namespace

@@ -51,6 +51,9 @@ class QOR_JSON_API JIStream {
   bool Empty() const;                        // true when the object has no member
   bool IsNullValue(const char* key) const;   // true only for a present null
   bool IsEmptyArray(const char* key) const;  // true only for a present []
+  // True only for a present member of that kind; no other member is read.
+  bool IsBooleanValue(const char* key) const;
+  bool IsNumberValue(const char* key) const;
 
   bool ReadBoolean(const char* key) const;
   int ReadInteger(const char* key) const;

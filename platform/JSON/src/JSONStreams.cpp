@@ -126,6 +126,16 @@ bool JIStream::IsEmptyArray(const char* key) const {
   return m && m->is_array() && m->empty();
 }
 
+bool JIStream::IsBooleanValue(const char* key) const {
+  const Json* m = Member(*value_, key);
+  return m && m->is_boolean();
+}
+
+bool JIStream::IsNumberValue(const char* key) const {
+  const Json* m = Member(*value_, key);
+  return m && m->is_number();
+}
+
 bool JIStream::ReadBoolean(const char* key) const {
   const Json* m = Member(*value_, key);
   return m && m->is_boolean() && m->get<bool>();

@@ -180,6 +180,14 @@ TEST(JIStream, TypedReadsOfPresentValues) {
   EXPECT_TRUE(in.IsNullValue("n"));
   EXPECT_FALSE(in.IsNullValue("b"));
   EXPECT_FALSE(in.IsNullValue("absent"));
+  EXPECT_TRUE(in.IsBooleanValue("b"));
+  EXPECT_FALSE(in.IsBooleanValue("i"));
+  EXPECT_FALSE(in.IsBooleanValue("absent"));
+  EXPECT_TRUE(in.IsNumberValue("i"));
+  EXPECT_TRUE(in.IsNumberValue("d"));
+  EXPECT_FALSE(in.IsNumberValue("b"));
+  EXPECT_FALSE(in.IsNumberValue("n"));
+  EXPECT_FALSE(in.IsNumberValue("absent"));
   EXPECT_TRUE(in.Exist(QORUnicodeString("n")));
   EXPECT_FALSE(in.Empty());
 }

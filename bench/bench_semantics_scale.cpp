@@ -1,0 +1,180 @@
+// Semantics documents that grow, each beside a peer of the same size that
+// does the same work without the growth's trap:
+// - a chain of variables (v1 = v0, v2 = v1, ...) with a point on the last,
+//   parsed and built, beside the same variables each taken from v0;
+// - 50,000 variables parsed;
+// - spirals nested in the points that fail to parse, beside the same
+//   nesting whose points parse.
+// Every figure checks what its work gave before it counts.
+#include <benchmark/benchmark.h>
+
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <TopoDS_Face.hxx>
+#include <cstdio>
+#include <cstdlib>
+#include <gp_Pln.hxx>
+#include <string>
+#include <vector>
+
+#include "JSONStreams.h"
+#include "LumoCSGenUXSemanticsDocuments.h"
+#include "LumoCSGenUXSemanticsFeatureDouble.h"
+#include "LumoECSGenUXSemanticsBasedManipulatorsBuilder.h"
+#include "OvnParameters.h"
+#include "QORGeometryOCCT.h"
+
+namespace {
+
+constexpr const char* kFramework = "BenchSemanticsScale";
+
+class Builder : public LumoECSGenUXSemanticsBasedManipulatorsBuilder {};
+
+[[noreturn]] void Fail(const std::string& what) {
+  std::fprintf(stderr, "bench_semantics_scale: %s\n", what.c_str());
+  std::exit(1);
+}
+
+JSON::JIStream Parsed(const std::string& text) {
+  JSON::JIStream stream;
+  if (!stream.Parse(QORUnicodeString(text))) Fail("JSON not parsed");
+  return stream;
+}
+
+using semanticsdocs::Variables;
+
+struct Feature {
+  Feature() {
+    static const bool registered =
+        SUCCEEDED(RegisterSemanticsFeatureExtensions(kFramework)) &&
+        SUCCEEDED(QORRegisterExtension<Builder>("BenchScaleBuilder", QORExtensionKind::Data, kFeatureType,
+                                                IID_LumoICSGenUXManipulatorsBuilder, kFramework));
+    if (!registered) Fail("extensions not registered");
+    object.attach(new FakeFeature());
+    auto* container = new FakeContainer();
+    container->factory = factory;
+    Self().container.attach(container);
+    Self().bodies["face"] = QORMakeBody(
+        factory.get(), BRepBuilderAPI_MakeFace(gp_Pln(gp_Pnt(0, 0, 3), gp::DZ()), -1, 1, -1, 1).Face());
+    Self().numbers = {{"u", 0.5}, {"v", 0.25}};
+  }
+  FakeFeature& Self() { return *static_cast<FakeFeature*>(object.get()); }
+
+  QORGeoFactory_var factory = QORGeoFactory::Create();
+  QORISpecObject_var object;
+};
+
+// Parses the variables and builds the point's handle, as a command would
+// on a feature just read: the handle must stand on the face.
+void BM_Variables(benchmark::State& state) {
+  const bool chained = state.range(0) != 0;
+  const int count = static_cast<int>(state.range(1));
+  const JSON::JIStream stream = Parsed(Variables(count, chained));
+  Feature feature;
+  const LumoICSGenUXManipulatorsBuilder_var builder(feature.object.get());
+  if (!builder) Fail("no builder");
+  for (auto _ : state) {
+    LumoCSGenUXSemanticsParser parser;
+    if (FAILED(parser.Parse("Pad", stream, feature.Self().root_))) Fail("variables not parsed");
+    Ovn::Parameters parameters;
+    std::vector<JSON::JOStream> outputs;
+    builder->SerializeAll({"u", "v"}, parameters, outputs);
+    state.PauseTiming();
+    if (outputs.size() != 1) Fail("expected one handle");
+    const std::string text = outputs[0].Stringify().str();
+    if (text.find(R"("isHidden":false)") == std::string::npos ||
+        text.find(R"("isAPlane":true)") == std::string::npos ||
+        text.find(R"("refPlane":{"origin":{"x":0.0,"y":0.0,"z":3.0})") == std::string::npos)
+      Fail("the handle does not stand on the face: " + text);
+    feature.Self().root_->Release();
+    feature.Self().root_ = nullptr;
+    state.ResumeTiming();
+  }
+  state.SetLabel(chained ? "chained" : "unchained (peer)");
+}
+BENCHMARK(BM_Variables)
+    ->ArgNames({"chained", "variables"})
+    ->Args({0, 3200})
+    ->Args({1, 3200})
+    ->Unit(benchmark::kMillisecond);
+
+// Parses many variables; the peer is the JSON text read into the stream.
+void BM_ManyVariables(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  const std::string text = Variables(count, false);
+  const JSON::JIStream stream = Parsed(text);
+  for (auto _ : state) {
+    LumoCSGenUXSemanticsParser parser;
+    LumoCSGenUXRootSemanticsObject* root = nullptr;
+    if (FAILED(parser.Parse("Pad", stream, root))) Fail("variables not parsed");
+    state.PauseTiming();
+    std::vector<LumoCSGenUXLabeledSemanticsObject*> variables;
+    root->GetVariables(variables);
+    LumoCSGenUXStructureSemanticsObject* last = nullptr;
+    if (variables.size() != static_cast<size_t>(count) ||
+        FAILED(root->GetVariable(QORUnicodeString("v" + std::to_string(count - 1)), last)) || !last)
+      Fail("variables missing");
+    root->Release();
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_ManyVariables)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+void BM_JsonTextOfManyVariables(benchmark::State& state) {
+  const std::string text = Variables(static_cast<int>(state.range(0)), false);
+  for (auto _ : state) {
+    JSON::JIStream stream;
+    if (!stream.Parse(QORUnicodeString(text)) || stream.ReadObjects("variables").size() != 50000u)
+      Fail("JSON not parsed");
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+  state.SetLabel("peer");
+}
+BENCHMARK(BM_JsonTextOfManyVariables)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// Spirals nested levels deep in the "reference" of their "origin" points.
+// When the points carry no orientation they fail to parse, and each spiral
+// reads its origin through two of its forms; with one they parse.
+std::string Spirals(int levels, bool pointsParse) {
+  const std::string point = pointsParse ? R"(,"orientation":true)" : "";
+  std::string spiral = R"({"reference":{"input":"r"},"direction":[0,0,1],"origin":{"input":"leaf"}})";
+  for (int i = 0; i < levels; ++i)
+    spiral = R"({"reference":{"input":"r"},"direction":[0,0,1],"origin":{"reference":{"type":"spiral",)"
+             R"("parameters":)" +
+             spiral + "}" + point + "}}";
+  return R"({"outputs":[{"name":"o","value":{"type":"spiral","parameters":)" + spiral + "}}]}";
+}
+
+void BM_NestedSpirals(benchmark::State& state) {
+  const bool pointsParse = state.range(0) != 0;
+  const JSON::JIStream stream = Parsed(Spirals(static_cast<int>(state.range(1)), pointsParse));
+  for (auto _ : state) {
+    LumoCSGenUXSemanticsParser parser;
+    LumoCSGenUXRootSemanticsObject* root = nullptr;
+    if (FAILED(parser.Parse("Pad", stream, root))) Fail("document not parsed");
+    state.PauseTiming();
+    std::vector<LumoCSGenUXLabeledSemanticsObject*> outputs;
+    LumoCSGenUXStructureSemanticsObject* value = nullptr;
+    if (FAILED(root->GetOutputs(outputs)) || outputs.size() != 1 || FAILED(outputs[0]->GetValue(value)))
+      Fail("no output");
+    // The failing spiral has no value; the other is the outer spiral in its
+    // own parameters (mode 4).
+    int mode = 0;
+    if (value) value->GetMode(mode);
+    if (pointsParse ? mode != 4 : value != nullptr) Fail("the spiral is not what the parse gives");
+    root->Release();
+    state.ResumeTiming();
+  }
+  state.SetLabel(pointsParse ? "points parse (peer)" : "points fail");
+}
+BENCHMARK(BM_NestedSpirals)
+    ->ArgNames({"pointsParse", "levels"})
+    ->Args({1, 20})
+    ->Args({0, 20})
+    ->Args({1, 60})
+    ->Args({0, 60})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
