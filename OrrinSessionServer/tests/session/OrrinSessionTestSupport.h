@@ -102,7 +102,7 @@ class SessionCommandTest : public testing::Test {
     else if (!paramInput.is_null())
       in.WriteString("param_input", paramInput.dump());
     CommandRun run;
-    BrelCommand op = library_->CreateCommand(node_, command, version);
+    BrelCommand op = library_ ? library_->CreateCommand(node_, command, version) : BrelCommand();
     if (!op) {
       ADD_FAILURE() << "no command " << command;
       return run;
@@ -170,6 +170,29 @@ class SessionCommandTest : public testing::Test {
         dlsym(extension_, "OrrinSessionTestExtensionRegister"));
     ASSERT_NE(registerExtension, nullptr);
     registerExtension();
+  }
+
+  // The extension's hooks; a failure, and nothing called, when it did not load.
+  void SetFilter(int32_t code, bool accepted, bool recordRefusal) {
+    if (!setFilter_) {
+      ADD_FAILURE() << "the test extension is not loaded";
+      return;
+    }
+    setFilter_(code, accepted, recordRefusal);
+  }
+  int LastFilterEditMode() {
+    if (!lastEditMode_) {
+      ADD_FAILURE() << "the test extension is not loaded";
+      return -2;
+    }
+    return lastEditMode_();
+  }
+  int PrepareCount() {
+    if (!prepareCount_) {
+      ADD_FAILURE() << "the test extension is not loaded";
+      return -1;
+    }
+    return prepareCount_();
   }
 
   static std::string Upper(std::string text) {
