@@ -1,12 +1,19 @@
 // The command libraries' JSON inputs as a client could send them: script
 // lines, each a request (library, command, version, input set), run by the
 // host's runner against the example product store, as brelhost runs them.
-// The store is seeded once; after each input the session is closed and
-// disconnected so the next input starts from no session.
+// Each input starts from the same store, seeded afresh; after it the scene is
+// removed, the session closed and disconnected, and what the input left is
+// checked: the store's
+// integrity through a connection of our own, no provider still connected, and
+// every line the runner wrote a result of the command asked for. A finding
+// aborts, which both the fuzzer and the seed replay report.
+#include <sqlite3.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 #include <string>
@@ -14,6 +21,8 @@
 
 #include "BrelHostRunner.h"
 #include "ExampleProductStore.h"
+#include "QORPLMConnectionTools.h"
+#include "QORPLMStore.h"
 
 namespace {
 
@@ -25,6 +34,24 @@ const std::set<std::string> kLibraries = {"OrrinSessionServer", "OrrinEngCoreMod
                                           "LumoCSGenUXOperations"};
 constexpr int kMaxLines = 16;
 
+[[noreturn]] void Finding(const std::string& what) {
+  std::fprintf(stderr, "commands: %s\n", what.c_str());
+  std::abort();
+}
+
+// Every line is {"command": <the request's>, "hr": "0x<8 hex digits>", "output": {...}, ...}.
+void CheckResultLines(const BrelCommandRequest& request, const std::string& lines) {
+  std::istringstream in(lines);
+  for (std::string line; std::getline(in, line);) {
+    const nlohmann::json result = nlohmann::json::parse(line, nullptr, /*allow_exceptions=*/false);
+    const bool wellFormed = result.is_object() && result.value("command", "") == request.command &&
+                            result.contains("hr") && result["hr"].is_string() &&
+                            result["hr"].get<std::string>().size() == 10 && result.contains("output") &&
+                            result["output"].is_object();
+    if (!wellFormed) Finding("result line of " + request.command + " is not a result: " + line);
+  }
+}
+
 void RunLine(std::string_view line) {
   BrelCommandRequest request;
   std::string error;
@@ -35,6 +62,60 @@ void RunLine(std::string_view line) {
   // For writing seeds: what each command answered.
   static const bool verbose = std::getenv("QOR_FUZZ_VERBOSE") != nullptr;
   if (verbose) std::fprintf(stderr, "%s%s\n", out.str().c_str(), error.c_str());
+  // A command library's entries end in a catch-all: nothing escapes them.
+  if (error.find("exception from") != std::string::npos) Finding(error);
+  CheckResultLines(request, out.str());
+}
+
+// A fresh example store in the folder, whatever the last input left there.
+void SeedStore() {
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
+  std::filesystem::create_directories(folder, ec);
+  std::string error;
+  if (FAILED(ExampleProductStore::Seed(folder, error))) Finding("cannot seed the store: " + error);
+}
+
+// The store file passes SQLite's own check and its references hold, read
+// through a connection of our own.
+void CheckStore() {
+  const std::string file = (std::filesystem::path(folder) / QORPLMStore::kFileName).string();
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    Finding("cannot open the store " + file);
+  }
+  std::string problems;
+  for (const char* check : {"PRAGMA integrity_check", "PRAGMA foreign_key_check"}) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, check, -1, &statement, nullptr) != SQLITE_OK) {
+      problems += std::string(check) + ": " + sqlite3_errmsg(db) + "\n";
+      continue;
+    }
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+      std::string row;
+      for (int i = 0; i < sqlite3_column_count(statement); ++i) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, i));
+        row += std::string(i ? " " : "") + (text ? text : "NULL");
+      }
+      if (row != "ok") problems += std::string(check) + ": " + row + "\n";
+    }
+    if (rc != SQLITE_DONE) problems += std::string(check) + ": " + sqlite3_errmsg(db) + "\n";
+    sqlite3_finalize(statement);
+  }
+  sqlite3_close(db);
+  if (!problems.empty()) Finding("the store is damaged:\n" + problems);
+}
+
+// The close and disconnect that end each input leave no provider connected.
+void CheckDisconnected() {
+  for (const char* provider : {"TST", "PLM1"}) {
+    QORUnicodeString user, context, role, organization, project, location;
+    if (SUCCEEDED(QORPLMConnectionTools::GetSecurityInfos(provider, user, context, role, organization, project,
+                                                          location)))
+      Finding(std::string("provider ") + provider + " is still connected after the disconnect");
+  }
 }
 
 }  // namespace
@@ -43,11 +124,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   char pattern[] = "/tmp/qor-fuzz-commands-XXXXXX";
   if (!mkdtemp(pattern)) std::abort();
   folder = pattern;
-  std::string error;
-  if (FAILED(ExampleProductStore::Seed(folder, error))) {
-    std::fprintf(stderr, "commands: cannot seed the store: %s\n", error.c_str());
-    std::abort();
-  }
   // The test provider's folder and account, as the main job sets them.
   setenv("NORB_VEXT_TSTPROVIDER", folder.c_str(), 1);
   setenv("VEXTTarvikUser", ExampleProductStore::kUser, 1);
@@ -66,6 +142,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!runner) LLVMFuzzerInitialize(nullptr, nullptr);
+  SeedStore();
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   size_t start = 0;
   for (int lines = 0; start < text.size() && lines < kMaxLines; ++lines) {
@@ -74,7 +151,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RunLine(text.substr(start, end - start));
     start = end + 1;
   }
+  // The scene goes first: closing with it shown is refused.
+  RunLine(R"({"library": "OrrinSessionServer", "command": "OrrinSessionRemoveModelFromScene", "version": 1})");
   RunLine(R"({"library": "OrrinSessionServer", "command": "OrrinSessionClose", "version": 1})");
   RunLine(R"({"library": "OrrinSessionServer", "command": "OrrinSessionDisconnect", "version": 1})");
+  CheckDisconnected();
+  CheckStore();
   return 0;
 }

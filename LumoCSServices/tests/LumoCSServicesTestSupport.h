@@ -25,7 +25,13 @@ class ListenerTest : public ::testing::Test {
     QORSession* session = nullptr;
     ASSERT_EQ(QORSession::CreateSession(kSessionName, session), S_OK);
   }
-  void TearDown() override { QORSession::DeleteSession(kSessionName); }
+  // The scene settings the listener sets are the process's: given back as
+  // they were.
+  void TearDown() override {
+    QORSet3DAccuracyMode(accuracyMode_);
+    QORSetAxisSystemLength(axisSystemLength_);
+    QORSession::DeleteSession(kSessionName);
+  }
 
   BrelCommand Listener() {
     BrelCommand op = library_->CreateCommand(node_, "LumoPartListenerOperation", 1);
@@ -50,6 +56,8 @@ class ListenerTest : public ::testing::Test {
   const BrelLoadedLibrary* library_ = nullptr;
   Ovn::Node node_;
   Ovn::Channel channel_;
+  const int accuracyMode_ = QORGet3DAccuracyMode();
+  const int axisSystemLength_ = QORGetAxisSystemLength();
 };
 
 // A context node that the selection unserialiser refuses (no tree key).

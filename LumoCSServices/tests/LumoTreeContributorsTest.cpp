@@ -74,10 +74,13 @@ class LumoSpecTreeContributors : public ::testing::Test {
 };
 
 TEST_F(LumoSpecTreeContributors, ReferencePlanesOfTheAxisSystemShowTheirLabelAndIcon) {
-  ASSERT_EQ(QORMsgCatalog::SetMessage("VyxCSMoGsmRefGeomsNLS", "VyxCSMoGsmRefPlane.XYPlaneLabel", "XY plane"),
-            S_OK);
-  ASSERT_EQ(QORMsgCatalog::SetMessage("VyxCSMoGsmRefGeomsNLS", "VyxCSMoGsmRefPlane.YZPlaneLabel", "YZ plane"),
-            S_OK);
+  // The catalog is the process's and keeps its texts: entered anew (S_OK) or
+  // again by an earlier run in this process (S_FALSE).
+  for (const auto& [key, text] : {std::pair{"VyxCSMoGsmRefPlane.XYPlaneLabel", "XY plane"},
+                                  std::pair{"VyxCSMoGsmRefPlane.YZPlaneLabel", "YZ plane"}}) {
+    const HRESULT entered = QORMsgCatalog::SetMessage("VyxCSMoGsmRefGeomsNLS", key, text);
+    ASSERT_TRUE(entered == S_OK || entered == S_FALSE) << key;
+  }
   const struct {
     std::optional<std::string> alias;
     const char* label;

@@ -1,41 +1,11 @@
 // The open filter of engineering models, through the session's open command:
-// components of another CAD system refuse an open for edit, an open for
-// visualization asks nothing, and "ORRIN_NO_VORNIX_FILTER" turns the filter off.
-#include "OrrinEngTestSupport.h"
-#include "QOREnvironment.h"
+// components of another CAD system refuse an open for edit, and an open for
+// visualization asks nothing. "ORRIN_NO_VORNIX_FILTER", read once per
+// process, has programs of its own (OrrinEngNoVornixFilterTest.cpp).
+#include "OrrinEngOpenFilterTest.h"
 
 namespace orrinengtest {
 namespace {
-
-constexpr int kReference = 0;
-constexpr int kRepReference = 2;
-
-class OrrinEngOpenFilter : public EngTest {
- protected:
-  // The physical id of a stored component, by display name and kind.
-  std::string Id(const char* displayName, int kind) const {
-    return StoreReader(StorePath()).IdOf(displayName, kind);
-  }
-
-  void MarkForeign(const std::string& physicalId) {
-    ChangeStore(StorePath(),
-                [&](QORPLMStore& store) { orrinengtest::MarkForeign(store, physicalId, "VX:1"); });
-  }
-
-  static size_t IdentifierQueries() {
-    return QORPLMEngTestHooks::GetCalls(QORPLMEngCallKind::CADIdentifierQuery).size();
-  }
-
-  int RootCount() {
-    const CommandRun run =
-        RunSession("OrrinSessionIsOpened", {{"_physicalId", ExampleProductStore::kRootId}});
-    EXPECT_EQ(run.hr, S_OK) << run.output.ToJSON();
-    return run.HasResult() && run.Result()["status_isopened"] == true ? 1 : 0;
-  }
-};
-
-const char* const kRefusal =
-    R"([{"severity":0,"msgId":"VornixNotSupported","msgNLS":"The Vornix component are not supported in edit mode"}])";
 
 TEST_F(OrrinEngOpenFilter, EditOpenIsRefusedAtTheFirstForeignComponent) {
   // The example's root has the instances Frame.1 (Frame assembly), Front and
@@ -106,33 +76,6 @@ TEST_F(OrrinEngOpenFilter, VisualizationOpenAsksNoIdentifier) {
   EXPECT_EQ(run.Result()["status_open"], true);
   EXPECT_EQ(IdentifierQueries(), 0u);
   EXPECT_EQ(RootCount(), 1);
-}
-
-// The variable is read once, by the first filter that runs in the process:
-// each test sets it (or not) before loading the library.
-TEST_F(OrrinEngOpenFilter, NoVornixFilterWithAnEmptyValueAcceptsEverything) {
-  ASSERT_EQ(QORSetEnv("ORRIN_NO_VORNIX_FILTER", ""), S_OK);
-  MarkForeign(ExampleProductStore::kRootId);
-  LoadLibraries();
-  Connect();
-  QORPLMEngTestHooks::SetRecording(true);
-  const CommandRun run = Open(ExampleProductStore::kRootId, true);
-  EXPECT_EQ(run.hr, S_OK) << run.output.ToJSON();
-  EXPECT_EQ(run.Result()["status_open"], true);
-  EXPECT_EQ(IdentifierQueries(), 0u);
-}
-
-TEST_F(OrrinEngOpenFilter, NoVornixFilterIsReadOnceWhenTheFirstFilterRuns) {
-  MarkForeign(ExampleProductStore::kFrameId);
-  LoadLibraries();
-  Connect();
-  // Not defined at the first open: the foreign frame refuses it.
-  ASSERT_EQ(Open(ExampleProductStore::kRootId, true).Result()["status_open"], false);
-  // Defined later: the flag kept its first reading.
-  ASSERT_EQ(QORSetEnv("ORRIN_NO_VORNIX_FILTER", "1"), S_OK);
-  const CommandRun run = Open(ExampleProductStore::kRootId, true);
-  EXPECT_EQ(run.Result()["status_open"], false) << run.output.ToJSON();
-  EXPECT_EQ(run.Diagnostic()["errorList"].dump(), kRefusal);
 }
 
 }  // namespace

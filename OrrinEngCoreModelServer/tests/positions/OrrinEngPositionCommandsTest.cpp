@@ -297,7 +297,20 @@ TEST_F(OrrinEngPositions, SelectionsThatCannotBeReadStopTheCommandBeforeItRuns) 
 
 TEST_F(OrrinEngPositions, APositionThatCannotBeWrittenIsPublishedAndEndsTheOutput) {
   OpenExample();
-  // No writer for transformations from now on, in this test's process only.
+  // No writer for transformations while this test runs; the registry is the
+  // process's, so the pair the libraries registered is put back at its end.
+  const Ovn::Parameters any;
+  struct Registered {
+    Ovn::SerializeFunction serialize;
+    Ovn::UnserializeFunction unserialize;
+    ~Registered() {
+      Ovn::Parameters::RegisterSerializer(kTransformationType, typeid(QORMathTransformation), serialize,
+                                          unserialize);
+    }
+  } const registered{
+      Ovn::Parameters::GetSerializeFunction(kTransformationType, typeid(QORMathTransformation)),
+      Ovn::Parameters::GetUnserializeFunction(any, kTransformationType, typeid(QORMathTransformation))};
+  ASSERT_NE(registered.serialize, nullptr);
   ASSERT_EQ(Ovn::Parameters::RegisterSerializer(kTransformationType, typeid(QORMathTransformation), nullptr,
                                                 nullptr),
             S_FALSE);

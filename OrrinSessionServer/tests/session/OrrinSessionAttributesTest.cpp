@@ -10,6 +10,7 @@ class OrrinSessionAttributes : public SelectionCommandTest {
   void SetUp() override {
     SelectionCommandTest::SetUp();
     OtherUser other(store_.path());
+    ASSERT_TRUE(other.ok());
     ASSERT_EQ(other.Store().DefineEnumeration({"ColourEnum", "", {"Red", "Blue"}}), S_OK);
     ASSERT_EQ(other.Modify(ExampleProductStore::kRootId, [](QORPLMComponentRow&) {},
                            {{"V_mass", QORPLMValue::Real(12.5)},

@@ -165,7 +165,7 @@ TEST_F(OrrinSessionConnection, ReconnectingWithAnotherTicketChecksIt) {
     ASSERT_EQ(store->AddLoginTicket(ExampleProductStore::kUser, "renewed-ticket"), S_OK);
   }
   ASSERT_EQ(Run("OrrinSessionConnect", 1, ServerInput(ExampleProductStore::kLoginTicket)).hr, S_OK);
-  LoadExtension();
+  ASSERT_NO_FATAL_FAILURE(LoadExtension());
   OpenRoot();
 
   QORPLMTestHooks::ClearRecords();
@@ -288,7 +288,7 @@ TEST_F(OrrinSessionConnection, TestProviderRefusesTheFolderItIsConnectedTo) {
 }
 
 TEST_F(OrrinSessionConnection, ConnectingElsewhereDisconnectsAndClosesTheModelFirst) {
-  LoadExtension();
+  ASSERT_NO_FATAL_FAILURE(LoadExtension());
   ConnectTst();
   OpenRoot();
   TempFolder other;
@@ -307,7 +307,7 @@ TEST_F(OrrinSessionConnection, ConnectingElsewhereDisconnectsAndClosesTheModelFi
 // server that cannot be reached) leaves the connection, the open model and
 // its unsaved change as they were; the change is saved afterwards.
 TEST_F(OrrinSessionConnection, FailedConnectElsewhereKeepsTheConnectionAndItsModel) {
-  LoadExtension();
+  ASSERT_NO_FATAL_FAILURE(LoadExtension());
   ConnectTst();
   OpenRoot();
   RenameRoot("Bicycle Mk II");
@@ -360,7 +360,7 @@ TEST_F(OrrinSessionConnection, SameServerAndTicketWithAnotherTenantConnectsToTha
   ASSERT_EQ(ExampleProductStore::Seed(otherTenant, error), S_OK) << error;
   ASSERT_EQ(Run("OrrinSessionConnect", 1, ServerInput(ExampleProductStore::kLoginTicket)).hr, S_OK);
   EXPECT_EQ(ConnectedFolder("PLM1"), serverStore_.string());
-  LoadExtension();
+  ASSERT_NO_FATAL_FAILURE(LoadExtension());
   OpenRoot();
 
   ordered_json input = ServerInput(ExampleProductStore::kLoginTicket);
@@ -413,7 +413,7 @@ TEST_F(OrrinSessionConnection, DisconnectClosesTheModelAndTheProvider) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_EQ(idle.Result().dump(), R"({"status_disconnect":true})");
 
-  LoadExtension();
+  ASSERT_NO_FATAL_FAILURE(LoadExtension());
   ConnectTst();
   OpenRoot();
   testing::internal::CaptureStdout();

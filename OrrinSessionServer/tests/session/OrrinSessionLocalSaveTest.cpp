@@ -218,6 +218,7 @@ TEST_F(OrrinSessionLocalSave, ARestoreIntoASessionThatHoldsAModelIsRefused) {
 TEST_F(OrrinSessionLocalSave, ALocalSaveThatCannotBeReadIsKept) {
   ConnectTst();
   OtherUser other(store_.path());
+  ASSERT_TRUE(other.ok());
   const std::string garbage = R"({"format":"QORPLMLocalSave","version":1,"components":[{"id":"x"}]})";
   ASSERT_EQ(other.Store().PutLocalSave(kSlot, std::vector<uint8_t>(garbage.begin(), garbage.end())), S_OK);
   const CommandRun restore = Restore(false);

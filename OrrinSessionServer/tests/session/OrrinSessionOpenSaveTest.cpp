@@ -37,7 +37,7 @@ class OrrinSessionOpenSave : public SessionCommandTest {
 };
 
 TEST_F(OrrinSessionOpenSave, OpensForEditOrVisualizationWithTheirLoadingRules) {
-  LoadExtension();
+  ASSERT_NO_FATAL_FAILURE(LoadExtension());
   ConnectTst();
   const struct {
     const char* name;
@@ -63,7 +63,7 @@ TEST_F(OrrinSessionOpenSave, OpensForEditOrVisualizationWithTheirLoadingRules) {
     EXPECT_EQ(opens[0].root.ToString(), ExampleProductStore::kRootId);
     EXPECT_EQ(opens[0].predefinedLoadMode, row.loadMode);
     EXPECT_TRUE(opens[0].authoringMode);
-    EXPECT_EQ(lastEditMode_(), row.filterEditMode);
+    EXPECT_EQ(LastFilterEditMode(), row.filterEditMode);
     EXPECT_TRUE(IsOpened(ExampleProductStore::kRootId));
     ASSERT_EQ(Run("OrrinSessionClose").Result().dump(), R"({"status_close":true})");
     EXPECT_EQ(RootCount(), 0);
@@ -71,7 +71,7 @@ TEST_F(OrrinSessionOpenSave, OpensForEditOrVisualizationWithTheirLoadingRules) {
 }
 
 TEST_F(OrrinSessionOpenSave, AcceptsTheIdInAnyCaseAndAnswersWithItAsGiven) {
-  LoadExtension();
+  ASSERT_NO_FATAL_FAILURE(LoadExtension());
   ConnectTst();
   const std::string lower = "5e55100000000000000000000000a001";
   const CommandRun run = Run("OrrinSessionOpen", 1, {{"_physicalId", lower}});
@@ -81,7 +81,7 @@ TEST_F(OrrinSessionOpenSave, AcceptsTheIdInAnyCaseAndAnswersWithItAsGiven) {
 }
 
 TEST_F(OrrinSessionOpenSave, OpenOfANewObjectClosesTheOthers) {
-  LoadExtension();
+  ASSERT_NO_FATAL_FAILURE(LoadExtension());
   ConnectTst();
   OpenRoot();
   const CommandRun run = Run("OrrinSessionOpen", 2, OpenInput(ExampleProductStore::kFrameId));
@@ -109,7 +109,7 @@ TEST_F(OrrinSessionOpenSave, RootWithoutOpenFilterIsRefused) {
 }
 
 TEST_F(OrrinSessionOpenSave, RootRefusedByItsFilterIsNotKept) {
-  LoadExtension();
+  ASSERT_NO_FATAL_FAILURE(LoadExtension());
   ConnectTst();
   const struct {
     const char* name;
@@ -127,7 +127,7 @@ TEST_F(OrrinSessionOpenSave, RootRefusedByItsFilterIsNotKept) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    setFilter_(row.code, row.accepted, row.recordRefusal);
+    SetFilter(row.code, row.accepted, row.recordRefusal);
     const CommandRun run = Run("OrrinSessionOpen", row.version, OpenInput(ExampleProductStore::kRootId));
     EXPECT_EQ(run.hr, row.hr) << run.output.ToJSON();
     EXPECT_EQ(RootCount(), 0);
@@ -173,7 +173,7 @@ TEST_F(OrrinSessionOpenSave, BadInputOpensNothing) {
 }
 
 TEST_F(OrrinSessionOpenSave, FailedOpenKeepsTheOpenModel) {
-  LoadExtension();
+  ASSERT_NO_FATAL_FAILURE(LoadExtension());
   ConnectTst();
   OpenRoot();
   const struct {
@@ -198,7 +198,7 @@ TEST_F(OrrinSessionOpenSave, FailedOpenKeepsTheOpenModel) {
 // root its filter refuses leaves the open model and its unsaved change as
 // they were; the change is still saved afterwards.
 TEST_F(OrrinSessionOpenSave, RefusedOpenKeepsTheOpenModelAndItsChanges) {
-  LoadExtension();
+  ASSERT_NO_FATAL_FAILURE(LoadExtension());
   ConnectTst();
   OpenRoot();
   const QORIPLMComponent_var root = Loaded(ExampleProductStore::kRootId);
@@ -219,9 +219,9 @@ TEST_F(OrrinSessionOpenSave, RefusedOpenKeepsTheOpenModelAndItsChanges) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    setFilter_(S_OK, row.filterAccepts, true);
+    SetFilter(S_OK, row.filterAccepts, true);
     const CommandRun run = Run("OrrinSessionOpen", row.version, OpenInput(row.physicalId, {{"bEditMode", true}}));
-    setFilter_(S_OK, true, false);
+    SetFilter(S_OK, true, false);
     if (row.errorId) {
       EXPECT_EQ(run.hr, S_OK) << run.output.ToJSON();
       EXPECT_EQ(run.Result().dump(), R"({"status_open":false,"status_isOpened":false})");
@@ -248,7 +248,7 @@ TEST_F(OrrinSessionOpenSave, RefusedOpenKeepsTheOpenModelAndItsChanges) {
 // An accepted open still replaces the open model, whose unsaved change is
 // dropped, not carried into the new one.
 TEST_F(OrrinSessionOpenSave, AcceptedOpenDropsTheClosedModelsChanges) {
-  LoadExtension();
+  ASSERT_NO_FATAL_FAILURE(LoadExtension());
   ConnectTst();
   OpenRoot();
   const QORIPLMComponent_var frame = Loaded(ExampleProductStore::kFrameId);
@@ -266,7 +266,7 @@ TEST_F(OrrinSessionOpenSave, AcceptedOpenDropsTheClosedModelsChanges) {
 }
 
 TEST_F(OrrinSessionOpenSave, OpenRefusedByTheStoreReportsItsErrorsFromVersionTwo) {
-  LoadExtension();
+  ASSERT_NO_FATAL_FAILURE(LoadExtension());
   ConnectTst();
   for (int version : {2, 1}) {
     SCOPED_TRACE(version);
@@ -304,7 +304,7 @@ TEST_F(OrrinSessionOpenSave, IsOpenedNeedsAnId) {
 }
 
 TEST_F(OrrinSessionOpenSave, SaveWritesTheChangesForAnIndependentReader) {
-  LoadExtension();
+  ASSERT_NO_FATAL_FAILURE(LoadExtension());
   ConnectTst();
   EXPECT_EQ(Run("OrrinSessionSave").Result().dump(), R"({"status_save":true})");  // nothing open
   OpenRoot();
@@ -326,7 +326,7 @@ TEST_F(OrrinSessionOpenSave, SaveWritesTheChangesForAnIndependentReader) {
 }
 
 TEST_F(OrrinSessionOpenSave, RefusedSaveChangesNothingAndReportsEachObject) {
-  LoadExtension();
+  ASSERT_NO_FATAL_FAILURE(LoadExtension());
   ConnectTst();
   OpenRoot();
   ASSERT_TRUE(Loaded(ExampleProductStore::kRootId));
@@ -354,7 +354,7 @@ TEST_F(OrrinSessionOpenSave, RefusedSaveChangesNothingAndReportsEachObject) {
 }
 
 TEST_F(OrrinSessionOpenSave, CloseEmptiesTheSession) {
-  LoadExtension();
+  ASSERT_NO_FATAL_FAILURE(LoadExtension());
   ConnectTst();
   EXPECT_EQ(Run("OrrinSessionClose").Result().dump(), R"({"status_close":true})");  // nothing open
   OpenRoot();

@@ -32,10 +32,13 @@ class OtherUser {
     if (FAILED(QORPLMStore::Open(folder, store_, &error))) ADD_FAILURE() << "cannot open: " << error.message;
   }
 
+  // Whether the store opened; nothing below touches it otherwise.
+  bool ok() const { return store_ != nullptr; }
   QORPLMStore& Store() { return *store_; }
 
   QORPLMComponentRow Row(const std::string& id) {
     QORPLMComponentRow row;
+    if (!store_) return row;  // the failure was reported when opening
     EXPECT_EQ(store_->ReadComponent(Id(id), row), S_OK) << id;
     return row;
   }
@@ -81,6 +84,7 @@ class OtherUser {
 
  private:
   HRESULT Save(const QORPLMSaveBatch& batch) {
+    if (!store_) return E_FAIL;  // the failure was reported when opening
     std::vector<QORPLMRefusal> refused;
     const HRESULT hr = store_->SaveBatch(batch, kName, refused);
     EXPECT_EQ(hr, S_OK) << store_->GetLastError().message;

@@ -23,7 +23,7 @@ class OrrinSessionScene : public SessionCommandTest {
 
   // Connected, with the example root open and accepted.
   void OpenModel() {
-    LoadExtension();
+    ASSERT_NO_FATAL_FAILURE(LoadExtension());
     ConnectTst();
     OpenRoot();
   }
@@ -95,7 +95,7 @@ TEST_F(OrrinSessionScene, MainRoadShowsAndRemovesTheModel) {
   EXPECT_EQ(remove.Result().dump(), R"({"status_deleteviewmodel":true})");
   EXPECT_FALSE(HoldsScene());
   EXPECT_FALSE(HoldsViewModel());
-  EXPECT_EQ(prepareCount_(), 1);
+  EXPECT_EQ(PrepareCount(), 1);
 
   EXPECT_EQ(Run("OrrinSessionClose").Result().dump(), R"({"status_close":true})");
   EXPECT_EQ(Run("OrrinSessionDisconnect").Result().dump(), R"({"status_disconnect":true})");
@@ -229,7 +229,7 @@ TEST_F(OrrinSessionScene, RemoveWithoutASceneSucceeds) {
   EXPECT_EQ(remove.hr, S_OK);
   EXPECT_EQ(remove.Result().dump(), R"({"status_deleteviewmodel":true})");
   EXPECT_TRUE(BuilderCalls().empty());
-  EXPECT_EQ(prepareCount_(), 1);
+  EXPECT_EQ(PrepareCount(), 1);
 }
 
 }  // namespace

@@ -83,17 +83,23 @@ void Check(HRESULT hr, const char* what) {
     std::fprintf(stderr, "%s: registration of %s failed (0x%08X)\n", kFramework, what, unsigned(hr));
 }
 
+bool registered = false;
+
+void Register() {
+  if (registered) return;
+  registered = true;
+  Check(QORRegisterExtension<TestOpenFilter>("OrrinSessionTestOpenFilter", QORExtensionKind::Code,
+                                             QORPLMStoreSeed::kReferenceLateType, IID_OrrinISessionOpenFilter,
+                                             kFramework),
+        "OrrinSessionTestOpenFilter");
+  Check(QORRegisterExtension<TestModelProvider>("OrrinSessionTestModelProvider", QORExtensionKind::Code,
+                                                QORPLMStoreSeed::kReferenceLateType,
+                                                IID_OrrinISessionModelProvider, kFramework),
+        "OrrinSessionTestModelProvider");
+}
+
 struct Registration {
-  Registration() {
-    Check(QORRegisterExtension<TestOpenFilter>("OrrinSessionTestOpenFilter", QORExtensionKind::Code,
-                                               QORPLMStoreSeed::kReferenceLateType,
-                                               IID_OrrinISessionOpenFilter, kFramework),
-          "OrrinSessionTestOpenFilter");
-    Check(QORRegisterExtension<TestModelProvider>("OrrinSessionTestModelProvider", QORExtensionKind::Code,
-                                                  QORPLMStoreSeed::kReferenceLateType,
-                                                  IID_OrrinISessionModelProvider, kFramework),
-          "OrrinSessionTestModelProvider");
-  }
+  Registration() { Register(); }
   ~Registration() { QORDictionary::RemoveFramework(kFramework); }
 };
 
@@ -108,3 +114,13 @@ void OrrinSessionTestExtensionSetFilter(int32_t code, bool accepted, bool record
 int OrrinSessionTestExtensionLastFilterEditMode() { return lastFilterEditMode; }
 
 int OrrinSessionTestExtensionPrepareCount() { return prepareCount; }
+
+void OrrinSessionTestExtensionRegister() { Register(); }
+
+void OrrinSessionTestExtensionUnregister() {
+  QORDictionary::RemoveFramework(kFramework);
+  registered = false;
+  filterAnswer = FilterAnswer();
+  lastFilterEditMode = -1;
+  prepareCount = 0;
+}

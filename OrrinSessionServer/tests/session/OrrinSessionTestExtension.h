@@ -19,3 +19,9 @@ ORRIN_SESSION_TEST_EXTENSION_API void OrrinSessionTestExtensionSetFilter(int32_t
 ORRIN_SESSION_TEST_EXTENSION_API int OrrinSessionTestExtensionLastFilterEditMode();
 // How many times PrepareRootVisualization ran.
 ORRIN_SESSION_TEST_EXTENSION_API int OrrinSessionTestExtensionPrepareCount();
+
+// The library stays loaded for the rest of the process, as the host keeps
+// libraries: a test that ends takes its extensions out of the dictionary
+// and forgets the answers and counts; a test that loads it puts them back.
+ORRIN_SESSION_TEST_EXTENSION_API void OrrinSessionTestExtensionRegister();
+ORRIN_SESSION_TEST_EXTENSION_API void OrrinSessionTestExtensionUnregister();

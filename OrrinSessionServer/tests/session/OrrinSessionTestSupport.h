@@ -21,6 +21,7 @@
 #include "OrrinSessionTestExtension.h"
 #include "QOROmbLifeCycleRootsBag.h"
 #include "QORPLMStore.h"
+#include "QORPLMStoreLocation.h"
 #include "QORPLMTestHooks.h"
 #include "QORSession.h"
 #include "QORTestSupport.h"
@@ -39,6 +40,27 @@ using qortest::StoreReader;
 
 using qortest::CommandRun;
 
+// The variables the connect commands read, or publish for the providers;
+// given back as they were when the test ends.
+class SavedEnvironment {
+ public:
+  SavedEnvironment() {
+    for (const char* name : kNames)
+      if (const char* value = getenv(name)) saved_.emplace_back(name, value);
+  }
+  ~SavedEnvironment() {
+    for (const char* name : kNames) unsetenv(name);
+    for (const auto& [name, value] : saved_) setenv(name.c_str(), value.c_str(), 1);
+  }
+  SavedEnvironment(const SavedEnvironment&) = delete;
+  SavedEnvironment& operator=(const SavedEnvironment&) = delete;
+
+ private:
+  static constexpr const char* kNames[] = {"NORB_VEXT_TSTPROVIDER", "NORB_VEXT_TSTProvider", "VEXTTarvikUser",
+                                           "VEXTTarvikPasswd", QORPLMStoreLocation::kServerStoreRootVariable};
+  std::vector<std::pair<std::string, std::string>> saved_;
+};
+
 class SessionCommandTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -50,11 +72,25 @@ class SessionCommandTest : public testing::Test {
     QORPLMTestHooks::SetRecording(true);
   }
 
+  // Ends the session as a client does (scene removed, model closed, each
+  // provider disconnected), so the next test connects to a process that
+  // holds no connection; then takes the test extension out again.
   void TearDown() override {
     QORPLMTestHooks::SetRecording(false);
     QORPLMTestHooks::ClearRecords();
+    if (library_ && QORSession::GetPtrSession()) {
+      Run("OrrinSessionRemoveModelFromScene");
+      Run("OrrinSessionDisconnect");  // the server provider first, then the test provider
+      Run("OrrinSessionDisconnect");
+    }
     if (QORSession* session = QORSession::GetPtrSession())
       QORSession::DeleteSession(session->GetName().ConvertToChar());
+    if (void* extension = dlopen("libOrrinSessionTestExtension.so", RTLD_NOW | RTLD_NOLOAD)) {
+      if (auto unregister = reinterpret_cast<decltype(&OrrinSessionTestExtensionUnregister)>(
+              dlsym(extension, "OrrinSessionTestExtensionUnregister")))
+        unregister();
+      dlclose(extension);  // the reference of the look-up only
+    }
   }
 
   // Creates the command, runs it through OnCommand and deletes it. A JSON
@@ -66,7 +102,7 @@ class SessionCommandTest : public testing::Test {
     else if (!paramInput.is_null())
       in.WriteString("param_input", paramInput.dump());
     CommandRun run;
-    BrelCommand op = library_->CreateCommand(node_, command, version);
+    BrelCommand op = library_ ? library_->CreateCommand(node_, command, version) : BrelCommand();
     if (!op) {
       ADD_FAILURE() << "no command " << command;
       return run;
@@ -130,6 +166,33 @@ class SessionCommandTest : public testing::Test {
     prepareCount_ =
         reinterpret_cast<decltype(prepareCount_)>(dlsym(extension_, "OrrinSessionTestExtensionPrepareCount"));
     ASSERT_TRUE(setFilter_ && lastEditMode_ && prepareCount_);
+    const auto registerExtension = reinterpret_cast<decltype(&OrrinSessionTestExtensionRegister)>(
+        dlsym(extension_, "OrrinSessionTestExtensionRegister"));
+    ASSERT_NE(registerExtension, nullptr);
+    registerExtension();
+  }
+
+  // The extension's hooks; a failure, and nothing called, when it did not load.
+  void SetFilter(int32_t code, bool accepted, bool recordRefusal) {
+    if (!setFilter_) {
+      ADD_FAILURE() << "the test extension is not loaded";
+      return;
+    }
+    setFilter_(code, accepted, recordRefusal);
+  }
+  int LastFilterEditMode() {
+    if (!lastEditMode_) {
+      ADD_FAILURE() << "the test extension is not loaded";
+      return -2;
+    }
+    return lastEditMode_();
+  }
+  int PrepareCount() {
+    if (!prepareCount_) {
+      ADD_FAILURE() << "the test extension is not loaded";
+      return -1;
+    }
+    return prepareCount_();
   }
 
   static std::string Upper(std::string text) {
@@ -137,6 +200,7 @@ class SessionCommandTest : public testing::Test {
     return text;
   }
 
+  SavedEnvironment environment_;
   BrelHostLoader loader_;
   const BrelLoadedLibrary* library_ = nullptr;
   Ovn::Node node_;

@@ -23,14 +23,23 @@ endif()
 if(TARGET QORHostLoader AND TARGET ExampleProductStore)
   qor_add_gtest(OrrinSessionStateCommandTests
     ${CMAKE_CURRENT_LIST_DIR}/OrrinSessionRefreshTest.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/OrrinSessionAttributesTest.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/OrrinSessionLocalSaveTest.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/OrrinSessionAttributesTest.cpp)
   target_include_directories(OrrinSessionStateCommandTests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
   target_link_libraries(OrrinSessionStateCommandTests PRIVATE QORTestSupport OrrinSessionServer QORHostLoader QORPLM QOROvn
     ExampleProductStore SQLite::SQLite3 nlohmann_json::nlohmann_json ${CMAKE_DL_LIBS})
+  add_dependencies(OrrinSessionStateCommandTests OrrinSessionTestExtension PLMOccurrenceRT)
+
+  # The local-save session starts, and a restore runs, once per process: each
+  # local-save test runs in a program of its own.
+  qor_add_gtest_each(OrrinSessionLocalSave SOURCE ${CMAKE_CURRENT_LIST_DIR}/OrrinSessionLocalSaveTest.cpp)
+  target_include_directories(OrrinSessionLocalSaveObjects PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+  target_link_libraries(OrrinSessionLocalSaveObjects PUBLIC QORTestSupport OrrinSessionServer QORHostLoader QORPLM
+    QOROvn ExampleProductStore SQLite::SQLite3 nlohmann_json::nlohmann_json ${CMAKE_DL_LIBS})
   # The later process of the local-save tests is the host itself.
-  add_dependencies(OrrinSessionStateCommandTests OrrinSessionTestExtension PLMOccurrenceRT brelhost)
-  target_compile_definitions(OrrinSessionStateCommandTests PRIVATE ORRIN_TEST_BRELHOST="$<TARGET_FILE:brelhost>")
+  target_compile_definitions(OrrinSessionLocalSaveObjects PRIVATE ORRIN_TEST_BRELHOST="$<TARGET_FILE:brelhost>")
+  foreach(t ${OrrinSessionLocalSave_PROGRAMS})
+    add_dependencies(${t} OrrinSessionTestExtension PLMOccurrenceRT brelhost)
+  endforeach()
 endif()
 
 # A connect to the store the session is on, however it is written.

@@ -72,6 +72,7 @@ TEST(BrelHostRunner, MalformedLinesSayWhy) {
 }
 
 TEST(BrelHostRunner, RunsACommandAndPrintsItsOutputSet) {
+  hostTestResetEchoRuns();
   QORSession* session = nullptr;
   ASSERT_EQ(QORSession::CreateSession("runner-test", session), S_OK);
   BrelHostRunner runner;

@@ -69,6 +69,8 @@ class HostThrow : public BrelReadOnlyOperation, Counted {
 
 int hostTestLiveCommands() { return liveCommands; }
 
+void hostTestResetEchoRuns() { echoRuns = 0; }
+
 BrelOperation* createCommand(Ovn::Node& node, const QORUnicodeString& name, int version) {
   if (version < 1) return nullptr;
   if (name == "HostEcho") return new (std::nothrow) HostEcho(node);

@@ -14,3 +14,6 @@
 
 // Commands created and not yet deleted in this process.
 extern "C" __attribute__((visibility("default"))) int hostTestLiveCommands();
+// Starts HostEcho's count of runs again: the library stays loaded for the
+// whole process, so a test that reads the count starts it.
+extern "C" __attribute__((visibility("default"))) void hostTestResetEchoRuns();

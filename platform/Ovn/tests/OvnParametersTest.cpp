@@ -343,18 +343,23 @@ HRESULT WriteShape(Parameters& out, const char* name, const char* typeName, cons
 }  // namespace
 
 TEST(SerializerRegistry, FunctionsAreFoundPerTypeNameAndRunTimeType) {
-  ASSERT_EQ(Parameters::RegisterSerializer("Shape", typeid(Circle), SerializeCircle, UnserializeCircle),
+  // The registry lives as long as the process: each run registers a type
+  // name no earlier run or test used.
+  static int runs = 0;
+  const std::string shape = "RegistryShape" + std::to_string(++runs);
+  const char* const kShape = shape.c_str();
+  ASSERT_EQ(Parameters::RegisterSerializer(kShape, typeid(Circle), SerializeCircle, UnserializeCircle),
             S_OK);
   const Parameters any;
-  EXPECT_EQ(Parameters::GetSerializeFunction("Shape", typeid(Circle)), &SerializeCircle);
-  EXPECT_EQ(Parameters::GetUnserializeFunction(any, QORUnicodeString("Shape"), typeid(Circle)),
+  EXPECT_EQ(Parameters::GetSerializeFunction(kShape, typeid(Circle)), &SerializeCircle);
+  EXPECT_EQ(Parameters::GetUnserializeFunction(any, QORUnicodeString(kShape), typeid(Circle)),
             &UnserializeCircle);
   EXPECT_EQ(Parameters::GetSerializeFunction("Other", typeid(Circle)), nullptr);
-  EXPECT_EQ(Parameters::GetSerializeFunction("Shape", typeid(Shape)), nullptr);
-  EXPECT_EQ(Parameters::GetUnserializeFunction(any, "Shape", typeid(Tag)), nullptr);
+  EXPECT_EQ(Parameters::GetSerializeFunction(kShape, typeid(Shape)), nullptr);
+  EXPECT_EQ(Parameters::GetUnserializeFunction(any, kShape, typeid(Tag)), nullptr);
   // Registering again replaces the pair.
-  EXPECT_EQ(Parameters::RegisterSerializer("Shape", typeid(Circle), SerializeCircle, nullptr), S_FALSE);
-  EXPECT_EQ(Parameters::GetUnserializeFunction(any, "Shape", typeid(Circle)), nullptr);
+  EXPECT_EQ(Parameters::RegisterSerializer(kShape, typeid(Circle), SerializeCircle, nullptr), S_FALSE);
+  EXPECT_EQ(Parameters::GetUnserializeFunction(any, kShape, typeid(Circle)), nullptr);
 }
 
 TEST(SerializerRegistry, TypedObjectRoundTripThroughABasePointer) {

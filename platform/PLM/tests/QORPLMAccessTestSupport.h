@@ -37,6 +37,8 @@ class QORPLMAccessTest : public ::testing::Test {
     ASSERT_EQ(S_OK, QORSession::CreateSession(kSessionName, session));
   }
   void TearDown() override {
+    QORPLMTestHooks::SetRecording(false);
+    QORPLMTestHooks::ClearRecords();
     bag_.EmptyAll();
     QORPLMConnectionServices::Disconnect(QORPLMConnectionServices::kTestProvider);
     QORSession::DeleteSession(kSessionName);
