@@ -21,7 +21,12 @@ class LineTypeViewerTest : public StyledTest {
     application_.SetMainWindow(main_.get());
     QORApplication::SetMainApplication(&application_);
   }
-  void TearDown() override { QORApplication::SetMainApplication(nullptr); }
+  // The kernel's lock character lives as long as the process: back to its
+  // start value.
+  void TearDown() override {
+    QORApplication::SetMainApplication(nullptr);
+    QORSetLockLinetype(1);
+  }
 
   // The control built with a sheet holding the 2D viewer (or not).
   QORMePreferencesLineTypeViewer* Create(bool withViewer = true) {

@@ -2,6 +2,10 @@
 // QORVisOptions is loaded by name, the factory answers on the late type
 // "QORStd_LinetypeEditor" and the frame it builds answers
 // QORIStandardUserFrame.
+//
+// A loaded library stays loaded for the whole process: what answers before
+// the load shows only in a process that has not loaded it yet, so this is a
+// program of its own.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -13,6 +17,7 @@
 #include "QORIStandardUserFrame.h"
 #include "QORIStandardValue.h"
 #include "QORLibrary.h"
+#include "QORSettingsTestSupport.h"
 #include "QORTestSupport.h"
 #include "QORVizDisplayContext.h"
 
@@ -25,10 +30,17 @@ QORIStandardUserEditorFactory_var FindFactory() {
   return QORIStandardUserEditorFactory_var(editor.get());
 }
 
+// Whether the factory answered when the process first asked, before any
+// load: a repeated run asks again only once the library is in.
+bool AnsweredBeforeTheLoad() {
+  static const bool answered = static_cast<bool>(FindFactory());
+  return answered;
+}
+
 TEST(StdLinetypeEditorLibraryTest, LoadedLibraryServesTheStandardLinetypeEditor) {
   qortest::TempFolder settings("h12stdlib");
-  ASSERT_EQ(QORSetEnv("QOR_SETTINGS_PATH", settings.str().c_str()), S_OK);
-  EXPECT_FALSE(FindFactory()) << "nothing answers before the library is loaded";
+  ASSERT_NO_FATAL_FAILURE(qortest::UseSettingsFolder(settings));
+  EXPECT_FALSE(AnsweredBeforeTheLoad()) << "nothing answers before the library is loaded";
   void* handle = nullptr;
   QORString error;
   ASSERT_EQ(QORLibrary::Load("QORVisOptions", handle, &error), S_OK) << error.CastToCharPtr();
