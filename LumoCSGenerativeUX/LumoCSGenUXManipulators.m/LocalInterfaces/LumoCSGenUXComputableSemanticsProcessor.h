@@ -14,6 +14,12 @@ class LumoCSGenUXSemanticsProcessorManager;
 
 class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXComputableSemanticsProcessor : public QORBaseUnknown {
  public:
+  // Whether each getter that a variable's reader asks of this processor
+  // answers, exactly, with the same getter of the processor of the variable
+  // that its object names (mode 2 of a class whose getters all do so).
+  // False by default.
+  virtual bool ForwardsToVariable() const;
+
   // Both S_OK.
   virtual HRESULT SetFeature(const QORISpecObject_var& feature);
   // Holds one reference on object (released with the processor).
@@ -68,6 +74,9 @@ class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXComputableSemanticsProcessor : publ
   QORISpecObject_var feature_;
   LumoCSGenUXComputableSemanticsObject* object_ = nullptr;
   bool busy_ = false;
+  // Where the run of forwarding links from this one ends; null until found.
+  LumoCSGenUXComputableSemanticsProcessor* forwardsTo_ = nullptr;
+  friend class LumoCSGenUXStructureSemanticsProcessor;
 };
 
 // Base of the literal and geometry processors: resolves the usual modes.
@@ -86,6 +95,9 @@ class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXStructureSemanticsProcessor
   HRESULT GetVariableProcessor(LumoCSGenUXSemanticsProcessorManager& manager, T*& processor) const {
     LumoCSGenUXComputableSemanticsProcessor* found = nullptr;
     if (FAILED(FindVariableProcessor(manager, found))) return E_FAIL;
+    // The links skipped are of found's own class: found being a T, so are
+    // they, as each of them would have checked.
+    if (!dynamic_cast<T*>(found) || FAILED(SkipForwardingLinks(manager, found))) return E_FAIL;
     processor = dynamic_cast<T*>(found);
     return processor ? S_OK : E_FAIL;
   }
@@ -102,6 +114,13 @@ class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXStructureSemanticsProcessor
  private:
   HRESULT FindVariableProcessor(LumoCSGenUXSemanticsProcessorManager& manager,
                                 LumoCSGenUXComputableSemanticsProcessor*& processor) const;
+  // Replaces processor, while it only forwards to the variable it names and
+  // is of the class of the first, by the processor it forwards to: in a loop,
+  // so that a long chain of variables (v2 = v1, v1 = v0, ...) is not one
+  // nested call per link. Each link remembers where its run ends, so that
+  // every link is followed once per build.
+  HRESULT SkipForwardingLinks(LumoCSGenUXSemanticsProcessorManager& manager,
+                              LumoCSGenUXComputableSemanticsProcessor*& processor) const;
   HRESULT FindChildProcessor(LumoCSGenUXSemanticsProcessorManager& manager, const QORUnicodeString& key,
                              LumoCSGenUXComputableSemanticsProcessor*& processor) const;
 };
@@ -109,6 +128,10 @@ class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXStructureSemanticsProcessor
 // Base of the boolean, number, vector and matrix processors.
 class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXLiteralSemanticsProcessor
     : public LumoCSGenUXStructureSemanticsProcessor {
+ public:
+  // Mode 2 of the boolean, number, vector and matrix classes themselves.
+  bool ForwardsToVariable() const override;
+
  protected:
   LumoCSGenUXLiteralSemanticsProcessor();
   ~LumoCSGenUXLiteralSemanticsProcessor() override;

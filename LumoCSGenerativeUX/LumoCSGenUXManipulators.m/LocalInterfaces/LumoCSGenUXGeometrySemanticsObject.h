@@ -54,6 +54,8 @@ class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXGeometrySemanticsObject
 class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXGeometrySemanticsProcessor
     : public LumoCSGenUXStructureSemanticsProcessor {
  public:
+  // Mode 2 of this class itself: a derived kind may compute otherwise.
+  bool ForwardsToVariable() const override;
   LumoCSGenUXGeometrySemanticsProcessor();
 
   // Cached getters: computed only while nothing is cached, a failure is

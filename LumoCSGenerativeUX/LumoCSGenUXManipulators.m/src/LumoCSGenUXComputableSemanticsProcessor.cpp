@@ -1,5 +1,6 @@
 #include "LumoCSGenUXComputableSemanticsProcessor.h"
 
+#include <typeinfo>
 #include <vector>
 
 #include "LumoCSGenUXRootSemanticsObject.h"
@@ -15,6 +16,8 @@ LumoCSGenUXComputableSemanticsProcessor::~LumoCSGenUXComputableSemanticsProcesso
   SetSemanticsObject(nullptr);
   feature_ = nullptr;
 }
+
+bool LumoCSGenUXComputableSemanticsProcessor::ForwardsToVariable() const { return false; }
 
 HRESULT LumoCSGenUXComputableSemanticsProcessor::SetFeature(const QORISpecObject_var& feature) {
   feature_ = feature;
@@ -60,6 +63,29 @@ HRESULT LumoCSGenUXStructureSemanticsProcessor::FindVariableProcessor(
   // the variable here covers them all.
   if (FAILED(root->GetVariable(name, value)) || !value || root->IsDefinedThroughItself(value)) return E_FAIL;
   return manager.GetProcessor(value, processor);
+}
+
+HRESULT LumoCSGenUXStructureSemanticsProcessor::SkipForwardingLinks(
+    LumoCSGenUXSemanticsProcessorManager& manager, LumoCSGenUXComputableSemanticsProcessor*& processor) const {
+  const std::type_info& kind = typeid(*processor);
+  std::vector<LumoCSGenUXComputableSemanticsProcessor*> links;
+  LumoCSGenUXComputableSemanticsProcessor* current = processor;
+  while (current->ForwardsToVariable() && typeid(*current) == kind) {
+    if (current->forwardsTo_) {
+      current = current->forwardsTo_;
+      break;
+    }
+    const auto* link = dynamic_cast<const LumoCSGenUXStructureSemanticsProcessor*>(current);
+    LumoCSGenUXComputableSemanticsProcessor* next = nullptr;
+    // A link that finds no variable fails, as it would have; values defined
+    // through themselves are refused there, so the loop ends.
+    if (!link || FAILED(link->FindVariableProcessor(manager, next)) || !next) return E_FAIL;
+    links.push_back(current);
+    current = next;
+  }
+  for (LumoCSGenUXComputableSemanticsProcessor* link : links) link->forwardsTo_ = current;
+  processor = current;
+  return S_OK;
 }
 
 HRESULT LumoCSGenUXStructureSemanticsProcessor::FindChildProcessor(

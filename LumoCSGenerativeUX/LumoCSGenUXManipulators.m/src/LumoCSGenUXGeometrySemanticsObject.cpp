@@ -1,5 +1,7 @@
 #include "LumoCSGenUXGeometrySemanticsObject.h"
 
+#include <typeinfo>
+
 #include <algorithm>
 #include <cmath>
 #include <unordered_set>
@@ -112,6 +114,10 @@ const void* LumoCSGenUXGeometrySemanticsProcessor::IdentityOf(const QORBody_var&
 }
 
 LumoCSGenUXGeometrySemanticsProcessor::LumoCSGenUXGeometrySemanticsProcessor() = default;
+
+bool LumoCSGenUXGeometrySemanticsProcessor::ForwardsToVariable() const {
+  return typeid(*this) == typeid(LumoCSGenUXGeometrySemanticsProcessor) && ModeOf(Object()) == 2;
+}
 
 LumoCSGenUXGeometrySemanticsProcessor::~LumoCSGenUXGeometrySemanticsProcessor() {
   // A body this processor made only to compute handles leaves the factory

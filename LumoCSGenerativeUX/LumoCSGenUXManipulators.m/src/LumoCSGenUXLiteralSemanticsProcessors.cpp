@@ -1,5 +1,7 @@
 #include "LumoCSGenUXLiteralSemanticsProcessors.h"
 
+#include <typeinfo>
+
 #include "LumoCSGenUXGeometryServices.h"
 #include "LumoCSGenUXLiteralSemanticsObject.h"
 #include "LumoCSGenUXOperationSemanticsObject.h"
@@ -49,6 +51,14 @@ HRESULT DirectionOfBody(const QORBody_var& body, QORMathDirection& direction) {
 }
 
 }  // namespace
+
+bool LumoCSGenUXLiteralSemanticsProcessor::ForwardsToVariable() const {
+  // A derived class may compute otherwise: only these classes themselves.
+  const std::type_info& kind = typeid(*this);
+  return ModeOf(Object()) == 2 &&
+         (kind == typeid(LumoCSGenUXBooleanSemanticsProcessor) || kind == typeid(LumoCSGenUXNumberSemanticsProcessor) ||
+          kind == typeid(LumoCSGenUXVectorSemanticsProcessor) || kind == typeid(LumoCSGenUXMatrixSemanticsProcessor));
+}
 
 // Boolean
 

@@ -205,6 +205,24 @@ TEST_F(LumoCSGenUXSemanticsScale, LongChainOfVariablesLeadsToItsValue) {
   }
 }
 
+TEST_F(LumoCSGenUXSemanticsScale, ChainTooLongForOneCallPerLinkLeadsToItsValue) {
+  // A flat document: the depth limit of the reader does not bound the
+  // chain, and one nested call per link overflowed the stack.
+  Feature().bodies["face"] = QORMakeBody(
+      factory_.get(), BRepBuilderAPI_MakeFace(gp_Pln(gp_Pnt(0, 0, 3), gp::DZ()), -1, 1, -1, 1).Face());
+  Feature().numbers = {{"u", 0.5}, {"v", 0.25}};
+  ASSERT_EQ(Feature().Load(Variables(50000, true)), S_OK);
+  for (int pass = 0; pass < 2; ++pass) {  // the second asks of links that know where their run ends
+    SCOPED_TRACE(pass);
+    LumoCSGenUXSemanticsProcessorManager manager(feature_);
+    const std::vector<ordered_json> handles = Handles(manager, "o");
+    ASSERT_EQ(handles.size(), 1u);
+    EXPECT_EQ(handles[0]["isHidden"], false);
+    EXPECT_NEAR(handles[0]["support"]["refPlane"]["origin"]["z"].get<double>(), 3, 1e-9);
+  }
+  Reset();
+}
+
 TEST_F(LumoCSGenUXSemanticsScale, VariablesAreFoundByNameAndCyclesAmongManyAreRefused) {
   ASSERT_EQ(Feature().Load(Variables(5000, false)), S_OK);
   std::vector<LumoCSGenUXLabeledSemanticsObject*> variables;

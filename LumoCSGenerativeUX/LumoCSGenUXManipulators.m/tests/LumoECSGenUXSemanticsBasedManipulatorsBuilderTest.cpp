@@ -3,8 +3,10 @@
 // arrow handles whose lengths number semantics read from the feature inputs.
 #include <gtest/gtest.h>
 
+#include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
+#include <TopoDS_Edge.hxx>
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Vertex.hxx>
 #include <chrono>
@@ -542,7 +544,10 @@ TEST_F(LumoECSGenUXSemanticsBasedManipulatorsBuilderTest, RepeatedBuildsLeaveThe
       {"name":"onAxis","value":{"type":"point","parameters":{"length":{"input":"L"},
         "support":{"type":"axis","parameters":{"point":{"input":"a"},"direction":[1,0,0]}}}}},
       {"name":"onLine","value":{"type":"point","parameters":{"length":{"input":"L"},
-        "support":{"type":"line","parameters":{"start":{"input":"a"},"end":{"input":"d"}}}}}}]})"),
+        "support":{"type":"line","parameters":{"start":{"input":"a"},"end":{"input":"d"}}}}}},
+      {"name":"onPiece","value":{"type":"point","parameters":{"length":{"input":"L"},
+        "support":{"type":"line","parameters":{"start":{"input":"a"},"end":{"input":"d"},
+          "support":{"input":"edge"}}}}}}]})"),
             S_OK);
   QORGeoFactory_var factory = Container().factory;
   auto vertex = [&](double x, double y, double z) {
@@ -553,6 +558,7 @@ TEST_F(LumoECSGenUXSemanticsBasedManipulatorsBuilderTest, RepeatedBuildsLeaveThe
       {"b", vertex(10, 0, 0)},
       {"c", vertex(3, 1, 0)},
       {"d", vertex(5, 1, 0)},
+      {"edge", QORMakeBody(factory.get(), BRepBuilderAPI_MakeEdge(gp_Pnt(-1, -0.2, 0), gp_Pnt(10, 2, 0)).Edge())},
       {"face", QORMakeBody(factory.get(),
                            BRepBuilderAPI_MakeFace(gp_Pln(gp_Pnt(0, 0, -2), gp::DZ()), -20, 20, -20, 20).Face())}};
   Feature().numbers = {{"o1", 2}, {"o2", 3}, {"R", 0.004}, {"t0", 0},   {"t1", 1.5}, {"t", 0.5},
@@ -573,8 +579,9 @@ TEST_F(LumoECSGenUXSemanticsBasedManipulatorsBuilderTest, RepeatedBuildsLeaveThe
       first = texts;
       // Two offsets, two angles and a radius of the arc, the turned line's
       // angle, the lifted plane's length, the moved circle's radius and
-      // length, and the four points on their supports.
-      ASSERT_EQ(first.size(), 13u);
+      // length, and the five points on their supports (the last on a piece
+      // of an edge).
+      ASSERT_EQ(first.size(), 14u);
       for (size_t i = 9; i < first.size(); ++i) {
         const ordered_json handle = ordered_json::parse(first[i]);
         EXPECT_EQ(handle.at("isHidden"), false) << first[i];
