@@ -1,12 +1,15 @@
 // Cost of one command through the frame (create, input, execute, output,
 // diagnostic, delete) against the bare JSON work of the same command: parse
 // its 1 KB input and stringify its small result with nlohmann-json.
+// Both count only when the result they made says what the input asked for.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "BenchCheck.h"
+#include "BenchMain.h"
 #include "BrelHostLoader.h"
 
 namespace {
@@ -30,6 +33,14 @@ std::string InputText() {
 
 const std::string kInput = InputText();
 
+// The result both sides must make from kInput.
+bool ResultChecks(const std::string& text) {
+  const nlohmann::json result = nlohmann::json::parse(text, nullptr, false);
+  return result.is_object() && result.size() == 3 && result.value("status_open", false) == true &&
+         result.value("physical_id", "") == "4F2A9C1E7B3D5A6F8E0C2B4D6A8F0E1C" &&
+         result.value("bEditMode", false) == true;
+}
+
 void BM_BareJson(benchmark::State& state) {
   for (auto _ : state) {
     const nlohmann::json input = nlohmann::json::parse(kInput);
@@ -39,6 +50,9 @@ void BM_BareJson(benchmark::State& state) {
     result["bEditMode"] = input["_openOptions"]["bEditMode"];
     std::string text = result.dump();
     benchmark::DoNotOptimize(text);
+    if (!qorbench::OutputChecks(
+            state, [&] { return ResultChecks(text); }, "the result is not the input's"))
+      break;
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kInput.size()));
 }
@@ -64,11 +78,12 @@ void BM_CommandFrame(benchmark::State& state) {
     }
     BrelResult result = op->OnCommand(in, channel);
     op.reset();  // deleteCommand
-    if (result.hr != S_OK) {
-      state.SkipWithError("the command failed");
-      return;
-    }
-    benchmark::DoNotOptimize(result);
+    const auto answered = [&] {
+      QORUnicodeString text;
+      return result.hr == S_OK && result.output.ReadString("result_output", text) == S_OK &&
+             ResultChecks(text.str());
+    };
+    if (!qorbench::OutputChecks(state, answered, "the command did not answer the input's result")) return;
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kInput.size()));
 }
@@ -76,4 +91,4 @@ BENCHMARK(BM_CommandFrame);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+QOR_BENCHMARK_MAIN()

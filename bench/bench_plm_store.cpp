@@ -19,6 +19,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "BenchMain.h"
 #include "QORIPLMNavInstance.h"
 #include "QORIPLMNavReference.h"
 #include "QORIPLMSpace.h"
@@ -602,4 +603,4 @@ BENCHMARK(BM_SaveThroughPLMAccess)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CreateInstancesThroughPLMAccess)->Arg(6000)->Arg(60000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RemoveInstancesThroughPLMAccess)->Arg(6000)->Arg(60000)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+QOR_BENCHMARK_MAIN()

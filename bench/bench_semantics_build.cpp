@@ -40,6 +40,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchMain.h"
 #include "JSONStreams.h"
 #include "LumoCSGenUXBaseManipulator.h"
 #include "LumoCSGenUXSemanticsDocuments.h"
@@ -249,4 +250,4 @@ BENCHMARK(BM_RawOpenCascade)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+QOR_BENCHMARK_MAIN()

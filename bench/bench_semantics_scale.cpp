@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchMain.h"
 #include "JSONStreams.h"
 #include "LumoCSGenUXSemanticsDocuments.h"
 #include "LumoCSGenUXSemanticsFeatureDouble.h"
@@ -177,4 +178,4 @@ BENCHMARK(BM_NestedSpirals)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+QOR_BENCHMARK_MAIN()

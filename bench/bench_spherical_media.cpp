@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "BenchCheck.h"
+#include "BenchMain.h"
 #include "QORPixelImage.h"
 #include "QORSupport.h"
 #include "QORViewpoint.h"
@@ -279,14 +280,22 @@ void BM_ShootPanoramaJpeg(benchmark::State& state) {
 BENCHMARK(BM_ShootPanoramaJpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The peer: the same picture rendered, then compressed by libjpeg-turbo at
-// the same quality into a file, with no metadata.
+// the same quality into a file, with no metadata; a fresh file each time, as
+// the shooter's row writes one.
 void BM_RenderAndLibjpegTurbo(benchmark::State& state) {
   Scene scene;
   const std::string path = (fs::temp_directory_path() / "qor-bench-plain.jpg").string();
   for (auto _ : state) {
+    fs::remove(path);
     QORVisPrintSupport print;
     QORPixelImage* picture = print.GeneratePicture(scene.support, kWidth, kHeight);
     FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out || !picture) {
+      state.SkipWithError("cannot render or open the peer's file");
+      if (out) std::fclose(out);
+      if (picture) picture->Release();
+      break;
+    }
     jpeg_compress_struct info;
     jpeg_error_mgr error;
     info.err = jpeg_std_error(&error);
@@ -318,9 +327,5 @@ BENCHMARK(BM_RenderAndLibjpegTurbo)->Unit(benchmark::kMillisecond)->UseRealTime(
 
 int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], kStartUpOnly) == 0) return 0;
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return qorbench::RunBenchmarks(argc, argv);
 }

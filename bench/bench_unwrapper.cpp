@@ -2,9 +2,11 @@
 // - one curved face of 25,000 to 200,000 triangles (a wavy, nearly square
 //   patch) unwrapped whole (charts, conformal flattening, packing and
 //   texture coordinates), against the least-squares conformal system of
-//   the same patch, with the same two vertices pinned, solved by
-//   SuiteSparseQR straight from its matrix: what the flattening solves,
-//   without anything around it;
+//   the same patch, with the same two vertices pinned, solved as the
+//   unwrapper solves it: its normal equations formed and factorized by
+//   CHOLMOD's sparse Cholesky with the same ordering and the same
+//   (simplicial) factorization; what the flattening solves, without
+//   anything around it;
 // - the packing efficiency (charts' area over the square's) of mixed shapes:
 //   boxes of different proportions and a machined part of 33 faces, beside
 //   a cube's six equal squares.
@@ -12,14 +14,15 @@
 // is finite and inside the unit square, the charts do not overlap, and the
 // peer's solution leaves the normal equations' residual near zero.
 #include <benchmark/benchmark.h>
+#include <cholmod.h>
 
-#include <SuiteSparseQR.hpp>
 #include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "BenchCheck.h"
+#include "BenchMain.h"
 #include "QOR3DRep.h"
 #include "QORGraphicPrimitive.h"
 #include "QORVisBBoxChartPacker.h"
@@ -91,14 +94,15 @@ bool Apart(const std::vector<TexBox>& boxes) {
 }
 
 // The face sizes both sides are measured at, with few iterations: one run
-// of the largest takes seconds.
+// of the largest takes seconds. The growth shows in the time per triangle
+// (no fitted complexity: this Google Benchmark crashes fitting one over a
+// family whose runs failed their checks).
 void FaceSizes(benchmark::internal::Benchmark* b) {
   for (int triangles : {25000, 50000, 100000, 200000}) b->Arg(triangles);
-  b->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN)->Iterations(2);
+  b->Unit(benchmark::kMillisecond)->Iterations(2);
 }
 
 void CountPerTriangle(benchmark::State& state, int triangles) {
-  state.SetComplexityN(triangles);
   state.counters["us_per_triangle"] = benchmark::Counter(
       double(triangles), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
@@ -126,8 +130,7 @@ void BM_UnwrapOneFace(benchmark::State& state) {
 }
 BENCHMARK(BM_UnwrapOneFace)->Apply(FaceSizes);
 
-// The least-squares conformal system of a face, in SuiteSparse's long-index
-// form: per triangle two rows over
+// The least-squares conformal system of a face: per triangle two rows over
 // the u and v of its three vertices, in the triangle's own frame, weighted
 // by one over the square root of twice its area; the two ends of the
 // longest boundary edge pinned at (0, 0) and (its length, 0).
@@ -170,11 +173,11 @@ ConformalSystem BuildSystem(const QOR3DFaceGP& face, cholmod_common& common) {
     if (i != pinA && i != pinB) column[i] = unknowns, unknowns += 2;
   const double pinned[2] = {0, longest};
 
-  cholmod_triplet* triplet = cholmod_l_allocate_triplet(size_t(2 * triangles), size_t(unknowns),
-                                                        size_t(12 * triangles), 0, CHOLMOD_REAL, &common);
-  cholmod_dense* rhs = cholmod_l_zeros(size_t(2 * triangles), 1, CHOLMOD_REAL, &common);
-  auto* ti = static_cast<SuiteSparse_long*>(triplet->i);
-  auto* tj = static_cast<SuiteSparse_long*>(triplet->j);
+  cholmod_triplet* triplet = cholmod_allocate_triplet(size_t(2 * triangles), size_t(unknowns),
+                                                      size_t(12 * triangles), 0, CHOLMOD_REAL, &common);
+  cholmod_dense* rhs = cholmod_zeros(size_t(2 * triangles), 1, CHOLMOD_REAL, &common);
+  auto* ti = static_cast<int*>(triplet->i);
+  auto* tj = static_cast<int*>(triplet->j);
   auto* tx = static_cast<double*>(triplet->x);
   auto* b = static_cast<double*>(rhs->x);
   size_t k = 0;
@@ -209,55 +212,82 @@ ConformalSystem BuildSystem(const QOR3DFaceGP& face, cholmod_common& common) {
   }
   triplet->nnz = k;
   ConformalSystem system;
-  system.a = cholmod_l_triplet_to_sparse(triplet, k, &common);
+  system.a = cholmod_triplet_to_sparse(triplet, k, &common);
   system.b = rhs;
-  cholmod_l_free_triplet(&triplet, &common);
+  cholmod_free_triplet(&triplet, &common);
   return system;
 }
 
 // |A^T (A x - b)| / |A^T b|: near zero for the least-squares solution.
 double NormalResidual(cholmod_sparse* a, cholmod_dense* b, cholmod_dense* x, cholmod_common& common) {
-  cholmod_dense* r = cholmod_l_copy_dense(b, &common);
+  cholmod_dense* r = cholmod_copy_dense(b, &common);
   double minusOne[2] = {-1, 0}, one[2] = {1, 0}, zero[2] = {0, 0};
-  cholmod_l_sdmult(a, 0, one, minusOne, x, r, &common);  // r = A x - b
-  cholmod_dense* g = cholmod_l_zeros(a->ncol, 1, CHOLMOD_REAL, &common);
-  cholmod_dense* g0 = cholmod_l_zeros(a->ncol, 1, CHOLMOD_REAL, &common);
-  cholmod_l_sdmult(a, 1, one, zero, r, g, &common);
-  cholmod_l_sdmult(a, 1, one, zero, b, g0, &common);
+  cholmod_sdmult(a, 0, one, minusOne, x, r, &common);  // r = A x - b
+  cholmod_dense* g = cholmod_zeros(a->ncol, 1, CHOLMOD_REAL, &common);
+  cholmod_dense* g0 = cholmod_zeros(a->ncol, 1, CHOLMOD_REAL, &common);
+  cholmod_sdmult(a, 1, one, zero, r, g, &common);
+  cholmod_sdmult(a, 1, one, zero, b, g0, &common);
   const double residual =
-      cholmod_l_norm_dense(g, 2, &common) / std::max(cholmod_l_norm_dense(g0, 2, &common), 1e-300);
-  cholmod_l_free_dense(&r, &common);
-  cholmod_l_free_dense(&g, &common);
-  cholmod_l_free_dense(&g0, &common);
+      cholmod_norm_dense(g, 2, &common) / std::max(cholmod_norm_dense(g0, 2, &common), 1e-300);
+  cholmod_free_dense(&r, &common);
+  cholmod_free_dense(&g, &common);
+  cholmod_free_dense(&g0, &common);
   return residual;
 }
 
-// The peer: the same system, built outside the timing, solved by
-// SuiteSparseQR in the least-squares sense.
-void BM_SolveTheSameSystemWithSuiteSparseQR(benchmark::State& state) {
+// The least-squares solution of A x = b through the normal equations
+// (A^T A) x = A^T b, with the settings the unwrapper's solver uses: AMD
+// ordering and the simplicial factorization. Null when it cannot be made.
+cholmod_dense* SolveNormalEquations(cholmod_sparse* a, cholmod_dense* b, cholmod_common& common) {
+  double one[2] = {1, 0}, zero[2] = {0, 0};
+  cholmod_sparse* at = cholmod_transpose(a, 1, &common);
+  cholmod_sparse* full = at ? cholmod_aat(at, nullptr, 0, 1, &common) : nullptr;  // A^T A, both triangles
+  cholmod_sparse* upper = full ? cholmod_copy(full, 1, 1, &common) : nullptr;     // its upper triangle
+  cholmod_dense* atb = cholmod_zeros(a->ncol, 1, CHOLMOD_REAL, &common);
+  cholmod_dense* x = nullptr;
+  if (upper && atb) {
+    cholmod_sdmult(a, 1, one, zero, b, atb, &common);
+    cholmod_factor* factor = cholmod_analyze(upper, &common);
+    if (factor && cholmod_factorize(upper, factor, &common) && common.status == CHOLMOD_OK)
+      x = cholmod_solve(CHOLMOD_A, factor, atb, &common);
+    cholmod_free_factor(&factor, &common);
+  }
+  cholmod_free_dense(&atb, &common);
+  cholmod_free_sparse(&upper, &common);
+  cholmod_free_sparse(&full, &common);
+  cholmod_free_sparse(&at, &common);
+  return x;
+}
+
+// The peer: the same system, built outside the timing, solved as the
+// unwrapper solves its own.
+void BM_SolveTheSameNormalEquationsWithCholmod(benchmark::State& state) {
   const int triangles = int(state.range(0));
   int rows = 0, columns = 0;
   PatchSize(triangles, rows, columns);
   Ref<QOR3DFaceGP> face(MakeWavyPatch(rows, columns));
   cholmod_common common;
-  cholmod_l_start(&common);
+  cholmod_start(&common);
+  common.print = 0;
+  common.nmethods = 1;
+  common.method[0].ordering = CHOLMOD_AMD;
+  common.supernodal = CHOLMOD_SIMPLICIAL;
   ConformalSystem system = BuildSystem(*face.get(), common);
   for (auto _ : state) {
-    cholmod_dense* x =
-        SuiteSparseQR<double>(SPQR_ORDERING_DEFAULT, SPQR_DEFAULT_TOL, system.a, system.b, &common);
+    cholmod_dense* x = SolveNormalEquations(system.a, system.b, common);
     const auto solved = [&] {
       const bool ok = x && NormalResidual(system.a, system.b, x, common) < 1e-6;
-      cholmod_l_free_dense(&x, &common);
+      cholmod_free_dense(&x, &common);
       return ok;
     };
     if (!qorbench::OutputChecks(state, solved, "no least-squares solution")) break;
   }
-  cholmod_l_free_sparse(&system.a, &common);
-  cholmod_l_free_dense(&system.b, &common);
-  cholmod_l_finish(&common);
+  cholmod_free_sparse(&system.a, &common);
+  cholmod_free_dense(&system.b, &common);
+  cholmod_finish(&common);
   CountPerTriangle(state, triangles);
 }
-BENCHMARK(BM_SolveTheSameSystemWithSuiteSparseQR)->Apply(FaceSizes);
+BENCHMARK(BM_SolveTheSameNormalEquationsWithCholmod)->Apply(FaceSizes);
 
 // The default packer, keeping the efficiency of the layout it made last:
 // the one the unwrapper keeps.
@@ -331,4 +361,4 @@ BENCHMARK(BM_PackingEfficiency)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+QOR_BENCHMARK_MAIN()
