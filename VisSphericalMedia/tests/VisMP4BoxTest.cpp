@@ -217,6 +217,52 @@ TEST_F(VisMP4BoxTest, ChunkOffsetsFollowTheMediaData) {
   }
 }
 
+// Each chunk offset moves as the bytes it addresses: media data before the
+// movie box stay, media data after it move by its growth, and bytes inside
+// it (a user data box after the track) move as that box does.
+TEST_F(VisMP4BoxTest, ChunkOffsetsFollowTheirOwnBytesWhereverTheyLie) {
+  const Bytes early = Cat({Text("E1E1"), Text("E2E2")}), late = Cat({Text("L1L1"), Text("L2L2")});
+  const Bytes udta = Box("udta", Box("note", Text("N1N1N2N2")));
+  for (bool wideLateMdat : {false, true}) {
+    SCOPED_TRACE(wideLateMdat ? "64-bit late mdat" : "32-bit late mdat");
+    const auto moov = [&](uint32_t e, uint32_t l, uint32_t n) {
+      return Box("moov",
+                 Cat({Box("mvhd", Zeros(100)), Trak("vide", Box("avc1", Zeros(70)), Stco({e, l, n + 4})),
+                      Trak("soun", SoundDescription("mp4a", 0, Esds()), Co64({e + 4, l + 4, n})), udta}));
+    };
+    const size_t e = Ftyp().size() + 8, moovAt = e + early.size(), moovSize = moov(0, 0, 0).size();
+    const size_t l = moovAt + moovSize + (wideLateMdat ? 16 : 8);
+    const size_t n = moovAt + moovSize - udta.size() + 16;  // the note's content
+    const Bytes movie = Cat({Ftyp(), Box("mdat", early), moov(uint32_t(e), uint32_t(l), uint32_t(n)),
+                             wideLateMdat ? Box64("mdat", late) : Box("mdat", late)});
+
+    VisMP4File tree;
+    ASSERT_EQ(Load(movie, tree), S_OK);
+    const Bytes payload(992, 'x');
+    ASSERT_TRUE(tree.InjectSphericalBox(input_, VisMP4LeafBox("uuid", 8, 0, payload.size(), payload.data())));
+    Bytes out;
+    ASSERT_EQ(Save(tree, out), S_OK);
+    ASSERT_EQ(out.size(), movie.size() + 1000);
+
+    const auto before = Walk(movie), after = Walk(out);
+    const std::vector<int64_t> shifts[] = {{0, 1000, 1000}, {0, 1000, 1000}};
+    const char* tables[] = {"moov/trak/mdia/minf/stbl/stco", "moov/trak/mdia/minf/stbl/co64"};
+    for (int t = 0; t < 2; ++t) {
+      SCOPED_TRACE(tables[t]);
+      const auto oldOffsets = ChunkOffsets(movie, FindAll(before, tables[t]).at(0));
+      const auto newOffsets = ChunkOffsets(out, FindAll(after, tables[t]).at(0));
+      ASSERT_EQ(newOffsets.size(), 3u);
+      for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(int64_t(newOffsets[i]) - int64_t(oldOffsets[i]), shifts[t][i]) << "entry " << i;
+        EXPECT_EQ(Bytes(out.begin() + newOffsets[i], out.begin() + newOffsets[i] + 4),
+                  Bytes(movie.begin() + oldOffsets[i], movie.begin() + oldOffsets[i] + 4));
+      }
+    }
+    QORFClose(input_);
+    open_ = false;
+  }
+}
+
 TEST_F(VisMP4BoxTest, EveryVideoTrackEndsWithOneBoxOfItsOwn) {
   const Bytes oldBox = Box("uuid", Zeros(40));
   const Bytes video = Box("avc1", Zeros(70));

@@ -17,12 +17,15 @@ class VisMP4LeafBox : public VisMP4Box {
   // As the base, and E_FAIL for a chunk offset table whose entries do not
   // fit the box.
   HRESULT Load(uint32_t file, uint64_t position, uint64_t end) override;
-  HRESULT Save(uint32_t input, uint32_t output, int32_t delta) override;
+  HRESULT Save(uint32_t input, uint32_t output, const VisMP4Relocation& relocation) override;
   const uint8_t* GetPayload() const override { return payload; }
   bool HasPayload() const { return payload != nullptr; }
+  // 4 for "stco", 8 for "co64", 0 for a box that holds no chunk offsets.
+  uint32_t ChunkOffsetWidth() const;
 
   const uint8_t* payload = nullptr;
 
  private:
-  HRESULT SaveChunkOffsets(uint32_t input, uint32_t output, int32_t delta, uint32_t width) const;
+  HRESULT SaveChunkOffsets(uint32_t input, uint32_t output, const VisMP4Relocation& relocation,
+                           uint32_t width) const;
 };

@@ -1,5 +1,7 @@
 #include "VisMP4LeafBox.h"
 
+#include <cstdint>
+
 #include "VisMP4Stream.h"
 
 VisMP4LeafBox::VisMP4LeafBox(std::string boxName, uint32_t boxHeaderSize, uint64_t boxPosition,
@@ -13,19 +15,15 @@ VisMP4LeafBox::VisMP4LeafBox(std::string boxName, uint32_t boxHeaderSize, uint64
 
 VisMP4LeafBox::~VisMP4LeafBox() = default;
 
-namespace {
-
-uint32_t ChunkOffsetWidth(const std::string& name) {
+uint32_t VisMP4LeafBox::ChunkOffsetWidth() const {
   if (name == "stco") return 4;
   if (name == "co64") return 8;
   return 0;
 }
 
-}  // namespace
-
 HRESULT VisMP4LeafBox::Load(uint32_t file, uint64_t at, uint64_t end) {
   RETURN_IF_FAILED(VisMP4Box::Load(file, at, end));
-  const uint32_t width = ChunkOffsetWidth(name);
+  const uint32_t width = ChunkOffsetWidth();
   if (width == 0) return S_OK;
   // The entry count comes from the file: the table must fit its box, or the
   // copy would run into the boxes that follow.
@@ -38,7 +36,7 @@ HRESULT VisMP4LeafBox::Load(uint32_t file, uint64_t at, uint64_t end) {
   return S_OK;
 }
 
-HRESULT VisMP4LeafBox::SaveChunkOffsets(uint32_t input, uint32_t output, int32_t delta,
+HRESULT VisMP4LeafBox::SaveChunkOffsets(uint32_t input, uint32_t output, const VisMP4Relocation& relocation,
                                         uint32_t width) const {
   uint32_t versionAndFlags = 0, count = 0;
   RETURN_IF_FAILED(VisMP4Stream::Seek(input, ContentStart()));
@@ -59,9 +57,11 @@ HRESULT VisMP4LeafBox::SaveChunkOffsets(uint32_t input, uint32_t output, int32_t
       uint8_t* entry = block + size_t{i} * width;
       uint64_t offset = 0;
       for (uint32_t k = 0; k < width; ++k) offset = offset << 8 | entry[k];
-      // 4-byte entries wrap in 32 bits; 8-byte ones take delta with its sign.
-      offset = width == 4 ? uint64_t{static_cast<uint32_t>(offset + static_cast<uint32_t>(delta))}
-                          : offset + static_cast<uint64_t>(int64_t{delta});
+      // Each offset follows the bytes it addresses: media data after the
+      // movie box move by its growth, media data before it stay.
+      offset = relocation.Map(offset);
+      // A 4-byte entry that wrapped would address other bytes.
+      if (width == 4 && offset > UINT32_MAX) return E_FAIL;
       for (uint32_t k = 0; k < width; ++k) entry[k] = static_cast<uint8_t>(offset >> (8 * (width - 1 - k)));
     }
     RETURN_IF_FAILED(VisMP4Stream::Write(output, block, n * width));
@@ -71,9 +71,9 @@ HRESULT VisMP4LeafBox::SaveChunkOffsets(uint32_t input, uint32_t output, int32_t
   return VisMP4Stream::Copy(input, output, contentSize - tableSize);
 }
 
-HRESULT VisMP4LeafBox::Save(uint32_t input, uint32_t output, int32_t delta) {
+HRESULT VisMP4LeafBox::Save(uint32_t input, uint32_t output, const VisMP4Relocation& relocation) {
   RETURN_IF_FAILED(SaveHeader(output));
-  if (const uint32_t width = ChunkOffsetWidth(name)) return SaveChunkOffsets(input, output, delta, width);
+  if (const uint32_t width = ChunkOffsetWidth()) return SaveChunkOffsets(input, output, relocation, width);
   if (payload) {
     for (uint64_t done = 0; done < contentSize;) {
       const uint64_t n = contentSize - done < 0x40000000u ? contentSize - done : 0x40000000u;
