@@ -325,6 +325,22 @@ TEST_F(VisVideoShooterTest, ImageOnlyShooterWritesFramesAndNoVideo) {
   EXPECT_EQ(picture.At(2, 2), kBackground);
 }
 
+// A frame that cannot be written (its name leads into a missing folder) is
+// reported; the frame still counts, so the next one gets the next number.
+TEST_F(VisVideoShooterTest, FrameThatCannotBeWrittenIsReported) {
+  VisVideoShooter::Parameters params = ImageOnly(32, 16);
+  params.videoName = "missing/clip";
+  VisVideoShooter shooter(params);
+  testing::internal::CaptureStderr();
+  shooter.ShootFrame();
+  const std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(Reported("SUCCEEDED(frame->WriteToFile(\"TIFF\", path))"));
+  EXPECT_NE(errors.find("Error: Frame could not be written to " + File("missing/clip_Frame0.tif")),
+            std::string::npos)
+      << errors;
+  EXPECT_FALSE(fs::exists(File("missing")));
+}
+
 TEST_F(VisVideoShooterTest, FolderTextIsJoinedToTheNameAsItIs) {
   VisVideoShooter::Parameters params = ImageOnly(64, 32);
   params.formatFlags = 2;
