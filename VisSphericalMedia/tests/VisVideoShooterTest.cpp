@@ -341,6 +341,26 @@ TEST_F(VisVideoShooterTest, FrameThatCannotBeWrittenIsReported) {
   EXPECT_FALSE(fs::exists(File("missing")));
 }
 
+// The encoder's libraries come in with the first video encoded.
+TEST_F(VisVideoShooterTest, EncodingLoadsTheEncoderLibraries) {
+  VisVideoShooter::Parameters params = ImageOnly(32, 16);
+  params.formatFlags = 2;
+  {
+    VisVideoShooter shooter(params);
+    shooter.ShootFrame();
+    shooter.GenerateVideo(nullptr);
+  }
+  EXPECT_EQ(Probe(File("clip.mp4")).frames, 1);
+  std::ifstream maps("/proc/self/maps");
+  bool codec = false, avcodec = false;
+  for (std::string line; std::getline(maps, line);) {
+    codec = codec || line.find("libQORMultimediaCodec") != std::string::npos;
+    avcodec = avcodec || line.find("libavcodec") != std::string::npos;
+  }
+  EXPECT_TRUE(codec);
+  EXPECT_TRUE(avcodec);
+}
+
 TEST_F(VisVideoShooterTest, FolderTextIsJoinedToTheNameAsItIs) {
   VisVideoShooter::Parameters params = ImageOnly(64, 32);
   params.formatFlags = 2;
