@@ -15,7 +15,6 @@
 // JPEG files decode to the picture's size.
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>
-#include <link.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,6 +29,7 @@
 #include <vector>
 
 #include "BenchCheck.h"
+#include "BenchSharedObjects.h"
 #include "QORPixelImage.h"
 #include "QORSupport.h"
 #include "QORViewpoint.h"
@@ -189,17 +189,6 @@ void BM_CopySameBytesInProcess(benchmark::State& state) {
 }
 BENCHMARK(BM_CopySameBytesInProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-int CountSharedLibraries() {
-  int count = 0;
-  dl_iterate_phdr(
-      [](dl_phdr_info* info, size_t, void* data) {
-        if (info->dlpi_name && *info->dlpi_name) ++*static_cast<int*>(data);
-        return 0;
-      },
-      &count);
-  return count;
-}
-
 constexpr char kStartUpOnly[] = "--start-up-only";
 
 // The start-up of a tool built on the library: this program started again,
@@ -222,7 +211,7 @@ void BM_StartUpOfAToolOnTheLibrary(benchmark::State& state) {
       break;
     }
   }
-  state.counters["shared_libraries"] = CountSharedLibraries();
+  state.counters["shared_libraries"] = qorbench::CountSharedObjects();
 }
 BENCHMARK(BM_StartUpOfAToolOnTheLibrary)->Unit(benchmark::kMillisecond)->UseRealTime();
 

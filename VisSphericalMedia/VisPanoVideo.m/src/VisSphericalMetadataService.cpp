@@ -73,31 +73,6 @@ bool LengthOf(uint32_t file, uint32_t& length) {
          length != 0;
 }
 
-// The entries of a chunk offset table, read a block at a time: the list
-// grows as the entries arrive, whatever count the table states.
-HRESULT ReadChunkOffsets(uint32_t file, const VisMP4LeafBox& table, std::vector<uint64_t>& offsets) {
-  const uint32_t width = table.ChunkOffsetWidth();
-  uint32_t versionAndFlags = 0, count = 0;
-  RETURN_IF_FAILED(VisMP4Stream::Seek(file, table.ContentStart()));
-  RETURN_IF_FAILED(VisMP4Stream::ReadU32(file, versionAndFlags));
-  RETURN_IF_FAILED(VisMP4Stream::ReadU32(file, count));
-  if (uint64_t{count} * width > table.contentSize - 8) return E_FAIL;
-  offsets.clear();
-  constexpr uint32_t kBlockEntries = 4096;
-  uint8_t block[kBlockEntries * 8];
-  for (uint32_t done = 0; done < count;) {
-    const uint32_t n = count - done < kBlockEntries ? count - done : kBlockEntries;
-    RETURN_IF_FAILED(VisMP4Stream::Read(file, block, n * width));
-    for (uint32_t i = 0; i < n; ++i) {
-      uint64_t offset = 0;
-      for (uint32_t k = 0; k < width; ++k) offset = offset << 8 | block[size_t{i} * width + k];
-      offsets.push_back(offset);
-    }
-    done += n;
-  }
-  return S_OK;
-}
-
 // The boxes of a tree as they lie in the file it was read from.
 VisMP4Relocation Layout(const VisMP4File& tree) {
   VisMP4Relocation layout;
@@ -140,8 +115,8 @@ bool ReadsBack(const VisMP4File& inputTree, uint32_t input, const QORString& pat
   const VisMP4Relocation inputLayout = Layout(inputTree), outputLayout = Layout(tree);
   std::vector<uint64_t> was, is;
   for (size_t t = 0; t < before.size(); ++t) {
-    if (FAILED(ReadChunkOffsets(input, *before[t], was)) ||
-        FAILED(ReadChunkOffsets(file.get(), *after[t], is)) || was.size() != is.size())
+    if (FAILED(before[t]->ReadChunkOffsets(input, was)) ||
+        FAILED(after[t]->ReadChunkOffsets(file.get(), is)) || was.size() != is.size())
       return false;
     for (size_t i = 0; i < was.size(); ++i)
       if (!SameBytesAt(input, inputLayout, was[i], file.get(), outputLayout, is[i])) return false;
