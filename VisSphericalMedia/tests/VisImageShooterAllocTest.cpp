@@ -16,6 +16,7 @@
 #include "QORTestSupport.h"
 #include "QORViewpoint.h"
 #include "VisImageShooter.h"
+#include "VisVideoShooterFixture.h"
 
 namespace {
 
@@ -92,17 +93,14 @@ TEST(VisImageShooterAllocTest, FailedAllocationWhileMakingTheShooterLeavesAFacad
 // is reported, and the path keeps the picture of the shot before.
 TEST(VisImageShooterAllocTest, FailedAllocationWhileShootingIsReportedAndKeepsThePicture) {
   qortest::TempFolder folder("visimageshotalloc");
-  QORSupport* support = new QORSupport(64, 32);
-  QOR3DViewpoint* viewpoint = new QOR3DViewpoint(true);
-  support->AddViewpoint(viewpoint);
-  viewpoint->Release();
+  const vistest::Scene scene;
   const auto read = [](const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   };
   for (uint32_t mode : {0u, 1u}) {
     VisImageShooter::Parameters params;
-    params.support = support;
+    params.support = scene.support();
     params.width = 64;
     params.height = 32;
     params.mode = mode;
@@ -142,7 +140,6 @@ TEST(VisImageShooterAllocTest, FailedAllocationWhileShootingIsReportedAndKeepsTh
     EXPECT_TRUE(shot);
   }
   QORCheckTestLog::Stop();
-  support->Release();
 }
 
 }  // namespace

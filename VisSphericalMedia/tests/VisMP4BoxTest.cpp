@@ -38,6 +38,25 @@ class VisMP4BoxTest : public ::testing::Test {
     return hr;
   }
 
+  // Checks that each entry of the movie's first "stco" and "co64" tables
+  // moved by its shift (shifts[i] for entry i) in out and still addresses
+  // the bytes it addressed.
+  static void ExpectChunksFollow(const Bytes& movie, const Bytes& out, const std::vector<int64_t>& shifts) {
+    const auto before = Walk(movie), after = Walk(out);
+    for (const char* table : {"moov/trak/mdia/minf/stbl/stco", "moov/trak/mdia/minf/stbl/co64"}) {
+      SCOPED_TRACE(table);
+      const auto oldOffsets = ChunkOffsets(movie, FindAll(before, table).at(0));
+      const auto newOffsets = ChunkOffsets(out, FindAll(after, table).at(0));
+      ASSERT_EQ(newOffsets.size(), shifts.size());
+      ASSERT_EQ(oldOffsets.size(), shifts.size());
+      for (size_t i = 0; i < oldOffsets.size(); ++i) {
+        EXPECT_EQ(int64_t(newOffsets[i]) - int64_t(oldOffsets[i]), shifts[i]) << "entry " << i;
+        EXPECT_EQ(Bytes(out.begin() + newOffsets[i], out.begin() + newOffsets[i] + 4),
+                  Bytes(movie.begin() + oldOffsets[i], movie.begin() + oldOffsets[i] + 4));
+      }
+    }
+  }
+
   qortest::TempFolder temp_{"vismp4"};
   std::string inputPath_ = (temp_.path() / "in.mp4").string();
   uint32_t input_ = 0;
@@ -197,21 +216,11 @@ TEST_F(VisMP4BoxTest, ChunkOffsetsFollowTheMediaData) {
     Bytes out;
     ASSERT_EQ(Save(tree, out), S_OK);
 
-    const auto before = Walk(movie), after = Walk(out);
+    const auto after = Walk(out);
     ASSERT_EQ(FindAll(after, "moov/trak/uuid").size(), 1u);
     EXPECT_EQ(FindAll(after, "moov/trak/uuid")[0].size, 1000u);
     EXPECT_EQ(out.size(), movie.size() + 1000 - c.oldUuid);
-    for (const char* table : {"moov/trak/mdia/minf/stbl/stco", "moov/trak/mdia/minf/stbl/co64"}) {
-      SCOPED_TRACE(table);
-      const auto oldOffsets = ChunkOffsets(movie, FindAll(before, table).at(0));
-      const auto newOffsets = ChunkOffsets(out, FindAll(after, table).at(0));
-      ASSERT_EQ(newOffsets.size(), oldOffsets.size());
-      for (size_t i = 0; i < oldOffsets.size(); ++i) {
-        EXPECT_EQ(int64_t(newOffsets[i]) - int64_t(oldOffsets[i]), c.delta);
-        EXPECT_EQ(Bytes(out.begin() + newOffsets[i], out.begin() + newOffsets[i] + 4),
-                  Bytes(movie.begin() + oldOffsets[i], movie.begin() + oldOffsets[i] + 4));
-      }
-    }
+    ExpectChunksFollow(movie, out, {c.delta, c.delta});
     QORFClose(input_);
     open_ = false;
   }
@@ -244,20 +253,8 @@ TEST_F(VisMP4BoxTest, ChunkOffsetsFollowTheirOwnBytesWhereverTheyLie) {
     ASSERT_EQ(Save(tree, out), S_OK);
     ASSERT_EQ(out.size(), movie.size() + 1000);
 
-    const auto before = Walk(movie), after = Walk(out);
-    const std::vector<int64_t> shifts[] = {{0, 1000, 1000}, {0, 1000, 1000}};
-    const char* tables[] = {"moov/trak/mdia/minf/stbl/stco", "moov/trak/mdia/minf/stbl/co64"};
-    for (int t = 0; t < 2; ++t) {
-      SCOPED_TRACE(tables[t]);
-      const auto oldOffsets = ChunkOffsets(movie, FindAll(before, tables[t]).at(0));
-      const auto newOffsets = ChunkOffsets(out, FindAll(after, tables[t]).at(0));
-      ASSERT_EQ(newOffsets.size(), 3u);
-      for (size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(int64_t(newOffsets[i]) - int64_t(oldOffsets[i]), shifts[t][i]) << "entry " << i;
-        EXPECT_EQ(Bytes(out.begin() + newOffsets[i], out.begin() + newOffsets[i] + 4),
-                  Bytes(movie.begin() + oldOffsets[i], movie.begin() + oldOffsets[i] + 4));
-      }
-    }
+    // The early chunks stay; the late ones and the note move with the box.
+    ExpectChunksFollow(movie, out, {0, 1000, 1000});
     QORFClose(input_);
     open_ = false;
   }

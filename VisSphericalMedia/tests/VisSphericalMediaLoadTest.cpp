@@ -13,6 +13,7 @@
 #include "VisImageShooter.h"
 #include "VisMP4TestMovie.h"
 #include "VisSphericalMetadataService.h"
+#include "VisVideoShooterFixture.h"
 
 using namespace vistest;
 
@@ -50,14 +51,11 @@ TEST(VisSphericalMediaLoad, InjectingLoadsNoEncoderLibrary) {
 TEST(VisSphericalMediaLoad, WritingPanoramasLoadsNoEncoderLibrary) {
   ASSERT_TRUE(std::ifstream("/proc/self/maps").good()) << "no /proc/self/maps";
   qortest::TempFolder folder("visload");
-  QORSupport* support = new QORSupport(64, 32);
-  QOR3DViewpoint* viewpoint = new QOR3DViewpoint(true);
-  support->AddViewpoint(viewpoint);
-  viewpoint->Release();
+  const Scene scene;
   for (uint32_t mode : {0u, 1u}) {
     SCOPED_TRACE(testing::Message() << "mode " << mode);
     VisImageShooter::Parameters params;
-    params.support = support;
+    params.support = scene.support();
     params.width = 64;
     params.height = 32;
     params.mode = mode;
@@ -66,7 +64,6 @@ TEST(VisSphericalMediaLoad, WritingPanoramasLoadsNoEncoderLibrary) {
     shooter.ShootImage();
     EXPECT_TRUE(std::filesystem::exists(params.path.str()));
   }
-  support->Release();
   EXPECT_EQ(EncoderLibrariesMapped(), std::vector<std::string>());
 }
 
