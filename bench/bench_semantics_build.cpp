@@ -33,9 +33,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <gp_Ax1.hxx>
-#include <gp_Trsf.hxx>
 #include <gp_Circ.hxx>
 #include <gp_Pln.hxx>
+#include <gp_Trsf.hxx>
 #include <map>
 #include <string>
 #include <vector>

@@ -5,6 +5,8 @@
 // - the start-up of a process that loads the library, as a tool built on it
 //   pays once before any injection (reported on its own, with the number of
 //   shared libraries it loads);
+// - the start-up, injection and end of a tool that only injects, against a
+//   C++ program that does nothing, with the shared objects each holds;
 // - shooting a tagged 2048 x 1024 panorama JPEG against rendering the same
 //   picture and compressing it with libjpeg-turbo at the same quality,
 //   untagged.
@@ -13,7 +15,6 @@
 // JPEG files decode to the picture's size.
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>
-#include <link.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,6 +30,7 @@
 
 #include "BenchCheck.h"
 #include "BenchMain.h"
+#include "BenchSharedObjects.h"
 #include "QORPixelImage.h"
 #include "QORSupport.h"
 #include "QORViewpoint.h"
@@ -188,17 +190,6 @@ void BM_CopySameBytesInProcess(benchmark::State& state) {
 }
 BENCHMARK(BM_CopySameBytesInProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-int CountSharedLibraries() {
-  int count = 0;
-  dl_iterate_phdr(
-      [](dl_phdr_info* info, size_t, void* data) {
-        if (info->dlpi_name && *info->dlpi_name) ++*static_cast<int*>(data);
-        return 0;
-      },
-      &count);
-  return count;
-}
-
 constexpr char kStartUpOnly[] = "--start-up-only";
 
 // The start-up of a tool built on the library: this program started again,
@@ -221,9 +212,82 @@ void BM_StartUpOfAToolOnTheLibrary(benchmark::State& state) {
       break;
     }
   }
-  state.counters["shared_libraries"] = CountSharedLibraries();
+  state.counters["shared_libraries"] = qorbench::CountSharedObjects();
 }
 BENCHMARK(BM_StartUpOfAToolOnTheLibrary)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Runs program with args and waits for it; true when it exits with 0.
+bool RunToEnd(const char* program, const std::vector<std::string>& args) {
+  std::vector<char*> argv{const_cast<char*>(program)};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  int status = 0;
+  return posix_spawn(&pid, program, nullptr, nullptr, argv.data(), environ) == 0 &&
+         waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// How many shared objects program holds once its work is done (it writes
+// the count into the file named by its last argument); -1 when unknown.
+int SharedObjectsOf(const char* program, std::vector<std::string> args, const fs::path& countFile) {
+  args.push_back(countFile.string());
+  int count = -1;
+  if (RunToEnd(program, args)) std::ifstream(countFile) >> count;
+  return count;
+}
+
+// A small movie of one video track for the injecting tool.
+const fs::path& SmallMovie() {
+  static const fs::path path = [] {
+    const fs::path file = fs::temp_directory_path() / "qor-bench-spherical" / "small.mp4";
+    fs::create_directories(file.parent_path());
+    const auto moov = [](uint32_t at) {
+      Bytes hdlr(25, 0);  // version and flags, component type, handler "vide", the rest 0
+      std::memcpy(&hdlr[8], "vide", 4);
+      const Bytes stco = {
+          0, 0, 0, 0, 0, 0, 0, 1, uint8_t(at >> 24), uint8_t(at >> 16), uint8_t(at >> 8), uint8_t(at)};
+      const Bytes mdia = Box("mdia", Cat({Box("hdlr", hdlr), Box("minf", Box("stbl", Box("stco", stco)))}));
+      return Box("moov", Box("trak", mdia));
+    };
+    const Bytes ftyp = Box("ftyp", Bytes(16, 'i'));
+    const Bytes movie =
+        Cat({ftyp, moov(uint32_t(ftyp.size() + moov(0).size() + 8)), Box("mdat", Bytes(4096, 7))});
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(movie.data()), std::streamsize(movie.size()));
+    return file;
+  }();
+  return path;
+}
+
+// The start-up, work and end of a tool that only injects, as a process of
+// its own: it must load what injection uses and nothing of the encoder.
+void BM_StartUpOfAnInjectingTool(benchmark::State& state) {
+  const fs::path in = SmallMovie(), out = in.parent_path() / "small-out.mp4";
+  const std::vector<std::string> args{in.string(), out.string()};
+  for (auto _ : state) {
+    fs::remove(out);
+    const bool ran = RunToEnd(QOR_INJECT_TOOL, args);
+    if (!qorbench::OutputChecks(
+            state, [&] { return ran && fs::exists(out) && fs::file_size(out) > fs::file_size(in); },
+            "the tool did not inject"))
+      return;
+  }
+  state.counters["shared_objects"] = SharedObjectsOf(QOR_INJECT_TOOL, args, in.parent_path() / "count");
+}
+BENCHMARK(BM_StartUpOfAnInjectingTool)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The peer: a C++ program that does nothing, started and ended the same way.
+void BM_StartUpOfATrivialProgram(benchmark::State& state) {
+  for (auto _ : state) {
+    const bool ran = RunToEnd(QOR_TRIVIAL_PROGRAM, {});
+    if (!qorbench::OutputChecks(
+            state, [&] { return ran; }, "the program did not end cleanly"))
+      return;
+  }
+  state.counters["shared_objects"] =
+      SharedObjectsOf(QOR_TRIVIAL_PROGRAM, {}, SmallMovie().parent_path() / "count");
+}
+BENCHMARK(BM_StartUpOfATrivialProgram)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Width and height of a JPEG file, as libjpeg decodes its header; 0 by 0
 // when it is none.

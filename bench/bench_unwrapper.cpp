@@ -7,6 +7,9 @@
 //   CHOLMOD's sparse Cholesky with the same ordering and the same
 //   (simplicial) factorization; what the flattening solves, without
 //   anything around it;
+// - 100,000 and 1,000,000 unit squares of one representation beside the same
+//   faces in representations of 1,000 faces each: what the number of faces
+//   of one representation costs;
 // - the packing efficiency (charts' area over the square's) of mixed shapes:
 //   boxes of different proportions and a machined part of 33 faces, beside
 //   a cube's six equal squares.
@@ -18,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -129,6 +133,78 @@ void BM_UnwrapOneFace(benchmark::State& state) {
   CountPerTriangle(state, triangles);
 }
 BENCHMARK(BM_UnwrapOneFace)->Apply(FaceSizes);
+
+struct Releaser {
+  void operator()(QORBaseUnknown* object) const { object->Release(); }
+};
+using HeldRep = std::unique_ptr<QORSurfacicRep, Releaser>;
+
+// Unit squares on a grid, one face each, held by representations of
+// perRep faces (all of them in one when perRep is 0).
+std::vector<HeldRep> GridOfFaces(int faces, int perRep) {
+  std::vector<HeldRep> reps;
+  const int side = int(std::ceil(std::sqrt(double(faces))));
+  std::vector<QOR3DPlanarFaceGP*> group;
+  for (int i = 0; i < faces; ++i) {
+    const float x = float(i % side) * 2, y = float(i / side) * 2;
+    group.push_back(MakeQuad({x, y, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}));
+    if (int(group.size()) == perRep || i + 1 == faces) {
+      reps.emplace_back(MakeSurfacicRep(group, 0));
+      group.clear();
+    }
+  }
+  return reps;
+}
+
+// Every face has texture coordinates inside the unit square and a chart
+// that kept its extent: no face lost in the layout's resolution.
+bool EveryFaceTextured(const std::vector<HeldRep>& reps, int faces) {
+  int textured = 0;
+  for (const auto& rep : reps) {
+    std::vector<TexBox> boxes;
+    if (!TextureBoxes(*rep.get(), boxes)) return false;
+    for (const TexBox& box : boxes)
+      if (!(box.s1 > box.s0 && box.t1 > box.t0)) return false;
+    textured += int(boxes.size());
+  }
+  return textured == faces;
+}
+
+// Sizes of the many-faces rows: one run each, the largest takes seconds.
+void ManyFaces(benchmark::internal::Benchmark* b) {
+  for (int faces : {100000, 1000000}) b->Arg(faces);
+  b->ArgName("faces")->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+}
+
+void UnwrapGrid(benchmark::State& state, int perRep) {
+  const int faces = int(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<HeldRep> reps = GridOfFaces(faces, perRep);
+    QORListPtrQOR3DRep list;
+    for (const auto& rep : reps) list.push_back(rep.get());
+    QORVisRepUnwrapper unwrapper;
+    state.ResumeTiming();
+    const HRESULT hr = unwrapper.Unwrap(list, 0.1f, 0.01f);
+    if (!qorbench::OutputChecks(
+            state, [&] { return SUCCEEDED(hr) && EveryFaceTextured(reps, faces); },
+            "a face has no texture coordinates in the unit square, or lost its extent"))
+      break;
+    state.PauseTiming();
+    reps.clear();  // freeing a million faces is no part of the unwrap
+    state.ResumeTiming();
+  }
+  state.counters["us_per_face"] = benchmark::Counter(
+      double(faces), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// Faces of one representation: each face is looked up in it once.
+void BM_UnwrapFacesOfOneRepresentation(benchmark::State& state) { UnwrapGrid(state, 0); }
+BENCHMARK(BM_UnwrapFacesOfOneRepresentation)->Apply(ManyFaces);
+
+// The peer: the same faces in representations of 1,000 faces each.
+void BM_UnwrapSameFacesInGroupsOf1000(benchmark::State& state) { UnwrapGrid(state, 1000); }
+BENCHMARK(BM_UnwrapSameFacesInGroupsOf1000)->Apply(ManyFaces);
 
 // The least-squares conformal system of a face: per triangle two rows over
 // the u and v of its three vertices, in the triangle's own frame, weighted

@@ -4,6 +4,8 @@
 // the charts do not fit.
 #pragma once
 
+#include <vector>
+
 #include "QORVisChartPacker.h"
 #include "QORVisUnwrapOperatorExport.h"
 
@@ -16,7 +18,7 @@ class QOR_VIS_UNWRAP_API QORVisBBoxChartPacker : public QORVisChartPacker {
   HRESULT SetChartCollection(QORVisChartCollection* collection) override;
   // E_INVALIDARG for a negative, NaN or infinite spacing (unchanged).
   HRESULT SetSpacing(float spacing) override;
-  // E_INVALIDARG for a ratio below 1 (unchanged).
+  // E_INVALIDARG for a ratio below 1, NaN or infinite (unchanged).
   HRESULT SetSquareRatio(float ratio) override;
   float GetSquareRatio() override { return ratio_; }
   // E_UNEXPECTED without a collection, with a ratio below 1, a negative
@@ -27,10 +29,16 @@ class QOR_VIS_UNWRAP_API QORVisBBoxChartPacker : public QORVisChartPacker {
   float GetPackingEfficiency() override;
   // s = (u + x offset + spacing / 2) / side, t likewise, third coordinate 0.
   // E_UNEXPECTED without a collection or a square, or at a chart of no
-  // vertices (the charts before it keep what they were given).
+  // vertices (the charts before it keep what they were given). E_INVALIDARG,
+  // before any chart is given coordinates, when a chart with an extent would
+  // fall on one texture point: the square is too large beside it for a
+  // float's resolution.
   HRESULT SetGlobalTextureCoordinatesOnCharts() override;
 
  private:
+  // The texture coordinates of chart in the packed square, three per vertex.
+  HRESULT ChartTextureCoordinates(QORVisChart& chart, std::vector<float>& buffer) const;
+
   QORVisChartCollection* collection_ = nullptr;
   float side_ = 0;
   float ratio_ = 0;

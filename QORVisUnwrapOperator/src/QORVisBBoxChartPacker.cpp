@@ -27,8 +27,15 @@ HRESULT QORVisBBoxChartPacker::SetSpacing(float spacing) {
 }
 
 HRESULT QORVisBBoxChartPacker::SetSquareRatio(float ratio) {
-  if (ratio < 1) {
+  // Written so that NaN fails too.
+  if (!(ratio >= 1)) {
     Check_TRUE_Failed__("ratio >= 1", __FILE__, __LINE__);
+    return E_INVALIDARG;
+  }
+  // An infinite ratio gives an infinite square, in which every texture
+  // coordinate is 0.
+  if (!std::isfinite(ratio)) {
+    Check_TRUE_Failed__("ratio finite", __FILE__, __LINE__);
     return E_INVALIDARG;
   }
   ratio_ = ratio;
@@ -36,7 +43,7 @@ HRESULT QORVisBBoxChartPacker::SetSquareRatio(float ratio) {
 }
 
 HRESULT QORVisBBoxChartPacker::Pack() {
-  if (!collection_ || ratio_ < 1 || spacing_ < 0) return E_UNEXPECTED;
+  if (!collection_ || !(ratio_ >= 1) || spacing_ < 0) return E_UNEXPECTED;
   const int count = collection_->Size();
   if (count == 0) return E_FAIL;
   for (int i = 0; i < count; ++i) {
@@ -109,27 +116,49 @@ float QORVisBBoxChartPacker::GetPackingEfficiency() {
   return collection_->GetTotalArea() / (side_ * side_);
 }
 
+HRESULT QORVisBBoxChartPacker::ChartTextureCoordinates(QORVisChart& chart, std::vector<float>& buffer) const {
+  const int n = chart.GetNbVertices();
+  try {
+    buffer.assign(3 * static_cast<size_t>(n), 0.0f);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  float ox = 0, oy = 0;
+  chart.GetOffset(ox, oy);
+  for (int k = 0; k < n; ++k) {
+    double u = 0, v = 0;
+    RETURN_IF_FAILED(chart.GetVertexUV(k, u, v));
+    buffer[3 * k] = static_cast<float>((u + ox + spacing_ * 0.5) / side_);
+    buffer[3 * k + 1] = static_cast<float>((v + oy + spacing_ * 0.5) / side_);
+  }
+  return S_OK;
+}
+
 HRESULT QORVisBBoxChartPacker::SetGlobalTextureCoordinatesOnCharts() {
   if (!collection_ || side_ == 0) return E_UNEXPECTED;
-  HRESULT result = S_OK;
   std::vector<float> buffer;
+  // The charts are checked before any is given its coordinates: a layout
+  // so wide beside its charts that one of them, though it has an extent,
+  // falls on a single texture point within a float's resolution is refused
+  // whole, and no face is left half-textured.
+  for (int i = 0; i < collection_->Size(); ++i) {
+    QORVisChart* chart = (*collection_)[i];
+    if (!chart || chart->GetNbVertices() == 0) break;  // the walk below stops there
+    RETURN_IF_FAILED(ChartTextureCoordinates(*chart, buffer));
+    if (!(chart->GetWidth() > 0 || chart->GetHeight() > 0)) continue;
+    bool onePoint = true;
+    for (size_t k = 3; onePoint && k < buffer.size(); k += 3)
+      onePoint = buffer[k] == buffer[0] && buffer[k + 1] == buffer[1];
+    if (onePoint) {
+      Check_TRUE_Failed__("charts keep their extent in texture coordinates", __FILE__, __LINE__);
+      return E_INVALIDARG;
+    }
+  }
+  HRESULT result = S_OK;
   for (int i = 0; i < collection_->Size(); ++i) {
     QORVisChart* chart = (*collection_)[i];
     if (!chart || chart->GetNbVertices() == 0) return E_UNEXPECTED;
-    const int n = chart->GetNbVertices();
-    try {
-      buffer.assign(3 * static_cast<size_t>(n), 0.0f);
-    } catch (const std::bad_alloc&) {
-      return E_OUTOFMEMORY;
-    }
-    float ox = 0, oy = 0;
-    chart->GetOffset(ox, oy);
-    for (int k = 0; k < n; ++k) {
-      double u = 0, v = 0;
-      RETURN_IF_FAILED(chart->GetVertexUV(k, u, v));
-      buffer[3 * k] = static_cast<float>((u + ox + spacing_ * 0.5) / side_);
-      buffer[3 * k + 1] = static_cast<float>((v + oy + spacing_ * 0.5) / side_);
-    }
+    RETURN_IF_FAILED(ChartTextureCoordinates(*chart, buffer));
     result = chart->ApplyTextureCoordinates(buffer.data());
     if (FAILED(result)) return result;
   }

@@ -152,6 +152,47 @@ TEST(QORVisBBoxChartPacker, RefusesASpacingThatLeavesNoLayout) {
   EXPECT_TRUE(SUCCEEDED(packer.Pack()));
 }
 
+// A square ratio that is no number or infinite is refused as it is set and
+// leaves the ratio as it was: an infinite square would put every vertex at
+// (0, 0).
+TEST(QORVisBBoxChartPacker, RefusesARatioThatIsNoNumberOrInfinite) {
+  const float kInf = std::numeric_limits<float>::infinity();
+  for (float ratio : {std::numeric_limits<float>::quiet_NaN(), kInf, -kInf, 0.5f}) {
+    SCOPED_TRACE(ratio);
+    QORVisChartCollection collection;
+    auto* chart = new BoxChart(10, 5);
+    collection.Append(chart);
+    QORVisBBoxChartPacker packer(&collection);
+    ASSERT_EQ(packer.SetSquareRatio(1.5f), S_OK);
+    EXPECT_EQ(packer.SetSquareRatio(ratio), E_INVALIDARG);
+    EXPECT_FLOAT_EQ(packer.GetSquareRatio(), 1.5f);
+    ASSERT_TRUE(SUCCEEDED(packer.Pack()));
+    ASSERT_EQ(packer.SetGlobalTextureCoordinatesOnCharts(), S_OK);
+    const Box box = TextureBox(*chart);
+    EXPECT_GT(box.s1 - box.s0, 0);
+    EXPECT_GT(box.t1 - box.t0, 0);
+    EXPECT_LE(box.s1, 1);
+    EXPECT_LE(box.t1, 1);
+  }
+}
+
+// Charts that the packed square's size makes into points within a float's
+// resolution are refused before any chart gets coordinates.
+TEST(QORVisBBoxChartPacker, RefusesALayoutThatShrinksAChartToOnePoint) {
+  QORVisChartCollection collection;
+  std::vector<BoxChart*> charts;
+  for (int i = 0; i < 10000; ++i) {
+    charts.push_back(new BoxChart(1, 1));
+    collection.Append(charts.back());
+  }
+  QORVisBBoxChartPacker packer(&collection);
+  ASSERT_EQ(packer.SetSquareRatio(1), S_OK);
+  ASSERT_EQ(packer.SetSpacing(1e6f), S_OK);
+  ASSERT_TRUE(SUCCEEDED(packer.Pack()));
+  EXPECT_EQ(packer.SetGlobalTextureCoordinatesOnCharts(), E_INVALIDARG);
+  for (const BoxChart* chart : charts) ASSERT_TRUE(chart->texture_.empty());
+}
+
 TEST(QORVisBBoxChartPacker, SkipsChartsWithoutVerticesButStopsTexturingAtThem) {
   QORVisChartCollection collection;
   auto* big = new BoxChart(10, 10);

@@ -285,6 +285,47 @@ TEST(QORVisRepUnwrapper, RefusesASpacingThatLeavesNoLayout) {
   ExpectPackedApart(boxes, 0);
 }
 
+// Many charts spread the layout as much as a large spacing does: 10,000
+// unit squares 10^6 apart lie in a square of about 10^8, where a float no
+// longer tells one corner of a chart from another. Such a spacing is
+// refused before any face gets coordinates; fewer charts at that spacing
+// keep their extent.
+TEST(QORVisRepUnwrapper, RefusesASpacingThatManyChartsLoseThemselvesIn) {
+  const struct {
+    int charts;
+    float spacing;
+    HRESULT hr;
+  } cases[] = {{10000, 1e6f, E_INVALIDARG}, {10000, 1e3f, S_FALSE}, {16, 1e6f, S_FALSE}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.charts << " charts at spacing " << c.spacing);
+    std::vector<QOR3DPlanarFaceGP*> faces;
+    for (int i = 0; i < c.charts; ++i)
+      faces.push_back(MakeQuad({float(i % 100) * 2, float(i / 100) * 2, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}));
+    Ref<QORSurfacicRep> rep(MakeSurfacicRep(faces, 0));
+    QORCheckTestLog::Start();
+    QORVisRepUnwrapper unwrapper;
+    const HRESULT hr = unwrapper.Unwrap({rep.get()}, c.spacing, 0.01f);
+    const auto reports = QORCheckTestLog::Reports();
+    QORCheckTestLog::Stop();
+    ASSERT_EQ(hr, c.hr);
+    EXPECT_EQ(rep->EditMode(), 0);
+    if (FAILED(c.hr)) {
+      ASSERT_EQ(reports.size(), 1u);
+      EXPECT_EQ(reports[0].expression, "charts keep their extent in texture coordinates");
+      for (int i = 0; i < rep->GetGPCount(); ++i)
+        EXPECT_TRUE(static_cast<QOR3DFaceGP*>(rep->GetGP(i))->GetTextureCoordinates().empty())
+            << "face " << i;
+      continue;
+    }
+    const auto boxes = FaceBoxes({rep.get()});
+    ASSERT_EQ(int(boxes.size()), c.charts);
+    for (const TexBox& box : boxes) {
+      EXPECT_GT(box.s1 - box.s0, 0);
+      EXPECT_GT(box.t1 - box.t0, 0);
+    }
+  }
+}
+
 // A face whose triangle names a vertex far past its own cannot be split into
 // triangles: it is flattened by projection, never turned into a wild offset.
 TEST(QORVisRepUnwrapper, AFaceWithAnIndexFarPastItsVerticesIsProjected) {

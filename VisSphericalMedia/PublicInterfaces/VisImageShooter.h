@@ -2,8 +2,11 @@
 // equirectangular panorama rendered on the GPU or a plain picture of the
 // rendering support, and writes it as a JPEG file tagged with photo-sphere
 // XMP ("GPano"), so that panorama viewers show it as a 360-degree image.
-// Failed preconditions go to the platform's check reporters; a shot gives
-// nothing back either way.
+// Failed preconditions go to the platform's check reporters; a picture that
+// cannot be written (a missing folder, a folder or a full device as the path,
+// a size beyond JPEG's, memory running out) is reported as the video shooter
+// reports its failures: a line on standard error, then the check reporter.
+// The file is replaced whole or not at all. A shot gives nothing back.
 #pragma once
 
 #include <cstdint>

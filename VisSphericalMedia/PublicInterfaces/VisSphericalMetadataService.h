@@ -33,12 +33,12 @@ class VIS_PANO_VIDEO_API VisSphericalMetadataService {
   VisSphericalMetadataService& operator=(const VisSphericalMetadataService&);
   virtual ~VisSphericalMetadataService();
 
-  // S_OK when the output file was written whole and reads back as a movie.
+  // S_OK when the output file was written whole and reads back as a movie
+  // whose every chunk offset addresses the bytes it addressed in the input.
   // E_FAIL for parameters that fail the check, an input that cannot be read
   // as a movie or has no "moov" box (no output file is then created), an
-  // output that cannot be opened or written (what was written stays), or
-  // one that does not read back (removed when it is a plain file). The
-  // input is never changed.
+  // output that cannot be opened, written or read back so (removed when it
+  // is a plain file). The input is never changed.
   HRESULT InjectMetadata();
 
  private:

@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <new>
 #include <string>
 
@@ -14,6 +16,7 @@
 #include "QORTestSupport.h"
 #include "QORViewpoint.h"
 #include "VisImageShooter.h"
+#include "VisVideoShooterFixture.h"
 
 namespace {
 
@@ -84,6 +87,59 @@ TEST(VisImageShooterAllocTest, FailedAllocationWhileMakingTheShooterLeavesAFacad
   }
   EXPECT_TRUE(made);
   support->Release();
+}
+
+// Memory running out anywhere in a shot, in either mode: every failed shot
+// is reported, and the path keeps the picture of the shot before.
+TEST(VisImageShooterAllocTest, FailedAllocationWhileShootingIsReportedAndKeepsThePicture) {
+  qortest::TempFolder folder("visimageshotalloc");
+  const vistest::Scene scene;
+  const auto read = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  for (uint32_t mode : {0u, 1u}) {
+    VisImageShooter::Parameters params;
+    params.support = scene.support();
+    params.width = 64;
+    params.height = 32;
+    params.mode = mode;
+    params.path = (folder.path() / "pano.jpg").string();
+    VisImageShooter shooter(params);
+    QORCheckTestLog::Start();
+    shooter.ShootImage();
+    ASSERT_TRUE(QORCheckTestLog::Reports().empty());
+    const std::string previous = read(params.path.str());
+    ASSERT_FALSE(previous.empty());
+
+    bool shot = false;
+    for (long n = 1; !shot && n < 1000; ++n) {
+      SCOPED_TRACE(testing::Message() << "mode " << mode << ", allocation " << n << " fails");
+      // The texture of a panorama is kept between shots: the next one is
+      // built anew, as the first was, when this one is lost.
+      QORCheckTestLog::Start();
+      testing::internal::CaptureStderr();
+      Arm(n);
+      shooter.ShootImage();
+      const bool failed = allocations >= n;
+      Disarm();
+      const std::string errors = testing::internal::GetCapturedStderr();
+      const auto reports = QORCheckTestLog::Reports();
+      shot = !failed;
+      if (failed) {
+        EXPECT_FALSE(reports.empty());
+        EXPECT_NE(errors.find("Error: Panorama"), std::string::npos) << errors;
+        EXPECT_EQ(read(params.path.str()), previous);
+      } else {
+        EXPECT_TRUE(reports.empty());
+      }
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()),
+                              std::filesystem::directory_iterator()),
+                1);
+    }
+    EXPECT_TRUE(shot);
+  }
+  QORCheckTestLog::Stop();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdio.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdlib>
 #include <filesystem>
@@ -356,22 +357,85 @@ TEST_F(VisImageShooterTest, EveryShotReplacesTheFileWhole) {
   EXPECT_TRUE(Reported().empty());
 }
 
-// File errors pass unseen: a path in a missing folder writes nothing, reports
-// nothing, and the shooter stays usable.
-TEST_F(VisImageShooterTest, UnwritablePathWritesNothing) {
+// A picture that cannot be written is reported as the video shooter reports
+// its failures (a line on standard error, then the check reporter), in
+// either mode; the path keeps what it held and nothing is left beside it.
+TEST_F(VisImageShooterTest, WriteFailuresAreReportedAndLeaveThePathAsItWas) {
   AddMainViewpoint();
-  for (uint32_t mode : {0u, 1u}) {
-    SCOPED_TRACE(testing::Message() << "mode " << mode);
-    VisImageShooter::Parameters params = Params(mode);
-    params.width = 64;
-    params.height = 32;
-    params.path = (folder_.path() / "missing" / "pano.jpg").string();
-    VisImageShooter shooter(params);
-    shooter.ShootImage();
-    shooter.ShootImage();
-    EXPECT_FALSE(fs::exists(folder_.path() / "missing"));
-    EXPECT_TRUE(Reported().empty());
-  }
+  const fs::path folder = folder_.path();
+  fs::create_directories(folder / "dir");
+  const bool fullDevice = fs::is_character_file("/dev/full");
+  if (fullDevice) fs::create_symlink("/dev/full", folder / "full.jpg");
+  const std::string previous = "the previous picture";
+  std::ofstream(folder / "pano.jpg") << previous;
+  const std::string written = "SUCCEEDED(WriteToFile(path))", size = "width <= 65500 && height <= 65500";
+  const struct {
+    const char* what;
+    fs::path path;
+    uint32_t width, height;
+    std::string reported;
+    bool needsFullDevice;
+  } cases[] = {
+      {"missing folder", folder / "missing" / "pano.jpg", 64, 32, written, false},
+      {"folder as the path", folder / "dir", 64, 32, written, false},
+      {"full file system", "/dev/full", 64, 32, written, true},
+      {"link to a full file system", folder / "full.jpg", 64, 32, written, true},
+      {"width of 70,000 pixels", folder / "pano.jpg", 70000, 32, size, false},
+      {"height of 70,000 pixels", folder / "pano.jpg", 64, 70000, size, false},
+  };
+  for (uint32_t mode : {0u, 1u})
+    for (const auto& row : cases) {
+      SCOPED_TRACE(testing::Message() << row.what << ", mode " << mode);
+      if (row.needsFullDevice && !fullDevice) continue;
+      VisImageShooter::Parameters params = Params(mode);
+      params.path = row.path.string();
+      params.width = row.width;
+      params.height = row.height;
+      VisImageShooter shooter(params);
+      QORCheckTestLog::Start();
+      testing::internal::CaptureStderr();
+      shooter.ShootImage();
+      const std::string errors = testing::internal::GetCapturedStderr();
+      EXPECT_EQ(Reported(), std::vector<std::string>{row.reported});
+      // One line of its own, before the check reporter's.
+      EXPECT_EQ(errors.rfind("Error: Panorama", 0), 0u) << errors;
+      EXPECT_EQ(errors.find("Error: Panorama", 1), std::string::npos) << errors;
+
+      EXPECT_FALSE(fs::exists(folder / "missing"));
+      EXPECT_TRUE(fs::is_directory(folder / "dir"));
+      EXPECT_TRUE(fs::is_empty(folder / "dir"));
+      EXPECT_TRUE(fs::is_character_file("/dev/full") || !fullDevice);
+      if (fullDevice) {
+        EXPECT_TRUE(fs::is_symlink(folder / "full.jpg"));
+      }
+      std::ifstream in(folder / "pano.jpg", std::ios::binary);
+      EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()),
+                previous);
+      EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), fullDevice ? 3 : 2);
+    }
+}
+
+// A link names the picture to replace: the file it names gets the new
+// picture, the link stays, and the replaced file keeps its mode.
+TEST_F(VisImageShooterTest, ShotThroughALinkReplacesTheFileItNames) {
+  AddMainViewpoint();
+  const fs::path target = folder_.path() / "target.jpg", link = folder_.path() / "pano.jpg";
+  std::ofstream(target) << "an earlier picture";
+  fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  fs::create_symlink(target, link);
+  VisImageShooter::Parameters params = Params(0);
+  params.width = 64;
+  params.height = 32;
+  VisImageShooter shooter(params);
+  shooter.ShootImage();
+  EXPECT_TRUE(Reported().empty());
+  EXPECT_TRUE(fs::is_symlink(link));
+  const Picture picture = ReadJpeg(target);
+  ASSERT_TRUE(picture.ok);
+  EXPECT_EQ(picture.width, 64);
+  EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_.path()), fs::directory_iterator()), 2);
 }
 
 }  // namespace

@@ -38,6 +38,25 @@ class VisMP4BoxTest : public ::testing::Test {
     return hr;
   }
 
+  // Checks that each entry of the movie's first "stco" and "co64" tables
+  // moved by its shift (shifts[i] for entry i) in out and still addresses
+  // the bytes it addressed.
+  static void ExpectChunksFollow(const Bytes& movie, const Bytes& out, const std::vector<int64_t>& shifts) {
+    const auto before = Walk(movie), after = Walk(out);
+    for (const char* table : {"moov/trak/mdia/minf/stbl/stco", "moov/trak/mdia/minf/stbl/co64"}) {
+      SCOPED_TRACE(table);
+      const auto oldOffsets = ChunkOffsets(movie, FindAll(before, table).at(0));
+      const auto newOffsets = ChunkOffsets(out, FindAll(after, table).at(0));
+      ASSERT_EQ(newOffsets.size(), shifts.size());
+      ASSERT_EQ(oldOffsets.size(), shifts.size());
+      for (size_t i = 0; i < oldOffsets.size(); ++i) {
+        EXPECT_EQ(int64_t(newOffsets[i]) - int64_t(oldOffsets[i]), shifts[i]) << "entry " << i;
+        EXPECT_EQ(Bytes(out.begin() + newOffsets[i], out.begin() + newOffsets[i] + 4),
+                  Bytes(movie.begin() + oldOffsets[i], movie.begin() + oldOffsets[i] + 4));
+      }
+    }
+  }
+
   qortest::TempFolder temp_{"vismp4"};
   std::string inputPath_ = (temp_.path() / "in.mp4").string();
   uint32_t input_ = 0;
@@ -197,21 +216,45 @@ TEST_F(VisMP4BoxTest, ChunkOffsetsFollowTheMediaData) {
     Bytes out;
     ASSERT_EQ(Save(tree, out), S_OK);
 
-    const auto before = Walk(movie), after = Walk(out);
+    const auto after = Walk(out);
     ASSERT_EQ(FindAll(after, "moov/trak/uuid").size(), 1u);
     EXPECT_EQ(FindAll(after, "moov/trak/uuid")[0].size, 1000u);
     EXPECT_EQ(out.size(), movie.size() + 1000 - c.oldUuid);
-    for (const char* table : {"moov/trak/mdia/minf/stbl/stco", "moov/trak/mdia/minf/stbl/co64"}) {
-      SCOPED_TRACE(table);
-      const auto oldOffsets = ChunkOffsets(movie, FindAll(before, table).at(0));
-      const auto newOffsets = ChunkOffsets(out, FindAll(after, table).at(0));
-      ASSERT_EQ(newOffsets.size(), oldOffsets.size());
-      for (size_t i = 0; i < oldOffsets.size(); ++i) {
-        EXPECT_EQ(int64_t(newOffsets[i]) - int64_t(oldOffsets[i]), c.delta);
-        EXPECT_EQ(Bytes(out.begin() + newOffsets[i], out.begin() + newOffsets[i] + 4),
-                  Bytes(movie.begin() + oldOffsets[i], movie.begin() + oldOffsets[i] + 4));
-      }
-    }
+    ExpectChunksFollow(movie, out, {c.delta, c.delta});
+    QORFClose(input_);
+    open_ = false;
+  }
+}
+
+// Each chunk offset moves as the bytes it addresses: media data before the
+// movie box stay, media data after it move by its growth, and bytes inside
+// it (a user data box after the track) move as that box does.
+TEST_F(VisMP4BoxTest, ChunkOffsetsFollowTheirOwnBytesWhereverTheyLie) {
+  const Bytes early = Cat({Text("E1E1"), Text("E2E2")}), late = Cat({Text("L1L1"), Text("L2L2")});
+  const Bytes udta = Box("udta", Box("note", Text("N1N1N2N2")));
+  for (bool wideLateMdat : {false, true}) {
+    SCOPED_TRACE(wideLateMdat ? "64-bit late mdat" : "32-bit late mdat");
+    const auto moov = [&](uint32_t e, uint32_t l, uint32_t n) {
+      return Box("moov",
+                 Cat({Box("mvhd", Zeros(100)), Trak("vide", Box("avc1", Zeros(70)), Stco({e, l, n + 4})),
+                      Trak("soun", SoundDescription("mp4a", 0, Esds()), Co64({e + 4, l + 4, n})), udta}));
+    };
+    const size_t e = Ftyp().size() + 8, moovAt = e + early.size(), moovSize = moov(0, 0, 0).size();
+    const size_t l = moovAt + moovSize + (wideLateMdat ? 16 : 8);
+    const size_t n = moovAt + moovSize - udta.size() + 16;  // the note's content
+    const Bytes movie = Cat({Ftyp(), Box("mdat", early), moov(uint32_t(e), uint32_t(l), uint32_t(n)),
+                             wideLateMdat ? Box64("mdat", late) : Box("mdat", late)});
+
+    VisMP4File tree;
+    ASSERT_EQ(Load(movie, tree), S_OK);
+    const Bytes payload(992, 'x');
+    ASSERT_TRUE(tree.InjectSphericalBox(input_, VisMP4LeafBox("uuid", 8, 0, payload.size(), payload.data())));
+    Bytes out;
+    ASSERT_EQ(Save(tree, out), S_OK);
+    ASSERT_EQ(out.size(), movie.size() + 1000);
+
+    // The early chunks stay; the late ones and the note move with the box.
+    ExpectChunksFollow(movie, out, {0, 1000, 1000});
     QORFClose(input_);
     open_ = false;
   }

@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -42,15 +43,15 @@ std::string ExpectedXml(const std::string& software) {
 
 Bytes Chunks() { return Cat({Text("V1V1"), Text("A1A1"), Text("V2V2"), Text("A2A2")}); }
 
-// ftyp, moov (two video tracks around an audio track), mdat; the chunk
-// offsets point at the chunks of mdat.
-Bytes Movie(bool withVideo = true) {
+// ftyp, moov (two video tracks around an audio track, after afterMvhd),
+// mdat; the chunk offsets point at the chunks of mdat.
+Bytes Movie(bool withVideo = true, const Bytes& afterMvhd = Bytes()) {
   const auto moov = [&](uint32_t at) {
     const Bytes avc1 = Box("avc1", Zeros(70));
     const Bytes audio =
         Trak("soun", SoundDescription("mp4a", 0, Box("esds", Zeros(20))), Co64({at + 4, at + 12}));
-    if (!withVideo) return Box("moov", Cat({Box("mvhd", Zeros(100)), audio}));
-    return Box("moov", Cat({Box("mvhd", Zeros(100)), Trak("vide", avc1, Stco({at})), audio,
+    if (!withVideo) return Box("moov", Cat({Box("mvhd", Zeros(100)), afterMvhd, audio}));
+    return Box("moov", Cat({Box("mvhd", Zeros(100)), afterMvhd, Trak("vide", avc1, Stco({at})), audio,
                             Trak("vide", avc1, Stco({at + 8}))}));
   };
   const size_t at = Ftyp().size() + moov(0).size() + 8;
@@ -221,13 +222,8 @@ TEST_F(VisSphericalMetadataServiceTest, HostileBoxTreesAreRefusedOrCopiedExactly
   }
   {
     SCOPED_TRACE("zero byte in a type");
-    const Bytes movie = Movie();
-    const auto mvhd = FindAll(Walk(movie), "moov/mvhd").at(0);
-    // The odd box follows mvhd; moov grows by its size.
-    Bytes input = Cat({Bytes(movie.begin(), movie.begin() + mvhd.at + mvhd.size), odd,
-                       Bytes(movie.begin() + mvhd.at + mvhd.size, movie.end()), odd});
-    const auto moov = FindAll(Walk(movie), "moov").at(0);
-    std::copy_n(U32(uint32_t(moov.size + odd.size())).begin(), 4, input.begin() + moov.at);
+    // The odd box follows mvhd and ends the file.
+    const Bytes input = Cat({Movie(true, odd), odd});
     WriteFile(Path("in.mp4"), input);
     ASSERT_EQ(Inject(Params(Path("in.mp4"), Path("out.mp4"))), S_OK);
     const Bytes out = ReadFile(Path("out.mp4"));
@@ -371,6 +367,106 @@ TEST_F(VisSphericalMetadataServiceTest, InputOf4GiBOrMoreIsRefused) {
   if (ec) GTEST_SKIP() << "cannot make a 4 GiB file here: " << ec.message();
   EXPECT_EQ(Inject(Params(Path("huge.mp4"), Path("out.mp4"))), E_FAIL);
   EXPECT_FALSE(fs::exists(Path("out.mp4")));
+}
+
+// Moves the media data from the chunk in the middle on behind the movie box:
+// [ftyp][free][mdat][moov] becomes [ftyp][free][mdat][moov][mdat], a valid
+// layout, with every chunk offset following its chunk. Empty when the movie
+// is not laid out as ffmpeg writes it.
+Bytes SplitMediaData(const Bytes& movie) {
+  const auto boxes = Walk(movie);
+  const auto mdats = FindAll(boxes, "mdat"), moovs = FindAll(boxes, "moov");
+  if (mdats.size() != 1 || moovs.size() != 1) return Bytes();
+  const Found mdat = mdats[0], moov = moovs[0];
+  if (mdat.at > moov.at || moov.at + moov.size != movie.size()) return Bytes();
+  std::vector<uint64_t> offsets;
+  for (const char* table : {"moov/trak/mdia/minf/stbl/stco", "moov/trak/mdia/minf/stbl/co64"})
+    for (const Found& f : FindAll(boxes, table))
+      for (uint64_t o : ChunkOffsets(movie, f)) offsets.push_back(o);
+  std::sort(offsets.begin(), offsets.end());
+  if (offsets.size() < 4) return Bytes();
+  const size_t dataStart = mdat.at + mdat.header, split = size_t(offsets[offsets.size() / 2]);
+  const Bytes first(movie.begin() + dataStart, movie.begin() + split),
+      second(movie.begin() + split, movie.begin() + mdat.at + mdat.size);
+  // Where a byte of the media data lands in the new layout.
+  const auto moved = [&](uint64_t o) {
+    const uint64_t firstStart = mdat.at + 8;
+    if (o < split) return o - dataStart + firstStart;
+    return firstStart + first.size() + moov.size + 8 + (o - split);
+  };
+  Bytes moovBytes(movie.begin() + moov.at, movie.end());
+  for (const char* table : {"moov/trak/mdia/minf/stbl/stco", "moov/trak/mdia/minf/stbl/co64"})
+    for (const Found& f : FindAll(boxes, table)) {
+      const bool wide = std::string(table).ends_with("co64");
+      const auto entries = ChunkOffsets(movie, f);
+      for (size_t i = 0; i < entries.size(); ++i) {
+        const size_t at = f.at + f.header + 8 + i * (wide ? 8 : 4) - moov.at;
+        const Bytes value = wide ? U64(moved(entries[i])) : U32(uint32_t(moved(entries[i])));
+        std::copy(value.begin(), value.end(), moovBytes.begin() + at);
+      }
+    }
+  return Cat(
+      {Bytes(movie.begin(), movie.begin() + mdat.at), Box("mdat", first), moovBytes, Box("mdat", second)});
+}
+
+// A real movie whose media data lie on both sides of the movie box: every
+// chunk of the copy is where its offset says, as an independent decoder
+// finds it, frame for frame and with no error.
+TEST_F(VisSphericalMetadataServiceTest, MediaDataOnBothSidesOfTheMovieBoxStayAddressed) {
+  if (!HasTool("ffmpeg") || !HasTool("ffprobe")) GTEST_SKIP() << "ffmpeg is not installed";
+  const std::string encoded = Path("encoded.mp4").string(), in = Path("in.mp4").string(),
+                    out = Path("out.mp4").string();
+  ASSERT_TRUE(
+      RunShell("ffmpeg -v error -f lavfi -i testsrc=size=96x64:rate=25 -f lavfi -i sine=frequency=440 -t 4 "
+               "-c:v libx264 -c:a aac -y '" +
+               encoded + "'"));
+  const Bytes laidOut = SplitMediaData(ReadFile(encoded));
+  ASSERT_FALSE(laidOut.empty()) << "ffmpeg wrote another layout";
+  {
+    const auto top = Walk(laidOut);
+    std::vector<std::string> names;
+    for (const Found& f : top)
+      if (f.path.find('/') == std::string::npos) names.push_back(f.path);
+    ASSERT_EQ(names, (std::vector<std::string>{"ftyp", "free", "mdat", "moov", "mdat"}));
+  }
+  WriteFile(in, laidOut);
+  // The laid-out movie is valid: it decodes as the encoded one, cleanly.
+  std::string errors, encodedFrames, inFrames, outFrames;
+  ASSERT_TRUE(RunShell("ffmpeg -v error -i '" + encoded + "' -f framemd5 -", &encodedFrames));
+  ASSERT_TRUE(RunShell("ffmpeg -v error -i '" + in + "' -f framemd5 - 2>&1", &inFrames));
+  ASSERT_EQ(inFrames, encodedFrames);
+
+  ASSERT_EQ(Inject(Params(in, out)), S_OK);
+  EXPECT_EQ(ReadFile(in), laidOut);
+  ASSERT_TRUE(RunShell("ffmpeg -v error -i '" + out + "' -f null - 2>&1", &errors));
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 0) << errors.substr(0, 400);
+  ASSERT_TRUE(RunShell("ffmpeg -v error -i '" + out + "' -f framemd5 - 2>&1", &outFrames));
+  EXPECT_EQ(outFrames, inFrames);
+  std::string probe;
+  ASSERT_TRUE(RunShell("ffprobe -v error -show_entries stream_side_data=projection -of csv=p=0 '" + out + "'",
+                       &probe));
+  EXPECT_NE(probe.find("equirectangular"), std::string::npos) << probe;
+}
+
+// A chunk offset that addresses bytes the injection takes out (an old
+// metadata box) can address them no more: the service refuses to write a
+// movie that would read other bytes there.
+TEST_F(VisSphericalMetadataServiceTest, ChunkOffsetIntoAReplacedBoxIsRefused) {
+  const Bytes old = Box("uuid", Text("an old metadata box whose bytes a chunk offset addresses"));
+  const auto movie = [&](uint32_t into) {
+    return Cat(
+        {Ftyp(),
+         Box("moov", Cat({Box("mvhd", Zeros(100)), Trak("vide", Box("avc1", Zeros(70)), Stco({into}), old)})),
+         Box("mdat", Chunks())});
+  };
+  const auto boxes = Walk(movie(0));
+  const Found uuid = FindAll(boxes, "moov/trak/uuid").at(0);
+  const Bytes input = movie(uint32_t(uuid.at + 12));
+  WriteFile(Path("in.mp4"), input);
+  WriteFile(Path("out.mp4"), Text("an earlier output"));
+  EXPECT_EQ(Inject(Params(Path("in.mp4"), Path("out.mp4"))), E_FAIL);
+  EXPECT_FALSE(fs::exists(Path("out.mp4")));
+  EXPECT_EQ(ReadFile(Path("in.mp4")), input);
 }
 
 TEST_F(VisSphericalMetadataServiceTest, FfmpegAndExiftoolReadTheSphericalVideo) {

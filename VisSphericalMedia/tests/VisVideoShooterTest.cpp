@@ -325,6 +325,42 @@ TEST_F(VisVideoShooterTest, ImageOnlyShooterWritesFramesAndNoVideo) {
   EXPECT_EQ(picture.At(2, 2), kBackground);
 }
 
+// A frame that cannot be written (its name leads into a missing folder) is
+// reported; the frame still counts, so the next one gets the next number.
+TEST_F(VisVideoShooterTest, FrameThatCannotBeWrittenIsReported) {
+  VisVideoShooter::Parameters params = ImageOnly(32, 16);
+  params.videoName = "missing/clip";
+  VisVideoShooter shooter(params);
+  testing::internal::CaptureStderr();
+  shooter.ShootFrame();
+  const std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(Reported("SUCCEEDED(frame->WriteToFile(\"TIFF\", path))"));
+  EXPECT_NE(errors.find("Error: Frame could not be written to " + File("missing/clip_Frame0.tif")),
+            std::string::npos)
+      << errors;
+  EXPECT_FALSE(fs::exists(File("missing")));
+}
+
+// The encoder's libraries come in with the first video encoded.
+TEST_F(VisVideoShooterTest, EncodingLoadsTheEncoderLibraries) {
+  VisVideoShooter::Parameters params = ImageOnly(32, 16);
+  params.formatFlags = 2;
+  {
+    VisVideoShooter shooter(params);
+    shooter.ShootFrame();
+    shooter.GenerateVideo(nullptr);
+  }
+  EXPECT_EQ(Probe(File("clip.mp4")).frames, 1);
+  std::ifstream maps("/proc/self/maps");
+  bool codec = false, avcodec = false;
+  for (std::string line; std::getline(maps, line);) {
+    codec = codec || line.find("libQORMultimediaCodec") != std::string::npos;
+    avcodec = avcodec || line.find("libavcodec") != std::string::npos;
+  }
+  EXPECT_TRUE(codec);
+  EXPECT_TRUE(avcodec);
+}
+
 TEST_F(VisVideoShooterTest, FolderTextIsJoinedToTheNameAsItIs) {
   VisVideoShooter::Parameters params = ImageOnly(64, 32);
   params.formatFlags = 2;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "QORTypes.h"
+#include "VisMP4Relocation.h"
 
 // Load's answer for a file whose container boxes nest deeper than
 // VisMP4ContainerBox::kMaxNesting.
@@ -29,9 +30,14 @@ class VisMP4Box {
   // field of 0, a size below the header, or a box that runs past end.
   virtual HRESULT Load(uint32_t file, uint64_t position, uint64_t end);
   // Writes the box to output, unchanged content taken from input; chunk
-  // offsets are shifted by delta. E_FAIL at the first failed read or write
-  // (what was written stays).
-  virtual HRESULT Save(uint32_t input, uint32_t output, int32_t delta);
+  // offsets follow the bytes they address through relocation. E_FAIL at the
+  // first failed read or write (what was written stays), or for a 32-bit
+  // chunk offset moved past 4 GiB.
+  virtual HRESULT Save(uint32_t input, uint32_t output, const VisMP4Relocation& relocation);
+  // Adds to relocation where the input bytes of this box (and of its
+  // children) stand once the box is written at outputPosition. Boxes not read
+  // from the input add nothing.
+  virtual void Relocate(uint64_t outputPosition, VisMP4Relocation& relocation) const;
   // Recomputes the content sizes of a container tree from its children.
   virtual void Resize() {}
   // Removes and destroys the children of that name, at every depth.
@@ -54,6 +60,7 @@ class VisMP4Box {
   uint32_t headerSize = 0;  // 8, 16, or 0 for the file root
   uint64_t contentSize = 0;
   uint64_t position = 0;  // of the box's first byte in the input file
+  bool loaded = false;    // read from the input file (not made by the caller)
 
  protected:
   // Writes a header of headerSize bytes; nothing for any other header size.

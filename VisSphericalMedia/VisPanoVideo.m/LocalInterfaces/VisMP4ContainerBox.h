@@ -21,7 +21,9 @@ class VisMP4ContainerBox : public VisMP4Box {
   // or a child does not fit the box, VIS_E_MP4_NESTING when a child
   // container would stand deeper than kMaxNesting.
   HRESULT Load(uint32_t file, uint64_t position, uint64_t end) override;
-  HRESULT Save(uint32_t input, uint32_t output, int32_t delta) override;
+  HRESULT Save(uint32_t input, uint32_t output, const VisMP4Relocation& relocation) override;
+  // The header and prefix as read, then each child where it is written.
+  void Relocate(uint64_t outputPosition, VisMP4Relocation& relocation) const override;
   void Resize() override;
   // Removes the children of that name at every depth, except inside a sound
   // description of a version it does not know, which stays as it was read.

@@ -1,5 +1,6 @@
 // The root of a movie file's box tree: the top-level boxes, the "moov" box
-// and the first "mdat" box, whose move shifts the chunk offsets on Save.
+// and the first "mdat" box. On Save every chunk offset follows the bytes it
+// addresses, wherever the boxes before them grew or shrank.
 //
 // The input file must stay open from Load to the end of Save, since
 // unchanged content is copied from it.
@@ -17,10 +18,13 @@ class VisMP4File : public VisMP4ContainerBox {
   // length). E_FAIL for any box that does not fit; the tree is then partial
   // and must not be saved.
   HRESULT Load(uint32_t file, uint64_t position, uint64_t end) override;
-  // Writes the top-level boxes with the chunk offsets shifted by the move of
-  // the first "mdat" box's content (not shifted without "moov" or "mdat").
+  // Writes the top-level boxes, each chunk offset moved by as much as the
+  // input bytes it addresses move (media data in several "mdat" boxes, on
+  // either side of "moov", included).
   HRESULT Save(uint32_t input, uint32_t output);
   using VisMP4ContainerBox::Save;
+  // The "stco" and "co64" boxes of the tree, in the order they are written.
+  std::vector<const VisMP4LeafBox*> ChunkOffsetTables() const;
   // Never merged into.
   bool Merge(std::unique_ptr<VisMP4Box> box) override;
 

@@ -11,6 +11,7 @@ HRESULT VisMP4Box::Load(uint32_t file, uint64_t at, uint64_t end) {
   if (at > end || end - at < 8) return E_FAIL;
   RETURN_IF_FAILED(VisMP4Stream::Seek(file, at));
   position = at;
+  loaded = true;
   uint32_t size32 = 0;
   char raw[4];
   RETURN_IF_FAILED(VisMP4Stream::ReadU32(file, size32));
@@ -50,10 +51,14 @@ HRESULT VisMP4Box::SaveHeader(uint32_t output) const {
   return S_OK;
 }
 
-HRESULT VisMP4Box::Save(uint32_t input, uint32_t output, int32_t delta) {
+HRESULT VisMP4Box::Save(uint32_t input, uint32_t output, const VisMP4Relocation& relocation) {
   (void)input;
-  (void)delta;
+  (void)relocation;
   return SaveHeader(output);
+}
+
+void VisMP4Box::Relocate(uint64_t outputPosition, VisMP4Relocation& relocation) const {
+  if (loaded) relocation.Add(position, Size(), outputPosition);
 }
 
 bool VisMP4Box::Add(std::unique_ptr<VisMP4Box> box) {

@@ -52,14 +52,23 @@ HRESULT VisMP4ContainerBox::Load(uint32_t file, uint64_t at, uint64_t end) {
   return LoadContents(file, ContentStart() + prefixSize, ContentStart() + contentSize);
 }
 
-HRESULT VisMP4ContainerBox::Save(uint32_t input, uint32_t output, int32_t delta) {
+HRESULT VisMP4ContainerBox::Save(uint32_t input, uint32_t output, const VisMP4Relocation& relocation) {
   RETURN_IF_FAILED(SaveHeader(output));
   if (prefixSize != 0) {
     RETURN_IF_FAILED(VisMP4Stream::Seek(input, ContentStart()));
     RETURN_IF_FAILED(VisMP4Stream::Copy(input, output, prefixSize));
   }
-  for (auto& child : contents) RETURN_IF_FAILED(child->Save(input, output, delta));
+  for (auto& child : contents) RETURN_IF_FAILED(child->Save(input, output, relocation));
   return S_OK;
+}
+
+void VisMP4ContainerBox::Relocate(uint64_t outputPosition, VisMP4Relocation& relocation) const {
+  if (loaded) relocation.Add(position, uint64_t{headerSize} + prefixSize, outputPosition);
+  uint64_t at = outputPosition + headerSize + prefixSize;
+  for (const auto& child : contents) {
+    child->Relocate(at, relocation);
+    at += child->Size();
+  }
 }
 
 void VisMP4ContainerBox::Resize() {

@@ -68,15 +68,28 @@ bool VisMP4File::InjectSphericalBox(uint32_t input, const VisMP4LeafBox& box) {
 
 HRESULT VisMP4File::Save(uint32_t input, uint32_t output) {
   Resize();
-  int32_t delta = 0;
-  if (moov && mdat) {
-    uint64_t dataOffset = 0;
-    for (auto& box : contents) {
-      if (box.get() == mdat) break;
-      dataOffset += box->Size();
+  VisMP4Relocation relocation;
+  Relocate(0, relocation);
+  relocation.Finish();
+  return VisMP4ContainerBox::Save(input, output, relocation);
+}
+
+std::vector<const VisMP4LeafBox*> VisMP4File::ChunkOffsetTables() const {
+  std::vector<const VisMP4LeafBox*> tables;
+  // Depth-first with an explicit stack: the file decides the depth.
+  std::vector<std::pair<const VisMP4BoxList*, size_t>> stack{{&contents, 0}};
+  while (!stack.empty()) {
+    auto& [list, next] = stack.back();
+    if (next == list->size()) {
+      stack.pop_back();
+      continue;
     }
-    dataOffset += mdat->headerSize;
-    delta = static_cast<int32_t>(static_cast<int64_t>(dataOffset) - static_cast<int64_t>(mdatDataOffset));
+    VisMP4Box* box = (*list)[next++].get();
+    if (const VisMP4BoxList* children = box->GetContents()) {
+      stack.emplace_back(children, 0);
+    } else if (auto* leaf = dynamic_cast<const VisMP4LeafBox*>(box); leaf && leaf->ChunkOffsetWidth()) {
+      tables.push_back(leaf);
+    }
   }
-  return VisMP4ContainerBox::Save(input, output, delta);
+  return tables;
 }

@@ -1,5 +1,6 @@
 #include "VisSphericalMetadataService.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string_view>
@@ -8,6 +9,7 @@
 
 #include "QORFile.h"
 #include "VisMP4File.h"
+#include "VisMP4Stream.h"
 
 namespace {
 
@@ -65,16 +67,61 @@ bool SameFile(const QORString& a, const QORString& b) {
   return std::filesystem::equivalent(a.str(), b.str(), ec) && !ec;
 }
 
-// True when the movie at path loads as a box tree.
-bool ReadsBack(const QORString& path) {
+// The length of an open file; false when it cannot be taken or is 0.
+bool LengthOf(uint32_t file, uint32_t& length) {
+  return QORFSeek(file, 0, QORFOriginEnd) == QORLibSuccess && QORFTell(file, &length) == QORLibSuccess &&
+         length != 0;
+}
+
+// The boxes of a tree as they lie in the file it was read from.
+VisMP4Relocation Layout(const VisMP4File& tree) {
+  VisMP4Relocation layout;
+  tree.Relocate(0, layout);
+  layout.Finish();
+  return layout;
+}
+
+// True when the bytes at a in input and at b in output agree: as many as
+// the boxes that hold them have from there, up to a window that tells one
+// chunk from its neighbours. An offset that addresses no byte of a box in
+// one file must address none in the other.
+bool SameBytesAt(uint32_t input, const VisMP4Relocation& inputLayout, uint64_t a, uint32_t output,
+                 const VisMP4Relocation& outputLayout, uint64_t b) {
+  constexpr uint64_t kWindow = 64;
+  const uint64_t n = std::min(kWindow, inputLayout.Extent(a));
+  const uint64_t m = std::min(kWindow, outputLayout.Extent(b));
+  if ((n == 0) != (m == 0)) return false;
+  const auto k = static_cast<uint32_t>(std::min(n, m));
+  if (k == 0) return true;
+  uint8_t x[kWindow], y[kWindow];
+  return SUCCEEDED(VisMP4Stream::Seek(input, a)) && SUCCEEDED(VisMP4Stream::Read(input, x, k)) &&
+         SUCCEEDED(VisMP4Stream::Seek(output, b)) && SUCCEEDED(VisMP4Stream::Read(output, y, k)) &&
+         std::memcmp(x, y, k) == 0;
+}
+
+// True when the movie at path loads as a box tree whose chunk offsets, table
+// by table and entry by entry, address the bytes that those of the input
+// tree (still open as input) addressed.
+bool ReadsBack(const VisMP4File& inputTree, uint32_t input, const QORString& path) {
   FileHandle file;
-  if (!file.Open(path, "rb")) return false;
   uint32_t length = 0;
-  if (QORFSeek(file.get(), 0, QORFOriginEnd) != QORLibSuccess ||
-      QORFTell(file.get(), &length) != QORLibSuccess || length == 0)
-    return false;
+  if (!file.Open(path, "rb") || !LengthOf(file.get(), length)) return false;
   VisMP4File tree;
-  return SUCCEEDED(tree.Load(file.get(), 0, length));
+  if (FAILED(tree.Load(file.get(), 0, length))) return false;
+  const auto before = inputTree.ChunkOffsetTables(), after = tree.ChunkOffsetTables();
+  if (before.size() != after.size()) return false;
+  // The input tree holds only the boxes the output kept: bytes of a box
+  // taken out are addressed by nothing in the output.
+  const VisMP4Relocation inputLayout = Layout(inputTree), outputLayout = Layout(tree);
+  std::vector<uint64_t> was, is;
+  for (size_t t = 0; t < before.size(); ++t) {
+    if (FAILED(before[t]->ReadChunkOffsets(input, was)) ||
+        FAILED(after[t]->ReadChunkOffsets(file.get(), is)) || was.size() != is.size())
+      return false;
+    for (size_t i = 0; i < was.size(); ++i)
+      if (!SameBytesAt(input, inputLayout, was[i], file.get(), outputLayout, is[i])) return false;
+  }
+  return true;
 }
 
 // Removes what the service wrote at path, unless it is no plain file (a
@@ -141,9 +188,7 @@ HRESULT VisSphericalMetadataService::InjectMetadata() {
     FileHandle input;
     if (!input.Open(params_.inputPath, "rb")) return E_FAIL;
     uint32_t length = 0;
-    if (QORFSeek(input.get(), 0, QORFOriginEnd) != QORLibSuccess ||
-        QORFTell(input.get(), &length) != QORLibSuccess || length == 0)
-      return E_FAIL;
+    if (!LengthOf(input.get(), length)) return E_FAIL;
     // Whatever the reason a movie cannot be read (a box that does not fit,
     // containers nested too deep), the service answers E_FAIL.
     if (FAILED(tree.Load(input.get(), 0, length))) return E_FAIL;
@@ -156,10 +201,10 @@ HRESULT VisSphericalMetadataService::InjectMetadata() {
     if (!output.Open(params_.outputPath, "wb")) return E_FAIL;
     const HRESULT saved = tree.Save(input.get(), output.get());
     const bool closed = output.reset();
-    if (FAILED(saved) || !closed) return E_FAIL;
-    // A movie that cannot be read again is no result: it is not left behind
-    // as one.
-    if (!ReadsBack(params_.outputPath)) {
+    // A movie written in part, one that cannot be read again, or one whose
+    // chunk offsets address other bytes than the input's is no result: it is
+    // not left behind as one.
+    if (FAILED(saved) || !closed || !ReadsBack(tree, input.get(), params_.outputPath)) {
       RemoveRegularFile(params_.outputPath);
       return E_FAIL;
     }

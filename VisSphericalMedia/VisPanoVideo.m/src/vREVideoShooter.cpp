@@ -521,7 +521,11 @@ void vREVideoShooter::WriteTiffFrame(QORPixelImage* frame) {
   char number[16];
   std::snprintf(number, sizeof number, "%d", static_cast<int>(frameCounter_ + params_.firstFrameIndex));
   const std::string path = folder_.str() + params_.videoName.str() + "_Frame" + number + ".tif";
-  frame->WriteToFile("TIFF", path.c_str());
+  if (FAILED(frame->WriteToFile("TIFF", path.c_str()))) {
+    const std::string text = "Error: Frame could not be written to " + path;
+    PrintLine(stderr, text.c_str());
+    Check_TRUE_Failed__("SUCCEEDED(frame->WriteToFile(\"TIFF\", path))", __FILE__, __LINE__);
+  }
   if (!testHarness) return;
   if (CompareFrameFunction compare = TestFrameComparison()) {
     const int result = compare(1, frame);

@@ -1,5 +1,6 @@
 #include "VisImageShooter.h"
 
+#include <cstdio>
 #include <new>
 
 #include "QORCheck.h"
@@ -33,9 +34,20 @@ void VisImageShooter::ShootImage() {
     Check_Pointer_Failed__("m_impl", __FILE__, __LINE__);
     return;
   }
+  // No exception leaves the library; a shot gives nothing back, so a shot
+  // that ends in one is reported as the shooter reports its failures.
+  const char* failure = nullptr;
   try {
     m_impl->Shoot();
+  } catch (const std::bad_alloc&) {
+    failure = "Error: Panorama shot ran out of memory; nothing was written";
   } catch (...) {
-    // No exception leaves the library; a shot gives nothing back either way.
+    failure = "Error: Panorama shot failed; nothing was written";
+  }
+  if (failure) {
+    std::fputs(failure, stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+    Check_TRUE_Failed__("shot ended without an exception", __FILE__, __LINE__);
   }
 }

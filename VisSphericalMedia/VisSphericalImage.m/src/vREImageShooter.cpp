@@ -1,7 +1,9 @@
 #include "vREImageShooter.h"
 
 #include <climits>
+#include <cstdio>
 #include <memory>
+#include <string>
 
 #include "QORCheck.h"
 #include "QORMMMetadataImage360.h"
@@ -26,6 +28,18 @@ using Held = std::unique_ptr<T, Releaser>;
 
 // The print support takes signed sizes; a size beyond them gives no picture.
 int ToPictureSize(uint32_t size) { return size > uint32_t(INT_MAX) ? -1 : int(size); }
+
+// The largest width and height a JPEG file holds.
+constexpr uint32_t kJpegMaxSide = 65500;
+
+// Failures are reported as the video shooter reports its own: a line on
+// standard error, then the check reporter.
+void ReportError(const std::string& text, const char* expression, int line) {
+  std::fputs(text.c_str(), stderr);
+  std::fputc('\n', stderr);
+  std::fflush(stderr);
+  Check_TRUE_Failed__(expression, __FILE__, line);
+}
 
 }  // namespace
 
@@ -52,6 +66,14 @@ void vREImageShooter::Shoot() {
   QOR3DViewpoint* mainVp = FindMainViewpoint();
   if (!mainVp) {
     Check_TRUE_Failed__("mainVp", __FILE__, __LINE__);
+    return;
+  }
+  // A picture no JPEG file can hold is not rendered at all.
+  if (m_params.width > kJpegMaxSide || m_params.height > kJpegMaxSide) {
+    ReportError("Error: Panorama of " + std::to_string(m_params.width) + "x" +
+                    std::to_string(m_params.height) + " pixels is beyond JPEG's " +
+                    std::to_string(kJpegMaxSide) + "; nothing is written to " + m_path.str(),
+                "width <= 65500 && height <= 65500", __LINE__);
     return;
   }
 
@@ -105,6 +127,14 @@ void vREImageShooter::WritePicture(QORPixelImage* iLatlong) {
   metadata->SetData("ProjectionType", "equirectangular");
   metadata->SetData("UsePanoramaViewer", uint8_t(1));
   // The XMP segment is written with the picture: adding it afterwards would
-  // read the finished file back and write it whole again.
-  iLatlong->WriteToFile("JPEG", path, metadata.get());
+  // read the finished file back and write it whole again. The file is
+  // replaced whole or not at all: a failed write leaves what the path held.
+  const HRESULT written = iLatlong->WriteToFile("JPEG", path, metadata.get());
+  if (FAILED(written)) {
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(written));
+    ReportError(std::string("Error: Panorama could not be written to ") + path + " (" + code +
+                    "); the path keeps what it held",
+                "SUCCEEDED(WriteToFile(path))", __LINE__);
+  }
 }

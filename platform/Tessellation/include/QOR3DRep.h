@@ -3,6 +3,8 @@
 // surfacic one adds an edit mode, without which its faces cannot be edited.
 #pragma once
 
+#include <cstddef>
+#include <unordered_map>
 #include <vector>
 
 #include "QORBaseUnknown.h"
@@ -24,16 +26,27 @@ class QOR_TESS_API QOR3DCustomRep : public QOR3DRep {
   // The primitive at index (0 = first), still held by the representation;
   // null outside the range.
   QORGraphicPrimitive* GetGP(int index) const;
+  // Constant time: callers ask it once per primitive of large meshes.
   bool HoldsGP(const QORGraphicPrimitive* gp) const;
-  // Puts replacement in place of gp. E_INVALIDARG when either is null or gp
-  // is not held.
+  // Puts replacement in place of gp (its first place when it is held more
+  // than once). E_INVALIDARG when either is null or gp is not held;
+  // E_OUTOFMEMORY leaves the representation unchanged.
   HRESULT ReplaceGP(QORGraphicPrimitive* gp, QORGraphicPrimitive* replacement);
 
  protected:
   ~QOR3DCustomRep() override;
 
  private:
+  // Where each held primitive stands: how many places it has and the first.
+  struct Places {
+    size_t count;
+    size_t first;
+  };
+  // Takes the place at index from gp's places.
+  void ForgetPlace(const QORGraphicPrimitive* gp, size_t index);
+
   std::vector<QORGraphicPrimitive*> gps_;
+  std::unordered_map<const QORGraphicPrimitive*, Places> places_;
 };
 
 class QOR_TESS_API QORSurfacicRep : public QOR3DCustomRep {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -136,6 +137,52 @@ TEST(QOR3DFaceGPEditHelper, AnswersAndEditsByTheFaceAndRepresentationState) {
   rep->Release();
   other->Release();
   face->Release();
+}
+
+// The representation answers which primitives it holds by an index kept
+// with its list: a primitive held in several places is replaced place by
+// place, first place first, and is held until its last place is taken.
+TEST(QOR3DCustomRep, KnowsWhatItHoldsPlaceByPlace) {
+  QOR3DFaceGP* a = new QOR3DFaceGP({0, 0, 0, 1, 0, 0, 0, 1, 0}, {}, {0, 1, 2});
+  QOR3DFaceGP* b = new QOR3DFaceGP({0, 0, 0, 1, 0, 0, 0, 1, 0}, {}, {0, 1, 2});
+  QOR3DFaceGP* c = new QOR3DFaceGP({0, 0, 0, 1, 0, 0, 0, 1, 0}, {}, {0, 1, 2});
+  QOR3DCustomRep* rep = new QOR3DCustomRep;
+  for (QORGraphicPrimitive* gp : std::vector<QORGraphicPrimitive*>{a, nullptr, b, a, a})
+    ASSERT_EQ(rep->AddGP(gp), S_OK);
+  EXPECT_TRUE(rep->HoldsGP(a));
+  EXPECT_TRUE(rep->HoldsGP(b));
+  EXPECT_FALSE(rep->HoldsGP(c));
+  EXPECT_FALSE(rep->HoldsGP(nullptr));
+  EXPECT_EQ(a->GetAggregationCount(), 3);
+  EXPECT_EQ(rep->ReplaceGP(c, b), E_INVALIDARG);  // c is not held
+
+  const struct {
+    QORGraphicPrimitive *gp, *replacement;
+    std::vector<QORGraphicPrimitive*> after;
+    bool holdsA;
+  } steps[] = {
+      {a, c, {c, nullptr, b, a, a}, true}, {a, b, {c, nullptr, b, b, a}, true},
+      {b, a, {c, nullptr, a, b, a}, true}, {a, a, {c, nullptr, a, b, a}, true},
+      {a, c, {c, nullptr, c, b, a}, true}, {a, b, {c, nullptr, c, b, b}, false},
+  };
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    SCOPED_TRACE(testing::Message() << "step " << i);
+    ASSERT_EQ(rep->ReplaceGP(steps[i].gp, steps[i].replacement), S_OK);
+    std::vector<QORGraphicPrimitive*> held;
+    for (int k = 0; k < rep->GetGPCount(); ++k) held.push_back(rep->GetGP(k));
+    EXPECT_EQ(held, steps[i].after);
+    EXPECT_EQ(rep->HoldsGP(a), steps[i].holdsA);
+    EXPECT_TRUE(rep->HoldsGP(b) && rep->HoldsGP(c));
+  }
+  EXPECT_EQ(rep->ReplaceGP(a, c), E_INVALIDARG);
+  EXPECT_EQ(a->GetAggregationCount(), 0);
+  EXPECT_EQ(b->GetAggregationCount(), 2);
+  EXPECT_EQ(c->GetAggregationCount(), 2);
+  rep->Release();
+  EXPECT_EQ(b->GetAggregationCount(), 0);
+  a->Release();
+  b->Release();
+  c->Release();
 }
 
 TEST(QORMathTransformation, ExpressesPointsInAnAxisSystem) {

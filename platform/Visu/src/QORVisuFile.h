@@ -1,5 +1,9 @@
 // Replaces a file whole or not at all: the bytes go to a temporary file in
-// the same folder, which is renamed over the target only once complete.
+// the same folder, which is renamed over the target only once complete. A
+// symbolic link is written through: the file it names is replaced, keeping
+// its owner and mode. A target that is no plain file is never replaced: a
+// character device is written in place, anything else (a folder, a pipe) is
+// refused.
 #pragma once
 
 #include <cstdio>
@@ -24,6 +28,9 @@ class ReplacementFile {
  private:
   std::string path_, temp_;
   FILE* stream_ = nullptr;
+  bool replaces_ = false;  // a plain file stands at the path: keep its owner and mode
+  unsigned mode_ = 0;
+  unsigned owner_ = 0, group_ = 0;
   bool committed_ = false;
 };
 

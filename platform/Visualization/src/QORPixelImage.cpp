@@ -1,6 +1,8 @@
 #include "QORPixelImage.h"
 
+#include <sys/stat.h>
 #include <tiffio.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -85,5 +87,9 @@ HRESULT QORPixelImage::WriteToFile(const char* format, const char* path) const {
     ok = TIFFWriteScanline(tiff, const_cast<unsigned char*>(pixels_.data() + row * stride), uint32_t(row),
                            0) == 1;
   TIFFClose(tiff);
-  return ok ? S_OK : E_FAIL;
+  if (ok) return S_OK;
+  // A frame written in part is no frame: it is not left behind as one.
+  struct stat status;
+  if (stat(path, &status) == 0 && S_ISREG(status.st_mode)) unlink(path);
+  return E_FAIL;
 }
