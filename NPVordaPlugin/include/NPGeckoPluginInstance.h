@@ -30,10 +30,11 @@ class NPGeckoPluginInstance {
   void SetWindowHandle(HWND window);
   // Forgets the window and sends WM_DESTROY to OnMessage; nothing without one.
   void DetachWindow();
-  // The browser's destroy: detaches the window and deletes the instance. The
-  // teardown pumps the thread's messages, so the browser may destroy the
-  // element from inside one of its own operations; the deletion then waits
-  // until that operation has returned. The caller no longer uses `instance`.
+  // The browser's destroy: unlinks the element's script object, detaches the
+  // window, stops what the instance runs and deletes it. The teardown pumps
+  // the thread's messages, so the browser may destroy the element from inside
+  // one of its own operations; the deletion then waits until that operation
+  // has returned. The caller no longer uses `instance`.
   static void Destroy(NPGeckoPluginInstance* instance);
 
   // What page script reaches on the element. S_OK / E_NOTIMPL / E_FAIL.
@@ -53,7 +54,8 @@ class NPGeckoPluginInstance {
   HRESULT GetPageUrl(ZephPluginString& url);
 
   // The element's script object, made at the first request, with a reference
-  // for the caller. False (`object` untouched) when it cannot be made.
+  // for the caller. False (`object` untouched) when it cannot be made or the
+  // instance is being destroyed.
   bool GetScriptableObject(NPObject*& object);
 
   // Window messages (1: attach; WM_DESTROY); nothing here.
@@ -66,6 +68,10 @@ class NPGeckoPluginInstance {
                            ZephPluginVariant* result);
   virtual HRESULT DoGetProperty(const ZephPluginString& name, ZephPluginVariant* result);
   virtual HRESULT DoSetProperty(const ZephPluginString& name, const ZephPluginVariant& value);
+  // Destroy's last step before the deletion, with or without a window: stops
+  // whatever dispatches messages (threads joined), so that the destructors
+  // dispatch none. Nothing here.
+  virtual void StopBeforeDeletion();
 
  private:
   // Held by each operation that may pump messages: the instance outlives it.
@@ -80,6 +86,8 @@ class NPGeckoPluginInstance {
     NPGeckoPluginInstance& m_instance;
   };
 
+  // Unlinks the script object from the instance and drops its reference.
+  void ReleaseScriptObject();
   // The page's window object with a reference for the caller; null when none.
   NPObject* PageWindow();
   // The page function's identifier; null without "id".

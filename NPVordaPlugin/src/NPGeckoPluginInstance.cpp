@@ -34,15 +34,21 @@ NPGeckoPluginInstance::NPGeckoPluginInstance(void* browserData)
 NPGeckoPluginInstance::~NPGeckoPluginInstance() {
   // No request may hand the browser this record once it is freed.
   NPGeckoPluginHttpRequest::CloseInstance(&m_npp);
-  if (m_scriptObject) {
-    m_scriptObject->SetPluginInstance(nullptr);
-    NPGeckoPluginBrowser::ReleaseObject(m_scriptObject->GetNPObject());
-    m_scriptObject = nullptr;
-  }
+  ReleaseScriptObject();
   m_npp = NPP_t{nullptr, nullptr};
 }
 
+void NPGeckoPluginInstance::ReleaseScriptObject() {
+  if (!m_scriptObject) return;
+  // The page may keep the element: it finds nothing behind it from now on.
+  m_scriptObject->SetPluginInstance(nullptr);
+  NPGeckoPluginScriptableObjectInstance* object = m_scriptObject;
+  m_scriptObject = nullptr;
+  NPGeckoPluginBrowser::ReleaseObject(object->GetNPObject());
+}
+
 bool NPGeckoPluginInstance::GetScriptableObject(NPObject*& object) {
+  if (m_destroyed) return false;
   if (!m_scriptObject) {
     auto* created = static_cast<NPGeckoPluginScriptableObjectInstance*>(
         NPGeckoPluginScriptableObject::Create(&m_npp, NPGeckoPluginScriptableObject::KindInstance));
@@ -80,13 +86,22 @@ NPGeckoPluginInstance::Busy::~Busy() {
 
 void NPGeckoPluginInstance::Destroy(NPGeckoPluginInstance* instance) {
   if (!instance || instance->m_destroyed) return;
+  instance->m_destroyed = true;
+  // The teardown below dispatches the browser's messages: page script that
+  // runs meanwhile finds no element, and no window starts a viewer again.
+  instance->m_windowGone = true;
+  instance->ReleaseScriptObject();
   {
     Busy busy(*instance);
     instance->DetachWindow();
-    instance->m_destroyed = true;
+    // With or without a window, everything that pumps messages ends here,
+    // while the instance is whole and counted busy; the deletion pumps none.
+    instance->StopBeforeDeletion();
   }
   // Busy's end deleted it unless an outer operation still runs.
 }
+
+void NPGeckoPluginInstance::StopBeforeDeletion() {}
 
 void NPGeckoPluginInstance::DetachWindow() {
   if (!m_window) return;
