@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include "NPGeckoPluginRecord.h"
 #include "NPVordaPluginAPI.h"
 #include "ZephPluginString.h"
 #include "ZephPluginStringMap.h"
@@ -45,10 +46,11 @@ class NPGeckoPluginInstance {
   HRESULT GetProperty(const ZephPluginString& name, ZephPluginVariant* result);
   HRESULT SetProperty(const ZephPluginString& name, const ZephPluginVariant& value);
 
-  // The page's script function named id + "_" + name: S_OK when it exists.
+  // The page's script function named id + "_" + name: S_OK when it exists;
+  // E_FAIL also once Destroy has begun.
   HRESULT HasPageFunction(const ZephPluginString& name);
-  // Calls it with the arguments; E_FAIL without "id", without the function or
-  // when the call fails.
+  // Calls it with the arguments; E_FAIL without "id", without the function,
+  // when the call fails or once Destroy has begun.
   HRESULT CallPageFunction(const ZephPluginString& name, const ZephPluginVariant* args, int count);
   // document.URL of the page; E_FAIL (`url` untouched) when it cannot be read.
   HRESULT GetPageUrl(ZephPluginString& url);
@@ -94,6 +96,8 @@ class NPGeckoPluginInstance {
   NPIdentifier PageFunction(const ZephPluginString& name);
 
   NPP_t m_npp;
+  // The record as the element's script objects hold it; closed by Destroy.
+  NPGeckoPluginRecordRef m_record;
   ZephPluginStringMap m_arguments;
   HWND m_window;
   // Set once the window was let go: the viewer's life has ended.

@@ -17,10 +17,20 @@ bool StringOf(const NPVariant& value, ZephPluginString& text) {
   return true;
 }
 
+// Without one the element can make no script object.
+NPGeckoPluginRecordRef MakeRecord(NPP npp) {
+  try {
+    return std::make_shared<NPGeckoPluginRecord>(npp);
+  } catch (...) {
+    return nullptr;
+  }
+}
+
 }  // namespace
 
 NPGeckoPluginInstance::NPGeckoPluginInstance(void* browserData)
     : m_npp{this, browserData},
+      m_record(MakeRecord(&m_npp)),
       m_arguments(16),
       m_window(nullptr),
       m_windowGone(false),
@@ -35,6 +45,7 @@ NPGeckoPluginInstance::~NPGeckoPluginInstance() {
   // No request may hand the browser this record once it is freed.
   NPGeckoPluginHttpRequest::CloseInstance(&m_npp);
   ReleaseScriptObject();
+  if (m_record) m_record->Close();
   m_npp = NPP_t{nullptr, nullptr};
 }
 
@@ -51,7 +62,7 @@ bool NPGeckoPluginInstance::GetScriptableObject(NPObject*& object) {
   if (m_destroyed) return false;
   if (!m_scriptObject) {
     auto* created = static_cast<NPGeckoPluginScriptableObjectInstance*>(
-        NPGeckoPluginScriptableObject::Create(&m_npp, NPGeckoPluginScriptableObject::KindInstance));
+        NPGeckoPluginScriptableObject::Create(m_record, NPGeckoPluginScriptableObject::KindInstance));
     if (!created) return false;
     created->SetPluginInstance(this);
     m_scriptObject = created;
@@ -91,6 +102,8 @@ void NPGeckoPluginInstance::Destroy(NPGeckoPluginInstance* instance) {
   // runs meanwhile finds no element, and no window starts a viewer again.
   instance->m_windowGone = true;
   instance->ReleaseScriptObject();
+  // Objects of the element that the page keeps call no one from now on.
+  if (instance->m_record) instance->m_record->Close();
   {
     Busy busy(*instance);
     instance->DetachWindow();
@@ -189,6 +202,7 @@ NPIdentifier NPGeckoPluginInstance::PageFunction(const ZephPluginString& name) {
 }
 
 HRESULT NPGeckoPluginInstance::HasPageFunction(const ZephPluginString& name) {
+  if (m_destroyed) return E_FAIL;
   NPIdentifier function = PageFunction(name);
   if (!function) return E_FAIL;
   NPObject* window = PageWindow();
@@ -200,6 +214,7 @@ HRESULT NPGeckoPluginInstance::HasPageFunction(const ZephPluginString& name) {
 
 HRESULT NPGeckoPluginInstance::CallPageFunction(const ZephPluginString& name, const ZephPluginVariant* args,
                                                 int count) {
+  if (m_destroyed) return E_FAIL;
   NPIdentifier function = PageFunction(name);
   if (!function) return E_FAIL;
   NPObject* window = PageWindow();
@@ -208,7 +223,7 @@ HRESULT NPGeckoPluginInstance::CallPageFunction(const ZephPluginString& name, co
   if (NPGeckoPluginBrowser::HasMethod(&m_npp, window, function)) {
     std::vector<NPVariant> values(count > 0 ? count : 0);
     for (int i = 0; i < count; ++i)
-      NPGeckoPluginScriptableObject::VariantToScript(&m_npp, args[i], &values[i]);
+      NPGeckoPluginScriptableObject::VariantToScript(m_record, args[i], &values[i]);
     NPVariant result;
     result.type = NPVariantType_Void;
     if (NPGeckoPluginBrowser::Invoke(&m_npp, window, function, values.data(),

@@ -595,6 +595,52 @@ TEST_F(NPVordaScriptTest, WrappersReleaseTheirObjectsAndTheElementOutlivesItsIns
   EXPECT_FALSE(Get(m_element, "HV_PLUGIN_ID", value));
 }
 
+// The page keeps the wrappers of the viewer's objects after the browser
+// destroyed their element: they answer a script error, and neither the browser
+// (with the freed element's record) nor the viewer's object hears of it.
+TEST_F(NPVordaScriptTest, WrappersKeptAfterTheElementIsDestroyedAnswerAScriptErrorAndCallNoOne) {
+  npfake::Automation automation;
+  NPObject* wrapper = Wrap(&automation);
+  ASSERT_NE(wrapper, nullptr);
+  NPVariant value;
+  ASSERT_TRUE(Call(wrapper, "Self", {}, value));
+  ASSERT_EQ(value.type, NPVariantType_Object);
+  NPObject* result = value.value.objectValue;
+  const NPP record = Element(m_npp)->GetNPP();
+  ASSERT_EQ(m_functions.destroy(&m_npp, nullptr), NPERR_NO_ERROR);
+  m_browser.deadRecords.insert(record);
+  const int invokes = automation.invokes;
+
+  const struct {
+    const char* what;
+    NPObject* object;
+  } objects[] = {{"event wrapper", wrapper}, {"result wrapper", result}};
+  for (const auto& o : objects) {
+    SCOPED_TRACE(o.what);
+    EXPECT_FALSE(Has(o.object, "Sum", true));
+    EXPECT_FALSE(Has(o.object, "toString", true));
+    EXPECT_FALSE(Has(o.object, "Name", false));
+    // An object coming back would be a new script object of the element.
+    EXPECT_FALSE(Call(o.object, "Self", {}, value));
+    // A page object handed over would be read through the browser.
+    EXPECT_FALSE(Call(o.object, "TakeElement", {Object(&m_browser.window)}, value));
+    EXPECT_FALSE(Call(o.object, "Sum", {Int(1), Int(2)}, value));
+    EXPECT_FALSE(Call(o.object, "toString", {}, value));
+    EXPECT_FALSE(Get(o.object, "Name", value));
+    NPVariant changed = npfake::Browser::String("changed");
+    EXPECT_FALSE(o.object->_class->setProperty(o.object, m_browser.Id("Name"), &changed));
+    m_browser.table.releasevariantvalue(&changed);
+  }
+  EXPECT_TRUE(m_browser.deadCalls.empty()) << m_browser.deadCalls.front();
+  EXPECT_EQ(automation.invokes, invokes);
+  EXPECT_EQ(automation.name, L"initial");
+  // Released, they let the viewer's object go.
+  npfake::Browser::Release(result);
+  for (NPObject* object : m_browser.invokeObjects) npfake::Browser::Release(object);
+  m_browser.invokeObjects.clear();
+  EXPECT_EQ(automation.refs, 1);
+}
+
 // ---------------------------------------------------------------------------
 // HTTP requests
 
