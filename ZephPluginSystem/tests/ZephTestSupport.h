@@ -1,5 +1,6 @@
 // Helpers shared by the ZephPluginSystem tests: message pumping with a limit,
-// an owner for kernel handles, a guard against hangs, scratch folders, file contents, child
+// an owner for kernel handles, tasks queued on the thread's messages, a
+// guard against hangs, scratch folders, file contents, child
 // processes and the process's memory figures.
 #pragma once
 
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
@@ -94,6 +96,40 @@ class UniqueHandle {
 };
 
 inline UniqueHandle NewManualEvent() { return UniqueHandle(CreateEventW(nullptr, TRUE, FALSE, nullptr)); }
+
+// Work queued on this thread's messages: a posted task runs when the thread
+// next dispatches them, as a browser or a container runs its own queued work
+// (a layout change, an element's removal).
+class PostedTasks {
+ public:
+  PostedTasks() {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = &PostedTasks::Proc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"ZephTestPostedTasks";
+    RegisterClassW(&wc);
+    m_window = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance,
+                               nullptr);
+  }
+  // Tasks still queued then never run.
+  ~PostedTasks() { DestroyWindow(m_window); }
+  PostedTasks(const PostedTasks&) = delete;
+  PostedTasks& operator=(const PostedTasks&) = delete;
+
+  void Post(std::function<void()> task) {
+    auto* queued = new std::function<void()>(std::move(task));
+    if (!PostMessageW(m_window, WM_APP, 0, reinterpret_cast<LPARAM>(queued))) delete queued;
+  }
+
+ private:
+  static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_APP) return DefWindowProcW(window, message, wParam, lParam);
+    std::unique_ptr<std::function<void()>> task(reinterpret_cast<std::function<void()>*>(lParam));
+    (*task)();
+    return 0;
+  }
+  HWND m_window = nullptr;
+};
 
 // Turns a hang into a failure: a call that must return on this thread, and
 // cannot be waited for from it, is guarded for the life of the guard. When

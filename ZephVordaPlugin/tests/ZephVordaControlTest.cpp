@@ -1729,37 +1729,6 @@ TEST_F(ZephVordaControlHookTest, DeactivatingWhileAPropertyDownloadWaitsLetsItFi
   ASSERT_EQ(object->SetClientSite(nullptr), S_OK);
 }
 
-// The container's own queue: work it posts runs when its thread next
-// dispatches messages, as a browser runs a layout change that shows an element
-// again.
-class ContainerQueue {
- public:
-  ContainerQueue() {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = &ContainerQueue::Proc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"ZephVordaControlTestQueue";
-    RegisterClassW(&wc);
-    m_window = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance,
-                               nullptr);
-  }
-  ~ContainerQueue() { DestroyWindow(m_window); }
-  ContainerQueue(const ContainerQueue&) = delete;
-  ContainerQueue& operator=(const ContainerQueue&) = delete;
-  void Post(std::function<void()> task) {
-    PostMessageW(m_window, WM_APP, 0, reinterpret_cast<LPARAM>(new std::function<void()>(std::move(task))));
-  }
-
- private:
-  static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message != WM_APP) return DefWindowProcW(window, message, wParam, lParam);
-    std::unique_ptr<std::function<void()>> task(reinterpret_cast<std::function<void()>*>(lParam));
-    (*task)();
-    return 0;
-  }
-  HWND m_window = nullptr;
-};
-
 // The container activates the control again while its deactivation is under
 // way: from its own queue, which the deactivation dispatches while it waits
 // for the core's threads, or from the deactivation's report to the site. The
@@ -1786,7 +1755,7 @@ TEST_F(ZephVordaControlHookTest, ReactivationDuringDeactivationIsRefusedAndTheDe
     for (int i = 0; i < 2000 && !server.answered(); ++i) Sleep(10);
     ASSERT_TRUE(server.answered());
 
-    ContainerQueue queue;
+    zephtest::PostedTasks queue;
     bool reactivated = false;
     HRESULT answer = S_OK;
     auto reactivate = [&] {
