@@ -1415,6 +1415,20 @@ class OneShotServer {
   std::atomic<bool> m_answered{false};
 };
 
+// Activates the control in `site` and leaves its property thread inside a
+// download from `server` whose reports wait for this thread's messages: the
+// window's going then dispatches them while it joins the thread.
+void ActivateWithADownloadUnderWay(ZephVordaPluginInstance* control, IOleObject* object, Site& site,
+                                   const OneShotServer& server) {
+  ASSERT_NE(server.port(), 0);
+  ASSERT_EQ(object->SetClientSite(&site), S_OK);
+  ASSERT_EQ(object->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, &site, 0, site.page, nullptr), S_OK);
+  const std::wstring url = L"http://127.0.0.1:" + std::to_wstring(server.port()) + L"/version.txt";
+  ASSERT_EQ(control->SetProperty(L"Version", url.c_str(), ZephPluginInstance::PropertyVersion), S_OK);
+  for (int i = 0; i < 2000 && !server.answered(); ++i) Sleep(10);
+  ASSERT_TRUE(server.answered());
+}
+
 TEST_F(ZephVordaControlHookTest, RequestRunsWithWinInetAndReportsOnTheWindowsThread) {
   OneShotServer server("HTTP/1.1 200 OK\r\nContent-Length: 5\r\nConnection: close\r\n\r\nhello");
   ASSERT_NE(server.port(), 0);
@@ -1707,18 +1721,12 @@ TEST_F(ZephVordaControlHookTest, WindowAtATinyExtentPaintsNoMoreThanItsOwnArea) 
 
 TEST_F(ZephVordaControlHookTest, DeactivatingWhileAPropertyDownloadWaitsLetsItFinishFirst) {
   OneShotServer server("HTTP/1.1 200 OK\r\nContent-Length: 3\r\nConnection: close\r\n\r\n4.2");
-  ASSERT_NE(server.port(), 0);
   Site site(L"http://server/pages/page.html");
   ComPtr<IOleObject> object;
   ASSERT_EQ(m_unknown->QueryInterface(IID_IOleObject, object.put()), S_OK);
-  ASSERT_EQ(object->SetClientSite(&site), S_OK);
-  ASSERT_EQ(object->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, &site, 0, site.page, nullptr), S_OK);
-  const std::wstring url = L"http://127.0.0.1:" + std::to_wstring(server.port()) + L"/version.txt";
-  ASSERT_EQ(m_control->SetProperty(L"Version", url.c_str(), ZephPluginInstance::PropertyVersion), S_OK);
   // The answer is in, but its reports wait for this thread's messages: the
   // property thread is still inside the request when the window goes.
-  for (int i = 0; i < 2000 && !server.answered(); ++i) Sleep(10);
-  ASSERT_TRUE(server.answered());
+  ASSERT_NO_FATAL_FAILURE(ActivateWithADownloadUnderWay(m_control, object.p, site, server));
   ComPtr<IOleInPlaceObject> inPlace;
   ASSERT_EQ(m_unknown->QueryInterface(IID_IOleInPlaceObject, inPlace.put()), S_OK);
   ASSERT_EQ(inPlace->InPlaceDeactivate(), S_OK);
@@ -1742,18 +1750,10 @@ TEST_F(ZephVordaControlHookTest, ReactivationDuringDeactivationIsRefusedAndTheDe
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     OneShotServer server("HTTP/1.1 200 OK\r\nContent-Length: 3\r\nConnection: close\r\n\r\n4.2");
-    ASSERT_NE(server.port(), 0);
     Site site(L"http://server/pages/page.html");
     ComPtr<IOleObject> object;
     ASSERT_EQ(m_unknown->QueryInterface(IID_IOleObject, object.put()), S_OK);
-    ASSERT_EQ(object->SetClientSite(&site), S_OK);
-    ASSERT_EQ(object->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, &site, 0, site.page, nullptr), S_OK);
-    // The property thread stays inside a request whose reports wait for this
-    // thread's messages, so the deactivation dispatches them while it joins.
-    const std::wstring url = L"http://127.0.0.1:" + std::to_wstring(server.port()) + L"/version.txt";
-    ASSERT_EQ(m_control->SetProperty(L"Version", url.c_str(), ZephPluginInstance::PropertyVersion), S_OK);
-    for (int i = 0; i < 2000 && !server.answered(); ++i) Sleep(10);
-    ASSERT_TRUE(server.answered());
+    ASSERT_NO_FATAL_FAILURE(ActivateWithADownloadUnderWay(m_control, object.p, site, server));
 
     zephtest::PostedTasks queue;
     bool reactivated = false;
