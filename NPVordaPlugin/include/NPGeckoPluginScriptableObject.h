@@ -5,6 +5,7 @@
 // the conversions between script values and ZephPluginVariant.
 #pragma once
 
+#include "NPGeckoPluginRecord.h"
 #include "NPVordaPluginAPI.h"
 #include "ZephPluginString.h"
 #include "ZephPluginVariant.h"
@@ -13,7 +14,7 @@ class NPGeckoPluginScriptableObject {
  public:
   enum Kind { KindInstance, KindVoid, KindEventWrapper, KindResultWrapper };
 
-  explicit NPGeckoPluginScriptableObject(NPP npp);
+  NPGeckoPluginScriptableObject();
   virtual ~NPGeckoPluginScriptableObject();
   NPGeckoPluginScriptableObject(const NPGeckoPluginScriptableObject&) = delete;
   NPGeckoPluginScriptableObject& operator=(const NPGeckoPluginScriptableObject&) = delete;
@@ -32,7 +33,10 @@ class NPGeckoPluginScriptableObject {
   virtual bool Construct(const NPVariant* args, uint32_t count, NPVariant* result);
 
   NPObject* GetNPObject() { return &m_object; }
-  NPP GetNPP() const { return m_npp; }
+  // The owning instance's record; null once the instance is destroyed (the
+  // object then calls neither the browser nor the viewer).
+  NPP GetNPP() const { return m_record ? m_record->Get() : nullptr; }
+  const NPGeckoPluginRecordRef& GetRecord() const { return m_record; }
 
   // The class table of a kind.
   static NPClass* GetClass(Kind kind);
@@ -41,9 +45,10 @@ class NPGeckoPluginScriptableObject {
   static NPGeckoPluginScriptableObject* FromNPObject(NPObject* object);
   // True when `object` is of the class of `kind`.
   static bool IsOfKind(const NPObject* object, Kind kind);
-  // A new object made by the browser (NPN_CreateObject), with the browser's
-  // one reference for the caller; null when it cannot be made.
-  static NPGeckoPluginScriptableObject* Create(NPP npp, Kind kind);
+  // A new object made by the browser (NPN_CreateObject) for the instance of
+  // `record`, with the browser's one reference for the caller; null when it
+  // cannot be made or the record is closed.
+  static NPGeckoPluginScriptableObject* Create(const NPGeckoPluginRecordRef& record, Kind kind);
 
   // Script value to variant: boolean, 32-bit integer, double, string, the
   // pointer of a pointer holder, the automation object of an event wrapper
@@ -54,9 +59,11 @@ class NPGeckoPluginScriptableObject {
   // refused with a script error instead.
   static bool AcceptsScriptStrings(const NPVariant* values, uint32_t count);
   // Variant to script value: a string is a copy from NPN_MemAlloc, a pointer a
-  // new pointer holder, an automation object a new event wrapper. False (and
-  // `out` void) for undefined or when memory runs out.
-  static bool VariantToScript(NPP npp, const ZephPluginVariant& value, NPVariant* out);
+  // new pointer holder, an automation object a new event wrapper (objects made
+  // for the instance of `record`). False (and `out` void) for undefined, when
+  // memory runs out or when an object is needed and the record is closed.
+  static bool VariantToScript(const NPGeckoPluginRecordRef& record, const ZephPluginVariant& value,
+                              NPVariant* out);
   // A script string of `text` (UTF-8, NPN_MemAlloc); false when it cannot be made.
   static bool StringToScript(const ZephPluginString& text, NPVariant* out);
 
@@ -65,5 +72,5 @@ class NPGeckoPluginScriptableObject {
     NPGeckoPluginScriptableObject* owner;
   };
   Holder m_object;
-  NPP m_npp;
+  NPGeckoPluginRecordRef m_record;
 };

@@ -1,7 +1,8 @@
 // NPGeckoPluginScriptableObjectIDispatch: shows an automation object of the
 // viewer to page script. Its type information decides which names script may
 // call (methods) and read or write (properties); "toString" answers the type
-// name.
+// name. Once its element is destroyed it answers every call with a script
+// error, calling neither the browser nor the automation object.
 #pragma once
 
 // windows.h comes first: the COM headers rely on its types.
@@ -15,7 +16,7 @@
 
 class NPGeckoPluginScriptableObjectIDispatch final : public NPGeckoPluginScriptableObject {
  public:
-  explicit NPGeckoPluginScriptableObjectIDispatch(NPP npp);
+  NPGeckoPluginScriptableObjectIDispatch();
   ~NPGeckoPluginScriptableObjectIDispatch() override;
 
   const char* GetClassName() const override { return "NPGeckoPluginScriptableObjectIDispatch"; }

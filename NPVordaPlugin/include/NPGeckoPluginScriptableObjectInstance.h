@@ -9,7 +9,7 @@ class NPGeckoPluginInstance;
 
 class NPGeckoPluginScriptableObjectInstance final : public NPGeckoPluginScriptableObject {
  public:
-  explicit NPGeckoPluginScriptableObjectInstance(NPP npp);
+  NPGeckoPluginScriptableObjectInstance();
 
   const char* GetClassName() const override { return "NPGeckoPluginScriptableObjectInstance"; }
   // Links (or, with null, unlinks) the owning instance.

@@ -6,8 +6,7 @@
 
 class NPGeckoPluginScriptableObjectVoid final : public NPGeckoPluginScriptableObject {
  public:
-  explicit NPGeckoPluginScriptableObjectVoid(NPP npp)
-      : NPGeckoPluginScriptableObject(npp), m_pointer(nullptr) {}
+  NPGeckoPluginScriptableObjectVoid() : m_pointer(nullptr) {}
 
   const char* GetClassName() const override { return "NPGeckoPluginScriptableObjectVoid"; }
   void SetPointer(void* pointer) { m_pointer = pointer; }

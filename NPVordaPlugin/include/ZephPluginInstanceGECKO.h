@@ -33,4 +33,8 @@ class ZephPluginInstanceGECKO : public NPGeckoPluginInstance, public ZephPluginI
   LRESULT OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool& callPrevious) override;
 
   virtual void StartHook() {}
+
+ protected:
+  // Ends the instance's requests and joins the core's threads.
+  void StopBeforeDeletion() override;
 };

@@ -17,10 +17,20 @@ bool StringOf(const NPVariant& value, ZephPluginString& text) {
   return true;
 }
 
+// Without one the element can make no script object.
+NPGeckoPluginRecordRef MakeRecord(NPP npp) {
+  try {
+    return std::make_shared<NPGeckoPluginRecord>(npp);
+  } catch (...) {
+    return nullptr;
+  }
+}
+
 }  // namespace
 
 NPGeckoPluginInstance::NPGeckoPluginInstance(void* browserData)
     : m_npp{this, browserData},
+      m_record(MakeRecord(&m_npp)),
       m_arguments(16),
       m_window(nullptr),
       m_windowGone(false),
@@ -34,18 +44,25 @@ NPGeckoPluginInstance::NPGeckoPluginInstance(void* browserData)
 NPGeckoPluginInstance::~NPGeckoPluginInstance() {
   // No request may hand the browser this record once it is freed.
   NPGeckoPluginHttpRequest::CloseInstance(&m_npp);
-  if (m_scriptObject) {
-    m_scriptObject->SetPluginInstance(nullptr);
-    NPGeckoPluginBrowser::ReleaseObject(m_scriptObject->GetNPObject());
-    m_scriptObject = nullptr;
-  }
+  ReleaseScriptObject();
+  if (m_record) m_record->Close();
   m_npp = NPP_t{nullptr, nullptr};
 }
 
+void NPGeckoPluginInstance::ReleaseScriptObject() {
+  if (!m_scriptObject) return;
+  // The page may keep the element: it finds nothing behind it from now on.
+  m_scriptObject->SetPluginInstance(nullptr);
+  NPGeckoPluginScriptableObjectInstance* object = m_scriptObject;
+  m_scriptObject = nullptr;
+  NPGeckoPluginBrowser::ReleaseObject(object->GetNPObject());
+}
+
 bool NPGeckoPluginInstance::GetScriptableObject(NPObject*& object) {
+  if (m_destroyed) return false;
   if (!m_scriptObject) {
     auto* created = static_cast<NPGeckoPluginScriptableObjectInstance*>(
-        NPGeckoPluginScriptableObject::Create(&m_npp, NPGeckoPluginScriptableObject::KindInstance));
+        NPGeckoPluginScriptableObject::Create(m_record, NPGeckoPluginScriptableObject::KindInstance));
     if (!created) return false;
     created->SetPluginInstance(this);
     m_scriptObject = created;
@@ -80,13 +97,24 @@ NPGeckoPluginInstance::Busy::~Busy() {
 
 void NPGeckoPluginInstance::Destroy(NPGeckoPluginInstance* instance) {
   if (!instance || instance->m_destroyed) return;
+  instance->m_destroyed = true;
+  // The teardown below dispatches the browser's messages: page script that
+  // runs meanwhile finds no element, and no window starts a viewer again.
+  instance->m_windowGone = true;
+  instance->ReleaseScriptObject();
+  // Objects of the element that the page keeps call no one from now on.
+  if (instance->m_record) instance->m_record->Close();
   {
     Busy busy(*instance);
     instance->DetachWindow();
-    instance->m_destroyed = true;
+    // With or without a window, everything that pumps messages ends here,
+    // while the instance is whole and counted busy; the deletion pumps none.
+    instance->StopBeforeDeletion();
   }
   // Busy's end deleted it unless an outer operation still runs.
 }
+
+void NPGeckoPluginInstance::StopBeforeDeletion() {}
 
 void NPGeckoPluginInstance::DetachWindow() {
   if (!m_window) return;
@@ -174,6 +202,7 @@ NPIdentifier NPGeckoPluginInstance::PageFunction(const ZephPluginString& name) {
 }
 
 HRESULT NPGeckoPluginInstance::HasPageFunction(const ZephPluginString& name) {
+  if (m_destroyed) return E_FAIL;
   NPIdentifier function = PageFunction(name);
   if (!function) return E_FAIL;
   NPObject* window = PageWindow();
@@ -185,6 +214,7 @@ HRESULT NPGeckoPluginInstance::HasPageFunction(const ZephPluginString& name) {
 
 HRESULT NPGeckoPluginInstance::CallPageFunction(const ZephPluginString& name, const ZephPluginVariant* args,
                                                 int count) {
+  if (m_destroyed) return E_FAIL;
   NPIdentifier function = PageFunction(name);
   if (!function) return E_FAIL;
   NPObject* window = PageWindow();
@@ -193,7 +223,7 @@ HRESULT NPGeckoPluginInstance::CallPageFunction(const ZephPluginString& name, co
   if (NPGeckoPluginBrowser::HasMethod(&m_npp, window, function)) {
     std::vector<NPVariant> values(count > 0 ? count : 0);
     for (int i = 0; i < count; ++i)
-      NPGeckoPluginScriptableObject::VariantToScript(&m_npp, args[i], &values[i]);
+      NPGeckoPluginScriptableObject::VariantToScript(m_record, args[i], &values[i]);
     NPVariant result;
     result.type = NPVariantType_Void;
     if (NPGeckoPluginBrowser::Invoke(&m_npp, window, function, values.data(),

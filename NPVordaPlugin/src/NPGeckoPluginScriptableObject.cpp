@@ -92,22 +92,24 @@ NPClass g_classes[4] = {
      GetPropertyCB, SetPropertyCB, RemovePropertyCB, EnumerateCB, ConstructCB},
 };
 
-NPObject* Allocate(NPP npp, NPClass* aClass) {
+// The object gets its instance's record from Create, once the browser has
+// made it.
+NPObject* Allocate(NPP, NPClass* aClass) {
   NPGeckoPluginScriptableObject* object = nullptr;
   if (aClass == &g_classes[NPGeckoPluginScriptableObject::KindInstance]) {
-    object = new (std::nothrow) NPGeckoPluginScriptableObjectInstance(npp);
+    object = new (std::nothrow) NPGeckoPluginScriptableObjectInstance;
   } else if (aClass == &g_classes[NPGeckoPluginScriptableObject::KindVoid]) {
-    object = new (std::nothrow) NPGeckoPluginScriptableObjectVoid(npp);
+    object = new (std::nothrow) NPGeckoPluginScriptableObjectVoid;
   } else if (aClass == &g_classes[NPGeckoPluginScriptableObject::KindEventWrapper] ||
              aClass == &g_classes[NPGeckoPluginScriptableObject::KindResultWrapper]) {
-    object = new (std::nothrow) NPGeckoPluginScriptableObjectIDispatch(npp);
+    object = new (std::nothrow) NPGeckoPluginScriptableObjectIDispatch;
   }
   return object ? object->GetNPObject() : nullptr;
 }
 
 }  // namespace
 
-NPGeckoPluginScriptableObject::NPGeckoPluginScriptableObject(NPP npp) : m_npp(npp) {
+NPGeckoPluginScriptableObject::NPGeckoPluginScriptableObject() {
   m_object._class = nullptr;
   m_object.referenceCount = 0;
   m_object.owner = this;
@@ -191,8 +193,15 @@ bool NPGeckoPluginScriptableObject::IsOfKind(const NPObject* object, Kind kind) 
   return object && object->_class == &g_classes[kind];
 }
 
-NPGeckoPluginScriptableObject* NPGeckoPluginScriptableObject::Create(NPP npp, Kind kind) {
-  return FromNPObject(NPGeckoPluginBrowser::CreateObject(npp, &g_classes[kind]));
+NPGeckoPluginScriptableObject* NPGeckoPluginScriptableObject::Create(const NPGeckoPluginRecordRef& record,
+                                                                     Kind kind) {
+  // A closed record is freed memory to the browser.
+  const NPP npp = record ? record->Get() : nullptr;
+  if (!npp) return nullptr;
+  NPGeckoPluginScriptableObject* object =
+      FromNPObject(NPGeckoPluginBrowser::CreateObject(npp, &g_classes[kind]));
+  if (object) object->m_record = record;
+  return object;
 }
 
 bool NPGeckoPluginScriptableObject::StringToScript(const ZephPluginString& text, NPVariant* out) {
@@ -296,7 +305,8 @@ bool NPGeckoPluginScriptableObject::ScriptToVariant(const NPVariant& value, Zeph
   }
 }
 
-bool NPGeckoPluginScriptableObject::VariantToScript(NPP npp, const ZephPluginVariant& value, NPVariant* out) {
+bool NPGeckoPluginScriptableObject::VariantToScript(const NPGeckoPluginRecordRef& record,
+                                                    const ZephPluginVariant& value, NPVariant* out) {
   out->type = NPVariantType_Void;
   out->value.objectValue = nullptr;
   switch (value.GetType()) {
@@ -315,7 +325,7 @@ bool NPGeckoPluginScriptableObject::VariantToScript(NPP npp, const ZephPluginVar
     case ZephPluginVariant_String:
       return StringToScript(value.GetString(), out);
     case ZephPluginVariant_Void: {
-      auto* holder = static_cast<NPGeckoPluginScriptableObjectVoid*>(Create(npp, KindVoid));
+      auto* holder = static_cast<NPGeckoPluginScriptableObjectVoid*>(Create(record, KindVoid));
       if (!holder) return false;
       holder->SetPointer(value.GetVoid());
       out->type = NPVariantType_Object;
@@ -323,7 +333,7 @@ bool NPGeckoPluginScriptableObject::VariantToScript(NPP npp, const ZephPluginVar
       return true;
     }
     case ZephPluginVariant_Object: {
-      auto* wrapper = static_cast<NPGeckoPluginScriptableObjectIDispatch*>(Create(npp, KindEventWrapper));
+      auto* wrapper = static_cast<NPGeckoPluginScriptableObjectIDispatch*>(Create(record, KindEventWrapper));
       if (!wrapper) return false;
       IDispatch* object = value.GetObjectW();
       wrapper->SetDispatch(object);

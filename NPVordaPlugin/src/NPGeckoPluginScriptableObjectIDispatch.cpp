@@ -16,8 +16,7 @@ ZephPluginString FromBstr(BSTR text) {
 
 }  // namespace
 
-NPGeckoPluginScriptableObjectIDispatch::NPGeckoPluginScriptableObjectIDispatch(NPP npp)
-    : NPGeckoPluginScriptableObject(npp), m_dispatch(nullptr) {}
+NPGeckoPluginScriptableObjectIDispatch::NPGeckoPluginScriptableObjectIDispatch() : m_dispatch(nullptr) {}
 
 NPGeckoPluginScriptableObjectIDispatch::~NPGeckoPluginScriptableObjectIDispatch() { SetDispatch(nullptr); }
 
@@ -60,13 +59,15 @@ void NPGeckoPluginScriptableObjectIDispatch::SetDispatch(IDispatch* object) {
   info->Release();
 }
 
+// Every call passes one of these two tests first: after the element's end
+// nothing is called, and no object is made with its freed record.
 bool NPGeckoPluginScriptableObjectIDispatch::HasMethod(const ZephPluginString& name) {
-  if (!m_dispatch) return false;
+  if (!m_dispatch || !GetNPP()) return false;
   return name.Equals(L"toString") || m_methods.Find(name, false) >= 0;
 }
 
 bool NPGeckoPluginScriptableObjectIDispatch::HasProperty(const ZephPluginString& name) {
-  return m_dispatch && m_properties.Find(name, false) >= 0;
+  return m_dispatch && GetNPP() && m_properties.Find(name, false) >= 0;
 }
 
 bool NPGeckoPluginScriptableObjectIDispatch::IdOf(const ZephPluginString& name, DISPID& id) const {
@@ -182,7 +183,7 @@ bool NPGeckoPluginScriptableObjectIDispatch::ConvertVariant(const VARIANT& value
       return StringToScript(FromBstr(value.bstrVal), result);
     case VT_DISPATCH: {
       auto* wrapper =
-          static_cast<NPGeckoPluginScriptableObjectIDispatch*>(Create(GetNPP(), KindResultWrapper));
+          static_cast<NPGeckoPluginScriptableObjectIDispatch*>(Create(GetRecord(), KindResultWrapper));
       if (!wrapper) return false;
       wrapper->SetDispatch(value.pdispVal);
       result->type = NPVariantType_Object;

@@ -14,8 +14,7 @@ void Trace(const void* self, const char* operation, const ZephPluginString& name
 }
 }  // namespace
 
-NPGeckoPluginScriptableObjectInstance::NPGeckoPluginScriptableObjectInstance(NPP npp)
-    : NPGeckoPluginScriptableObject(npp), m_instance(nullptr) {}
+NPGeckoPluginScriptableObjectInstance::NPGeckoPluginScriptableObjectInstance() : m_instance(nullptr) {}
 
 void NPGeckoPluginScriptableObjectInstance::SetPluginInstance(NPGeckoPluginInstance* instance) {
   ZephPluginLogTrace::TraceEx(kChannel,
@@ -39,7 +38,7 @@ bool NPGeckoPluginScriptableObjectInstance::Invoke(const ZephPluginString& name,
   if (FAILED(m_instance->Invoke(name, values.data(), static_cast<int>(count), &answer))) return false;
   if (result) {
     result->type = NPVariantType_Void;
-    if (!answer.IsUndefined()) VariantToScript(GetNPP(), answer, result);
+    if (!answer.IsUndefined()) VariantToScript(GetRecord(), answer, result);
   }
   return true;
 }
@@ -54,7 +53,7 @@ bool NPGeckoPluginScriptableObjectInstance::GetProperty(const ZephPluginString& 
   if (!m_instance || !result) return false;
   ZephPluginVariant value;
   if (FAILED(m_instance->GetProperty(name, &value))) return false;
-  return VariantToScript(GetNPP(), value, result);
+  return VariantToScript(GetRecord(), value, result);
 }
 
 bool NPGeckoPluginScriptableObjectInstance::SetProperty(const ZephPluginString& name,

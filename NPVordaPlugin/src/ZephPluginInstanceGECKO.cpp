@@ -97,3 +97,9 @@ LRESULT ZephPluginInstanceGECKO::OnMessage(HWND window, UINT message, WPARAM wPa
   }
   return ZephPluginInstance::OnMessage(window, message, wParam, lParam, callPrevious);
 }
+
+void ZephPluginInstanceGECKO::StopBeforeDeletion() {
+  // Threads waiting for a request are woken first, as when the window goes.
+  NPGeckoPluginHttpRequest::CloseInstance(GetNPP());
+  StopThreads();
+}

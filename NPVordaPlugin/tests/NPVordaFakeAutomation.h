@@ -50,6 +50,8 @@ class Automation final : public IDispatch, public ITypeInfo {
   HWND elementWindow = nullptr;
   std::wstring elementId;
   HRESULT elementWindowResult = E_FAIL;
+  // Calls that reached Invoke.
+  int invokes = 0;
 
   ~Automation() {
     for (VARIANT& value : flags) VariantClear(&value);
@@ -90,6 +92,7 @@ class Automation final : public IDispatch, public ITypeInfo {
   HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD kind, DISPPARAMS* params, VARIANT* result,
                                    EXCEPINFO*, UINT*) override {
     if (result) VariantInit(result);
+    ++invokes;
     switch (id) {
       case 1:
         if (params->cArgs != 2 || params->rgvarg[0].vt != VT_I4 || params->rgvarg[1].vt != VT_I4) {

@@ -64,10 +64,21 @@ struct Browser {
   bool threadCallsWaitForTheMainThread = false;
   // Set when a thread call arrives; manual reset.
   HANDLE threadCallArrived = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  // The NPP records of instances the test has destroyed. As a browser would,
+  // it refuses a call that hands it one of them; each such call is noted.
+  std::set<NPP> deadRecords;
+  std::vector<std::string> deadCalls;
 
   static Browser*& Current() {
     static Browser* current = nullptr;
     return current;
+  }
+  // True (and noted) when `npp` is the record of a destroyed instance.
+  static bool Dead(NPP npp, const char* call) {
+    Browser& b = *Current();
+    if (b.deadRecords.count(npp) == 0) return false;
+    b.deadCalls.push_back(call);
+    return true;
   }
   HWND mainWindow = nullptr;
 
@@ -97,7 +108,8 @@ struct Browser {
     table.version = 22;
     table.memalloc = [](uint32_t size) { return std::malloc(size); };
     table.memfree = [](void* p) { std::free(p); };
-    table.getvalue = [](NPP, NPNVariable variable, void* value) -> NPError {
+    table.getvalue = [](NPP npp, NPNVariable variable, void* value) -> NPError {
+      if (Dead(npp, "getvalue")) return NPERR_INVALID_INSTANCE_ERROR;
       Current()->calls.push_back("getvalue " + std::to_string(variable));
       if (variable != NPNVWindowNPObject) return NPERR_GENERIC_ERROR;
       ++Current()->window.referenceCount;
@@ -121,21 +133,24 @@ struct Browser {
     };
     table.releaseobject = [](NPObject* object) { Release(object); };
     table.createobject = [](NPP npp, NPClass* aClass) -> NPObject* {
+      if (Dead(npp, "createobject")) return nullptr;
       NPObject* object = aClass->allocate ? aClass->allocate(npp, aClass) : nullptr;
       if (!object) return nullptr;
       object->_class = aClass;
       object->referenceCount = 1;
       return object;
     };
-    table.hasmethod = [](NPP, NPObject* object, NPIdentifier id) {
+    table.hasmethod = [](NPP npp, NPObject* object, NPIdentifier id) {
       const std::string& name = *static_cast<std::string*>(id);
+      if (Dead(npp, "hasmethod")) return false;
       Current()->calls.push_back("hasmethod " + name);
       if (object->_class) return object->_class->hasMethod(object, id);
       return object == &Current()->window && Current()->pageFunctions.count(name) > 0;
     };
-    table.invoke = [](NPP, NPObject* object, NPIdentifier id, const NPVariant* args, uint32_t count,
+    table.invoke = [](NPP npp, NPObject* object, NPIdentifier id, const NPVariant* args, uint32_t count,
                       NPVariant* result) {
       const std::string& name = *static_cast<std::string*>(id);
+      if (Dead(npp, "invoke")) return false;
       Current()->calls.push_back("invoke " + name);
       if (object->_class) return object->_class->invoke(object, id, args, count, result);
       if (object == &Current()->xhrObject) return Current()->XhrCall(name, args, count, result);
@@ -155,8 +170,9 @@ struct Browser {
       result->type = NPVariantType_Void;
       return object == &Current()->window && Current()->pageFunctions.count(name) > 0;
     };
-    table.getproperty = [](NPP, NPObject* object, NPIdentifier id, NPVariant* result) {
+    table.getproperty = [](NPP npp, NPObject* object, NPIdentifier id, NPVariant* result) {
       const std::string& name = *static_cast<std::string*>(id);
+      if (Dead(npp, "getproperty")) return false;
       Current()->calls.push_back("getproperty " + name);
       if (object->_class) return object->_class->getProperty(object, id, result);
       Browser& b = *Current();
@@ -199,8 +215,9 @@ struct Browser {
     };
     // As a browser does: the call runs later on the main thread, from its
     // message loop.
-    table.pluginthreadasynccall = [](NPP, void (*fn)(void*), void* data) {
+    table.pluginthreadasynccall = [](NPP npp, void (*fn)(void*), void* data) {
       Browser& b = *Current();
+      if (Dead(npp, "pluginthreadasynccall")) return;
       ++b.asyncCalls;
       SetEvent(b.threadCallArrived);
       if (b.threadCallsWaitForTheMainThread && GetWindowThreadProcessId(b.mainWindow, nullptr) !=
@@ -210,7 +227,8 @@ struct Browser {
       }
       PostMessageW(b.mainWindow, WM_APP, reinterpret_cast<WPARAM>(fn), reinterpret_cast<LPARAM>(data));
     };
-    table.evaluate = [](NPP, NPObject* object, NPString* script, NPVariant* result) {
+    table.evaluate = [](NPP npp, NPObject* object, NPString* script, NPVariant* result) {
+      if (Dead(npp, "evaluate")) return false;
       const std::string text(script->UTF8Characters, script->UTF8Length);
       Current()->calls.push_back("evaluate " + text);
       if (object != &Current()->window || text != "new XMLHttpRequest();") return false;
@@ -219,26 +237,30 @@ struct Browser {
       result->value.objectValue = &Current()->xhrObject;
       return true;
     };
-    table.geturlnotify = [](NPP, const char* url, const char* target, void* notifyData) -> NPError {
+    table.geturlnotify = [](NPP npp, const char* url, const char* target, void* notifyData) -> NPError {
+      if (Dead(npp, "geturlnotify")) return NPERR_INVALID_INSTANCE_ERROR;
       Current()->calls.push_back(std::string("geturlnotify ") + url);
       Current()->urlRequests.push_back({"GET", url, "", false, target != nullptr, notifyData});
       return Current()->urlAnswer;
     };
-    table.posturlnotify = [](NPP, const char* url, const char* target, uint32_t length, const char* buffer,
-                             NPBool file, void* notifyData) -> NPError {
+    table.posturlnotify = [](NPP npp, const char* url, const char* target, uint32_t length,
+                             const char* buffer, NPBool file, void* notifyData) -> NPError {
+      if (Dead(npp, "posturlnotify")) return NPERR_INVALID_INSTANCE_ERROR;
       Current()->calls.push_back(std::string("posturlnotify ") + url);
       Current()->urlRequests.push_back(
           {"POST", url, std::string(buffer, length), file != 0, target != nullptr, notifyData});
       return Current()->urlAnswer;
     };
-    table.setvalueforurl = [](NPP, NPNURLVariable variable, const char* url, const char* value,
+    table.setvalueforurl = [](NPP npp, NPNURLVariable variable, const char* url, const char* value,
                               uint32_t length) -> NPError {
+      if (Dead(npp, "setvalueforurl")) return NPERR_INVALID_INSTANCE_ERROR;
       Current()->calls.push_back("setvalueforurl " + std::to_string(variable) + " " + url + " " +
                                  std::string(value, length));
       return NPERR_NO_ERROR;
     };
-    table.getvalueforurl = [](NPP, NPNURLVariable variable, const char* url, char** value,
+    table.getvalueforurl = [](NPP npp, NPNURLVariable variable, const char* url, char** value,
                               uint32_t* length) -> NPError {
+      if (Dead(npp, "getvalueforurl")) return NPERR_INVALID_INSTANCE_ERROR;
       Current()->calls.push_back("getvalueforurl " + std::to_string(variable) + " " + url);
       auto found = Current()->cookies.find(url);
       if (found == Current()->cookies.end()) return NPERR_GENERIC_ERROR;

@@ -89,6 +89,23 @@ class NPVordaPluginTest : public testing::Test {
   }
   // The element as page script reaches it.
   static NPGeckoPluginInstance* Element(NPP_t& npp) { return Instance(npp); }
+  // The fake viewer as the registered viewer program; it reports to a file in
+  // `temp` and ends at once.
+  void RegisterFakeViewer(const zephtest::TempFolder& temp) {
+    SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_REPORT", (temp / L"viewer.txt").c_str());
+    SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_MODE", L"exit:0");
+    const std::wstring line = L"\"" + zephtest::BinFolder() + L"ZephFakeViewer.exe\" -object %1";
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(
+                  HKEY_LOCAL_MACHINE,
+                  (L"Software\\Classes\\CLSID\\" + Guid(zephvorda::kCLSID_VordaViewer) + L"\\LocalServer32")
+                      .c_str(),
+                  0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(line.c_str()),
+                   static_cast<DWORD>((line.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(key);
+  }
 
   HMODULE m_library = nullptr;
   NPError(WINAPI* m_getEntryPoints)(NPPluginFuncs*) = nullptr;
@@ -578,6 +595,52 @@ TEST_F(NPVordaScriptTest, WrappersReleaseTheirObjectsAndTheElementOutlivesItsIns
   EXPECT_FALSE(Get(m_element, "HV_PLUGIN_ID", value));
 }
 
+// The page keeps the wrappers of the viewer's objects after the browser
+// destroyed their element: they answer a script error, and neither the browser
+// (with the freed element's record) nor the viewer's object hears of it.
+TEST_F(NPVordaScriptTest, WrappersKeptAfterTheElementIsDestroyedAnswerAScriptErrorAndCallNoOne) {
+  npfake::Automation automation;
+  NPObject* wrapper = Wrap(&automation);
+  ASSERT_NE(wrapper, nullptr);
+  NPVariant value;
+  ASSERT_TRUE(Call(wrapper, "Self", {}, value));
+  ASSERT_EQ(value.type, NPVariantType_Object);
+  NPObject* result = value.value.objectValue;
+  const NPP record = Element(m_npp)->GetNPP();
+  ASSERT_EQ(m_functions.destroy(&m_npp, nullptr), NPERR_NO_ERROR);
+  m_browser.deadRecords.insert(record);
+  const int invokes = automation.invokes;
+
+  const struct {
+    const char* what;
+    NPObject* object;
+  } objects[] = {{"event wrapper", wrapper}, {"result wrapper", result}};
+  for (const auto& o : objects) {
+    SCOPED_TRACE(o.what);
+    EXPECT_FALSE(Has(o.object, "Sum", true));
+    EXPECT_FALSE(Has(o.object, "toString", true));
+    EXPECT_FALSE(Has(o.object, "Name", false));
+    // An object coming back would be a new script object of the element.
+    EXPECT_FALSE(Call(o.object, "Self", {}, value));
+    // A page object handed over would be read through the browser.
+    EXPECT_FALSE(Call(o.object, "TakeElement", {Object(&m_browser.window)}, value));
+    EXPECT_FALSE(Call(o.object, "Sum", {Int(1), Int(2)}, value));
+    EXPECT_FALSE(Call(o.object, "toString", {}, value));
+    EXPECT_FALSE(Get(o.object, "Name", value));
+    NPVariant changed = npfake::Browser::String("changed");
+    EXPECT_FALSE(o.object->_class->setProperty(o.object, m_browser.Id("Name"), &changed));
+    m_browser.table.releasevariantvalue(&changed);
+  }
+  EXPECT_TRUE(m_browser.deadCalls.empty()) << m_browser.deadCalls.front();
+  EXPECT_EQ(automation.invokes, invokes);
+  EXPECT_EQ(automation.name, L"initial");
+  // Released, they let the viewer's object go.
+  npfake::Browser::Release(result);
+  for (NPObject* object : m_browser.invokeObjects) npfake::Browser::Release(object);
+  m_browser.invokeObjects.clear();
+  EXPECT_EQ(automation.refs, 1);
+}
+
 // ---------------------------------------------------------------------------
 // HTTP requests
 
@@ -964,21 +1027,95 @@ TEST_F(NPVordaPluginTest, RemovalArrivingWhileDestructionIsUnderWayWaitsForIt) {
   }
 }
 
+// The browser destroys an element while a call of page script on it waits in
+// the browser's queue. The teardown dispatches the browser's messages while it
+// waits for the instance's threads, so the call runs inside it: whatever state
+// the element is in, the call finds the element gone and the browser hears
+// nothing more of it.
+TEST_F(NPVordaPluginTest, PageCallQueuedWhenTheElementIsDestroyedFindsItGone) {
+  zephtest::TempFolder temp;
+  RegisterFakeViewer(temp);
+  enum class State { NoWindow, NoWindowBusy, WindowBusy, StartingUp };
+  enum class Call { Invoke, GetProperty, SetProperty };
+  const struct {
+    const char* what;
+    State state;
+  } states[] = {{"no window, threads idle", State::NoWindow},
+                {"no window, a thread inside a request", State::NoWindowBusy},
+                {"a window, a thread inside a request", State::WindowBusy},
+                {"a window, the viewer starting", State::StartingUp}};
+  const struct {
+    const char* what;
+    Call call;
+  } calls[] = {
+      {"invoke", Call::Invoke}, {"getProperty", Call::GetProperty}, {"setProperty", Call::SetProperty}};
+  for (const auto& s : states) {
+    for (const auto& c : calls) {
+      SCOPED_TRACE(testing::Message() << s.what << ", " << c.what);
+      const bool busy = s.state == State::NoWindowBusy || s.state == State::WindowBusy;
+      npfake::Browser browser;
+      // A thread's call waits until this thread dispatches messages.
+      browser.threadCallsWaitForTheMainThread = busy;
+      ASSERT_EQ(m_initialize(&browser.table), NPERR_NO_ERROR);
+      NPP_t npp{nullptr, nullptr};
+      if (s.state == State::StartingUp) {
+        ASSERT_EQ(New(npp, {{"id", "viewer1"}, {"DocumentFile", "part.vorda"}}), NPERR_NO_ERROR);
+      } else {
+        ASSERT_EQ(New(npp, {{"id", "viewer1"}}), NPERR_NO_ERROR);
+      }
+      if (s.state != State::NoWindow && s.state != State::NoWindowBusy) {
+        ASSERT_EQ(SetWindow(npp, m_windows[0]), NPERR_NO_ERROR);
+      }
+      NPObject* element = nullptr;
+      ASSERT_EQ(m_functions.getvalue(&npp, NPPVpluginScriptableNPObject, &element), NPERR_NO_ERROR);
+      ZephPluginInstance* core = Instance(npp);
+      const NPP record = Element(npp)->GetNPP();
+      const ZephPluginString folder = core->GetTemporaryFolder();
+      if (busy) {
+        ASSERT_EQ(
+            core->SetProperty(L"Version", L"http://server/version.txt", ZephPluginInstance::PropertyVersion),
+            S_OK);
+        ASSERT_EQ(WaitForSingleObject(browser.threadCallArrived, zephtest::kPatienceMs), WAIT_OBJECT_0);
+      }
+
+      bool ran = false;
+      bool answer = true;
+      browser.Queue([&, call = c.call] {
+        NPVariant value;
+        value.type = NPVariantType_Void;
+        if (call == Call::Invoke) {
+          answer = element->_class->invoke(element, browser.Id("RequestDestruction"), nullptr, 0, &value);
+        } else if (call == Call::GetProperty) {
+          answer = element->_class->getProperty(element, browser.Id("DocumentFile"), &value);
+        } else {
+          NPVariant document = npfake::Browser::String("other.vorda");
+          answer = element->_class->setProperty(element, browser.Id("DocumentFile"), &document);
+          browser.table.releasevariantvalue(&document);
+        }
+        browser.table.releasevariantvalue(&value);
+        ran = true;
+      });
+      ASSERT_EQ(m_functions.destroy(&npp, nullptr), NPERR_NO_ERROR);
+      EXPECT_EQ(npp.pdata, nullptr);
+      if (busy) {
+        // The teardown waited for the thread with the browser's messages flowing.
+        EXPECT_TRUE(ran);
+      }
+      browser.deadRecords.insert(record);
+      EXPECT_TRUE(PumpUntil([&] { return ran; }));
+      EXPECT_FALSE(answer);
+      EXPECT_FALSE(ZephPluginIOServices::IsFolder(folder));
+      // What the browser still had queued for the element reaches nothing.
+      zephtest::PumpFor(50);
+      EXPECT_TRUE(browser.deadCalls.empty()) << browser.deadCalls.front();
+      npfake::Browser::Release(element);
+    }
+  }
+}
+
 TEST_F(NPVordaPluginTest, CreatingAndDestroyingElementsAtRandomPointsOfStartUpIsSafe) {
   zephtest::TempFolder temp;
-  SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_REPORT", (temp / L"viewer.txt").c_str());
-  SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_MODE", L"exit:0");
-  const std::wstring line = L"\"" + zephtest::BinFolder() + L"ZephFakeViewer.exe\" -object %1";
-  HKEY key = nullptr;
-  ASSERT_EQ(
-      RegCreateKeyExW(
-          HKEY_LOCAL_MACHINE,
-          (L"Software\\Classes\\CLSID\\" + Guid(zephvorda::kCLSID_VordaViewer) + L"\\LocalServer32").c_str(),
-          0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
-      ERROR_SUCCESS);
-  RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(line.c_str()),
-                 static_cast<DWORD>((line.size() + 1) * sizeof(wchar_t)));
-  RegCloseKey(key);
+  RegisterFakeViewer(temp);
   npfake::Browser browser;
   ASSERT_EQ(m_initialize(&browser.table), NPERR_NO_ERROR);
   std::mt19937 random(917);

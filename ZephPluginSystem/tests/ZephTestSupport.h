@@ -1,5 +1,6 @@
 // Helpers shared by the ZephPluginSystem tests: message pumping with a limit,
-// an owner for kernel handles, scratch folders, file contents, child
+// an owner for kernel handles, tasks queued on the thread's messages, a
+// guard against hangs, scratch folders, file contents, child
 // processes and the process's memory figures.
 #pragma once
 
@@ -8,12 +9,15 @@
 #include <psapi.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -92,6 +96,71 @@ class UniqueHandle {
 };
 
 inline UniqueHandle NewManualEvent() { return UniqueHandle(CreateEventW(nullptr, TRUE, FALSE, nullptr)); }
+
+// Work queued on this thread's messages: a posted task runs when the thread
+// next dispatches them, as a browser or a container runs its own queued work
+// (a layout change, an element's removal).
+class PostedTasks {
+ public:
+  PostedTasks() {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = &PostedTasks::Proc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"ZephTestPostedTasks";
+    RegisterClassW(&wc);
+    m_window = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance,
+                               nullptr);
+  }
+  // Tasks still queued then never run.
+  ~PostedTasks() { DestroyWindow(m_window); }
+  PostedTasks(const PostedTasks&) = delete;
+  PostedTasks& operator=(const PostedTasks&) = delete;
+
+  void Post(std::function<void()> task) {
+    auto* queued = new std::function<void()>(std::move(task));
+    if (!PostMessageW(m_window, WM_APP, 0, reinterpret_cast<LPARAM>(queued))) delete queued;
+  }
+
+ private:
+  static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_APP) return DefWindowProcW(window, message, wParam, lParam);
+    std::unique_ptr<std::function<void()>> task(reinterpret_cast<std::function<void()>*>(lParam));
+    (*task)();
+    return 0;
+  }
+  HWND m_window = nullptr;
+};
+
+// Turns a hang into a failure: a call that must return on this thread, and
+// cannot be waited for from it, is guarded for the life of the guard. When
+// the patience limit passes first, the guard says what hung and ends the
+// process with a non-zero code.
+class HangGuard {
+ public:
+  explicit HangGuard(const char* what, DWORD limitMs = kPatienceMs)
+      : m_done(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+    HANDLE done = m_done.get();
+    m_thread = std::thread([done, what, limitMs] {
+      if (WaitForSingleObject(done, limitMs) != WAIT_TIMEOUT) return;
+      char text[256];
+      const int length = std::snprintf(text, sizeof text, "\n%s did not return within %lu ms\n", what,
+                                       static_cast<unsigned long>(limitMs));
+      DWORD written = 0;
+      WriteFile(GetStdHandle(STD_ERROR_HANDLE), text, static_cast<DWORD>(length), &written, nullptr);
+      TerminateProcess(GetCurrentProcess(), 71);
+    });
+  }
+  ~HangGuard() {
+    SetEvent(m_done.get());
+    m_thread.join();
+  }
+  HangGuard(const HangGuard&) = delete;
+  HangGuard& operator=(const HangGuard&) = delete;
+
+ private:
+  UniqueHandle m_done;
+  std::thread m_thread;
+};
 
 inline bool IsSignalled(HANDLE handle, DWORD waitMs = 0) {
   return WaitForSingleObject(handle, waitMs) == WAIT_OBJECT_0;

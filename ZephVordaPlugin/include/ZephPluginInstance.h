@@ -127,6 +127,11 @@ class ZephPluginInstance {
   const ZephPluginString& GetTemporaryFolder() const { return m_temporaryFolder; }
   // The channel id the viewer is started with; E_FAIL without a channel.
   HRESULT GetChannelID(ZephPluginString& id);
+  // True while a session's teardown runs (the threads are joined with the
+  // browser thread's messages flowing). A window attached meanwhile is
+  // refused: a new session would clear the stop flag of the threads being
+  // joined. Browser's thread.
+  bool IsWindingDown() const { return m_windingDown > 0; }
 
  protected:
   // Sets the stopping flag, wakes the property and start-up threads and joins
@@ -194,6 +199,8 @@ class ZephPluginInstance {
   // once per session), and the window has gone with its session.
   bool m_threadsStopped;
   bool m_sessionEnded;
+  // Browser's thread only: teardowns under way (OnDestroy, StopThreads).
+  int m_windingDown;
   // Guards the property map and the container URL, which several threads use.
   CRITICAL_SECTION m_lock;
   // The browser's thread, which creates the instance and owns the pop-up.

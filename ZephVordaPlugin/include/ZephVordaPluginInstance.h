@@ -111,6 +111,9 @@ class ZephVordaPluginInstance final : public ZephPluginInstanceMS,
   // IOleWindow, IOleInPlaceObject(Windowless), IOleInPlaceActiveObject
   HRESULT STDMETHODCALLTYPE GetWindow(HWND* window) override;
   HRESULT STDMETHODCALLTYPE ContextSensitiveHelp(BOOL enter) override;
+  // Destroys the window (the viewer session ends, its threads joined while
+  // messages flow) and tells the site. A call made while one is under way
+  // answers S_OK at once: the first one finishes the work.
   HRESULT STDMETHODCALLTYPE InPlaceDeactivate() override;
   HRESULT STDMETHODCALLTYPE UIDeactivate() override;
   HRESULT STDMETHODCALLTYPE SetObjectRects(LPCRECT position, LPCRECT clip) override;
@@ -139,6 +142,9 @@ class ZephVordaPluginInstance final : public ZephPluginInstanceMS,
   HRESULT STDMETHODCALLTYPE GetMoniker(DWORD assign, DWORD which, IMoniker** moniker) override;
   HRESULT STDMETHODCALLTYPE InitFromData(IDataObject* data, BOOL creation, DWORD reserved) override;
   HRESULT STDMETHODCALLTYPE GetClipboardData(DWORD reserved, IDataObject** data) override;
+  // The activating verbs answer E_UNEXPECTED while a deactivation or a
+  // session's teardown is under way (the container's call arrives through
+  // the messages they dispatch); nothing is activated then.
   HRESULT STDMETHODCALLTYPE DoVerb(LONG verb, LPMSG message, IOleClientSite* site, LONG index, HWND parent,
                                    LPCRECT position) override;
   HRESULT STDMETHODCALLTYPE EnumVerbs(IEnumOLEVERB** verbs) override;
@@ -252,6 +258,8 @@ class ZephVordaPluginInstance final : public ZephPluginInstanceMS,
   bool m_dirty;
   DWORD m_safety;
   HWND m_hwnd;
+  // Set while InPlaceDeactivate or the destructor takes the window down.
+  bool m_deactivating;
   IOleClientSite* m_clientSite;
   IOleInPlaceSite* m_inPlaceSite;
   IOleAdviseHolder* m_adviseHolder;

@@ -143,6 +143,7 @@ ZephPluginInstance::ZephPluginInstance()
       m_startFinished(nullptr),
       m_threadsStopped(true),
       m_sessionEnded(false),
+      m_windingDown(0),
       m_browserThread(GetCurrentThreadId()) {
   InitializeCriticalSection(&m_lock);
   ZephPluginString modulePath;
@@ -192,6 +193,7 @@ void ZephPluginInstance::StopThreads() {
   if (m_threadsStopped) return;
   m_threadsStopped = true;
   m_stopping = true;
+  ++m_windingDown;
   if (m_propertyEvent) m_propertyEvent->Raise();
   if (m_startEvent) m_startEvent->Raise();
   JoinWorker(m_propertyThread, m_propertyFinished);
@@ -201,6 +203,7 @@ void ZephPluginInstance::StopThreads() {
     watch->Stop();
     watch->Release();
   }
+  --m_windingDown;
 }
 
 bool ZephPluginInstance::RestartSession() {
@@ -698,6 +701,7 @@ LRESULT ZephPluginInstance::OnMessage(HWND window, UINT message, WPARAM wParam, 
   callPrevious = true;
   static const UINT interrupted = RegisterWindowMessageW(L"Q2Interrupted");
   if (message == kAttachMessage) {
+    if (m_windingDown > 0) return 0;
     // A window again after the last one went: a new viewer session.
     if (m_sessionEnded && !RestartSession()) return 0;
     m_window = window;
@@ -763,6 +767,7 @@ void ZephPluginInstance::OnDestroy() {
   if (m_sessionEnded) return;
   m_sessionEnded = true;
   m_windowAttached = false;
+  ++m_windingDown;
   // Nothing below may go while a thread still uses it.
   StopThreads();
   if (m_layer) {
@@ -783,6 +788,7 @@ void ZephPluginInstance::OnDestroy() {
     m_window = nullptr;
   }
   if (!m_temporaryFolder.IsEmpty()) ZephPluginIOServices::DeleteFolder(m_temporaryFolder, true);
+  --m_windingDown;
 }
 
 LRESULT CALLBACK ZephPluginInstance::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

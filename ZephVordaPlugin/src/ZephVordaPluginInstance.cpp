@@ -9,6 +9,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ZephPluginEnvironment.h"
@@ -169,6 +170,7 @@ ZephVordaPluginInstance::ZephVordaPluginInstance()
       m_dirty(false),
       m_safety(0),
       m_hwnd(nullptr),
+      m_deactivating(false),
       m_clientSite(nullptr),
       m_inPlaceSite(nullptr),
       m_adviseHolder(nullptr),
@@ -184,6 +186,7 @@ ZephVordaPluginInstance::~ZephVordaPluginInstance() {
   // Messages flow while the core's threads are joined below: a balanced
   // AddRef and Release meanwhile must not free the control a second time.
   m_refCount = 1u << 30;
+  m_deactivating = true;
   // The core's window procedure undoes the attach on WM_DESTROY.
   if (HWND window = m_hwnd) {
     m_hwnd = nullptr;
@@ -628,6 +631,10 @@ LRESULT CALLBACK ZephVordaPluginInstance::WindowProc(HWND window, UINT message, 
 }
 
 HRESULT ZephVordaPluginInstance::ActivateInPlace() {
+  // A container's call that arrives while the window goes (through the
+  // messages the teardown dispatches, or from the site's report) would start
+  // a session under the one being joined, whose threads then never end.
+  if (m_deactivating || IsWindingDown()) return E_UNEXPECTED;
   if (m_hwnd) return S_OK;
   if (!m_clientSite) return E_UNEXPECTED;
   IOleInPlaceSite* site = nullptr;
@@ -707,18 +714,20 @@ HRESULT ZephVordaPluginInstance::GetWindow(HWND* window) {
 HRESULT ZephVordaPluginInstance::ContextSensitiveHelp(BOOL) { return E_NOTIMPL; }
 
 HRESULT ZephVordaPluginInstance::InPlaceDeactivate() {
+  if (m_deactivating) return S_OK;
   // Destroying the window joins the core's threads while messages flow; the
   // container must not free the control meanwhile.
   AddRef();
+  m_deactivating = true;
   if (HWND window = m_hwnd) {
     m_hwnd = nullptr;
     DestroyWindow(window);
   }
-  if (m_inPlaceSite) {
-    m_inPlaceSite->OnInPlaceDeactivate();
-    m_inPlaceSite->Release();
-    m_inPlaceSite = nullptr;
+  if (IOleInPlaceSite* site = std::exchange(m_inPlaceSite, nullptr)) {
+    site->OnInPlaceDeactivate();
+    site->Release();
   }
+  m_deactivating = false;
   Release();
   return S_OK;
 }

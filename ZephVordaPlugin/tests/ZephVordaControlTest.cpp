@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -159,6 +160,8 @@ class Site final : public IOleClientSite, public IOleInPlaceSite {
   HWND page = nullptr;
   int activated = 0;
   int deactivated = 0;
+  // Run when the control reports its in-place deactivation.
+  std::function<void()> onDeactivate;
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
     *out = nullptr;
@@ -211,6 +214,7 @@ class Site final : public IOleClientSite, public IOleInPlaceSite {
   HRESULT STDMETHODCALLTYPE OnUIDeactivate(BOOL) override { return S_OK; }
   HRESULT STDMETHODCALLTYPE OnInPlaceDeactivate() override {
     ++deactivated;
+    if (onDeactivate) onDeactivate();
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE DiscardUndoState() override { return S_OK; }
@@ -1411,6 +1415,20 @@ class OneShotServer {
   std::atomic<bool> m_answered{false};
 };
 
+// Activates the control in `site` and leaves its property thread inside a
+// download from `server` whose reports wait for this thread's messages: the
+// window's going then dispatches them while it joins the thread.
+void ActivateWithADownloadUnderWay(ZephVordaPluginInstance* control, IOleObject* object, Site& site,
+                                   const OneShotServer& server) {
+  ASSERT_NE(server.port(), 0);
+  ASSERT_EQ(object->SetClientSite(&site), S_OK);
+  ASSERT_EQ(object->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, &site, 0, site.page, nullptr), S_OK);
+  const std::wstring url = L"http://127.0.0.1:" + std::to_wstring(server.port()) + L"/version.txt";
+  ASSERT_EQ(control->SetProperty(L"Version", url.c_str(), ZephPluginInstance::PropertyVersion), S_OK);
+  for (int i = 0; i < 2000 && !server.answered(); ++i) Sleep(10);
+  ASSERT_TRUE(server.answered());
+}
+
 TEST_F(ZephVordaControlHookTest, RequestRunsWithWinInetAndReportsOnTheWindowsThread) {
   OneShotServer server("HTTP/1.1 200 OK\r\nContent-Length: 5\r\nConnection: close\r\n\r\nhello");
   ASSERT_NE(server.port(), 0);
@@ -1703,18 +1721,12 @@ TEST_F(ZephVordaControlHookTest, WindowAtATinyExtentPaintsNoMoreThanItsOwnArea) 
 
 TEST_F(ZephVordaControlHookTest, DeactivatingWhileAPropertyDownloadWaitsLetsItFinishFirst) {
   OneShotServer server("HTTP/1.1 200 OK\r\nContent-Length: 3\r\nConnection: close\r\n\r\n4.2");
-  ASSERT_NE(server.port(), 0);
   Site site(L"http://server/pages/page.html");
   ComPtr<IOleObject> object;
   ASSERT_EQ(m_unknown->QueryInterface(IID_IOleObject, object.put()), S_OK);
-  ASSERT_EQ(object->SetClientSite(&site), S_OK);
-  ASSERT_EQ(object->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, &site, 0, site.page, nullptr), S_OK);
-  const std::wstring url = L"http://127.0.0.1:" + std::to_wstring(server.port()) + L"/version.txt";
-  ASSERT_EQ(m_control->SetProperty(L"Version", url.c_str(), ZephPluginInstance::PropertyVersion), S_OK);
   // The answer is in, but its reports wait for this thread's messages: the
   // property thread is still inside the request when the window goes.
-  for (int i = 0; i < 2000 && !server.answered(); ++i) Sleep(10);
-  ASSERT_TRUE(server.answered());
+  ASSERT_NO_FATAL_FAILURE(ActivateWithADownloadUnderWay(m_control, object.p, site, server));
   ComPtr<IOleInPlaceObject> inPlace;
   ASSERT_EQ(m_unknown->QueryInterface(IID_IOleInPlaceObject, inPlace.put()), S_OK);
   ASSERT_EQ(inPlace->InPlaceDeactivate(), S_OK);
@@ -1723,6 +1735,68 @@ TEST_F(ZephVordaControlHookTest, DeactivatingWhileAPropertyDownloadWaitsLetsItFi
   EXPECT_EQ(m_control->GetProperty(L"Version", version), S_OK);
   EXPECT_STREQ(version.GetWideCharPtr(), L"4.2");
   ASSERT_EQ(object->SetClientSite(nullptr), S_OK);
+}
+
+// The container activates the control again while its deactivation is under
+// way: from its own queue, which the deactivation dispatches while it waits
+// for the core's threads, or from the deactivation's report to the site. The
+// re-activation is refused; the deactivation ends, and a re-activation after
+// it starts the control again.
+TEST_F(ZephVordaControlHookTest, ReactivationDuringDeactivationIsRefusedAndTheDeactivationEnds) {
+  const struct {
+    const char* what;
+    bool fromTheQueue;
+  } cases[] = {{"from the site's deactivation report", false}, {"from the container's queue", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    OneShotServer server("HTTP/1.1 200 OK\r\nContent-Length: 3\r\nConnection: close\r\n\r\n4.2");
+    Site site(L"http://server/pages/page.html");
+    ComPtr<IOleObject> object;
+    ASSERT_EQ(m_unknown->QueryInterface(IID_IOleObject, object.put()), S_OK);
+    ASSERT_NO_FATAL_FAILURE(ActivateWithADownloadUnderWay(m_control, object.p, site, server));
+
+    zephtest::PostedTasks queue;
+    bool reactivated = false;
+    HRESULT answer = S_OK;
+    auto reactivate = [&] {
+      answer = object->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, &site, 0, site.page, nullptr);
+      reactivated = true;
+    };
+    if (c.fromTheQueue) {
+      queue.Post(reactivate);
+    } else {
+      site.onDeactivate = reactivate;
+    }
+    ComPtr<IOleInPlaceObject> inPlace;
+    ASSERT_EQ(m_unknown->QueryInterface(IID_IOleInPlaceObject, inPlace.put()), S_OK);
+    {
+      zephtest::HangGuard guard("InPlaceDeactivate with a re-activation during it");
+      ASSERT_EQ(inPlace->InPlaceDeactivate(), S_OK);
+    }
+    site.onDeactivate = nullptr;
+    EXPECT_TRUE(reactivated);
+    EXPECT_EQ(answer, E_UNEXPECTED);
+    HWND window = reinterpret_cast<HWND>(1);
+    EXPECT_EQ(inPlace->GetWindow(&window), E_FAIL);
+    EXPECT_EQ(site.activated, 1);
+    EXPECT_EQ(site.deactivated, 1);
+    // The thread finished its work before the deactivation ended.
+    ZephPluginString version;
+    EXPECT_EQ(m_control->GetProperty(L"Version", version), S_OK);
+    EXPECT_STREQ(version.GetWideCharPtr(), L"4.2");
+
+    // Once the deactivation has ended, the container may activate it again.
+    ASSERT_EQ(object->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, &site, 0, site.page, nullptr), S_OK);
+    EXPECT_EQ(site.activated, 2);
+    ASSERT_EQ(inPlace->GetWindow(&window), S_OK);
+    EXPECT_TRUE(IsWindow(window));
+    {
+      zephtest::HangGuard guard("InPlaceDeactivate");
+      ASSERT_EQ(inPlace->InPlaceDeactivate(), S_OK);
+    }
+    EXPECT_FALSE(IsWindow(window));
+    ASSERT_EQ(object->SetClientSite(nullptr), S_OK);
+  }
 }
 
 }  // namespace

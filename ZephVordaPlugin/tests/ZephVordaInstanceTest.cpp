@@ -586,4 +586,49 @@ TEST_F(ZephVordaInstanceTest, AWindowAttachedAgainStartsANewViewerSession) {
   DestroyWindow(again);
 }
 
+// A host attaches a window while the last one's teardown joins the threads
+// with messages flowing. The attach is refused: a session started under the
+// one being joined clears the stop flag of the threads still being joined
+// (a thread that loops then never ends), and the teardown goes on to take the
+// new session's channel and display with it. Once the teardown has ended,
+// the window starts a new session.
+TEST_F(ZephVordaInstanceTest, AWindowAttachedWhileTheLastOneGoesIsRefused) {
+  Windows windows;
+  TestInstance instance;
+  instance.commandLine = Viewer() + L" -object %1";
+  // The start-up thread stays in the hook while the window goes.
+  instance.commandLineDelayMs = 1000;
+  ASSERT_EQ(instance.SetProperty(L"DocumentFile", L"", ZephPluginInstance::PropertyEndOfInitialSet), S_OK);
+  Attach(instance, windows.plugin);
+  ASSERT_TRUE(PumpUntil([&] { return instance.inCommandLine.load(); }));
+  HWND again = CreateWindowExW(0, L"ZephVordaTestWindow", L"plug-in", WS_CHILD | WS_VISIBLE, 0, 0, 300, 200,
+                               windows.parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(again, nullptr);
+  zephtest::PostedTasks tasks;
+  bool attached = false;
+  tasks.Post([&] {
+    Attach(instance, again);
+    attached = true;
+  });
+  {
+    zephtest::HangGuard guard("DestroyWindow with an attach during its teardown");
+    DestroyWindow(windows.plugin);
+  }
+  // The attach ran inside the teardown, the only place that dispatched.
+  ASSERT_TRUE(attached);
+  EXPECT_TRUE(instance.commandLineReturned);
+  EXPECT_EQ(instance.ProcessGetWindowHandle(), nullptr);
+  EXPECT_EQ(instance.GetDisplay(), nullptr);
+  EXPECT_EQ(ZephPluginProperties::Get(again, L"ZephPluginInstance"), nullptr);
+
+  Attach(instance, again);
+  EXPECT_EQ(instance.ProcessGetWindowHandle(), again);
+  EXPECT_NE(instance.GetDisplay(), nullptr);
+  {
+    zephtest::HangGuard guard("DestroyWindow");
+    DestroyWindow(again);
+  }
+  EXPECT_EQ(instance.ProcessGetWindowHandle(), nullptr);
+}
+
 }  // namespace
