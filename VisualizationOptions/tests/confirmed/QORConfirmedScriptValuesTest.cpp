@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ESWorld.h"
 #include "QORConfirmedSettingsFixture.h"
@@ -208,6 +209,63 @@ TEST_F(ConfirmedScriptTest, AnOutputOfAnotherTypeIsRefused) {
     for (BSTR s : strings) SysFreeString(s);
     VariantClear(&result);
   }
+  dispatch->Release();
+}
+
+TEST_F(ConfirmedScriptTest, OutputsBelongToTheWorldOfTheArguments) {
+  VelmoVisualizationSettingAtt_var settings = NewSettings();
+  IDispatch* dispatch = Dispatch(settings.get());
+  ASSERT_NE(dispatch, nullptr);
+  ASSERT_EQ(settings->SetBackgroundRGB(10, 20, 30), S_OK);
+  ES::Array* names = ES::Array::NewPtr(&world_);
+  names->Push(ES::String::NewPtr(&world_, "BackgroundRGB"));
+  struct Row {
+    const char* member;
+    ES::Array* arguments;
+    size_t outputs;    // how many arguments the method writes
+    std::string text;  // of the arguments after the call
+  };
+  auto numbers = [this](std::initializer_list<double> list) {
+    ES::Array* a = ES::Array::NewPtr(&world_);
+    for (double n : list) a->Push(ES::Number::NewPtr(&world_, n));
+    return a;
+  };
+  ES::Array* byName = ES::Array::NewPtr(&world_);
+  byName->Push(names);
+  const Row rows[] = {{"GetBackgroundRGB", numbers({0, 0, 0}), 3, "10,20,30"},
+                      {"SetBackgroundRGB", numbers({1, 2, 3}), 0, "1,2,3"},
+                      {"GetBackgroundRGBInfo", numbers({0, 0, 0}), 3, ""},
+                      {"ResetToAdminValuesByName", byName, 0, "BackgroundRGB"},
+                      {"ResetToAdminValuesByName", byName, 0, "BackgroundRGB"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.member);
+    std::vector<ES::Value*> given;
+    for (int i = 0; i < row.arguments->GetLength(); ++i) given.push_back((*row.arguments)[i]);
+    const size_t valuesBefore = world_.GetValueCountForTest();
+    {
+      // The script that calls runs in a world that ends before the
+      // arguments' own.
+      auto caller = std::make_unique<ES::World>();
+      ES::Value* ignored = nullptr;
+      ASSERT_EQ(caller->Invoke(dispatch, row.member, ES::World::Access::Call, *row.arguments, &ignored),
+                S_OK);
+    }
+    EXPECT_EQ(world_.GetValueCountForTest(), valuesBefore + row.outputs);
+    size_t replaced = 0;
+    for (int i = 0; i < row.arguments->GetLength(); ++i) {
+      ES::Value* now = (*row.arguments)[i];
+      ASSERT_TRUE(now->IsValued()) << i;
+      if (now != given[static_cast<size_t>(i)]) ++replaced;
+    }
+    EXPECT_EQ(replaced, row.outputs);
+    if (!row.text.empty()) {
+      EXPECT_EQ(row.arguments->ToText(), row.text);
+    }
+  }
+  // The information outputs read as a script reads them.
+  EXPECT_EQ((*rows[2].arguments)[0]->GetKind(), ES::Value::Kind::String);
+  EXPECT_EQ((*rows[2].arguments)[2]->ToText(), "true");
+  EXPECT_EQ((*byName)[0], names);
   dispatch->Release();
 }
 

@@ -298,6 +298,55 @@ Value* FromVariant(World* world, const VARIANT& v) {
   }
 }
 
+// What an argument held when it was passed, to tell afterwards whether the
+// method wrote into it (a string is kept as text: the method may free it and
+// the new one may take the same address).
+struct Passed {
+  VARTYPE vt;
+  double number = 0;
+  std::u16string text;
+  const void* pointer = nullptr;
+  explicit Passed(const VARIANT& v) : vt(v.vt) {
+    switch (v.vt) {
+      case VT_BOOL:
+        number = v.boolVal;
+        break;
+      case VT_I4:
+        number = static_cast<double>(v.lVal);
+        break;
+      case VT_R8:
+        number = v.dblVal;
+        break;
+      case VT_BSTR:
+        text = v.bstrVal ? std::u16string(v.bstrVal, SysStringLen(v.bstrVal)) : std::u16string();
+        break;
+      case VT_ARRAY | VT_BSTR:
+        pointer = v.parray;
+        break;
+      default:
+        break;
+    }
+  }
+  bool Written(const VARIANT& v) const {
+    if (v.vt != vt) return true;
+    switch (v.vt) {
+      case VT_BOOL:
+        return number != v.boolVal;
+      case VT_I4:
+        return number != static_cast<double>(v.lVal);
+      // NaN never reaches a method: it is no number scripts pass as a real.
+      case VT_R8:
+        return number != v.dblVal;
+      case VT_BSTR:
+        return text != (v.bstrVal ? std::u16string(v.bstrVal, SysStringLen(v.bstrVal)) : std::u16string());
+      case VT_ARRAY | VT_BSTR:
+        return pointer != v.parray;
+      default:
+        return false;
+    }
+  }
+};
+
 }  // namespace
 
 HRESULT World::Invoke(IDispatch* object, const char* name, Access access, Array& arguments, Value** result) {
@@ -316,6 +365,8 @@ HRESULT World::Invoke(IDispatch* object, const char* name, Access access, Array&
     values.push_back(std::make_unique<OwnedVariant>());
     if (!ToVariant(arguments[i], *values.back())) return E_INVALIDARG;
   }
+  std::vector<Passed> before;
+  for (const auto& v : values) before.emplace_back(v->v);
   // Invoke takes the last argument first; a call passes each by reference.
   std::vector<VARIANT> passed(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) {
@@ -343,9 +394,14 @@ HRESULT World::Invoke(IDispatch* object, const char* name, Access access, Array&
   const HRESULT hr = object->Invoke(id, IID_IDispatch, 0, flags, &params, &returned, nullptr, &argError);
   if (SUCCEEDED(hr)) {
     if (result) *result = FromVariant(this, returned);
-    if (access == Access::Call)
-      for (int i = 0; i < count; ++i)
-        arguments.Replace(i, FromVariant(this, values[static_cast<size_t>(i)]->v));
+    // Only what the method wrote comes back, as values of the arguments'
+    // own world: they must live as long as the array that holds them, which
+    // may outlive this world.
+    if (World* owner = arguments.GetWorld(); access == Access::Call && owner)
+      for (int i = 0; i < count; ++i) {
+        const VARIANT& out = values[static_cast<size_t>(i)]->v;
+        if (before[static_cast<size_t>(i)].Written(out)) arguments.Replace(i, FromVariant(owner, out));
+      }
   }
   VariantClear(&returned);
   return hr;
