@@ -44,9 +44,9 @@ class QOR_SETTINGS_API QORSettingRepository : public QORBaseUnknown {
   int ReadSetting(const char* key, bool* value);
   int ReadSetting(const char* key, QORUnicodeString& value);
 
-  // Write the user's value. E_INVALIDARG for an empty key, null values, a
-  // count below 1 or a float that is not finite; E_FAIL when the administrator locked the key (nothing
-  // changes).
+  // Write the user's value. E_INVALIDARG for an empty key, a key or text
+  // that is not UTF-8, null values, a count below 1 or a float that is not
+  // finite; E_FAIL when the administrator locked the key (nothing changes).
   HRESULT WriteSetting(const char* key, const int32_t* values, int count = 1, int reserved = 0);
   HRESULT WriteSetting(const char* key, const float* values, int count = 1, int reserved = 0);
   HRESULT WriteSetting(const char* key, bool value, int reserved = 0);
@@ -60,13 +60,14 @@ class QOR_SETTINGS_API QORSettingRepository : public QORBaseUnknown {
   // half-written, and on disk when it returns S_OK); fileName must be null (the repository's own file).
   // A successful save is also the point Rollback returns to. E_FAIL when the
   // file cannot be written (the settings folder must exist): the values stay
-  // in memory, the rollback point where it was.
+  // in memory, the rollback point where it was. No save throws.
   HRESULT SaveRepository(const char* fileName = nullptr);
   // Drops the user's values of the keys named (count of them), or of every
   // key when names is null.
   HRESULT ResetToAdminValues(const char* const* names, int count);
 
-  // The user's lock of a key (stored with the values).
+  // The user's lock of a key (stored with the values); E_INVALIDARG for an
+  // empty key or one that is not UTF-8.
   HRESULT SetLock(const char* key, bool locked);
   // Level, lock and modified flag of a key; E_INVALIDARG for an empty key.
   HRESULT GetInfo(const char* key, QORSettingInfo& info);

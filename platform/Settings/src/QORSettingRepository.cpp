@@ -6,16 +6,17 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <limits>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "QORCallback.h"
 #include "QOREnvironment.h"
+#include "QORUTF8.h"
 
 using nlohmann::json;
 
@@ -77,7 +78,9 @@ bool LoadFile(const std::filesystem::path& file, Stored& out) {
   return true;
 }
 
-bool IsValidKey(const char* key) { return key && *key; }
+// Keys and texts are stored as JSON strings, which hold UTF-8 only: other
+// bytes would make every later save of the repository fail.
+bool IsValidKey(const char* key) { return key && *key && QORIsUTF8(key); }
 
 // Kept for the whole process, like the platform's: callers hold plain
 // pointers to them.
@@ -265,6 +268,7 @@ HRESULT QORSettingRepository::WriteSetting(const char* key, bool value, int) {
 }
 
 HRESULT QORSettingRepository::WriteSetting(const char* key, const QORUnicodeString& value, int) {
+  if (!QORIsUTF8(value.str())) return E_INVALIDARG;
   return Write(this, data_->user, data_->admin, key, json(value.str()));
 }
 
@@ -283,8 +287,16 @@ HRESULT QORSettingRepository::Rollback() {
 HRESULT QORSettingRepository::SaveRepository(const char* fileName) {
   if (fileName) return E_INVALIDARG;
   if (saveFailureForTest) return E_FAIL;
-  const json doc = {{"values", data_->user.values}, {"locks", data_->user.locks}};
-  const std::string text = doc.dump(2) + '\n';
+  std::string text;
+  try {
+    const json doc = {{"values", data_->user.values}, {"locks", data_->user.locks}};
+    text = doc.dump(2) + '\n';
+  } catch (const json::exception&) {
+    // Nothing that does not dump is stored; should it be, the file stays as it was.
+    return E_FAIL;
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
   const FileOperations& ops = *fileOperations;
   // Written to a new file beside the target (never an existing file or a
   // link planted under its name), synced, renamed over the target, and the
