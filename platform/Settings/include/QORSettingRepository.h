@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "QORBaseUnknown.h"
+#include "QORFileUpdate.h"
 #include "QORSettingInfo.h"
 #include "QORSettingsExport.h"
 #include "QORString.h"
@@ -56,8 +57,13 @@ class QOR_SETTINGS_API QORSettingRepository : public QORBaseUnknown {
   HRESULT Commit(int reserved = 0);
   // Back to the values of the last commit or successful save (or of the load).
   HRESULT Rollback();
-  // Writes the current values to the storage file (replaced whole, never
-  // half-written, and on disk when it returns S_OK); fileName must be null (the repository's own file).
+  // Writes the current values to the storage file (never half-written, and
+  // on disk when it returns S_OK); fileName must be null (the repository's
+  // own file). Other processes may save the same repository: the values and
+  // locks this one changed since its last save (or load) are applied over
+  // what the file holds then, the others are kept. The file is updated by the
+  // rule of QORFileUpdate.h (links written through, read-only files refused
+  // with QOR_E_READONLY_FILE, owner and mode kept, one writer at a time).
   // A successful save is also the point Rollback returns to. E_FAIL when the
   // file cannot be written (the settings folder must exist): the values stay
   // in memory, the rollback point where it was. No save throws.
@@ -85,13 +91,7 @@ class QOR_SETTINGS_API QORSettingRepository : public QORBaseUnknown {
   static HRESULT ReloadAllForTest();
 
   // The file calls a save makes (POSIX semantics: -1 and errno on failure).
-  struct FileOperations {
-    int (*open)(const char* path, int flags, int mode);
-    long (*write)(int fd, const void* data, unsigned long size);
-    int (*fsync)(int fd);
-    int (*close)(int fd);
-    int (*rename)(const char* from, const char* to);
-  };
+  using FileOperations = QORFileOperations;
   // Test hook: saves go through these operations; null restores the
   // system's.
   static void SetFileOperationsForTest(const FileOperations* operations);
