@@ -269,6 +269,36 @@ TEST_F(ConfirmedScriptTest, OutputsBelongToTheWorldOfTheArguments) {
   dispatch->Release();
 }
 
+// A native function that gives outputs back in its arguments, as a method
+// gives them in a script's variables: element 0 and a property "out".
+ES::String* GiveOutputs(ES::Array& arguments) {
+  arguments.Replace(0, ES::String::NewPtr(arguments.GetWorld(), "element"));
+  arguments.Set("out", ES::String::NewPtr(arguments.GetWorld(), "property"));
+  return ES::String::NewPtr(arguments.GetWorld(), "result");
+}
+
+TEST_F(ConfirmedScriptTest, OutputsANativeCallLeavesInItsArgumentsStay) {
+  ES::Namespace* space = world_.GetModuleObject("Outputs", 7, nullptr)->GetNamespace();
+  ASSERT_TRUE(space->AddFunction("ES::String*", "GiveOutputs", &GiveOutputs, "ES::Array&"));
+  ASSERT_TRUE(space->Commit());
+  for (const bool own : {true, false}) {
+    SCOPED_TRACE(own ? "arguments of the calling world" : "arguments of another world");
+    ES::World other;
+    ES::World& made = own ? world_ : other;
+    ES::Array* arguments = ES::Array::NewPtr(&made);
+    arguments->Push(ES::String::NewPtr(&made, "given"));
+    ES::Value* result = world_.Call("Outputs", "GiveOutputs", *arguments);
+    ASSERT_NE(result, nullptr);
+    // Values made afterwards take the place of anything the call freed.
+    for (int i = 0; i < 100; ++i) ES::String::NewPtr(&world_, "later");
+    EXPECT_EQ(result->ToText(), "result");
+    // The caller's own array holds the outputs; another world's array is
+    // seen by the call as a copy, and keeps what it held.
+    EXPECT_EQ((*arguments)[0]->ToText(), own ? "element" : "given");
+    EXPECT_EQ(arguments->Get("out")->ToText(), own ? "property" : "undefined");
+  }
+}
+
 class ConfirmedScriptModuleTest : public ConfirmedScriptTest {
  protected:
   void SetUp() override {

@@ -197,7 +197,7 @@ class QOR_SCRIPT_API World {
   // world (a Number for an "int" function), kept as long as the world; null
   // when there is none. The function sees the arguments as an array of this
   // world, whatever world made them, and what it makes besides its result
-  // ends with the call.
+  // and what it leaves in the caller's own array ends with the call.
   Value* Call(const char* module, const char* function, Array& arguments);
 
   // How a script reaches a member of an automation object: reading a

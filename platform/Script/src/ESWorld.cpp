@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "QORLibrary.h"
@@ -209,15 +210,25 @@ Value* World::Call(const char* module, const char* function, Array& arguments) {
     text = f->asString(*local);
   else
     number = f->asInt(*local);
-  std::unique_ptr<Value> kept;
-  for (size_t i = values_.size(); i-- > mark;)
-    if (values_[i].get() == text) {
-      kept = std::move(values_[i]);
-      break;
-    }
+  // What the call leaves in the caller's own array (an element or a property
+  // it set, as an output) stays as long as the array; with the result, it is
+  // all that stays of what the call made.
+  std::unordered_set<const Value*> stay{text};
+  if (local == &arguments) {
+    const Array* names = arguments.GetOwnPropertyNames();
+    for (int i = 0; i < names->GetLength(); ++i) stay.insert(arguments.Get((*names)[i]->ToText().c_str()));
+  }
+  std::vector<std::unique_ptr<Value>> kept;
+  bool resultKept = false;
+  for (size_t i = mark; i < values_.size(); ++i) {
+    if (!stay.count(values_[i].get())) continue;
+    resultKept = resultKept || values_[i].get() == text;
+    kept.push_back(std::move(values_[i]));
+  }
   values_.resize(mark);
+  for (auto& value : kept) values_.push_back(std::move(value));
   if (!f->asString) return Number::NewPtr(this, number);
-  if (kept) return Adopt(kept.release());
+  if (resultKept) return text;
   // A result the call did not make (one of another world, or an older one)
   // is given as a string of this world.
   return text ? String::NewPtr(this, text->GetText().c_str()) : undefined_;
