@@ -37,7 +37,8 @@ struct QORFileOperations {
 QOR_SYSTEM_API const QORFileOperations& QORSystemFileOperations();
 
 // Gives the new text from the current one (null when there is no file yet);
-// a failed code stops the update with the file as it was.
+// a failed code stops the update with the file as it was. It runs under the
+// folder's lock: it must not update another file of the same folder.
 using QORFileUpdater = std::function<HRESULT(const std::string* current, std::string& text)>;
 
 // The file is read-only (E_ACCESSDENIED); it was left as it is.
