@@ -3,6 +3,7 @@
 // later one, so these run in a program of their own.
 #include "QORScopedEnv.h"
 #include "QORToolsEditorTestFixture.h"
+#include "QORVisualizationRepositories.h"
 
 namespace {
 
@@ -33,6 +34,33 @@ TEST_F(PerfoPageTest, RowsWithNewQualityManagement) { CheckNewQualityRows(*this,
 
 TEST_F(PerfoPageTest, RowsWithNewQualityManagementAndBothVariables) {
   CheckNewQualityRows(*this, {true, true, 4, 5});
+}
+
+// A preset name typed in Latin-1 in the rename dialog of the page's quality
+// frame: refused there and by the repository, and the page's OK still saves.
+TEST_F(PerfoPageTest, ANameThatIsNotUTF8NeverReachesTheSave) {
+  QORVisBaseEnv::SetNewQualityMgtActive(true);
+  ASSERT_EQ(VisQualityRepository::SetIsActive(8, true, 1), S_OK);
+  ASSERT_EQ(VisQualityRepository::SetPresetName(8, "Fast", 1), S_OK);
+  QOROptionsDialog dialog;
+  ASSERT_EQ(Open(dialog), 0);
+  auto* rename = dynamic_cast<QORDlgPushButton*>(Find("RenamePresetBtn"));
+  ASSERT_NE(rename, nullptr);
+  rename->Push();
+  auto* editor = dynamic_cast<QORDlgEditor*>(Find("NewNameEditor"));
+  auto* renameDialog = dynamic_cast<QORDlgDialog*>(Find("PresetRenameDlg"));
+  ASSERT_NE(editor, nullptr);
+  ASSERT_NE(renameDialog, nullptr);
+  EXPECT_FALSE(editor->Type("Caf\xE9"));
+  EXPECT_FALSE(renameDialog->IsOkSensitive());
+  renameDialog->Press(QORDlgDialog::Action::Ok);
+  // Written directly, the repository refuses the name too.
+  EXPECT_EQ(VisQualityRepository::SetPresetName(8, "Caf\xE9", 1), E_INVALIDARG);
+  EXPECT_EQ(VisQualityRepository::GetPresetName(8, 1).str(), "Fast");
+  EXPECT_EQ(dialog.Ok(), S_OK);
+  const nlohmann::json saved = SavedValues("VisQualityRepository");
+  ASSERT_TRUE(saved.is_object());
+  EXPECT_EQ(saved.value("Preset.1.8.Name", nlohmann::json()), nlohmann::json("Fast"));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // option frames reach it: the component created by name, asked for
 // VelmoVisualizationSettingAtt.
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "QORViewer.h"
 #include "QORViewerCallLog.h"
 #include "QORVisOptionsTestFixture.h"
+#include "QORVisualizationSettingTable.h"
 #include "QORVizVisualizationSettingCtrl.h"
 
 namespace {
@@ -60,6 +62,88 @@ TEST_F(VisOptionsTest, RealsAreStoredInSinglePrecision) {
   long integer = 0;
   ASSERT_EQ(settings->get_MaxSelectionMove(&integer), S_OK);
   EXPECT_EQ(integer, -12);
+}
+
+// Every put whose stored type is narrower than its argument: integers are
+// stored in 32 bits, reals in single precision.
+TEST_F(VisOptionsTest, TypedPutsRefuseValuesTheStoredTypeCannotHold) {
+  VelmoVisualizationSettingAtt_var settings = NewSettings();
+  using Put = HRESULT (*)(VelmoVisualizationSettingAtt*, double);
+  using Get = HRESULT (*)(VelmoVisualizationSettingAtt*, double*);
+  struct Attribute {
+    const char* name;
+    bool integer;
+    Put put;
+    Get get;
+  };
+  // Each value is passed in the attribute's own automation type.
+#define QOR_TEST_Int(N)                                                                                  \
+  {#N, true, [](VelmoVisualizationSettingAtt* s, double v) { return s->put_##N(static_cast<long>(v)); }, \
+   [](VelmoVisualizationSettingAtt* s, double* v) {                                                      \
+     long read = 0;                                                                                      \
+     const HRESULT hr = s->get_##N(&read);                                                               \
+     *v = static_cast<double>(read);                                                                     \
+     return hr;                                                                                          \
+   }},
+#define QOR_TEST_Real(N)                                                               \
+  {#N, false, [](VelmoVisualizationSettingAtt* s, double v) { return s->put_##N(v); }, \
+   [](VelmoVisualizationSettingAtt* s, double* v) { return s->get_##N(v); }},
+#define QOR_TEST_NARROWED(kind, N, d0, d1, d2) QOR_TEST_NARROWED_##kind(N)
+#define QOR_TEST_NARROWED_Int(N) QOR_TEST_Int(N)
+#define QOR_TEST_NARROWED_Real(N) QOR_TEST_Real(N)
+#define QOR_TEST_NARROWED_Bool(N)
+#define QOR_TEST_NARROWED_BoolW(N)
+#define QOR_TEST_NARROWED_Color(N)
+#define QOR_TEST_NARROWED_ColorRW(N)
+#define QOR_TEST_NARROWED_FsaaCode(N)
+#define QOR_TEST_NARROWED_SliCode(N)
+#define QOR_TEST_NARROWED_Occlusion(N)
+#define QOR_TEST_NARROWED_TransparencyCode(N)
+#define QOR_TEST_NARROWED_GraphicsApiCode(N)
+#define QOR_TEST_NARROWED_BackFaceCode(N)
+#define QOR_TEST_NARROWED_Retired(N)
+  const Attribute attributes[] = {QOR_VIS_SETTING_ATTRIBUTES(QOR_TEST_NARROWED)};
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::vector<double> badIntegers = {3000000000.0, 4294967301.0, -3000000000.0, 2147483648.0,
+                                           -2147483649.0};
+  const std::vector<double> badReals = {1e300, -1e39, inf, -inf, std::nan("")};
+  size_t integers = 0, reals = 0;
+  for (const Attribute& a : attributes) {
+    SCOPED_TRACE(a.name);
+    (a.integer ? integers : reals)++;
+    const double kept = a.integer ? 7 : 0.5;
+    ASSERT_EQ(a.put(settings.get(), kept), S_OK);
+    for (const double bad : a.integer ? badIntegers : badReals) {
+      SCOPED_TRACE(bad);
+      EXPECT_EQ(a.put(settings.get(), bad), E_INVALIDARG);
+      double read = 0;
+      ASSERT_EQ(a.get(settings.get(), &read), S_OK);
+      EXPECT_EQ(read, kept);
+    }
+    // The limits themselves are stored exactly.
+    for (const double limit : a.integer
+                                  ? std::vector<double>{2147483647.0, -2147483648.0}
+                                  : std::vector<double>{3.4028234663852886e38, -3.4028234663852886e38}) {
+      EXPECT_EQ(a.put(settings.get(), limit), S_OK);
+      double read = 0;
+      ASSERT_EQ(a.get(settings.get(), &read), S_OK);
+      EXPECT_EQ(read, limit);
+    }
+    ASSERT_EQ(a.put(settings.get(), kept), S_OK);
+  }
+  EXPECT_GT(integers, 0u);
+  EXPECT_GT(reals, 0u);
+  // Nothing refused reached the file.
+  ASSERT_EQ(settings->SaveRepository(), S_OK);
+  const json saved = SavedValues("VisualizationRepository");
+  ASSERT_TRUE(saved.is_object());
+  for (const Attribute& a : attributes) {
+    SCOPED_TRACE(a.name);
+    if (saved.contains(a.name)) {
+      EXPECT_EQ(saved[a.name].get<double>(), a.integer ? 7 : 0.5);
+    }
+  }
+  EXPECT_EQ(saved.value("MaxSelectionMove", json()), json(7));
 }
 
 TEST_F(VisOptionsTest, AntiAliasingLevelsMapToInternalLevels) {

@@ -131,9 +131,14 @@ TEST_F(PresetFrameTest, RenameRefusesBlankAndDuplicateNames) {
     bool valid;
     const char* message;
   };
-  const Row rows[] = {
-      {"   ", false, "All spaces"},      {"", false, "All spaces"}, {"Pretty", false, "Duplicate name"},
-      {"Fast", false, "Duplicate name"}, {"Fast ", true, ""},       {"Balanced", true, ""}};
+  const Row rows[] = {{"   ", false, "All spaces"},
+                      {"", false, "All spaces"},
+                      {"Pretty", false, "Duplicate name"},
+                      {"Fast", false, "Duplicate name"},
+                      {"Caf\xE9", false, "Invalid characters"},
+                      {"B\xC3", false, "Invalid characters"},
+                      {"Fast ", true, ""},
+                      {"Balanced", true, ""}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);
     EXPECT_EQ(editor->Type(row.text), row.valid);

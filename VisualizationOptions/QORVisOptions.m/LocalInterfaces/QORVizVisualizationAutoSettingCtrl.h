@@ -36,6 +36,9 @@ class QORVizVisualizationAutoSettingCtrl : public QORSysAutoSettingController {
   // viewers and forgets them. A failed save returns its code and keeps them.
   HRESULT SaveRepository() override;
 
+// A put of an integer or a real refuses a value its stored type (32-bit
+// integer, float) cannot hold with E_INVALIDARG, before anything is written
+// or recorded.
 #define QOR_CTRL_DECLARE_GETPUT(N, T) \
   HRESULT get_##N(T* value);          \
   HRESULT put_##N(T value);

@@ -1,5 +1,8 @@
 #include "QORVizVisualizationAutoSettingCtrl.h"
 
+#include <cmath>
+#include <limits>
+
 #include "QORMetaClass.h"
 #include "QORSysSettingController.h"
 
@@ -10,6 +13,18 @@ namespace {
 constexpr int32_t kFsaaInternal[] = {0, 2, 3, 4, 5};
 
 VARIANT_BOOL ToVariantBool(bool b) { return b ? VARIANT_TRUE : VARIANT_FALSE; }
+
+// Whether the stored type holds an automation value: a long beyond 32 bits
+// would be cut to another number, a double beyond float's range (or NaN)
+// would be stored as no number at all.
+template <class Stored>
+bool Holds(long value) {
+  return value >= std::numeric_limits<Stored>::min() && value <= std::numeric_limits<Stored>::max();
+}
+template <class Stored>
+bool Holds(double value) {
+  return std::fabs(value) <= static_cast<double>(std::numeric_limits<Stored>::max());
+}
 
 // Callers by position rely on the interface's 99 attribute groups.
 #define QOR_COUNT_GROUP(kind, N, d0, d1, d2) +1
@@ -116,6 +131,7 @@ HRESULT QORVizVisualizationAutoSettingCtrl::QueryInternal(Internal& internal) {
     return hr;                                                       \
   }                                                                  \
   HRESULT QORVizVisualizationAutoSettingCtrl::put_##N(AUTO value) {  \
+    if (!Holds<INTERNAL>(value)) return E_INVALIDARG;                \
     QOR_OPEN_INTERNAL(att)                                           \
     const HRESULT hr = att->Set##N(static_cast<INTERNAL>(value));    \
     Record(#N);                                                      \

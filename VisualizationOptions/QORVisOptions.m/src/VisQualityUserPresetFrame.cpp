@@ -4,6 +4,7 @@
 
 #include "QORMsgCatalog.h"
 #include "QORRecord.h"
+#include "QORUTF8.h"
 #include "QORViewer.h"
 #include "QORVisualizationRepositories.h"
 #include "VisQualityControls.h"
@@ -35,6 +36,10 @@ const QORUnicodeString& AllSpacesText() {
 }
 const QORUnicodeString& DuplicateNameText() {
   static const QORUnicodeString text = Text("DuplicateName", "Duplicate name");
+  return text;
+}
+const QORUnicodeString& InvalidTextText() {
+  static const QORUnicodeString text = Text("InvalidName", "Invalid characters");
   return text;
 }
 
@@ -287,6 +292,10 @@ bool VisQualityUserPresetFrame::CheckName(const QORUnicodeString& text) {
   if (text.str().find_first_not_of(' ') == std::string::npos) {
     valid = false;
     message = AllSpacesText();
+  } else if (!QORIsUTF8(text.str())) {
+    // The repository stores UTF-8 only: such a name could never be saved.
+    valid = false;
+    message = InvalidTextText();
   } else {
     for (int slot = kFirstSlot; slot <= kLastSlot && valid; ++slot) {
       if (VisQualityRepository::GetIsActive(slot, _staticMode) &&

@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ESWorld.h"
 #include "QORConfirmedSettingsFixture.h"
@@ -209,6 +210,93 @@ TEST_F(ConfirmedScriptTest, AnOutputOfAnotherTypeIsRefused) {
     VariantClear(&result);
   }
   dispatch->Release();
+}
+
+TEST_F(ConfirmedScriptTest, OutputsBelongToTheWorldOfTheArguments) {
+  VelmoVisualizationSettingAtt_var settings = NewSettings();
+  IDispatch* dispatch = Dispatch(settings.get());
+  ASSERT_NE(dispatch, nullptr);
+  ASSERT_EQ(settings->SetBackgroundRGB(10, 20, 30), S_OK);
+  ES::Array* names = ES::Array::NewPtr(&world_);
+  names->Push(ES::String::NewPtr(&world_, "BackgroundRGB"));
+  struct Row {
+    const char* member;
+    ES::Array* arguments;
+    size_t outputs;    // how many arguments the method writes
+    std::string text;  // of the arguments after the call
+  };
+  auto numbers = [this](std::initializer_list<double> list) {
+    ES::Array* a = ES::Array::NewPtr(&world_);
+    for (double n : list) a->Push(ES::Number::NewPtr(&world_, n));
+    return a;
+  };
+  ES::Array* byName = ES::Array::NewPtr(&world_);
+  byName->Push(names);
+  const Row rows[] = {{"GetBackgroundRGB", numbers({0, 0, 0}), 3, "10,20,30"},
+                      {"SetBackgroundRGB", numbers({1, 2, 3}), 0, "1,2,3"},
+                      {"GetBackgroundRGBInfo", numbers({0, 0, 0}), 3, ""},
+                      {"ResetToAdminValuesByName", byName, 0, "BackgroundRGB"},
+                      {"ResetToAdminValuesByName", byName, 0, "BackgroundRGB"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.member);
+    std::vector<ES::Value*> given;
+    for (int i = 0; i < row.arguments->GetLength(); ++i) given.push_back((*row.arguments)[i]);
+    const size_t valuesBefore = world_.GetValueCountForTest();
+    {
+      // The script that calls runs in a world that ends before the
+      // arguments' own.
+      auto caller = std::make_unique<ES::World>();
+      ES::Value* ignored = nullptr;
+      ASSERT_EQ(caller->Invoke(dispatch, row.member, ES::World::Access::Call, *row.arguments, &ignored),
+                S_OK);
+    }
+    EXPECT_EQ(world_.GetValueCountForTest(), valuesBefore + row.outputs);
+    size_t replaced = 0;
+    for (int i = 0; i < row.arguments->GetLength(); ++i) {
+      ES::Value* now = (*row.arguments)[i];
+      ASSERT_TRUE(now->IsValued()) << i;
+      if (now != given[static_cast<size_t>(i)]) ++replaced;
+    }
+    EXPECT_EQ(replaced, row.outputs);
+    if (!row.text.empty()) {
+      EXPECT_EQ(row.arguments->ToText(), row.text);
+    }
+  }
+  // The information outputs read as a script reads them.
+  EXPECT_EQ((*rows[2].arguments)[0]->GetKind(), ES::Value::Kind::String);
+  EXPECT_EQ((*rows[2].arguments)[2]->ToText(), "true");
+  EXPECT_EQ((*byName)[0], names);
+  dispatch->Release();
+}
+
+// A native function that gives outputs back in its arguments, as a method
+// gives them in a script's variables: element 0 and a property "out".
+ES::String* GiveOutputs(ES::Array& arguments) {
+  arguments.Replace(0, ES::String::NewPtr(arguments.GetWorld(), "element"));
+  arguments.Set("out", ES::String::NewPtr(arguments.GetWorld(), "property"));
+  return ES::String::NewPtr(arguments.GetWorld(), "result");
+}
+
+TEST_F(ConfirmedScriptTest, OutputsANativeCallLeavesInItsArgumentsStay) {
+  ES::Namespace* space = world_.GetModuleObject("Outputs", 7, nullptr)->GetNamespace();
+  ASSERT_TRUE(space->AddFunction("ES::String*", "GiveOutputs", &GiveOutputs, "ES::Array&"));
+  ASSERT_TRUE(space->Commit());
+  for (const bool own : {true, false}) {
+    SCOPED_TRACE(own ? "arguments of the calling world" : "arguments of another world");
+    ES::World other;
+    ES::World& made = own ? world_ : other;
+    ES::Array* arguments = ES::Array::NewPtr(&made);
+    arguments->Push(ES::String::NewPtr(&made, "given"));
+    ES::Value* result = world_.Call("Outputs", "GiveOutputs", *arguments);
+    ASSERT_NE(result, nullptr);
+    // Values made afterwards take the place of anything the call freed.
+    for (int i = 0; i < 100; ++i) ES::String::NewPtr(&world_, "later");
+    EXPECT_EQ(result->ToText(), "result");
+    // The caller's own array holds the outputs; another world's array is
+    // seen by the call as a copy, and keeps what it held.
+    EXPECT_EQ((*arguments)[0]->ToText(), own ? "element" : "given");
+    EXPECT_EQ(arguments->Get("out")->ToText(), own ? "property" : "undefined");
+  }
 }
 
 class ConfirmedScriptModuleTest : public ConfirmedScriptTest {

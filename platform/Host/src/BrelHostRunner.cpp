@@ -91,7 +91,8 @@ HRESULT BrelHostRunner::ParseRequest(std::string_view line, BrelCommandRequest& 
       return E_INVALIDARG;
     }
     std::string why;
-    if (FAILED(parameters.FromJSON(input->dump(), &why))) {
+    // Parsed text is UTF-8 already; replacing keeps the dump from ever throwing.
+    if (FAILED(parameters.FromJSON(input->dump(-1, ' ', false, Json::error_handler_t::replace), &why))) {
       error = "\"input\": " + why;
       return E_INVALIDARG;
     }

@@ -197,7 +197,7 @@ class QOR_SCRIPT_API World {
   // world (a Number for an "int" function), kept as long as the world; null
   // when there is none. The function sees the arguments as an array of this
   // world, whatever world made them, and what it makes besides its result
-  // ends with the call.
+  // and what it leaves in the caller's own array ends with the call.
   Value* Call(const char* module, const char* function, Array& arguments);
 
   // How a script reaches a member of an automation object: reading a
@@ -207,10 +207,11 @@ class QOR_SCRIPT_API World {
   // the name through GetIDsOfNames, then Invoke with the arguments converted
   // (Boolean, Number as a 32-bit integer when it is one, else a double,
   // String, an Array of strings as a string array, undefined as empty). A
-  // call passes every argument by reference and puts what the method leaves
-  // there back into arguments; a put passes the one argument as the
-  // property's value. *result is the member's value in this world
-  // (undefined when it gives none). Gives the name lookup's or the call's
+  // call passes every argument by reference and puts what the method wrote
+  // there back into arguments, as values of the arguments' own world (an
+  // argument the method left alone keeps its value); a put passes the one
+  // argument as the property's value. *result is the member's value in this
+  // world (undefined when it gives none). Gives the name lookup's or the call's
   // code; E_INVALIDARG for a null object or name, or an argument of a kind
   // automation cannot carry.
   HRESULT Invoke(IDispatch* object, const char* name, Access access, Array& arguments, Value** result);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "QORLibrary.h"
@@ -209,15 +210,25 @@ Value* World::Call(const char* module, const char* function, Array& arguments) {
     text = f->asString(*local);
   else
     number = f->asInt(*local);
-  std::unique_ptr<Value> kept;
-  for (size_t i = values_.size(); i-- > mark;)
-    if (values_[i].get() == text) {
-      kept = std::move(values_[i]);
-      break;
-    }
+  // What the call leaves in the caller's own array (an element or a property
+  // it set, as an output) stays as long as the array; with the result, it is
+  // all that stays of what the call made.
+  std::unordered_set<const Value*> stay{text};
+  if (local == &arguments) {
+    const Array* names = arguments.GetOwnPropertyNames();
+    for (int i = 0; i < names->GetLength(); ++i) stay.insert(arguments.Get((*names)[i]->ToText().c_str()));
+  }
+  std::vector<std::unique_ptr<Value>> kept;
+  bool resultKept = false;
+  for (size_t i = mark; i < values_.size(); ++i) {
+    if (!stay.count(values_[i].get())) continue;
+    resultKept = resultKept || values_[i].get() == text;
+    kept.push_back(std::move(values_[i]));
+  }
   values_.resize(mark);
+  for (auto& value : kept) values_.push_back(std::move(value));
   if (!f->asString) return Number::NewPtr(this, number);
-  if (kept) return Adopt(kept.release());
+  if (resultKept) return text;
   // A result the call did not make (one of another world, or an older one)
   // is given as a string of this world.
   return text ? String::NewPtr(this, text->GetText().c_str()) : undefined_;
@@ -298,6 +309,55 @@ Value* FromVariant(World* world, const VARIANT& v) {
   }
 }
 
+// What an argument held when it was passed, to tell afterwards whether the
+// method wrote into it (a string is kept as text: the method may free it and
+// the new one may take the same address).
+struct Passed {
+  VARTYPE vt;
+  double number = 0;
+  std::u16string text;
+  const void* pointer = nullptr;
+  explicit Passed(const VARIANT& v) : vt(v.vt) {
+    switch (v.vt) {
+      case VT_BOOL:
+        number = v.boolVal;
+        break;
+      case VT_I4:
+        number = static_cast<double>(v.lVal);
+        break;
+      case VT_R8:
+        number = v.dblVal;
+        break;
+      case VT_BSTR:
+        text = v.bstrVal ? std::u16string(v.bstrVal, SysStringLen(v.bstrVal)) : std::u16string();
+        break;
+      case VT_ARRAY | VT_BSTR:
+        pointer = v.parray;
+        break;
+      default:
+        break;
+    }
+  }
+  bool Written(const VARIANT& v) const {
+    if (v.vt != vt) return true;
+    switch (v.vt) {
+      case VT_BOOL:
+        return number != v.boolVal;
+      case VT_I4:
+        return number != static_cast<double>(v.lVal);
+      // NaN never reaches a method: it is no number scripts pass as a real.
+      case VT_R8:
+        return number != v.dblVal;
+      case VT_BSTR:
+        return text != (v.bstrVal ? std::u16string(v.bstrVal, SysStringLen(v.bstrVal)) : std::u16string());
+      case VT_ARRAY | VT_BSTR:
+        return pointer != v.parray;
+      default:
+        return false;
+    }
+  }
+};
+
 }  // namespace
 
 HRESULT World::Invoke(IDispatch* object, const char* name, Access access, Array& arguments, Value** result) {
@@ -316,6 +376,8 @@ HRESULT World::Invoke(IDispatch* object, const char* name, Access access, Array&
     values.push_back(std::make_unique<OwnedVariant>());
     if (!ToVariant(arguments[i], *values.back())) return E_INVALIDARG;
   }
+  std::vector<Passed> before;
+  for (const auto& v : values) before.emplace_back(v->v);
   // Invoke takes the last argument first; a call passes each by reference.
   std::vector<VARIANT> passed(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) {
@@ -343,9 +405,14 @@ HRESULT World::Invoke(IDispatch* object, const char* name, Access access, Array&
   const HRESULT hr = object->Invoke(id, IID_IDispatch, 0, flags, &params, &returned, nullptr, &argError);
   if (SUCCEEDED(hr)) {
     if (result) *result = FromVariant(this, returned);
-    if (access == Access::Call)
-      for (int i = 0; i < count; ++i)
-        arguments.Replace(i, FromVariant(this, values[static_cast<size_t>(i)]->v));
+    // Only what the method wrote comes back, as values of the arguments'
+    // own world: they must live as long as the array that holds them, which
+    // may outlive this world.
+    if (World* owner = arguments.GetWorld(); access == Access::Call && owner)
+      for (int i = 0; i < count; ++i) {
+        const VARIANT& out = values[static_cast<size_t>(i)]->v;
+        if (before[static_cast<size_t>(i)].Written(out)) arguments.Replace(i, FromVariant(owner, out));
+      }
   }
   VariantClear(&returned);
   return hr;

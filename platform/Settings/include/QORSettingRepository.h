@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "QORBaseUnknown.h"
+#include "QORFileUpdate.h"
 #include "QORSettingInfo.h"
 #include "QORSettingsExport.h"
 #include "QORString.h"
@@ -44,9 +45,9 @@ class QOR_SETTINGS_API QORSettingRepository : public QORBaseUnknown {
   int ReadSetting(const char* key, bool* value);
   int ReadSetting(const char* key, QORUnicodeString& value);
 
-  // Write the user's value. E_INVALIDARG for an empty key, null values, a
-  // count below 1 or a float that is not finite; E_FAIL when the administrator locked the key (nothing
-  // changes).
+  // Write the user's value. E_INVALIDARG for an empty key, a key or text
+  // that is not UTF-8, null values, a count below 1 or a float that is not
+  // finite; E_FAIL when the administrator locked the key (nothing changes).
   HRESULT WriteSetting(const char* key, const int32_t* values, int count = 1, int reserved = 0);
   HRESULT WriteSetting(const char* key, const float* values, int count = 1, int reserved = 0);
   HRESULT WriteSetting(const char* key, bool value, int reserved = 0);
@@ -56,17 +57,23 @@ class QOR_SETTINGS_API QORSettingRepository : public QORBaseUnknown {
   HRESULT Commit(int reserved = 0);
   // Back to the values of the last commit or successful save (or of the load).
   HRESULT Rollback();
-  // Writes the current values to the storage file (replaced whole, never
-  // half-written, and on disk when it returns S_OK); fileName must be null (the repository's own file).
+  // Writes the current values to the storage file (never half-written, and
+  // on disk when it returns S_OK); fileName must be null (the repository's
+  // own file). Other processes may save the same repository: the values and
+  // locks this one changed since its last save (or load) are applied over
+  // what the file holds then, the others are kept. The file is updated by the
+  // rule of QORFileUpdate.h (links written through, read-only files refused
+  // with QOR_E_READONLY_FILE, owner and mode kept, one writer at a time).
   // A successful save is also the point Rollback returns to. E_FAIL when the
   // file cannot be written (the settings folder must exist): the values stay
-  // in memory, the rollback point where it was.
+  // in memory, the rollback point where it was. No save throws.
   HRESULT SaveRepository(const char* fileName = nullptr);
   // Drops the user's values of the keys named (count of them), or of every
   // key when names is null.
   HRESULT ResetToAdminValues(const char* const* names, int count);
 
-  // The user's lock of a key (stored with the values).
+  // The user's lock of a key (stored with the values); E_INVALIDARG for an
+  // empty key or one that is not UTF-8.
   HRESULT SetLock(const char* key, bool locked);
   // Level, lock and modified flag of a key; E_INVALIDARG for an empty key.
   HRESULT GetInfo(const char* key, QORSettingInfo& info);
@@ -84,13 +91,7 @@ class QOR_SETTINGS_API QORSettingRepository : public QORBaseUnknown {
   static HRESULT ReloadAllForTest();
 
   // The file calls a save makes (POSIX semantics: -1 and errno on failure).
-  struct FileOperations {
-    int (*open)(const char* path, int flags, int mode);
-    long (*write)(int fd, const void* data, unsigned long size);
-    int (*fsync)(int fd);
-    int (*close)(int fd);
-    int (*rename)(const char* from, const char* to);
-  };
+  using FileOperations = QORFileOperations;
   // Test hook: saves go through these operations; null restores the
   // system's.
   static void SetFileOperationsForTest(const FileOperations* operations);

@@ -1,21 +1,20 @@
 #include "QORSettingRepository.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <limits>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "QORCallback.h"
 #include "QOREnvironment.h"
+#include "QORFileUpdate.h"
+#include "QORUTF8.h"
 
 using nlohmann::json;
 
@@ -24,17 +23,7 @@ namespace {
 constexpr const char* kExtension = ".QORSetting";
 constexpr int kMaxDepth = 32;
 bool saveFailureForTest = false;
-unsigned long saveSequence = 0;
-
-int SystemOpen(const char* path, int flags, int mode) { return ::open(path, flags, mode); }
-long SystemWrite(int fd, const void* data, unsigned long size) { return ::write(fd, data, size); }
-int SystemFsync(int fd) { return ::fsync(fd); }
-int SystemClose(int fd) { return ::close(fd); }
-int SystemRename(const char* from, const char* to) { return ::rename(from, to); }
-
-const QORSettingRepository::FileOperations kSystemFileOperations = {&SystemOpen, &SystemWrite, &SystemFsync,
-                                                                    &SystemClose, &SystemRename};
-const QORSettingRepository::FileOperations* fileOperations = &kSystemFileOperations;
+const QORFileOperations* fileOperations = nullptr;  // the system's
 
 struct Stored {
   json values = json::object();
@@ -62,14 +51,9 @@ bool TooDeep(const std::string& text) {
   return false;
 }
 
-// A missing file is an empty repository; an unreadable one is an error.
-bool LoadFile(const std::filesystem::path& file, Stored& out) {
-  std::error_code ec;
-  if (!std::filesystem::exists(file, ec)) return true;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad() || TooDeep(text)) return false;
+// The stored values and locks of a file's text; false when it does not read.
+bool ParseStored(const std::string& text, Stored& out) {
+  if (TooDeep(text)) return false;
   const json doc = json::parse(text, nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) return false;
   if (auto it = doc.find("values"); it != doc.end() && it->is_object()) out.values = *it;
@@ -77,7 +61,20 @@ bool LoadFile(const std::filesystem::path& file, Stored& out) {
   return true;
 }
 
-bool IsValidKey(const char* key) { return key && *key; }
+// A missing file is an empty repository; an unreadable one is an error.
+bool LoadFile(const std::filesystem::path& file, Stored& out) {
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) return true;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return false;
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return false;
+  return ParseStored(text, out);
+}
+
+// Keys and texts are stored as JSON strings, which hold UTF-8 only: other
+// bytes would make every later save of the repository fail.
+bool IsValidKey(const char* key) { return key && *key && QORIsUTF8(key); }
 
 // Kept for the whole process, like the platform's: callers hold plain
 // pointers to them.
@@ -93,6 +90,9 @@ struct QORSettingRepository::Data {
   std::filesystem::path file;
   Stored user;
   Stored committed;
+  // The user's values as the file last had them from this process (load,
+  // reload or save): a save changes in the file only what differs from them.
+  Stored saved;
   Stored admin;
   // False after a reload that did not read: unavailable, as at a first load.
   bool readable = true;
@@ -132,7 +132,7 @@ QORSettingRepository* QORSettingRepository::GetRepository(const char* name, int,
     repository->Release();
     return nullptr;
   }
-  d.committed = d.user;
+  d.committed = d.saved = d.user;
   (*repositories)[n] = repository;
   return repository;
 }
@@ -148,7 +148,7 @@ HRESULT QORSettingRepository::ReloadForTest() {
   if (!ok) user = admin = Stored{};
   d.user = std::move(user);
   d.admin = std::move(admin);
-  d.committed = d.user;
+  d.committed = d.saved = d.user;
   d.readable = ok;
   return ok ? S_OK : E_FAIL;
 }
@@ -265,6 +265,7 @@ HRESULT QORSettingRepository::WriteSetting(const char* key, bool value, int) {
 }
 
 HRESULT QORSettingRepository::WriteSetting(const char* key, const QORUnicodeString& value, int) {
+  if (!QORIsUTF8(value.str())) return E_INVALIDARG;
   return Write(this, data_->user, data_->admin, key, json(value.str()));
 }
 
@@ -280,56 +281,58 @@ HRESULT QORSettingRepository::Rollback() {
   return S_OK;
 }
 
+namespace {
+
+// Other processes save the same repository: what this one changed since its
+// last save (values written, keys dropped) is applied over what the file
+// holds now, and the rest of the file is kept.
+void Merge(const json& saved, const json& mine, json& file) {
+  for (const auto& [key, value] : saved.items())
+    if (!mine.contains(key)) file.erase(key);
+  for (const auto& [key, value] : mine.items())
+    if (auto it = saved.find(key); it == saved.end() || *it != value) file[key] = value;
+}
+
+constexpr size_t kMaxFileSize = 64u << 20;
+
+}  // namespace
+
 HRESULT QORSettingRepository::SaveRepository(const char* fileName) {
   if (fileName) return E_INVALIDARG;
   if (saveFailureForTest) return E_FAIL;
-  const json doc = {{"values", data_->user.values}, {"locks", data_->user.locks}};
-  const std::string text = doc.dump(2) + '\n';
-  const FileOperations& ops = *fileOperations;
-  // Written to a new file beside the target (never an existing file or a
-  // link planted under its name), synced, renamed over the target, and the
-  // folder synced: a save survives a crash whole or not at all.
-  const std::string target = data_->file.string();
-  std::string temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = target + ".tmp" + std::to_string(getpid()) + "." + std::to_string(saveSequence++);
-    // Readable as the files were before (the umask applies).
-    fd = ops.open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd < 0 && errno != EEXIST) return E_FAIL;
+  Data& d = *data_;
+  auto update = [&d](const std::string* current, std::string& text) -> HRESULT {
+    Stored file;
+    // A file that is gone or no longer reads is written anew with this
+    // process's values.
+    if (!current || !ParseStored(*current, file)) file = d.saved;
+    Merge(d.saved.values, d.user.values, file.values);
+    Merge(d.saved.locks, d.user.locks, file.locks);
+    try {
+      const json doc = {{"values", file.values}, {"locks", file.locks}};
+      text = doc.dump(2) + '\n';
+    } catch (const json::exception&) {
+      // Nothing that does not dump is stored; should it be, the file stays as it was.
+      return E_FAIL;
+    }
+    return S_OK;
+  };
+  try {
+    // Written whole beside the file, synced and renamed over it, one process
+    // at a time (QORFileUpdate.h).
+    RETURN_IF_FAILED(QORUpdateFile(d.file.string(), update, kMaxFileSize, nullptr, fileOperations));
+    // What is on disk is what a later rollback returns to: a cancel after a
+    // save must not take back what the user confirmed.
+    d.saved = d.user;
+    d.committed = d.user;
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
   }
-  if (fd < 0) return E_FAIL;
-  bool ok = true;
-  for (size_t done = 0; ok && done < text.size();) {
-    const long n = ops.write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0)
-      ok = false;
-    else
-      done += static_cast<size_t>(n);
-  }
-  ok = ok && ops.fsync(fd) == 0;
-  ok = ops.close(fd) == 0 && ok;
-  ok = ok && ops.rename(temp.c_str(), target.c_str()) == 0;
-  if (!ok) {
-    ::unlink(temp.c_str());
-    return E_FAIL;
-  }
-  // The rename itself is durable only once the folder is synced.
-  const std::string folder = data_->file.parent_path().empty() ? "." : data_->file.parent_path().string();
-  const int dir = ops.open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-  if (dir < 0) return E_FAIL;
-  const bool synced = ops.fsync(dir) == 0;
-  ops.close(dir);
-  if (!synced) return E_FAIL;
-  // What is on disk is what a later rollback returns to: a cancel after a
-  // save must not take back what the user confirmed.
-  data_->committed = data_->user;
   return S_OK;
 }
 
 void QORSettingRepository::SetFileOperationsForTest(const FileOperations* operations) {
-  fileOperations = operations ? operations : &kSystemFileOperations;
+  fileOperations = operations;
 }
 
 HRESULT QORSettingRepository::ResetToAdminValues(const char* const* names, int count) {

@@ -218,3 +218,42 @@ TEST_F(SettingRepositoryTest, PagesShareNoSetting) {
 }
 
 }  // namespace
+
+namespace {
+
+// Bytes that are no UTF-8: Latin-1, a cut sequence, an overlong form, a
+// surrogate and a code point past U+10FFFF.
+constexpr const char* kNotUTF8[] = {"Caf\xE9", "cut \xC3", "overlong \xC0\xAF", "surrogate \xED\xA0\x80",
+                                    "beyond \xF4\x90\x80\x80"};
+
+TEST_F(SettingRepositoryTest, TextThatIsNotUTF8IsRefusedWhereItIsWritten) {
+  QORSettingRepository* r = QORSettingRepository::GetRepository("EncodedRepository", 0, 1, nullptr);
+  ASSERT_NE(r, nullptr);
+  ASSERT_EQ(r->WriteSetting("Name", QORUnicodeString("Before")), S_OK);
+  ASSERT_EQ(r->SaveRepository(), S_OK);
+  const int32_t number = 4;
+  const float real = 0.5f;
+  for (const char* bad : kNotUTF8) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(bad)));
+    EXPECT_EQ(r->WriteSetting("Name", QORUnicodeString(bad)), E_INVALIDARG);
+    EXPECT_EQ(r->WriteSetting(bad, QORUnicodeString("text")), E_INVALIDARG);
+    EXPECT_EQ(r->WriteSetting(bad, &number), E_INVALIDARG);
+    EXPECT_EQ(r->WriteSetting(bad, &real), E_INVALIDARG);
+    EXPECT_EQ(r->WriteSetting(bad, true), E_INVALIDARG);
+    EXPECT_EQ(r->SetLock(bad, true), E_INVALIDARG);
+    // Every later save goes through and stores what was accepted.
+    ASSERT_EQ(r->WriteSetting("Count", &number), S_OK);
+    ASSERT_EQ(r->SaveRepository(), S_OK);
+    EXPECT_EQ(Stored("EncodedRepository"), json({{"Name", "Before"}, {"Count", 4}}));
+  }
+  // Well-formed text of any plane is stored and read back as it was.
+  const std::string text = "Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80";
+  ASSERT_EQ(r->WriteSetting(text.c_str(), QORUnicodeString(text)), S_OK);
+  ASSERT_EQ(r->SaveRepository(), S_OK);
+  EXPECT_EQ(Stored("EncodedRepository")[text], json(text));
+  QORUnicodeString read;
+  ASSERT_EQ(r->ReadSetting(text.c_str(), read), 1);
+  EXPECT_EQ(read.str(), text);
+}
+
+}  // namespace

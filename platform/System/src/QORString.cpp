@@ -1,13 +1,20 @@
 #include "QORString.h"
 
+#include "QORUTF8.h"
+
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
 // Decodes one code point of UTF-8 at p and advances p; an invalid or cut
-// sequence gives U+FFFD and consumes its valid prefix (at least one byte).
-char32_t DecodeUtf8(const unsigned char*& p, const unsigned char* end) {
+// sequence gives U+FFFD and consumes its valid prefix (at least one byte),
+// and clears *valid when given.
+char32_t DecodeUtf8(const unsigned char*& p, const unsigned char* end, bool* valid = nullptr) {
   const unsigned char lead = *p++;
+  auto invalid = [valid] {
+    if (valid) *valid = false;
+    return kReplacement;
+  };
   if (lead < 0x80) return lead;
   int more;
   char32_t cp;
@@ -26,10 +33,10 @@ char32_t DecodeUtf8(const unsigned char*& p, const unsigned char* end) {
     if (lead == 0xF0) lo = 0x90;
     if (lead == 0xF4) hi = 0x8F;  // nothing above U+10FFFF
   } else {
-    return kReplacement;
+    return invalid();
   }
   for (int i = 0; i < more; ++i) {
-    if (p == end || *p < lo || *p > hi) return kReplacement;
+    if (p == end || *p < lo || *p > hi) return invalid();
     cp = (cp << 6) | (*p++ & 0x3F);
     lo = 0x80;
     hi = 0xBF;
@@ -77,6 +84,14 @@ void QORUnicodeString::BuildFromUTF8(const char* text) {
     while (p != end) EncodeUtf8(DecodeUtf8(p, end), out);
   }
   text_ = std::move(out);
+}
+
+bool QORIsUTF8(std::string_view text) {
+  bool valid = true;
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* end = p + text.size();
+  while (valid && p != end) DecodeUtf8(p, end, &valid);
+  return valid;
 }
 
 std::u16string QORUnicodeString::ToUTF16() const {

@@ -4,9 +4,13 @@
 //
 // The font file is read with the font cache's own grammar (QORFontText.h):
 // only the bytes of the entry the cache uses for the glyph change, and a file
-// the cache cannot read is refused and left as it is. The new text goes to a
-// temporary file beside the font, synced, then renamed over it, so the font
-// file is never seen empty or half-written.
+// the cache cannot read is refused and left as it is. The file is updated by
+// the rule the settings files follow (QORFileUpdate.h): the new text goes to
+// a file beside the font, synced, then renamed over it (or written in place
+// for a hard-linked font), so the font file is never seen empty or
+// half-written; a link is written through, a read-only font refused, owner
+// and mode kept; writers of one font take turns, each reading the font as
+// the previous one left it, so no glyph written by another is lost.
 #pragma once
 
 #include <cstdint>
@@ -51,8 +55,7 @@ class QORLineFontWriter {
   // S_OK written; S_FALSE nothing to write (no glyph); E_INVALIDARG bad
   // glyph index or too many pairs; E_UnreadableFont the font file does not
   // read; E_ReadOnlyFont the font file is read-only; E_FAIL a file could not
-  // be read or written. A font file that is a symbolic link is written
-  // through to its target. On every failure the font file is left as it was
+  // be read or written. On every failure the font file is left as it was
   // and an error is pushed on the error stack with the code returned.
   static HRESULT Update(uint16_t glyph, const std::vector<int32_t>* pairs, QORVizDisplayContext* context,
                         bool& passOn);

@@ -13,6 +13,7 @@
 #include "QOREnvironment.h"
 #include "QORError.h"
 #include "QORFileSystem.h"
+#include "QORFileUpdate.h"
 #include "QORFont.h"
 #include "QORFontText.h"
 #include "QORLineTypeFileServices.h"
@@ -38,68 +39,45 @@ HRESULT Report(HRESULT code, const char* msgId, const std::string& text) {
   return code;
 }
 
-std::string SystemError() { return std::strerror(errno); }
-
-// Whether nobody may write the file: no write permission at all (which the
-// superuser would otherwise pass over), or none for this process.
-bool ReadOnly(const std::string& path, const struct stat& info) {
-  return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0;
-}
-
-// Replaces the file at path (not a link) by text, as WriteWhole tells.
-HRESULT WriteFile(const std::string& path, const std::string& text) {
-  struct stat original {};
-  const bool existed = ::stat(path.c_str(), &original) == 0;
-  if (existed && ReadOnly(path, original))
+// Updates the font file at path (QORFileUpdate.h: written through a link,
+// read-only refused, owner and mode kept, one writer at a time) with the
+// glyph's entry, read from the file as it is under the lock; a missing file
+// is made from the shipped font when one is given, else refused. written is
+// the text written.
+HRESULT WriteGlyph(const std::string& path, const std::string* shipped, uint16_t glyph,
+                   const std::string& entry, std::string& written) {
+  const char* failed = nullptr;
+  std::string parseWhy, why;
+  const std::string* source = &path;
+  auto update = [&](const std::string* current, std::string& text) -> HRESULT {
+    std::string copy;
+    if (!current) {
+      if (shipped) source = shipped;
+      if (!shipped || !QORReadFontFile(*shipped, copy)) {
+        failed = "ReadFailed";
+        return E_FAIL;
+      }
+      current = &copy;
+    }
+    const HRESULT hr = QORLineFontWriter::ReplaceEntry(*current, glyph, entry, text, &parseWhy);
+    if (FAILED(hr))
+      failed = "UnreadableFont";
+    else
+      written = text;
+    return hr;
+  };
+  const HRESULT hr = QORUpdateFile(path, update, QORFontTextMaxSize, &why);
+  if (SUCCEEDED(hr)) return S_OK;
+  if (hr == QOR_E_READONLY_FILE)
     return Report(QORLineFontWriter::E_ReadOnlyFont, "ReadOnlyFont",
                   "The line font file " + path + " is read-only; it was left unchanged.");
-  std::string temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(attempt);
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  if (fd < 0) return Report(E_FAIL, "WriteFailed", "Cannot create a file beside " + path + ": " + SystemError());
-  bool ok = true;
-  for (size_t done = 0; ok && done < text.size();) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else done += static_cast<size_t>(n);
-  }
-  if (ok && existed) ok = ::fchmod(fd, original.st_mode & 07777) == 0;
-  if (ok) ok = ::fsync(fd) == 0;
-  const std::string why = ok ? std::string() : SystemError();
-  if (::close(fd) != 0 && ok) ok = false;
-  if (ok && ::rename(temp.c_str(), path.c_str()) != 0) ok = false;
-  if (!ok) {
-    const std::string reason = why.empty() ? SystemError() : why;
-    ::unlink(temp.c_str());
-    return Report(E_FAIL, "WriteFailed", "Cannot write the line font file " + path + ": " + reason);
-  }
-  return S_OK;
-}
-
-// Replaces the file at path by text: written to a new file beside it, synced,
-// then renamed over it. A symbolic link is written through: its target is
-// the file replaced, the link stays. The file keeps its permissions; a
-// read-only file is refused. With mustBeNew, an existing file (or link) is
-// refused. On failure the file is as it was.
-HRESULT WriteWhole(const std::string& path, const std::string& text, bool mustBeNew) {
-  struct stat link {};
-  const bool present = ::lstat(path.c_str(), &link) == 0;
-  if (mustBeNew && present)
-    return Report(E_FAIL, "WriteFailed", "The line font file " + path + " already exists; it was left unchanged.");
-  std::string target = path;
-  if (present && S_ISLNK(link.st_mode)) {
-    char* resolved = ::realpath(path.c_str(), nullptr);
-    if (!resolved)
-      return Report(E_FAIL, "WriteFailed", "The line font file " + path + " links to no file: " + SystemError());
-    target = resolved;
-    std::free(resolved);
-  }
-  return WriteFile(target, text);
+  if (failed && std::strcmp(failed, "UnreadableFont") == 0)
+    return Report(
+        hr, "UnreadableFont",
+        "The line font file " + *source + " does not read (" + parseWhy + "); it was left unchanged.");
+  if (failed || hr == QOR_E_FILE_TOO_LARGE)
+    return Report(E_FAIL, "ReadFailed", "Cannot read the line font file " + *source + ".");
+  return Report(E_FAIL, "WriteFailed", "Cannot write the line font file " + path + ": " + why);
 }
 
 // Whether entry reads back as exactly the glyph and its values.
@@ -194,13 +172,8 @@ HRESULT QORLineFontWriter::Update(uint16_t glyph, const std::vector<int32_t>* pa
     return Report(E_FAIL, "NoFont", "No line font file was found.");
   }
 
-  std::string text, written, why;
-  if (!QORReadFontFile(input, text))
-    return Report(E_FAIL, "ReadFailed", "Cannot read the line font file " + input + ".");
-  if (const HRESULT hr = ReplaceEntry(text, glyph, entry, written, &why); FAILED(hr))
-    return Report(hr, "UnreadableFont",
-                  "The line font file " + input + " does not read (" + why + "); it was left unchanged.");
-  RETURN_IF_FAILED(WriteWhole(output, written, copy));
+  std::string written;
+  RETURN_IF_FAILED(WriteGlyph(output, copy ? &input : nullptr, glyph, entry, written));
 
   QORFont::sUnloadFont(kFontName);
   if (!context) {
@@ -222,9 +195,14 @@ HRESULT QORLineFontWriter::Update(uint16_t glyph, const std::vector<int32_t>* pa
     if (QORRenameFile(linePath.c_str(), output.c_str()) != 0) {
       // The context's font must not stay under the line font's name: put the
       // text back under its own name, then drop the moved copy.
-      if (const HRESULT hr = WriteWhole(output, written, false); FAILED(hr))
-        return Report(hr, "MoveBackFailed",
-                      "The line font " + output + " could not be moved back from " + linePath + ".");
+      auto same = [&written](const std::string*, std::string& text) -> HRESULT {
+        text = written;
+        return S_OK;
+      };
+      std::string why;
+      if (FAILED(QORUpdateFile(output, same, QORFontTextMaxSize, &why)))
+        return Report(E_FAIL, "MoveBackFailed",
+                      "The line font " + output + " could not be moved back from " + linePath + ": " + why);
       QORDeleteFile(linePath.c_str());
     }
   } else {
