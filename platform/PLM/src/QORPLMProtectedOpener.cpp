@@ -32,8 +32,12 @@ class Builder {
 
   // Puts every new object into the space. E_OUTOFMEMORY (then none is).
   HRESULT Commit();
-  // Gives every representation reference of the opened structures the mode.
-  void ApplyLoadMode(int loadMode);
+  // Takes every new object out of the space again.
+  void Uncommit();
+  // Gives every representation reference of the opened structures the mode;
+  // those loaded before this open that change go into shared, with the mode
+  // they had. E_OUTOFMEMORY (then no mode changed).
+  HRESULT ApplyLoadMode(int loadMode, std::vector<std::pair<QORBaseUnknown_var, int>>& shared);
 
  private:
   HRESULT Reference(const QORPLMPhysicalId& id, QORPLMRef<QORPLMReferenceImpl>& out);
@@ -107,7 +111,9 @@ HRESULT Builder::Open(const QORPLMPhysicalId& id, QORIAdpErrorMonitor_var& monit
       byId_.emplace(row.physicalId, &row);
     if (!row.owner.IsNull()) byOwner_[row.owner].push_back(&row);
   }
-  const auto byOrder = [](const QORPLMComponentRow* a, const QORPLMComponentRow* b) { return a->order < b->order; };
+  const auto byOrder = [](const QORPLMComponentRow* a, const QORPLMComponentRow* b) {
+    return a->order < b->order;
+  };
   for (auto& [owner, children] : byOwner_) {
     if (!std::is_sorted(children.begin(), children.end(), byOrder))
       std::stable_sort(children.begin(), children.end(), byOrder);
@@ -230,18 +236,36 @@ HRESULT Builder::Commit() {
   return S_OK;
 }
 
-void Builder::ApplyLoadMode(int loadMode) {
-  std::vector<QORPLMReferenceImpl*> pending(roots_.begin(), roots_.end());
-  std::unordered_set<QORPLMReferenceImpl*> seen;
-  while (!pending.empty()) {
-    QORPLMReferenceImpl* reference = pending.back();
-    pending.pop_back();
-    if (!seen.insert(reference).second) continue;
-    for (const auto& rep : reference->RepReferences()) rep->SetLoadMode(loadMode);
-    for (const auto& instance : reference->Instances()) {
-      if (instance->Target()) pending.push_back(instance->Target());
+void Builder::Uncommit() {
+  for (QORPLMComponentCore* made : made_) made->DetachFromSpace();
+}
+
+HRESULT Builder::ApplyLoadMode(int loadMode, std::vector<std::pair<QORBaseUnknown_var, int>>& shared) {
+  std::vector<QORPLMRepReferenceImpl*> reps;
+  std::vector<std::pair<QORBaseUnknown_var, int>> before;
+  try {
+    std::vector<QORPLMReferenceImpl*> pending(roots_.begin(), roots_.end());
+    std::unordered_set<QORPLMReferenceImpl*> seen;
+    while (!pending.empty()) {
+      QORPLMReferenceImpl* reference = pending.back();
+      pending.pop_back();
+      if (!seen.insert(reference).second) continue;
+      for (const auto& rep : reference->RepReferences()) reps.push_back(rep.get());
+      for (const auto& instance : reference->Instances()) {
+        if (instance->Target()) pending.push_back(instance->Target());
+      }
     }
+    for (QORPLMRepReferenceImpl* rep : reps) {
+      // Made by this open: it has no mode of the session's to give back.
+      if (built_.count(rep->Id()) || rep->GetLoadMode() == loadMode) continue;
+      before.emplace_back(QORBaseUnknown_var(rep->Component()), rep->GetLoadMode());
+    }
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
   }
+  for (QORPLMRepReferenceImpl* rep : reps) rep->SetLoadMode(loadMode);
+  shared.swap(before);
+  return S_OK;
 }
 
 }  // namespace
@@ -290,6 +314,13 @@ HRESULT QORPLMProtectedOpener::AddIdentifier(QORIAdpPLMIdentificator* identifier
   return S_OK;
 }
 
+void QORPLMProtectedOpener::RestoreSharedLoadModes() {
+  for (const auto& [rep, loadMode] : sharedLoadModes_) {
+    if (auto* impl = QORPLMImplOf<QORPLMRepReferenceImpl>(rep.get())) impl->SetLoadMode(loadMode);
+  }
+  sharedLoadModes_.clear();
+}
+
 HRESULT QORPLMProtectedOpener::GetErrorMonitor(QORIAdpErrorMonitor*& monitor) {
   monitor = QORIAdpErrorMonitor_var(monitor_).release();
   return monitor ? S_OK : E_FAIL;
@@ -335,14 +366,23 @@ HRESULT QORPLMProtectedOpener::CompleteAndOpen(QORPLMComponentData& data, QOROmb
     }
     // Nothing is visible to the session before every reference was read.
     RETURN_IF_FAILED(builder.Commit());
-    builder.ApplyLoadMode(loadMode);
-    for (size_t i = 0; i < roots.size(); ++i) {
-      QORPLMReferenceImpl* root = roots[i].get();
-      QORBaseUnknown* unknown = static_cast<QORIPLMNavReference*>(root);
-      RETURN_IF_FAILED(bag.Insert(unknown));
-      RETURN_IF_FAILED(data.Add(identifiers_[i].get(), unknown));
-      QORPLMRecordOpen({ids[i], loadMode, parameters_.IsAuthoringMode()});
+    sharedLoadModes_.clear();
+    HRESULT hr = builder.ApplyLoadMode(loadMode, sharedLoadModes_);
+    std::vector<QORBaseUnknown*> inserted;
+    for (size_t i = 0; i < roots.size() && SUCCEEDED(hr); ++i) {
+      QORBaseUnknown* unknown = static_cast<QORIPLMNavReference*>(roots[i].get());
+      hr = bag.Insert(unknown);
+      if (hr == S_OK) inserted.push_back(unknown);
+      if (SUCCEEDED(hr)) hr = data.Add(identifiers_[i].get(), unknown);
     }
+    if (FAILED(hr)) {
+      // Loads nothing after all: the session is left as it was found.
+      RestoreSharedLoadModes();
+      for (QORBaseUnknown* root : inserted) bag.Remove(root);
+      builder.Uncommit();
+      return hr;
+    }
+    for (const QORPLMPhysicalId& id : ids) QORPLMRecordOpen({id, loadMode, parameters_.IsAuthoringMode()});
     return S_OK;
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
