@@ -5,6 +5,7 @@
 #include <cmath>
 #include <new>
 
+#include "QORPLMDeferredRelease.h"
 #include "QORPLMIdentificationServices.h"
 #include "QORPLMSessionSpace.h"
 #include "QORPLMStoreErrors.h"
@@ -43,9 +44,13 @@ namespace {
 std::atomic<uint64_t> siblingOrderEpoch{0};
 }  // namespace
 
-uint64_t QORPLMComponentCore::SiblingOrderEpoch() { return siblingOrderEpoch.load(std::memory_order_relaxed); }
+uint64_t QORPLMComponentCore::SiblingOrderEpoch() {
+  return siblingOrderEpoch.load(std::memory_order_relaxed);
+}
 
-void QORPLMComponentCore::SiblingOrdersChanged() { siblingOrderEpoch.fetch_add(1, std::memory_order_relaxed); }
+void QORPLMComponentCore::SiblingOrdersChanged() {
+  siblingOrderEpoch.fetch_add(1, std::memory_order_relaxed);
+}
 
 void QORPLMComponentCore::ResetContent(QORPLMComponentRow row, std::map<std::string, QORPLMValue> attributes,
                                        std::set<std::string> changedAttributes, QORPLMComponentState state) {
@@ -380,7 +385,12 @@ QORPLMRef<QORPLMInstanceImpl> QORPLMInstanceImpl::Make(QORPLMComponentRow row,
       new QORPLMInstanceImpl(std::move(row), std::move(repository), state, std::move(target)));
 }
 
-QORPLMInstanceImpl::~QORPLMInstanceImpl() { DetachFromSpace(); }
+QORPLMInstanceImpl::~QORPLMInstanceImpl() {
+  DetachFromSpace();
+  // The reference may head a chain of references and instances as deep as
+  // the store's structure.
+  QORPLMReleaseDeferred(target_);
+}
 
 HRESULT QORPLMInstanceImpl::GetReferenceInstanceOf(QORIPLMNavReference*& reference) {
   reference = QORPLMHandOut<QORIPLMNavReference>(target_.get());

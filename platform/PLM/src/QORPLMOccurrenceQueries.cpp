@@ -1,6 +1,9 @@
 #include "QORPLMOccurrenceQueries.h"
 
+#include <algorithm>
+#include <iterator>
 #include <new>
+#include <vector>
 
 #include "QORIPLMNavInstance.h"
 #include "QORIPLMNavReference.h"
@@ -12,12 +15,23 @@ namespace {
 
 // Calls visit on every occurrence of the tree, in pre-order and sibling
 // order; each list of children is brought up to date as it is read.
+// The occurrences still to visit are kept here, not on the call stack: a
+// tree is as deep as its stored structure.
 template <class Visit>
 HRESULT Walk(QORIPLMNavOccurrence* occurrence, Visit& visit) {
-  RETURN_IF_FAILED(visit(occurrence));
-  std::vector<QORIPLMNavOccurrence_var> children;
-  RETURN_IF_FAILED(occurrence->ListChildOccurrences(children));
-  for (const QORIPLMNavOccurrence_var& child : children) RETURN_IF_FAILED(Walk(child.get(), visit));
+  try {
+    std::vector<QORIPLMNavOccurrence_var> pending{QORIPLMNavOccurrence_var(occurrence)};
+    while (!pending.empty()) {
+      const QORIPLMNavOccurrence_var next = std::move(pending.back());
+      pending.pop_back();
+      RETURN_IF_FAILED(visit(next.get()));
+      std::vector<QORIPLMNavOccurrence_var> children;
+      RETURN_IF_FAILED(next->ListChildOccurrences(children));
+      std::move(children.rbegin(), children.rend(), std::back_inserter(pending));
+    }
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
   return S_OK;
 }
 

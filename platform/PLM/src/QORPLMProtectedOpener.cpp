@@ -40,7 +40,24 @@ class Builder {
   HRESULT ApplyLoadMode(int loadMode, std::vector<std::pair<QORBaseUnknown_var, int>>& shared);
 
  private:
+  // A reference being built: its children, and the next one to build.
+  struct Frame {
+    QORPLMRef<QORPLMReferenceImpl> reference;
+    const std::vector<QORPLMComponentRow*>* children;
+    size_t next;
+  };
+
+  // Builds the reference of id with its subtree, or finds it built.
   HRESULT Reference(const QORPLMPhysicalId& id, QORPLMRef<QORPLMReferenceImpl>& out);
+  // The reference of id loaded or built already: S_OK. S_FALSE when it is
+  // still to build; QOR_PLM_E_BAD_DATA when it is no reference of the rows
+  // read or is being built (a cycle).
+  HRESULT Found(const QORPLMPhysicalId& id, QORPLMRef<QORPLMReferenceImpl>& out);
+  // Makes the reference of id with its representation references, and
+  // pushes it to have its children built.
+  HRESULT Begin(const QORPLMPhysicalId& id, std::vector<Frame>& stack);
+  // Makes the instance at frame.next of target, into frame's reference.
+  void AdoptInstance(Frame& frame, QORPLMRef<QORPLMReferenceImpl> target);
   HRESULT RepReference(const QORPLMPhysicalId& id, QORPLMRef<QORPLMRepReferenceImpl>& out);
   // Objects of this open; references are also found again by id (instances
   // never are: each has one owner).
@@ -143,15 +160,14 @@ HRESULT Builder::Open(const QORPLMPhysicalId& id, QORIAdpErrorMonitor_var& monit
   return S_OK;
 }
 
-HRESULT Builder::Reference(const QORPLMPhysicalId& id, QORPLMRef<QORPLMReferenceImpl>& out) {
-  if (QORPLMComponentCore* loaded = space_.Find(id)) {
-    auto* reference = dynamic_cast<QORPLMReferenceImpl*>(loaded);
-    if (!reference) return QOR_PLM_E_BAD_DATA;
-    out = QORPLMRef<QORPLMReferenceImpl>(reference);
-    return S_OK;
+HRESULT Builder::Found(const QORPLMPhysicalId& id, QORPLMRef<QORPLMReferenceImpl>& out) {
+  QORPLMComponentCore* found = space_.Find(id);
+  if (!found) {
+    const auto it = built_.find(id);
+    if (it != built_.end()) found = it->second;
   }
-  if (const auto it = built_.find(id); it != built_.end()) {
-    auto* reference = dynamic_cast<QORPLMReferenceImpl*>(it->second);
+  if (found) {
+    auto* reference = dynamic_cast<QORPLMReferenceImpl*>(found);
     if (!reference) return QOR_PLM_E_BAD_DATA;
     out = QORPLMRef<QORPLMReferenceImpl>(reference);
     return S_OK;
@@ -162,12 +178,16 @@ HRESULT Builder::Reference(const QORPLMPhysicalId& id, QORPLMRef<QORPLMReference
   }
   const auto row = byId_.find(id);
   if (row == byId_.end() || row->second->kind != QORPLMComponentKind::Reference) return QOR_PLM_E_BAD_DATA;
+  return S_FALSE;
+}
+
+HRESULT Builder::Begin(const QORPLMPhysicalId& id, std::vector<Frame>& stack) {
+  static const std::vector<QORPLMComponentRow*> kNoChildren;
   building_.insert(id);
   QORPLMRef<QORPLMReferenceImpl> reference =
-      QORPLMReferenceImpl::Make(*row->second, repository_, QORPLMComponentState::Unchanged);
+      QORPLMReferenceImpl::Make(*byId_.at(id), repository_, QORPLMComponentState::Unchanged);
   for (const QORPLMAttributeRow* a : AttributesOf(id)) reference->LoadAttribute(a->name, a->value);
   // Representation references first: representation instances point at them.
-  static const std::vector<QORPLMComponentRow*> kNoChildren;
   const auto owned = byOwner_.find(id);
   const std::vector<QORPLMComponentRow*>& children = owned == byOwner_.end() ? kNoChildren : owned->second;
   for (const QORPLMComponentRow* child : children) {
@@ -176,16 +196,54 @@ HRESULT Builder::Reference(const QORPLMPhysicalId& id, QORPLMRef<QORPLMReference
     RETURN_IF_FAILED(RepReference(child->physicalId, rep));
     reference->Adopt(std::move(rep));
   }
-  for (QORPLMComponentRow* child : children) {
+  stack.push_back({std::move(reference), &children, 0});
+  return S_OK;
+}
+
+void Builder::AdoptInstance(Frame& frame, QORPLMRef<QORPLMReferenceImpl> target) {
+  QORPLMComponentRow* child = (*frame.children)[frame.next++];
+  const AttributeRows& attributes = AttributesOf(child->physicalId);
+  QORPLMRef<QORPLMInstanceImpl> instance = QORPLMInstanceImpl::Make(
+      std::move(*child), repository_, QORPLMComponentState::Unchanged, std::move(target));
+  for (const QORPLMAttributeRow* a : attributes) instance->LoadAttribute(a->name, a->value);
+  Made(instance, false);
+  frame.reference->Adopt(std::move(instance));
+}
+
+HRESULT Builder::Reference(const QORPLMPhysicalId& id, QORPLMRef<QORPLMReferenceImpl>& out) {
+  HRESULT hr = Found(id, out);
+  if (hr != S_FALSE) return hr;
+  // A reference is finished once the references its instances instantiate
+  // are: the chain being built is kept here rather than on the call stack,
+  // as deep as the store's structure goes.
+  std::vector<Frame> stack;
+  RETURN_IF_FAILED(Begin(id, stack));
+  QORPLMRef<QORPLMReferenceImpl> finished;
+  while (!stack.empty()) {
+    Frame& top = stack.back();
+    if (finished) {
+      // The target of the instance at top.next is built.
+      AdoptInstance(top, std::move(finished));
+      finished = nullptr;
+      continue;
+    }
+    if (top.next == top.children->size()) {
+      building_.erase(top.reference->Id());
+      Made(top.reference);
+      finished = std::move(top.reference);
+      stack.pop_back();
+      continue;
+    }
+    QORPLMComponentRow* child = (*top.children)[top.next];
     if (child->kind == QORPLMComponentKind::Instance) {
       QORPLMRef<QORPLMReferenceImpl> target;
-      RETURN_IF_FAILED(Reference(child->target, target));
-      const AttributeRows& attributes = AttributesOf(child->physicalId);
-      QORPLMRef<QORPLMInstanceImpl> instance = QORPLMInstanceImpl::Make(
-          std::move(*child), repository_, QORPLMComponentState::Unchanged, std::move(target));
-      for (const QORPLMAttributeRow* a : attributes) instance->LoadAttribute(a->name, a->value);
-      Made(instance, false);
-      reference->Adopt(std::move(instance));
+      hr = Found(child->target, target);
+      RETURN_IF_FAILED(hr);
+      if (hr == S_OK) {
+        AdoptInstance(top, std::move(target));
+      } else {
+        RETURN_IF_FAILED(Begin(child->target, stack));
+      }
     } else if (child->kind == QORPLMComponentKind::RepInstance) {
       QORPLMRef<QORPLMRepReferenceImpl> target;
       RETURN_IF_FAILED(RepReference(child->target, target));
@@ -194,12 +252,13 @@ HRESULT Builder::Reference(const QORPLMPhysicalId& id, QORPLMRef<QORPLMReference
           std::move(*child), repository_, QORPLMComponentState::Unchanged, std::move(target));
       for (const QORPLMAttributeRow* a : attributes) repInstance->LoadAttribute(a->name, a->value);
       Made(repInstance, false);
-      reference->Adopt(std::move(repInstance));
+      top.reference->Adopt(std::move(repInstance));
+      ++top.next;
+    } else {
+      ++top.next;
     }
   }
-  building_.erase(id);
-  Made(reference);
-  out = std::move(reference);
+  out = std::move(finished);
   return S_OK;
 }
 

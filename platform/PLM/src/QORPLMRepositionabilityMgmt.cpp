@@ -1,9 +1,12 @@
 // The repositionability management, the editor helper's translations into
 // the occurrence model, the check-and-lock of editability, and the class
 // names of implementations.
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <new>
+#include <vector>
 
 #include "QORDictionary.h"
 #include "QORIAuthRepositionabilityMgmt.h"
@@ -33,25 +36,26 @@ HRESULT WalkOccurrences(const std::function<bool(QORPLMOccurrenceImpl*)>& visit,
   stopped = false;
   QORPLMSessionSpace* space = nullptr;
   if (FAILED(QORPLMSessionSpace::Current(space))) return S_OK;
-  const std::function<HRESULT(QORPLMOccurrenceImpl*)> walk = [&](QORPLMOccurrenceImpl* o) -> HRESULT {
-    if (visit(o)) {
-      stopped = true;
-      return S_OK;
-    }
-    std::vector<QORIPLMNavOccurrence_var> children;
-    RETURN_IF_FAILED(o->ListChildOccurrences(children));
-    for (const QORIPLMNavOccurrence_var& child : children) {
-      RETURN_IF_FAILED(walk(OccurrenceOf(child.get())));
-      if (stopped) return S_OK;
-    }
-    return S_OK;
-  };
   // A copy: the walk does not rely on the space's list staying as it is.
   const std::vector<QORPLMOccurrenceImpl*> roots = space->RootOccurrences();
   for (QORPLMOccurrenceImpl* root : roots) {
-    const QORPLMRef<QORPLMOccurrenceImpl> held(root);
-    RETURN_IF_FAILED(walk(root));
-    if (stopped) break;
+    // The occurrences still to visit are kept here, not on the call stack: a
+    // tree is as deep as its stored structure.
+    std::vector<QORIPLMNavOccurrence_var> pending{
+        QORIPLMNavOccurrence_var(static_cast<QORIPLMNavOccurrence*>(root))};
+    while (!pending.empty()) {
+      const QORIPLMNavOccurrence_var next = std::move(pending.back());
+      pending.pop_back();
+      QORPLMOccurrenceImpl* o = OccurrenceOf(next.get());
+      if (!o) continue;
+      if (visit(o)) {
+        stopped = true;
+        return S_OK;
+      }
+      std::vector<QORIPLMNavOccurrence_var> children;
+      RETURN_IF_FAILED(o->ListChildOccurrences(children));
+      std::move(children.rbegin(), children.rend(), std::back_inserter(pending));
+    }
   }
   return S_OK;
 }
@@ -229,25 +233,39 @@ HRESULT QORLPEditorHelper::ComputeRepositionablesService(const QORBaseUnknown_va
   try {
     std::vector<QORBaseUnknown_var> found;
     std::vector<int32_t> foundValues;
-    const std::function<HRESULT(QORPLMOccurrenceImpl*)> below = [&](QORPLMOccurrenceImpl* o) -> HRESULT {
+    // Below a rigid occurrence, each child and then what is below it when it
+    // is rigid too; the children still to go through are kept here, not on
+    // the call stack, as a tree is as deep as its stored structure.
+    struct Level {
+      std::vector<QORIPLMNavOccurrence_var> children;
+      size_t next = 0;
+    };
+    std::vector<Level> levels;
+    const auto descend = [&](QORPLMOccurrenceImpl* o) -> HRESULT {
       int rigidity = 1;
-      if (FAILED(
+      if (!o ||
+          FAILED(
               management->GetRigidity(QORBaseUnknown_var(static_cast<QORIPLMNavOccurrence*>(o)), rigidity)) ||
           rigidity != 0)
         return S_OK;
-      std::vector<QORIPLMNavOccurrence_var> children;
-      RETURN_IF_FAILED(o->ListChildOccurrences(children));
-      for (const QORIPLMNavOccurrence_var& child : children) {
-        const QORBaseUnknown_var handle(child.get());
-        int cannot = 1;
-        const bool answered = SUCCEEDED(management->GetRepositionability(handle, cannot));
-        found.push_back(handle);
-        foundValues.push_back(answered && cannot == 1 ? 0 : 1);
-        RETURN_IF_FAILED(below(OccurrenceOf(child.get())));
-      }
-      return S_OK;
+      levels.emplace_back();
+      return o->ListChildOccurrences(levels.back().children);
     };
-    RETURN_IF_FAILED(below(OccurrenceOf(translated.get())));
+    RETURN_IF_FAILED(descend(OccurrenceOf(translated.get())));
+    while (!levels.empty()) {
+      Level& level = levels.back();
+      if (level.next == level.children.size()) {
+        levels.pop_back();
+        continue;
+      }
+      const QORIPLMNavOccurrence_var child = level.children[level.next++];
+      const QORBaseUnknown_var handle(child.get());
+      int cannot = 1;
+      const bool answered = SUCCEEDED(management->GetRepositionability(handle, cannot));
+      found.push_back(handle);
+      foundValues.push_back(answered && cannot == 1 ? 0 : 1);
+      RETURN_IF_FAILED(descend(OccurrenceOf(child.get())));
+    }
     occurrences.insert(occurrences.end(), found.begin(), found.end());
     values.insert(values.end(), foundValues.begin(), foundValues.end());
   } catch (const std::bad_alloc&) {
