@@ -313,7 +313,9 @@ TEST_F(OrrinSessionRefresh, WhatARefreshLoadsLeavesTheModesOfTheModelsShapes) {
     for (const std::string& shape : shapes) {
       const PLMIRepresentationLoadMode_var rep{Loaded(shape).get()};
       int mode = -1;
-      if (rep) EXPECT_EQ(rep->GetLoadMode(mode), S_OK) << shape;
+      if (rep) {
+        EXPECT_EQ(rep->GetLoadMode(mode), S_OK) << shape;
+      }
       read.push_back(mode);
     }
     return read;
