@@ -1,41 +1,13 @@
 #include "QORPLMOccurrenceQueries.h"
 
-#include <algorithm>
-#include <iterator>
 #include <new>
-#include <vector>
 
 #include "QORIPLMNavInstance.h"
 #include "QORIPLMNavReference.h"
 #include "QORIPLMNavRepInstance.h"
 #include "QORIPLMNavRepReference.h"
 #include "QORPLMComponentImpl.h"
-
-namespace {
-
-// Calls visit on every occurrence of the tree, in pre-order and sibling
-// order; each list of children is brought up to date as it is read.
-// The occurrences still to visit are kept here, not on the call stack: a
-// tree is as deep as its stored structure.
-template <class Visit>
-HRESULT Walk(QORIPLMNavOccurrence* occurrence, Visit& visit) {
-  try {
-    std::vector<QORIPLMNavOccurrence_var> pending{QORIPLMNavOccurrence_var(occurrence)};
-    while (!pending.empty()) {
-      const QORIPLMNavOccurrence_var next = std::move(pending.back());
-      pending.pop_back();
-      RETURN_IF_FAILED(visit(next.get()));
-      std::vector<QORIPLMNavOccurrence_var> children;
-      RETURN_IF_FAILED(next->ListChildOccurrences(children));
-      std::move(children.rbegin(), children.rend(), std::back_inserter(pending));
-    }
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-  return S_OK;
-}
-
-}  // namespace
+#include "QORPLMOccurrenceWalk.h"
 
 HRESULT QORPLMOccurrenceQueries::ListOccurrences(QORIPLMComponent* component,
                                                  QORIPLMNavOccurrence* rootOccurrence,
@@ -45,7 +17,7 @@ HRESULT QORPLMOccurrenceQueries::ListOccurrences(QORIPLMComponent* component,
   const bool reference = wanted->Kind() == QORPLMComponentKind::Reference;
   if (!reference && wanted->Kind() != QORPLMComponentKind::Instance) return E_INVALIDARG;
   bool found = false;
-  auto visit = [&](QORIPLMNavOccurrence* occurrence) -> HRESULT {
+  auto visit = [&](QORIPLMNavOccurrence* occurrence, QORPLMWalkStep&) -> HRESULT {
     QORPLMComponentCore* shown = nullptr;
     if (reference) {
       QORIPLMNavReference_var held;
@@ -63,7 +35,7 @@ HRESULT QORPLMOccurrenceQueries::ListOccurrences(QORIPLMComponent* component,
     found = true;
     return S_OK;
   };
-  RETURN_IF_FAILED(Walk(rootOccurrence, visit));
+  RETURN_IF_FAILED(QORPLMWalkOccurrences(rootOccurrence, visit));
   return found ? S_OK : S_FALSE;
 }
 
@@ -75,7 +47,7 @@ HRESULT QORPLMOccurrenceQueries::ListRepOccurrences(QORIPLMComponent* component,
   const bool repReference = wanted->Kind() == QORPLMComponentKind::RepReference;
   if (!repReference && wanted->Kind() != QORPLMComponentKind::RepInstance) return E_INVALIDARG;
   bool found = false;
-  auto visit = [&](QORIPLMNavOccurrence* occurrence) -> HRESULT {
+  auto visit = [&](QORIPLMNavOccurrence* occurrence, QORPLMWalkStep&) -> HRESULT {
     std::vector<QORIPLMNavRepOccurrence_var> reps;
     RETURN_IF_FAILED(occurrence->ListRepOccurrences(reps));
     for (const QORIPLMNavRepOccurrence_var& rep : reps) {
@@ -97,6 +69,6 @@ HRESULT QORPLMOccurrenceQueries::ListRepOccurrences(QORIPLMComponent* component,
     }
     return S_OK;
   };
-  RETURN_IF_FAILED(Walk(rootOccurrence, visit));
+  RETURN_IF_FAILED(QORPLMWalkOccurrences(rootOccurrence, visit));
   return found ? S_OK : S_FALSE;
 }

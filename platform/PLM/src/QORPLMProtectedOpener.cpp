@@ -47,6 +47,10 @@ class Builder {
     size_t next;
   };
 
+  // The object of id loaded or built already: S_OK; S_FALSE when there is
+  // none; QOR_PLM_E_BAD_DATA when it is not a T.
+  template <class T>
+  HRESULT Loaded(const QORPLMPhysicalId& id, QORPLMRef<T>& out) const;
   // Builds the reference of id with its subtree, or finds it built.
   HRESULT Reference(const QORPLMPhysicalId& id, QORPLMRef<QORPLMReferenceImpl>& out);
   // The reference of id loaded or built already: S_OK. S_FALSE when it is
@@ -56,8 +60,10 @@ class Builder {
   // Makes the reference of id with its representation references, and
   // pushes it to have its children built.
   HRESULT Begin(const QORPLMPhysicalId& id, std::vector<Frame>& stack);
-  // Makes the instance at frame.next of target, into frame's reference.
-  void AdoptInstance(Frame& frame, QORPLMRef<QORPLMReferenceImpl> target);
+  // Makes the instance or representation instance at frame.next, of
+  // target, into frame's reference.
+  template <class Impl, class Target>
+  void AdoptChild(Frame& frame, QORPLMRef<Target> target);
   HRESULT RepReference(const QORPLMPhysicalId& id, QORPLMRef<QORPLMRepReferenceImpl>& out);
   // Objects of this open; references are also found again by id (instances
   // never are: each has one owner).
@@ -160,18 +166,23 @@ HRESULT Builder::Open(const QORPLMPhysicalId& id, QORIAdpErrorMonitor_var& monit
   return S_OK;
 }
 
-HRESULT Builder::Found(const QORPLMPhysicalId& id, QORPLMRef<QORPLMReferenceImpl>& out) {
+template <class T>
+HRESULT Builder::Loaded(const QORPLMPhysicalId& id, QORPLMRef<T>& out) const {
   QORPLMComponentCore* found = space_.Find(id);
   if (!found) {
     const auto it = built_.find(id);
-    if (it != built_.end()) found = it->second;
+    if (it == built_.end()) return S_FALSE;
+    found = it->second;
   }
-  if (found) {
-    auto* reference = dynamic_cast<QORPLMReferenceImpl*>(found);
-    if (!reference) return QOR_PLM_E_BAD_DATA;
-    out = QORPLMRef<QORPLMReferenceImpl>(reference);
-    return S_OK;
-  }
+  auto* object = dynamic_cast<T*>(found);
+  if (!object) return QOR_PLM_E_BAD_DATA;
+  out = QORPLMRef<T>(object);
+  return S_OK;
+}
+
+HRESULT Builder::Found(const QORPLMPhysicalId& id, QORPLMRef<QORPLMReferenceImpl>& out) {
+  const HRESULT hr = Loaded(id, out);
+  if (hr != S_FALSE) return hr;
   if (building_.count(id)) {
     cycle_ = true;
     return QOR_PLM_E_BAD_DATA;
@@ -200,14 +211,15 @@ HRESULT Builder::Begin(const QORPLMPhysicalId& id, std::vector<Frame>& stack) {
   return S_OK;
 }
 
-void Builder::AdoptInstance(Frame& frame, QORPLMRef<QORPLMReferenceImpl> target) {
+template <class Impl, class Target>
+void Builder::AdoptChild(Frame& frame, QORPLMRef<Target> target) {
   QORPLMComponentRow* child = (*frame.children)[frame.next++];
   const AttributeRows& attributes = AttributesOf(child->physicalId);
-  QORPLMRef<QORPLMInstanceImpl> instance = QORPLMInstanceImpl::Make(
-      std::move(*child), repository_, QORPLMComponentState::Unchanged, std::move(target));
-  for (const QORPLMAttributeRow* a : attributes) instance->LoadAttribute(a->name, a->value);
-  Made(instance, false);
-  frame.reference->Adopt(std::move(instance));
+  QORPLMRef<Impl> made =
+      Impl::Make(std::move(*child), repository_, QORPLMComponentState::Unchanged, std::move(target));
+  for (const QORPLMAttributeRow* a : attributes) made->LoadAttribute(a->name, a->value);
+  Made(made, false);
+  frame.reference->Adopt(std::move(made));
 }
 
 HRESULT Builder::Reference(const QORPLMPhysicalId& id, QORPLMRef<QORPLMReferenceImpl>& out) {
@@ -223,7 +235,7 @@ HRESULT Builder::Reference(const QORPLMPhysicalId& id, QORPLMRef<QORPLMReference
     Frame& top = stack.back();
     if (finished) {
       // The target of the instance at top.next is built.
-      AdoptInstance(top, std::move(finished));
+      AdoptChild<QORPLMInstanceImpl>(top, std::move(finished));
       finished = nullptr;
       continue;
     }
@@ -240,20 +252,14 @@ HRESULT Builder::Reference(const QORPLMPhysicalId& id, QORPLMRef<QORPLMReference
       hr = Found(child->target, target);
       RETURN_IF_FAILED(hr);
       if (hr == S_OK) {
-        AdoptInstance(top, std::move(target));
+        AdoptChild<QORPLMInstanceImpl>(top, std::move(target));
       } else {
         RETURN_IF_FAILED(Begin(child->target, stack));
       }
     } else if (child->kind == QORPLMComponentKind::RepInstance) {
       QORPLMRef<QORPLMRepReferenceImpl> target;
       RETURN_IF_FAILED(RepReference(child->target, target));
-      const AttributeRows& attributes = AttributesOf(child->physicalId);
-      QORPLMRef<QORPLMRepInstanceImpl> repInstance = QORPLMRepInstanceImpl::Make(
-          std::move(*child), repository_, QORPLMComponentState::Unchanged, std::move(target));
-      for (const QORPLMAttributeRow* a : attributes) repInstance->LoadAttribute(a->name, a->value);
-      Made(repInstance, false);
-      top.reference->Adopt(std::move(repInstance));
-      ++top.next;
+      AdoptChild<QORPLMRepInstanceImpl>(top, std::move(target));
     } else {
       ++top.next;
     }
@@ -263,17 +269,8 @@ HRESULT Builder::Reference(const QORPLMPhysicalId& id, QORPLMRef<QORPLMReference
 }
 
 HRESULT Builder::RepReference(const QORPLMPhysicalId& id, QORPLMRef<QORPLMRepReferenceImpl>& out) {
-  QORPLMComponentCore* found = space_.Find(id);
-  if (!found) {
-    const auto it = built_.find(id);
-    if (it != built_.end()) found = it->second;
-  }
-  if (found) {
-    auto* rep = dynamic_cast<QORPLMRepReferenceImpl*>(found);
-    if (!rep) return QOR_PLM_E_BAD_DATA;
-    out = QORPLMRef<QORPLMRepReferenceImpl>(rep);
-    return S_OK;
-  }
+  const HRESULT hr = Loaded(id, out);
+  if (hr != S_FALSE) return hr;
   const auto row = byId_.find(id);
   if (row == byId_.end() || row->second->kind != QORPLMComponentKind::RepReference) return QOR_PLM_E_BAD_DATA;
   QORPLMRef<QORPLMRepReferenceImpl> rep =

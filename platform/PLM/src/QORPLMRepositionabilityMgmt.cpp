@@ -16,6 +16,7 @@
 #include "QORPLMIsA.h"
 #include "QORPLMObjectOperations.h"
 #include "QORPLMOccurrenceImpl.h"
+#include "QORPLMOccurrenceWalk.h"
 #include "QORPLMRegistrationCheck.h"
 #include "QORPLMSessionSpace.h"
 
@@ -39,23 +40,18 @@ HRESULT WalkOccurrences(const std::function<bool(QORPLMOccurrenceImpl*)>& visit,
   // A copy: the walk does not rely on the space's list staying as it is.
   const std::vector<QORPLMOccurrenceImpl*> roots = space->RootOccurrences();
   for (QORPLMOccurrenceImpl* root : roots) {
-    // The occurrences still to visit are kept here, not on the call stack: a
-    // tree is as deep as its stored structure.
-    std::vector<QORIPLMNavOccurrence_var> pending{
-        QORIPLMNavOccurrence_var(static_cast<QORIPLMNavOccurrence*>(root))};
-    while (!pending.empty()) {
-      const QORIPLMNavOccurrence_var next = std::move(pending.back());
-      pending.pop_back();
-      QORPLMOccurrenceImpl* o = OccurrenceOf(next.get());
-      if (!o) continue;
-      if (visit(o)) {
-        stopped = true;
-        return S_OK;
-      }
-      std::vector<QORIPLMNavOccurrence_var> children;
-      RETURN_IF_FAILED(o->ListChildOccurrences(children));
-      std::move(children.rbegin(), children.rend(), std::back_inserter(pending));
-    }
+    RETURN_IF_FAILED(QORPLMWalkOccurrences(static_cast<QORIPLMNavOccurrence*>(root),
+                                           [&](QORIPLMNavOccurrence* occurrence, QORPLMWalkStep& step) {
+                                             QORPLMOccurrenceImpl* o = OccurrenceOf(occurrence);
+                                             if (!o) {
+                                               step = QORPLMWalkStep::Over;
+                                             } else if (visit(o)) {
+                                               stopped = true;
+                                               step = QORPLMWalkStep::Stop;
+                                             }
+                                             return S_OK;
+                                           }));
+    if (stopped) break;
   }
   return S_OK;
 }
@@ -234,38 +230,22 @@ HRESULT QORLPEditorHelper::ComputeRepositionablesService(const QORBaseUnknown_va
     std::vector<QORBaseUnknown_var> found;
     std::vector<int32_t> foundValues;
     // Below a rigid occurrence, each child and then what is below it when it
-    // is rigid too; the children still to go through are kept here, not on
-    // the call stack, as a tree is as deep as its stored structure.
-    struct Level {
-      std::vector<QORIPLMNavOccurrence_var> children;
-      size_t next = 0;
-    };
-    std::vector<Level> levels;
-    const auto descend = [&](QORPLMOccurrenceImpl* o) -> HRESULT {
-      int rigidity = 1;
-      if (!o ||
-          FAILED(
-              management->GetRigidity(QORBaseUnknown_var(static_cast<QORIPLMNavOccurrence*>(o)), rigidity)) ||
-          rigidity != 0)
-        return S_OK;
-      levels.emplace_back();
-      return o->ListChildOccurrences(levels.back().children);
-    };
-    RETURN_IF_FAILED(descend(OccurrenceOf(translated.get())));
-    while (!levels.empty()) {
-      Level& level = levels.back();
-      if (level.next == level.children.size()) {
-        levels.pop_back();
-        continue;
+    // is rigid too.
+    QORIPLMNavOccurrence* const top = OccurrenceOf(translated.get());
+    RETURN_IF_FAILED(QORPLMWalkOccurrences(top, [&](QORIPLMNavOccurrence* o, QORPLMWalkStep& step) {
+      if (o != top) {
+        const QORBaseUnknown_var handle(o);
+        int cannot = 1;
+        const bool answered = SUCCEEDED(management->GetRepositionability(handle, cannot));
+        found.push_back(handle);
+        foundValues.push_back(answered && cannot == 1 ? 0 : 1);
       }
-      const QORIPLMNavOccurrence_var child = level.children[level.next++];
-      const QORBaseUnknown_var handle(child.get());
-      int cannot = 1;
-      const bool answered = SUCCEEDED(management->GetRepositionability(handle, cannot));
-      found.push_back(handle);
-      foundValues.push_back(answered && cannot == 1 ? 0 : 1);
-      RETURN_IF_FAILED(descend(OccurrenceOf(child.get())));
-    }
+      int rigidity = 1;
+      if (!OccurrenceOf(o) || FAILED(management->GetRigidity(QORBaseUnknown_var(o), rigidity)) ||
+          rigidity != 0)
+        step = QORPLMWalkStep::Over;
+      return S_OK;
+    }));
     occurrences.insert(occurrences.end(), found.begin(), found.end());
     values.insert(values.end(), foundValues.begin(), foundValues.end());
   } catch (const std::bad_alloc&) {
