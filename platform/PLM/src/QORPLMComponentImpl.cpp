@@ -44,13 +44,9 @@ namespace {
 std::atomic<uint64_t> siblingOrderEpoch{0};
 }  // namespace
 
-uint64_t QORPLMComponentCore::SiblingOrderEpoch() {
-  return siblingOrderEpoch.load(std::memory_order_relaxed);
-}
+uint64_t QORPLMComponentCore::SiblingOrderEpoch() { return siblingOrderEpoch.load(std::memory_order_relaxed); }
 
-void QORPLMComponentCore::SiblingOrdersChanged() {
-  siblingOrderEpoch.fetch_add(1, std::memory_order_relaxed);
-}
+void QORPLMComponentCore::SiblingOrdersChanged() { siblingOrderEpoch.fetch_add(1, std::memory_order_relaxed); }
 
 void QORPLMComponentCore::ResetContent(QORPLMComponentRow row, std::map<std::string, QORPLMValue> attributes,
                                        std::set<std::string> changedAttributes, QORPLMComponentState state) {

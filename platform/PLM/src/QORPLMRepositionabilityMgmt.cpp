@@ -1,10 +1,8 @@
 // The repositionability management, the editor helper's translations into
 // the occurrence model, the check-and-lock of editability, and the class
 // names of implementations.
-#include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <iterator>
 #include <new>
 #include <vector>
 
