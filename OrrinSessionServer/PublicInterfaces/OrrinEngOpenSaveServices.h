@@ -68,7 +68,9 @@ class ORRIN_SESSION_API OrrinEngOpenSaveServices {
   // gave no root; E_FAIL when the root was refused without errors recorded.
   // The options are checked and the object identified before the others are
   // closed, so a failure there leaves the session as it was. A refused root
-  // empties bag; root is then still set, for the caller to release.
+  // empties bag, and the representations it shares with objects open
+  // already get back the load modes they had: the session's model is left
+  // as it was. root is then still set, for the caller to release.
   // ClosePLMObjects' contract failure propagates.
   static HRESULT OpenPLMObjectWithBag(const QORUnicodeString& physicalId, const QORUnicodeString& openOptions,
                                       QOROmbLifeCycleRootsBag& bag, QORBaseUnknown** root,

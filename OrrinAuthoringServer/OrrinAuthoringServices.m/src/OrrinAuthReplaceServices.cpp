@@ -109,8 +109,9 @@ HRESULT OrrinAuthReplaceServices::Replace(const std::vector<QORPathElement*>& re
           QORBaseUnknown* root = nullptr;
           QORUnicodeString foundId;
           bool alreadyOpen = false;
+          // The collector hears why a replacer was refused (its filter's reason).
           OrrinEngOpenSaveServices::OpenPLMObjectWithBag(id, "{\"bEditMode\":true}", loaded, &root, foundId,
-                                                         alreadyOpen, nullptr, false);
+                                                         alreadyOpen, errors, false);
           QORBaseUnknown_var opened;
           opened.attach(root);
           if (opened && loaded.Contains(opened.get())) found = opened;

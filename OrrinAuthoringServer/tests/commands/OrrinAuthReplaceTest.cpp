@@ -91,17 +91,8 @@ TEST_F(OrrinAuthReplaceCommand, OneReplacerReplacesEveryReplacee) {
 TEST_F(OrrinAuthReplaceCommand, ReplaceAllReplacesEveryInstanceOfTheReferenceUnderTheRoot) {
   // Two more tubes under the root: four tube instances in all.
   ChangeStore([](QORPLMStore& store) {
-    QORPLMComponentRow root, tube;
-    QORPLMPhysicalId rootId, tubeId;
-    ASSERT_EQ(QORPLMPhysicalId::Parse(ExampleProductStore::kRootId, rootId), S_OK);
-    ASSERT_EQ(QORPLMPhysicalId::Parse(ExampleProductStore::kTubeId, tubeId), S_OK);
-    ASSERT_EQ(store.ReadComponent(rootId, root), S_OK);
-    ASSERT_EQ(store.ReadComponent(tubeId, tube), S_OK);
-    QORPLMSaveBatch batch;
-    batch.created.push_back(QORPLMStoreSeed::Instance(root, tube, 4, "Spare tube"));
-    batch.created.push_back(QORPLMStoreSeed::Instance(root, tube, 5, "Other tube"));
-    std::vector<QORPLMRefusal> refused;
-    ASSERT_EQ(store.SaveBatch(batch, ExampleProductStore::kUser, refused), S_OK);
+    qortest::AddStoredInstances(store, ExampleProductStore::kUser, ExampleProductStore::kRootId,
+                                ExampleProductStore::kTubeId, {{4, "Spare tube"}, {5, "Other tube"}});
   });
   OpenExample();
   const bool all = true;

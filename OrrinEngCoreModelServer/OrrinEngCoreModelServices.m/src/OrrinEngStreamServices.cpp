@@ -97,11 +97,25 @@ HRESULT OrrinEngStreamServices::GetAllChildrenOccurrences(
     const QORIPLMNavOccurrence_var& occurrence, std::vector<QORIPLMNavOccurrence_var>& occurrences) {
   if (!occurrence) return E_FAIL;
   try {
-    std::vector<QORIPLMNavOccurrence_var> children;
-    HRESULT result = occurrence->ListChildOccurrences(children);
-    for (const QORIPLMNavOccurrence_var& child : children) {
+    // Depth first, each occurrence before its children, with the lists of
+    // children still to go through kept here: a tree is as deep as its
+    // stored structure.
+    struct Level {
+      std::vector<QORIPLMNavOccurrence_var> children;
+      size_t next = 0;
+    };
+    std::vector<Level> levels(1);
+    HRESULT result = occurrence->ListChildOccurrences(levels.back().children);
+    while (!levels.empty()) {
+      Level& level = levels.back();
+      if (level.next == level.children.size()) {
+        levels.pop_back();
+        continue;
+      }
+      const QORIPLMNavOccurrence_var child = level.children[level.next++];
       occurrences.push_back(child);
-      result |= GetAllChildrenOccurrences(child, occurrences);
+      levels.emplace_back();
+      result |= child->ListChildOccurrences(levels.back().children);
     }
     return result;
   } catch (const std::bad_alloc&) {
@@ -113,9 +127,29 @@ HRESULT OrrinEngStreamServices::GetAllChildrenRepReferences(const QORIPLMNavRefe
                                                             QORListPtrQORIPLMComponent& repReferences) {
   if (!reference) return E_FAIL;
   try {
-    std::vector<QORIPLMNavReference_var> children;
-    ListChildReferences(reference.get(), children);
-    for (const QORIPLMNavReference_var& child : children) GetAllChildrenRepReferences(child, repReferences);
+    // Each reference's children before its own representations, with the
+    // references still to go through kept here: a structure is as deep as
+    // the store holds it.
+    struct Level {
+      QORIPLMNavReference_var reference;
+      std::vector<QORIPLMNavReference_var> children;
+      size_t next = 0;
+    };
+    std::vector<Level> levels;
+    levels.push_back({reference, {}, 0});
+    ListChildReferences(reference.get(), levels.back().children);
+    while (levels.size() > 1 || levels.back().next < levels.back().children.size()) {
+      Level& level = levels.back();
+      if (level.next < level.children.size()) {
+        QORIPLMNavReference_var child = level.children[level.next++];
+        levels.push_back({std::move(child), {}, 0});
+        ListChildReferences(levels.back().reference.get(), levels.back().children);
+        continue;
+      }
+      // A child's own listing is not the walk's result.
+      AppendOwnRepReferences(level.reference.get(), repReferences);
+      levels.pop_back();
+    }
     return AppendOwnRepReferences(reference.get(), repReferences);
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;

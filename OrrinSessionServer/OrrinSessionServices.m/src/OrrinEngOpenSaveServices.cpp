@@ -233,6 +233,9 @@ HRESULT OrrinEngOpenSaveServices::OpenAndFilter(QORIAdpPLMIdentificator* identif
   } else if (errors) {
     errors->AddError(0, QORString(), "RootNotSupported", "Root is not supported", QORUnicodeString());
   }
+  // Refused: what the model open beside it shares goes back to the modes it
+  // had, and what only the refused root holds leaves the session.
+  opener.RestoreSharedLoadModes();
   bag.EmptyAll();
   return errors && errors->HasErrors() ? S_FALSE : E_FAIL;
 }

@@ -4,6 +4,7 @@
 
 #include "OrrinSessionOtherUser.h"
 #include "OvnTestHooks.h"
+#include "PLMIRepresentationLoadMode.h"
 #include "QORIPLMNavReference.h"
 
 namespace orrinsessiontest {
@@ -299,6 +300,46 @@ TEST_F(OrrinSessionRefresh, RefreshLetsGoWhatTheDatabaseDeletedAndLoadsWhatItAdd
   // The bell is an occurrence of the root now.
   const CommandRun bell = Status({Path({ExampleProductStore::kRootId, bellInstance})});
   EXPECT_EQ(Strings(bell.output, "refreshStatus"), (Texts{kUnchanged, kUnchanged}));
+}
+
+// What a refresh brings in is loaded for visualization; shapes the model had
+// loaded already, which the new objects share, keep their mode.
+TEST_F(OrrinSessionRefresh, WhatARefreshLoadsLeavesTheModesOfTheModelsShapes) {
+  OpenModel();
+  const Texts shapes{ExampleProductStore::kTubeShapeId, ExampleProductStore::kRimShapeId,
+                     ExampleProductStore::kSpokeShapeId};
+  const auto modes = [&shapes] {
+    std::vector<int> read;
+    for (const std::string& shape : shapes) {
+      const PLMIRepresentationLoadMode_var rep{Loaded(shape).get()};
+      int mode = -1;
+      if (rep) {
+        EXPECT_EQ(rep->GetLoadMode(mode), S_OK) << shape;
+      }
+      read.push_back(mode);
+    }
+    return read;
+  };
+  const std::vector<int> before = modes();
+  ASSERT_EQ(before, (std::vector<int>{5, 5, 5}));
+  // A new tandem under the root, holding a wheel and a tube of the model.
+  std::string tandemInstance, tandem;
+  ASSERT_EQ(other_->AddInstance(ExampleProductStore::kRootId, "Tandem", tandemInstance, tandem), S_OK);
+  QORPLMSaveBatch batch;
+  const QORPLMComponentRow tandemRow = other_->Row(tandem);
+  batch.created.push_back(
+      QORPLMStoreSeed::Instance(tandemRow, other_->Row(ExampleProductStore::kWheelId), 1, "Tandem wheel"));
+  batch.created.push_back(
+      QORPLMStoreSeed::Instance(tandemRow, other_->Row(ExampleProductStore::kTubeId), 2, "Tandem tube"));
+  std::vector<QORPLMRefusal> refused;
+  ASSERT_EQ(other_->Store().SaveBatch(batch, OtherUser::kName, refused), S_OK);
+
+  const CommandRun run = Refresh({ExampleProductStore::kRootId}, true);
+  ASSERT_EQ(run.hr, S_OK) << run.output.ToJSON();
+  EXPECT_EQ(run.Result().dump(), R"({"status_refresh":true})");
+  ASSERT_TRUE(Loaded(tandemInstance));
+  EXPECT_EQ(LoadedInstances(tandem), 2);
+  EXPECT_EQ(modes(), before);
 }
 
 TEST_F(OrrinSessionRefresh, RefreshOfAnUnchangedSessionSucceeds) {

@@ -5,6 +5,7 @@
 // (with their unsaved changes); an open that fails loads nothing.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "QORIAdpErrorMonitor.h"
@@ -40,6 +41,14 @@ class QOR_PLM_API QORPLMProtectedOpener {
   HRESULT CompleteAndOpen(QORPLMComponentData& data, QOROmbLifeCycleRootsBag& bag,
                           const QORPLMLoadingRules& rules);
 
+  // The open gives the rules' load mode to every representation it reaches,
+  // those that objects open already share with it included. This gives each
+  // representation that was loaded before the last CompleteAndOpen the mode
+  // it had then: for a caller that lets the opened objects go again (a
+  // refused open), or that wants only what it loaded in the new mode.
+  // Nothing happens when no open has changed a mode.
+  void RestoreSharedLoadModes();
+
   // The monitor given or made (reference for the caller); E_FAIL and null
   // when there is none (no monitor was given and nothing failed).
   HRESULT GetErrorMonitor(QORIAdpErrorMonitor*& monitor);
@@ -48,4 +57,7 @@ class QOR_PLM_API QORPLMProtectedOpener {
   QORPLMAuthoringCompletionParameters parameters_;
   QORIAdpErrorMonitor_var monitor_;
   std::vector<QORIAdpPLMIdentificator_var> identifiers_;
+  // Each representation loaded before the open whose mode the open changed,
+  // with the mode it had.
+  std::vector<std::pair<QORBaseUnknown_var, int>> sharedLoadModes_;
 };

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <new>
 
+#include "QORPLMDeferredRelease.h"
 #include "QORPLMIdentificationServices.h"
 #include "QORPLMSessionSpace.h"
 #include "QORPLMStoreErrors.h"
@@ -380,7 +381,12 @@ QORPLMRef<QORPLMInstanceImpl> QORPLMInstanceImpl::Make(QORPLMComponentRow row,
       new QORPLMInstanceImpl(std::move(row), std::move(repository), state, std::move(target)));
 }
 
-QORPLMInstanceImpl::~QORPLMInstanceImpl() { DetachFromSpace(); }
+QORPLMInstanceImpl::~QORPLMInstanceImpl() {
+  DetachFromSpace();
+  // The reference may head a chain of references and instances as deep as
+  // the store's structure.
+  QORPLMReleaseDeferred(target_);
+}
 
 HRESULT QORPLMInstanceImpl::GetReferenceInstanceOf(QORIPLMNavReference*& reference) {
   reference = QORPLMHandOut<QORIPLMNavReference>(target_.get());

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "QORPLMDeferredRelease.h"
 #include "QORPLMSessionSpace.h"
 
 namespace {
@@ -82,6 +83,8 @@ QORPLMOccurrenceImpl::~QORPLMOccurrenceImpl() {
   if (space_) space_->ForgetRootOccurrence(this);
   for (const auto& child : children_) child->SetFather(nullptr);
   for (const auto& rep : repOccurrences_) rep->SetFather(nullptr);
+  // A tree as deep as its structure goes.
+  for (auto& child : children_) QORPLMReleaseDeferred(child);
 }
 
 void* QORPLMOccurrenceImpl::QueryOwnInterface(const IID& iid) {
@@ -207,8 +210,21 @@ HRESULT QORPLMOccurrenceImpl::Synchronize() {
 }
 
 HRESULT QORPLMOccurrenceImpl::Unfold() {
-  RETURN_IF_FAILED(Synchronize());
-  for (const auto& child : children_) RETURN_IF_FAILED(child->Unfold());
+  // Pre-order, with the occurrences still to unfold kept here: the tree is
+  // as deep as the stored structure. Each is synchronised once, so the
+  // children listed stay held by their fathers until their turn.
+  try {
+    std::vector<QORPLMOccurrenceImpl*> pending{this};
+    while (!pending.empty()) {
+      QORPLMOccurrenceImpl* next = pending.back();
+      pending.pop_back();
+      RETURN_IF_FAILED(next->Synchronize());
+      for (auto child = next->children_.rbegin(); child != next->children_.rend(); ++child)
+        pending.push_back(child->get());
+    }
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
   return S_OK;
 }
 

@@ -7,21 +7,7 @@
 #include "QORIPLMNavRepInstance.h"
 #include "QORIPLMNavRepReference.h"
 #include "QORPLMComponentImpl.h"
-
-namespace {
-
-// Calls visit on every occurrence of the tree, in pre-order and sibling
-// order; each list of children is brought up to date as it is read.
-template <class Visit>
-HRESULT Walk(QORIPLMNavOccurrence* occurrence, Visit& visit) {
-  RETURN_IF_FAILED(visit(occurrence));
-  std::vector<QORIPLMNavOccurrence_var> children;
-  RETURN_IF_FAILED(occurrence->ListChildOccurrences(children));
-  for (const QORIPLMNavOccurrence_var& child : children) RETURN_IF_FAILED(Walk(child.get(), visit));
-  return S_OK;
-}
-
-}  // namespace
+#include "QORPLMOccurrenceWalk.h"
 
 HRESULT QORPLMOccurrenceQueries::ListOccurrences(QORIPLMComponent* component,
                                                  QORIPLMNavOccurrence* rootOccurrence,
@@ -31,7 +17,7 @@ HRESULT QORPLMOccurrenceQueries::ListOccurrences(QORIPLMComponent* component,
   const bool reference = wanted->Kind() == QORPLMComponentKind::Reference;
   if (!reference && wanted->Kind() != QORPLMComponentKind::Instance) return E_INVALIDARG;
   bool found = false;
-  auto visit = [&](QORIPLMNavOccurrence* occurrence) -> HRESULT {
+  auto visit = [&](QORIPLMNavOccurrence* occurrence, QORPLMWalkStep&) -> HRESULT {
     QORPLMComponentCore* shown = nullptr;
     if (reference) {
       QORIPLMNavReference_var held;
@@ -49,7 +35,7 @@ HRESULT QORPLMOccurrenceQueries::ListOccurrences(QORIPLMComponent* component,
     found = true;
     return S_OK;
   };
-  RETURN_IF_FAILED(Walk(rootOccurrence, visit));
+  RETURN_IF_FAILED(QORPLMWalkOccurrences(rootOccurrence, visit));
   return found ? S_OK : S_FALSE;
 }
 
@@ -61,7 +47,7 @@ HRESULT QORPLMOccurrenceQueries::ListRepOccurrences(QORIPLMComponent* component,
   const bool repReference = wanted->Kind() == QORPLMComponentKind::RepReference;
   if (!repReference && wanted->Kind() != QORPLMComponentKind::RepInstance) return E_INVALIDARG;
   bool found = false;
-  auto visit = [&](QORIPLMNavOccurrence* occurrence) -> HRESULT {
+  auto visit = [&](QORIPLMNavOccurrence* occurrence, QORPLMWalkStep&) -> HRESULT {
     std::vector<QORIPLMNavRepOccurrence_var> reps;
     RETURN_IF_FAILED(occurrence->ListRepOccurrences(reps));
     for (const QORIPLMNavRepOccurrence_var& rep : reps) {
@@ -83,6 +69,6 @@ HRESULT QORPLMOccurrenceQueries::ListRepOccurrences(QORIPLMComponent* component,
     }
     return S_OK;
   };
-  RETURN_IF_FAILED(Walk(rootOccurrence, visit));
+  RETURN_IF_FAILED(QORPLMWalkOccurrences(rootOccurrence, visit));
   return found ? S_OK : S_FALSE;
 }

@@ -32,11 +32,38 @@ class Builder {
 
   // Puts every new object into the space. E_OUTOFMEMORY (then none is).
   HRESULT Commit();
-  // Gives every representation reference of the opened structures the mode.
-  void ApplyLoadMode(int loadMode);
+  // Takes every new object out of the space again.
+  void Uncommit();
+  // Gives every representation reference of the opened structures the mode;
+  // those loaded before this open that change go into shared, with the mode
+  // they had. E_OUTOFMEMORY (then no mode changed).
+  HRESULT ApplyLoadMode(int loadMode, std::vector<std::pair<QORBaseUnknown_var, int>>& shared);
 
  private:
+  // A reference being built: its children, and the next one to build.
+  struct Frame {
+    QORPLMRef<QORPLMReferenceImpl> reference;
+    const std::vector<QORPLMComponentRow*>* children;
+    size_t next;
+  };
+
+  // The object of id loaded or built already: S_OK; S_FALSE when there is
+  // none; QOR_PLM_E_BAD_DATA when it is not a T.
+  template <class T>
+  HRESULT Loaded(const QORPLMPhysicalId& id, QORPLMRef<T>& out) const;
+  // Builds the reference of id with its subtree, or finds it built.
   HRESULT Reference(const QORPLMPhysicalId& id, QORPLMRef<QORPLMReferenceImpl>& out);
+  // The reference of id loaded or built already: S_OK. S_FALSE when it is
+  // still to build; QOR_PLM_E_BAD_DATA when it is no reference of the rows
+  // read or is being built (a cycle).
+  HRESULT Found(const QORPLMPhysicalId& id, QORPLMRef<QORPLMReferenceImpl>& out);
+  // Makes the reference of id with its representation references, and
+  // pushes it to have its children built.
+  HRESULT Begin(const QORPLMPhysicalId& id, std::vector<Frame>& stack);
+  // Makes the instance or representation instance at frame.next, of
+  // target, into frame's reference.
+  template <class Impl, class Target>
+  void AdoptChild(Frame& frame, QORPLMRef<Target> target);
   HRESULT RepReference(const QORPLMPhysicalId& id, QORPLMRef<QORPLMRepReferenceImpl>& out);
   // Objects of this open; references are also found again by id (instances
   // never are: each has one owner).
@@ -107,7 +134,9 @@ HRESULT Builder::Open(const QORPLMPhysicalId& id, QORIAdpErrorMonitor_var& monit
       byId_.emplace(row.physicalId, &row);
     if (!row.owner.IsNull()) byOwner_[row.owner].push_back(&row);
   }
-  const auto byOrder = [](const QORPLMComponentRow* a, const QORPLMComponentRow* b) { return a->order < b->order; };
+  const auto byOrder = [](const QORPLMComponentRow* a, const QORPLMComponentRow* b) {
+    return a->order < b->order;
+  };
   for (auto& [owner, children] : byOwner_) {
     if (!std::is_sorted(children.begin(), children.end(), byOrder))
       std::stable_sort(children.begin(), children.end(), byOrder);
@@ -137,31 +166,39 @@ HRESULT Builder::Open(const QORPLMPhysicalId& id, QORIAdpErrorMonitor_var& monit
   return S_OK;
 }
 
-HRESULT Builder::Reference(const QORPLMPhysicalId& id, QORPLMRef<QORPLMReferenceImpl>& out) {
-  if (QORPLMComponentCore* loaded = space_.Find(id)) {
-    auto* reference = dynamic_cast<QORPLMReferenceImpl*>(loaded);
-    if (!reference) return QOR_PLM_E_BAD_DATA;
-    out = QORPLMRef<QORPLMReferenceImpl>(reference);
-    return S_OK;
+template <class T>
+HRESULT Builder::Loaded(const QORPLMPhysicalId& id, QORPLMRef<T>& out) const {
+  QORPLMComponentCore* found = space_.Find(id);
+  if (!found) {
+    const auto it = built_.find(id);
+    if (it == built_.end()) return S_FALSE;
+    found = it->second;
   }
-  if (const auto it = built_.find(id); it != built_.end()) {
-    auto* reference = dynamic_cast<QORPLMReferenceImpl*>(it->second);
-    if (!reference) return QOR_PLM_E_BAD_DATA;
-    out = QORPLMRef<QORPLMReferenceImpl>(reference);
-    return S_OK;
-  }
+  auto* object = dynamic_cast<T*>(found);
+  if (!object) return QOR_PLM_E_BAD_DATA;
+  out = QORPLMRef<T>(object);
+  return S_OK;
+}
+
+HRESULT Builder::Found(const QORPLMPhysicalId& id, QORPLMRef<QORPLMReferenceImpl>& out) {
+  const HRESULT hr = Loaded(id, out);
+  if (hr != S_FALSE) return hr;
   if (building_.count(id)) {
     cycle_ = true;
     return QOR_PLM_E_BAD_DATA;
   }
   const auto row = byId_.find(id);
   if (row == byId_.end() || row->second->kind != QORPLMComponentKind::Reference) return QOR_PLM_E_BAD_DATA;
+  return S_FALSE;
+}
+
+HRESULT Builder::Begin(const QORPLMPhysicalId& id, std::vector<Frame>& stack) {
+  static const std::vector<QORPLMComponentRow*> kNoChildren;
   building_.insert(id);
   QORPLMRef<QORPLMReferenceImpl> reference =
-      QORPLMReferenceImpl::Make(*row->second, repository_, QORPLMComponentState::Unchanged);
+      QORPLMReferenceImpl::Make(*byId_.at(id), repository_, QORPLMComponentState::Unchanged);
   for (const QORPLMAttributeRow* a : AttributesOf(id)) reference->LoadAttribute(a->name, a->value);
   // Representation references first: representation instances point at them.
-  static const std::vector<QORPLMComponentRow*> kNoChildren;
   const auto owned = byOwner_.find(id);
   const std::vector<QORPLMComponentRow*>& children = owned == byOwner_.end() ? kNoChildren : owned->second;
   for (const QORPLMComponentRow* child : children) {
@@ -170,45 +207,70 @@ HRESULT Builder::Reference(const QORPLMPhysicalId& id, QORPLMRef<QORPLMReference
     RETURN_IF_FAILED(RepReference(child->physicalId, rep));
     reference->Adopt(std::move(rep));
   }
-  for (QORPLMComponentRow* child : children) {
+  stack.push_back({std::move(reference), &children, 0});
+  return S_OK;
+}
+
+template <class Impl, class Target>
+void Builder::AdoptChild(Frame& frame, QORPLMRef<Target> target) {
+  QORPLMComponentRow* child = (*frame.children)[frame.next++];
+  const AttributeRows& attributes = AttributesOf(child->physicalId);
+  QORPLMRef<Impl> made =
+      Impl::Make(std::move(*child), repository_, QORPLMComponentState::Unchanged, std::move(target));
+  for (const QORPLMAttributeRow* a : attributes) made->LoadAttribute(a->name, a->value);
+  Made(made, false);
+  frame.reference->Adopt(std::move(made));
+}
+
+HRESULT Builder::Reference(const QORPLMPhysicalId& id, QORPLMRef<QORPLMReferenceImpl>& out) {
+  HRESULT hr = Found(id, out);
+  if (hr != S_FALSE) return hr;
+  // A reference is finished once the references its instances instantiate
+  // are: the chain being built is kept here rather than on the call stack,
+  // as deep as the store's structure goes.
+  std::vector<Frame> stack;
+  RETURN_IF_FAILED(Begin(id, stack));
+  QORPLMRef<QORPLMReferenceImpl> finished;
+  while (!stack.empty()) {
+    Frame& top = stack.back();
+    if (finished) {
+      // The target of the instance at top.next is built.
+      AdoptChild<QORPLMInstanceImpl>(top, std::move(finished));
+      finished = nullptr;
+      continue;
+    }
+    if (top.next == top.children->size()) {
+      building_.erase(top.reference->Id());
+      Made(top.reference);
+      finished = std::move(top.reference);
+      stack.pop_back();
+      continue;
+    }
+    QORPLMComponentRow* child = (*top.children)[top.next];
     if (child->kind == QORPLMComponentKind::Instance) {
       QORPLMRef<QORPLMReferenceImpl> target;
-      RETURN_IF_FAILED(Reference(child->target, target));
-      const AttributeRows& attributes = AttributesOf(child->physicalId);
-      QORPLMRef<QORPLMInstanceImpl> instance = QORPLMInstanceImpl::Make(
-          std::move(*child), repository_, QORPLMComponentState::Unchanged, std::move(target));
-      for (const QORPLMAttributeRow* a : attributes) instance->LoadAttribute(a->name, a->value);
-      Made(instance, false);
-      reference->Adopt(std::move(instance));
+      hr = Found(child->target, target);
+      RETURN_IF_FAILED(hr);
+      if (hr == S_OK) {
+        AdoptChild<QORPLMInstanceImpl>(top, std::move(target));
+      } else {
+        RETURN_IF_FAILED(Begin(child->target, stack));
+      }
     } else if (child->kind == QORPLMComponentKind::RepInstance) {
       QORPLMRef<QORPLMRepReferenceImpl> target;
       RETURN_IF_FAILED(RepReference(child->target, target));
-      const AttributeRows& attributes = AttributesOf(child->physicalId);
-      QORPLMRef<QORPLMRepInstanceImpl> repInstance = QORPLMRepInstanceImpl::Make(
-          std::move(*child), repository_, QORPLMComponentState::Unchanged, std::move(target));
-      for (const QORPLMAttributeRow* a : attributes) repInstance->LoadAttribute(a->name, a->value);
-      Made(repInstance, false);
-      reference->Adopt(std::move(repInstance));
+      AdoptChild<QORPLMRepInstanceImpl>(top, std::move(target));
+    } else {
+      ++top.next;
     }
   }
-  building_.erase(id);
-  Made(reference);
-  out = std::move(reference);
+  out = std::move(finished);
   return S_OK;
 }
 
 HRESULT Builder::RepReference(const QORPLMPhysicalId& id, QORPLMRef<QORPLMRepReferenceImpl>& out) {
-  QORPLMComponentCore* found = space_.Find(id);
-  if (!found) {
-    const auto it = built_.find(id);
-    if (it != built_.end()) found = it->second;
-  }
-  if (found) {
-    auto* rep = dynamic_cast<QORPLMRepReferenceImpl*>(found);
-    if (!rep) return QOR_PLM_E_BAD_DATA;
-    out = QORPLMRef<QORPLMRepReferenceImpl>(rep);
-    return S_OK;
-  }
+  const HRESULT hr = Loaded(id, out);
+  if (hr != S_FALSE) return hr;
   const auto row = byId_.find(id);
   if (row == byId_.end() || row->second->kind != QORPLMComponentKind::RepReference) return QOR_PLM_E_BAD_DATA;
   QORPLMRef<QORPLMRepReferenceImpl> rep =
@@ -230,18 +292,36 @@ HRESULT Builder::Commit() {
   return S_OK;
 }
 
-void Builder::ApplyLoadMode(int loadMode) {
-  std::vector<QORPLMReferenceImpl*> pending(roots_.begin(), roots_.end());
-  std::unordered_set<QORPLMReferenceImpl*> seen;
-  while (!pending.empty()) {
-    QORPLMReferenceImpl* reference = pending.back();
-    pending.pop_back();
-    if (!seen.insert(reference).second) continue;
-    for (const auto& rep : reference->RepReferences()) rep->SetLoadMode(loadMode);
-    for (const auto& instance : reference->Instances()) {
-      if (instance->Target()) pending.push_back(instance->Target());
+void Builder::Uncommit() {
+  for (QORPLMComponentCore* made : made_) made->DetachFromSpace();
+}
+
+HRESULT Builder::ApplyLoadMode(int loadMode, std::vector<std::pair<QORBaseUnknown_var, int>>& shared) {
+  std::vector<QORPLMRepReferenceImpl*> reps;
+  std::vector<std::pair<QORBaseUnknown_var, int>> before;
+  try {
+    std::vector<QORPLMReferenceImpl*> pending(roots_.begin(), roots_.end());
+    std::unordered_set<QORPLMReferenceImpl*> seen;
+    while (!pending.empty()) {
+      QORPLMReferenceImpl* reference = pending.back();
+      pending.pop_back();
+      if (!seen.insert(reference).second) continue;
+      for (const auto& rep : reference->RepReferences()) reps.push_back(rep.get());
+      for (const auto& instance : reference->Instances()) {
+        if (instance->Target()) pending.push_back(instance->Target());
+      }
     }
+    for (QORPLMRepReferenceImpl* rep : reps) {
+      // Made by this open: it has no mode of the session's to give back.
+      if (built_.count(rep->Id()) || rep->GetLoadMode() == loadMode) continue;
+      before.emplace_back(QORBaseUnknown_var(rep->Component()), rep->GetLoadMode());
+    }
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
   }
+  for (QORPLMRepReferenceImpl* rep : reps) rep->SetLoadMode(loadMode);
+  shared.swap(before);
+  return S_OK;
 }
 
 }  // namespace
@@ -290,6 +370,13 @@ HRESULT QORPLMProtectedOpener::AddIdentifier(QORIAdpPLMIdentificator* identifier
   return S_OK;
 }
 
+void QORPLMProtectedOpener::RestoreSharedLoadModes() {
+  for (const auto& [rep, loadMode] : sharedLoadModes_) {
+    if (auto* impl = QORPLMImplOf<QORPLMRepReferenceImpl>(rep.get())) impl->SetLoadMode(loadMode);
+  }
+  sharedLoadModes_.clear();
+}
+
 HRESULT QORPLMProtectedOpener::GetErrorMonitor(QORIAdpErrorMonitor*& monitor) {
   monitor = QORIAdpErrorMonitor_var(monitor_).release();
   return monitor ? S_OK : E_FAIL;
@@ -335,14 +422,23 @@ HRESULT QORPLMProtectedOpener::CompleteAndOpen(QORPLMComponentData& data, QOROmb
     }
     // Nothing is visible to the session before every reference was read.
     RETURN_IF_FAILED(builder.Commit());
-    builder.ApplyLoadMode(loadMode);
-    for (size_t i = 0; i < roots.size(); ++i) {
-      QORPLMReferenceImpl* root = roots[i].get();
-      QORBaseUnknown* unknown = static_cast<QORIPLMNavReference*>(root);
-      RETURN_IF_FAILED(bag.Insert(unknown));
-      RETURN_IF_FAILED(data.Add(identifiers_[i].get(), unknown));
-      QORPLMRecordOpen({ids[i], loadMode, parameters_.IsAuthoringMode()});
+    sharedLoadModes_.clear();
+    HRESULT hr = builder.ApplyLoadMode(loadMode, sharedLoadModes_);
+    std::vector<QORBaseUnknown*> inserted;
+    for (size_t i = 0; i < roots.size() && SUCCEEDED(hr); ++i) {
+      QORBaseUnknown* unknown = static_cast<QORIPLMNavReference*>(roots[i].get());
+      hr = bag.Insert(unknown);
+      if (hr == S_OK) inserted.push_back(unknown);
+      if (SUCCEEDED(hr)) hr = data.Add(identifiers_[i].get(), unknown);
     }
+    if (FAILED(hr)) {
+      // Loads nothing after all: the session is left as it was found.
+      RestoreSharedLoadModes();
+      for (QORBaseUnknown* root : inserted) bag.Remove(root);
+      builder.Uncommit();
+      return hr;
+    }
+    for (const QORPLMPhysicalId& id : ids) QORPLMRecordOpen({id, loadMode, parameters_.IsAuthoringMode()});
     return S_OK;
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;

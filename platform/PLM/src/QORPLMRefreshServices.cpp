@@ -304,6 +304,9 @@ class Refresher {
     QOROmbLifeCycleRootsBag bag;  // holds the target until an instance does
     RETURN_IF_FAILED(
         opener.CompleteAndOpen(data, bag, QORPLMLoadingRules(QORPLMLoadingRules::kVisualizationLoadMode)));
+    // Only what the refresh brings in is loaded for visualization: what the
+    // model had loaded already keeps its mode.
+    opener.RestoreSharedLoadModes();
     QORPLMReferenceImpl* opened = Loaded<QORPLMReferenceImpl>(id);
     if (!opened) return E_UNEXPECTED;
     target = QORPLMRef<QORPLMReferenceImpl>(opened);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <functional>
 #include <new>
+#include <vector>
 
 #include "QORDictionary.h"
 #include "QORIAuthRepositionabilityMgmt.h"
@@ -13,6 +14,7 @@
 #include "QORPLMIsA.h"
 #include "QORPLMObjectOperations.h"
 #include "QORPLMOccurrenceImpl.h"
+#include "QORPLMOccurrenceWalk.h"
 #include "QORPLMRegistrationCheck.h"
 #include "QORPLMSessionSpace.h"
 
@@ -33,24 +35,20 @@ HRESULT WalkOccurrences(const std::function<bool(QORPLMOccurrenceImpl*)>& visit,
   stopped = false;
   QORPLMSessionSpace* space = nullptr;
   if (FAILED(QORPLMSessionSpace::Current(space))) return S_OK;
-  const std::function<HRESULT(QORPLMOccurrenceImpl*)> walk = [&](QORPLMOccurrenceImpl* o) -> HRESULT {
-    if (visit(o)) {
-      stopped = true;
-      return S_OK;
-    }
-    std::vector<QORIPLMNavOccurrence_var> children;
-    RETURN_IF_FAILED(o->ListChildOccurrences(children));
-    for (const QORIPLMNavOccurrence_var& child : children) {
-      RETURN_IF_FAILED(walk(OccurrenceOf(child.get())));
-      if (stopped) return S_OK;
-    }
-    return S_OK;
-  };
   // A copy: the walk does not rely on the space's list staying as it is.
   const std::vector<QORPLMOccurrenceImpl*> roots = space->RootOccurrences();
   for (QORPLMOccurrenceImpl* root : roots) {
-    const QORPLMRef<QORPLMOccurrenceImpl> held(root);
-    RETURN_IF_FAILED(walk(root));
+    RETURN_IF_FAILED(QORPLMWalkOccurrences(static_cast<QORIPLMNavOccurrence*>(root),
+                                           [&](QORIPLMNavOccurrence* occurrence, QORPLMWalkStep& step) {
+                                             QORPLMOccurrenceImpl* o = OccurrenceOf(occurrence);
+                                             if (!o) {
+                                               step = QORPLMWalkStep::Over;
+                                             } else if (visit(o)) {
+                                               stopped = true;
+                                               step = QORPLMWalkStep::Stop;
+                                             }
+                                             return S_OK;
+                                           }));
     if (stopped) break;
   }
   return S_OK;
@@ -229,25 +227,23 @@ HRESULT QORLPEditorHelper::ComputeRepositionablesService(const QORBaseUnknown_va
   try {
     std::vector<QORBaseUnknown_var> found;
     std::vector<int32_t> foundValues;
-    const std::function<HRESULT(QORPLMOccurrenceImpl*)> below = [&](QORPLMOccurrenceImpl* o) -> HRESULT {
-      int rigidity = 1;
-      if (FAILED(
-              management->GetRigidity(QORBaseUnknown_var(static_cast<QORIPLMNavOccurrence*>(o)), rigidity)) ||
-          rigidity != 0)
-        return S_OK;
-      std::vector<QORIPLMNavOccurrence_var> children;
-      RETURN_IF_FAILED(o->ListChildOccurrences(children));
-      for (const QORIPLMNavOccurrence_var& child : children) {
-        const QORBaseUnknown_var handle(child.get());
+    // Below a rigid occurrence, each child and then what is below it when it
+    // is rigid too.
+    QORIPLMNavOccurrence* const top = OccurrenceOf(translated.get());
+    RETURN_IF_FAILED(QORPLMWalkOccurrences(top, [&](QORIPLMNavOccurrence* o, QORPLMWalkStep& step) {
+      if (o != top) {
+        const QORBaseUnknown_var handle(o);
         int cannot = 1;
         const bool answered = SUCCEEDED(management->GetRepositionability(handle, cannot));
         found.push_back(handle);
         foundValues.push_back(answered && cannot == 1 ? 0 : 1);
-        RETURN_IF_FAILED(below(OccurrenceOf(child.get())));
       }
+      int rigidity = 1;
+      if (!OccurrenceOf(o) || FAILED(management->GetRigidity(QORBaseUnknown_var(o), rigidity)) ||
+          rigidity != 0)
+        step = QORPLMWalkStep::Over;
       return S_OK;
-    };
-    RETURN_IF_FAILED(below(OccurrenceOf(translated.get())));
+    }));
     occurrences.insert(occurrences.end(), found.begin(), found.end());
     values.insert(values.end(), foundValues.begin(), foundValues.end());
   } catch (const std::bad_alloc&) {

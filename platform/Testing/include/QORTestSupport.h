@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "OvnParameters.h"
@@ -19,6 +20,7 @@
 #include "QORIPLMSpace.h"
 #include "QORPLMSpaceServices.h"
 #include "QORPLMStore.h"
+#include "QORPLMStoreSeed.h"
 
 namespace qortest {
 
@@ -162,6 +164,24 @@ inline void RenameLoaded(const char* physicalId, const char* name) {
   QORIPLMComponent_var component;
   ASSERT_EQ(space->GetLoadedComponent(id, IID_QORIPLMComponent, component.put_void()), S_OK);
   ASSERT_EQ(component->SetDisplayName(name), S_OK);
+}
+
+// Saves into store, as user, one instance of target under owner (both
+// stored components, by physical id) for each (order, name) given.
+inline void AddStoredInstances(QORPLMStore& store, const std::string& user, const std::string& ownerId,
+                               const std::string& targetId,
+                               const std::vector<std::pair<int64_t, std::string>>& instances) {
+  QORPLMComponentRow owner, target;
+  QORPLMPhysicalId id;
+  ASSERT_EQ(QORPLMPhysicalId::Parse(ownerId, id), S_OK) << ownerId;
+  ASSERT_EQ(store.ReadComponent(id, owner), S_OK) << ownerId;
+  ASSERT_EQ(QORPLMPhysicalId::Parse(targetId, id), S_OK) << targetId;
+  ASSERT_EQ(store.ReadComponent(id, target), S_OK) << targetId;
+  QORPLMSaveBatch batch;
+  for (const auto& [order, name] : instances)
+    batch.created.push_back(QORPLMStoreSeed::Instance(owner, target, order, name));
+  std::vector<QORPLMRefusal> refused;
+  ASSERT_EQ(store.SaveBatch(batch, user, refused), S_OK) << store.GetLastError().message;
 }
 
 }  // namespace qortest
