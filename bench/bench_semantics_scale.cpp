@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <gp_Pln.hxx>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -102,39 +103,73 @@ BENCHMARK(BM_Variables)
     ->Unit(benchmark::kMillisecond);
 
 // Parses many variables; the peer is the JSON text read into the stream.
+// Both are measured warm and alike: one pass of each before the figure, then
+// the same number of passes.
+constexpr int kManyVariablesPasses = 5;
+
+// The parse of the variables into a semantics tree, checked; its root is
+// the caller's.
+LumoCSGenUXRootSemanticsObject* ParseVariables(const JSON::JIStream& stream) {
+  LumoCSGenUXSemanticsParser parser;
+  LumoCSGenUXRootSemanticsObject* root = nullptr;
+  if (FAILED(parser.Parse("Pad", stream, root))) Fail("variables not parsed");
+  return root;
+}
+
+void CheckVariables(LumoCSGenUXRootSemanticsObject* root, int count) {
+  std::vector<LumoCSGenUXLabeledSemanticsObject*> variables;
+  root->GetVariables(variables);
+  LumoCSGenUXStructureSemanticsObject* last = nullptr;
+  std::string name = "v";
+  name += std::to_string(count - 1);
+  if (variables.size() != static_cast<size_t>(count) ||
+      FAILED(root->GetVariable(QORUnicodeString(name), last)) || !last)
+    Fail("variables missing");
+}
+
 void BM_ManyVariables(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   const std::string text = Variables(count, false);
   const JSON::JIStream stream = Parsed(text);
+  LumoCSGenUXRootSemanticsObject* warm = ParseVariables(stream);
+  CheckVariables(warm, count);
+  warm->Release();
   for (auto _ : state) {
-    LumoCSGenUXSemanticsParser parser;
-    LumoCSGenUXRootSemanticsObject* root = nullptr;
-    if (FAILED(parser.Parse("Pad", stream, root))) Fail("variables not parsed");
+    LumoCSGenUXRootSemanticsObject* root = ParseVariables(stream);
     state.PauseTiming();
-    std::vector<LumoCSGenUXLabeledSemanticsObject*> variables;
-    root->GetVariables(variables);
-    LumoCSGenUXStructureSemanticsObject* last = nullptr;
-    if (variables.size() != static_cast<size_t>(count) ||
-        FAILED(root->GetVariable(QORUnicodeString("v" + std::to_string(count - 1)), last)) || !last)
-      Fail("variables missing");
+    CheckVariables(root, count);
     root->Release();
     state.ResumeTiming();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
-BENCHMARK(BM_ManyVariables)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ManyVariables)->Arg(50000)->Iterations(kManyVariablesPasses)->Unit(benchmark::kMillisecond);
+
+// As many variables as were written.
+void CheckJsonOfVariables(const JSON::JIStream& stream, int count) {
+  if (stream.ReadObjects("variables").size() != static_cast<size_t>(count)) Fail("JSON variables missing");
+}
 
 void BM_JsonTextOfManyVariables(benchmark::State& state) {
-  const std::string text = Variables(static_cast<int>(state.range(0)), false);
+  const int count = static_cast<int>(state.range(0));
+  const std::string text = Variables(count, false);
+  CheckJsonOfVariables(Parsed(text), count);
   for (auto _ : state) {
-    JSON::JIStream stream;
-    if (!stream.Parse(QORUnicodeString(text)) || stream.ReadObjects("variables").size() != 50000u)
-      Fail("JSON not parsed");
+    // Freed outside the figure, as the semantics tree is.
+    auto stream = std::make_unique<JSON::JIStream>();
+    if (!stream->Parse(QORUnicodeString(text))) Fail("JSON not parsed");
+    state.PauseTiming();
+    CheckJsonOfVariables(*stream, count);
+    stream.reset();
+    state.ResumeTiming();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
   state.SetLabel("peer");
 }
-BENCHMARK(BM_JsonTextOfManyVariables)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JsonTextOfManyVariables)
+    ->Arg(50000)
+    ->Iterations(kManyVariablesPasses)
+    ->Unit(benchmark::kMillisecond);
 
 // Spirals nested levels deep in the "reference" of their "origin" points.
 // When the points carry no orientation they fail to parse, and each spiral
