@@ -165,6 +165,28 @@ TEST_F(QORTopCurveOperators, SegmentOutOfReachIsRefused) {
       EXPECT_EQ(static_cast<bool>(line), row.made);
     }
   }
+
+  // The line normal to a face through one of its points, as long as asked.
+  const QORBody_var face = Plane(gp_Pnt(0, 0, 0), gp::DZ());
+  const QORIBasicBodyFactory_var basic = factory_->GetBasicBodyFactory();
+  ASSERT_TRUE(basic);
+  const struct {
+    double length;
+    bool made;
+  } normals[] = {{2, true}, {reach / 2, true}, {1e15, false}, {-1e15, false}};
+  for (const auto& row : normals) {
+    SCOPED_TRACE(row.length);
+    double start = 0, end = 0, length = row.length;
+    QORBody_var line;
+    DvrTkCompatCtx::Run([&] {
+      line = basic->CreateLine(&data_, 0, 1, Point(0, 0, 0).get(), nullptr, nullptr, face.get(), start, end,
+                               length, 1, 0, nullptr);
+    });
+    EXPECT_EQ(static_cast<bool>(line), row.made);
+    if (line) {
+      EXPECT_NEAR(LengthOf(line), row.length, row.length * 1e-12);
+    }
+  }
 }
 
 TEST_F(QORTopCurveOperators, QuarterArcOfRadiusThreeHasItsLength) {
