@@ -126,8 +126,8 @@ class QOR_GEOMETRY_API QORTopMathEvalToolKit : public QORBaseUnknown {
 class QOR_GEOMETRY_API QORCurveTessellator : public QORBaseUnknown {
  public:
   QORCurveTessellator(double sag, double angle);
-  // At most most points (at least 2) from one tessellation: a piece whose
-  // sag needs more gets that many, spread along it, its two ends among them.
+  // Bounds the points of one tessellation (2 at least): a piece whose sag
+  // needs more gets that many, spread along it, its two ends among them.
   // Unbounded by default.
   void SetMostPoints(int most) { most_ = most < 2 ? 2 : most; }
   // Replaces points; E_FAIL (points emptied) for a null curve or bad limits.
