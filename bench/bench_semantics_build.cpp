@@ -2,9 +2,10 @@
 // arc, a rotated line, an offset of a projected point, a translated arc),
 // built and serialised as the manipulator command has it done (the
 // builder's SerializeAll and the text of each handle), beside the
-// OpenCASCADE calls the same build makes: the segment and its length, the
-// support planes, the arcs, the turned segment, the projection, the bodies'
-// cell maps and the centres the handles are placed with.
+// OpenCASCADE calls the same build makes, no more and no fewer (as a
+// debugger counts them on the modeler's operators): the turned segment and
+// its length, the projected point, one support plane's skin, one circle,
+// the bodies' cell maps and the ten centres the handles are placed with.
 //
 // A build makes each of those calls once, among the work of the semantics;
 // so each iteration of both figures starts after other work (a pass over a
@@ -19,9 +20,9 @@
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
-#include <BRepBuilderAPI_Transform.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
 #include <BRep_Tool.hxx>
+#include <Geom_Plane.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
@@ -32,10 +33,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <gp_Ax1.hxx>
+#include <gp_Ax3.hxx>
 #include <gp_Circ.hxx>
 #include <gp_Pln.hxx>
-#include <gp_Trsf.hxx>
 #include <map>
 #include <string>
 #include <vector>
@@ -163,13 +163,22 @@ gp_Pnt PointOf(const TopoDS_Shape& shape) {
   return BRep_Tool::Pnt(TopoDS::Vertex(TopExp_Explorer(shape, TopAbs_VERTEX).Current()));
 }
 
-// The middle of an edge, as the handles' centres are taken.
-gp_Pnt Middle(const TopoDS_Edge& edge) {
-  const BRepAdaptor_Curve curve(edge);
-  gp_Pnt p;
-  gp_Vec d;
-  curve.D1((curve.FirstParameter() + curve.LastParameter()) / 2, p, d);
-  return p;
+// The centre a handle is placed at, as the modeler takes it of a body: the
+// middle of its first face or edge, else its first vertex.
+gp_Pnt Centre(const TopoDS_Shape& shape) {
+  if (TopExp_Explorer faces(shape, TopAbs_FACE); faces.More()) {
+    const BRepAdaptor_Surface surface(TopoDS::Face(faces.Current()));
+    return surface.Value((surface.FirstUParameter() + surface.LastUParameter()) / 2,
+                         (surface.FirstVParameter() + surface.LastVParameter()) / 2);
+  }
+  if (TopExp_Explorer edges(shape, TopAbs_EDGE); edges.More()) {
+    const BRepAdaptor_Curve curve(TopoDS::Edge(edges.Current()));
+    gp_Pnt p;
+    gp_Vec d;
+    curve.D1((curve.FirstParameter() + curve.LastParameter()) / 2, p, d);
+    return p;
+  }
+  return PointOf(shape);
 }
 
 // The cell map the modeler keeps of every body it makes.
@@ -180,70 +189,73 @@ int Cells(const TopoDS_Shape& shape) {
   return cells.Extent();
 }
 
-// A support plane as the plane kind makes it: a square skin.
-TopoDS_Face Skin(const gp_Pnt& origin) {
-  return BRepBuilderAPI_MakeFace(gp_Pln(origin, gp::DZ()), -500, 500, -500, 500).Face();
-}
-
+// The OpenCASCADE calls of one build, each made once, in the build's order:
+// ten centres (eight of points, two of curves), two distances, one segment,
+// one projected point, one support plane's skin and one circle. The build
+// makes no arc (a circle by its radius places no angle handle) and turns
+// nothing (the turned line's handle stands on the line itself).
 void BM_RawOpenCascade(benchmark::State& state) {
   Setup& setup = Shared();
   const TopoDS_Shape a = setup.Self().bodies["a"]->Data()->shape, b = setup.Self().bodies["b"]->Data()->shape,
                      c = setup.Self().bodies["c"]->Data()->shape, d = setup.Self().bodies["d"]->Data()->shape,
                      face = setup.Self().bodies["face"]->Data()->shape;
-  gp_Pnt ends[2], arcMiddle, turnedMiddle, foot, movedMiddle;
+  const double tolerance = setup.factory->GetTolerance().EpsgForLengthTest();
+  gp_Pnt centres[10];
   int cells = 0;
   for (auto _ : state) {
     state.PauseTiming();
     OtherWork();
     state.ResumeTiming();
     cells = 0;
-    // The line: its points, its length and the segment with its offsets.
-    const gp_Pnt pa = PointOf(a), pb = PointOf(b);
-    BRepExtrema_DistShapeShape length(a, b);
-    const gp_Vec along = gp_Vec(pa, pb) / length.Value();
+    // The line with offsets: the centres of its two points.
+    centres[0] = Centre(a);
+    centres[1] = Centre(b);
+    // The arc: the centres of its centre and of its support plane's origin.
+    centres[2] = Centre(a);
+    centres[3] = Centre(a);
+    // The turned line: its length, its segment and the segment's middle;
+    // the axis through its point.
+    const gp_Pnt pc = PointOf(c), pd = PointOf(d);
+    BRepExtrema_DistShapeShape length(c, d, Extrema_ExtFlag_MINMAX, Extrema_ExtAlgo_Grad);
+    const gp_Vec along = gp_Vec(pc, pd) / pc.Distance(pd);
     const TopoDS_Edge segment =
-        BRepBuilderAPI_MakeEdge(pa.Translated(along * 2), pa.Translated(along * (length.Value() - 3))).Edge();
+        BRepBuilderAPI_MakeEdge(pc.Translated(along * 0.0), pc.Translated(along * length.Value())).Edge();
     cells += Cells(segment);
-    ends[0] = pa;
-    ends[1] = pb;
-    // The arc: its support plane, the arc and its middle.
-    const TopoDS_Face support = Skin(pa);
-    cells += Cells(support);
-    const TopoDS_Edge arc =
-        BRepBuilderAPI_MakeEdge(gp_Circ(gp_Ax2(pa, gp::DZ(), gp::DX()), 0.004), 0, 1.5).Edge();
-    cells += Cells(arc);
-    arcMiddle = Middle(arc);
-    // The turned line: the segment, turned about the axis, and its middle.
-    const TopoDS_Edge line = BRepBuilderAPI_MakeEdge(PointOf(c), PointOf(d)).Edge();
-    cells += Cells(line);
-    gp_Trsf turn;
-    turn.SetRotation(gp_Ax1(pa, gp::DZ()), 0.5);
-    const TopoDS_Shape turned = BRepBuilderAPI_Transform(line, turn, true).Shape();
-    cells += Cells(turned);
-    turnedMiddle = Middle(TopoDS::Edge(TopExp_Explorer(turned, TopAbs_EDGE).Current()));
-    // The lifted plane: the foot of b on the face.
+    centres[4] = Centre(segment);
+    centres[5] = Centre(a);
+    // The lifted plane: the foot of b on the face, and its centre.
     BRepExtrema_DistShapeShape nearest(b, face);
-    const TopoDS_Vertex projected = BRepBuilderAPI_MakeVertex(nearest.PointOnShape2(1)).Vertex();
-    cells += Cells(projected);
-    foot = BRep_Tool::Pnt(projected);
-    // The moved arc: its support plane, the circle and its middle.
-    const gp_Pnt pc = PointOf(c);
-    const TopoDS_Face plane = Skin(pc);
-    cells += Cells(plane);
-    const TopoDS_Edge circle = BRepBuilderAPI_MakeEdge(gp_Circ(gp_Ax2(pc, gp::DZ(), gp::DX()), 0.004)).Edge();
+    const TopoDS_Vertex foot = BRepBuilderAPI_MakeVertex(nearest.PointOnShape2(1)).Vertex();
+    cells += Cells(foot);
+    centres[6] = Centre(foot);
+    // The moved circle: the centres of its centre and of its support
+    // plane's origin, the skin of that plane, the circle on it and the
+    // circle's middle.
+    centres[7] = Centre(c);
+    const gp_Pnt origin = centres[8] = Centre(c);
+    const TopoDS_Face skin = BRepBuilderAPI_MakeFace(new Geom_Plane(gp_Ax3(origin, gp::DZ(), gp::DX())), -500,
+                                                     500, -500, 500, tolerance)
+                                 .Face();
+    cells += Cells(skin);
+    const gp_Ax3 frame = BRepAdaptor_Surface(skin, false).Plane().Position();
+    const gp_Pnt centre = PointOf(c);
+    const gp_Vec off(frame.Location(), centre);
+    const gp_Pnt inPlane = centre.Translated(-gp_Vec(frame.Direction()) * off.Dot(gp_Vec(frame.Direction())));
+    const TopoDS_Edge circle =
+        BRepBuilderAPI_MakeEdge(gp_Circ(gp_Ax2(inPlane, frame.Direction(), frame.XDirection()), 0.004))
+            .Edge();
     cells += Cells(circle);
-    movedMiddle = Middle(circle);
+    centres[9] = Centre(circle);
+    benchmark::DoNotOptimize(centres);
   }
   // The calls land where the build's handles stand.
   const auto near = [](const gp_Pnt& p, double x, double y, double z) {
     return p.Distance(gp_Pnt(x, y, z)) < 1e-9;
   };
-  if (!near(ends[1], 10, 0, 0) || !near(foot, 10, 0, -2) ||
-      std::abs(arcMiddle.Distance(gp_Pnt(0, 0, 0)) - 0.004) > 1e-12 ||
-      std::abs(movedMiddle.Distance(gp_Pnt(3, 1, 0)) - 0.004) > 1e-12 ||
-      std::abs(turnedMiddle.Distance(gp_Pnt(0, 0, 0)) - gp_Pnt(4, 1, 0).Distance(gp_Pnt(0, 0, 0))) > 1e-9 ||
-      cells == 0)
-    Fail("the OpenCASCADE calls gave other points");
+  if (!near(centres[0], 0, 0, 0) || !near(centres[1], 10, 0, 0) || !near(centres[4], 4, 1, 0) ||
+      !near(centres[6], 10, 0, -2) || std::abs(centres[9].Distance(gp_Pnt(3, 1, 0)) - 0.004) > 1e-12 ||
+      cells != 3 + 1 + 9 + 2)  // the segment, the foot, the skin and the closed circle
+    Fail("the OpenCASCADE calls gave other points or cells");
   state.counters["cells"] = static_cast<double>(cells);
 }
 BENCHMARK(BM_RawOpenCascade)->Unit(benchmark::kMicrosecond);

@@ -9,10 +9,15 @@
 #include <benchmark/benchmark.h>
 
 #include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakeVertex.hxx>
 #include <TopoDS_Face.hxx>
+#include <TopoDS_Vertex.hxx>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <gp_Pln.hxx>
+#include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -99,39 +104,78 @@ BENCHMARK(BM_Variables)
     ->Unit(benchmark::kMillisecond);
 
 // Parses many variables; the peer is the JSON text read into the stream.
+// Both are measured warm and alike: one pass of each before the figure, then
+// the same number of passes.
+constexpr int kManyVariablesPasses = 5;
+
+// The parse of the variables into a semantics tree, checked; its root is
+// the caller's.
+LumoCSGenUXRootSemanticsObject* ParseVariables(const JSON::JIStream& stream) {
+  LumoCSGenUXSemanticsParser parser;
+  LumoCSGenUXRootSemanticsObject* root = nullptr;
+  if (FAILED(parser.Parse("Pad", stream, root))) Fail("variables not parsed");
+  return root;
+}
+
+void CheckVariables(LumoCSGenUXRootSemanticsObject* root, int count) {
+  std::vector<LumoCSGenUXLabeledSemanticsObject*> variables;
+  root->GetVariables(variables);
+  LumoCSGenUXStructureSemanticsObject* last = nullptr;
+  std::string name = "v";
+  name += std::to_string(count - 1);
+  if (variables.size() != static_cast<size_t>(count) ||
+      FAILED(root->GetVariable(QORUnicodeString(name), last)) || !last)
+    Fail("variables missing");
+}
+
 void BM_ManyVariables(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   const std::string text = Variables(count, false);
   const JSON::JIStream stream = Parsed(text);
+  LumoCSGenUXRootSemanticsObject* warm = ParseVariables(stream);
+  CheckVariables(warm, count);
+  warm->Release();
   for (auto _ : state) {
-    LumoCSGenUXSemanticsParser parser;
-    LumoCSGenUXRootSemanticsObject* root = nullptr;
-    if (FAILED(parser.Parse("Pad", stream, root))) Fail("variables not parsed");
+    LumoCSGenUXRootSemanticsObject* root = ParseVariables(stream);
     state.PauseTiming();
-    std::vector<LumoCSGenUXLabeledSemanticsObject*> variables;
-    root->GetVariables(variables);
-    LumoCSGenUXStructureSemanticsObject* last = nullptr;
-    if (variables.size() != static_cast<size_t>(count) ||
-        FAILED(root->GetVariable(QORUnicodeString("v" + std::to_string(count - 1)), last)) || !last)
-      Fail("variables missing");
+    CheckVariables(root, count);
     root->Release();
     state.ResumeTiming();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
-BENCHMARK(BM_ManyVariables)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ManyVariables)
+    ->Arg(5000)
+    ->Arg(50000)
+    ->Iterations(kManyVariablesPasses)
+    ->Unit(benchmark::kMillisecond);
+
+// As many variables as were written.
+void CheckJsonOfVariables(const JSON::JIStream& stream, int count) {
+  if (stream.ReadObjects("variables").size() != static_cast<size_t>(count)) Fail("JSON variables missing");
+}
 
 void BM_JsonTextOfManyVariables(benchmark::State& state) {
-  const std::string text = Variables(static_cast<int>(state.range(0)), false);
+  const int count = static_cast<int>(state.range(0));
+  const std::string text = Variables(count, false);
+  CheckJsonOfVariables(Parsed(text), count);
   for (auto _ : state) {
-    JSON::JIStream stream;
-    if (!stream.Parse(QORUnicodeString(text)) || stream.ReadObjects("variables").size() != 50000u)
-      Fail("JSON not parsed");
+    // Freed outside the figure, as the semantics tree is.
+    auto stream = std::make_unique<JSON::JIStream>();
+    if (!stream->Parse(QORUnicodeString(text))) Fail("JSON not parsed");
+    state.PauseTiming();
+    CheckJsonOfVariables(*stream, count);
+    stream.reset();
+    state.ResumeTiming();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
   state.SetLabel("peer");
 }
-BENCHMARK(BM_JsonTextOfManyVariables)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JsonTextOfManyVariables)
+    ->Arg(5000)
+    ->Arg(50000)
+    ->Iterations(kManyVariablesPasses)
+    ->Unit(benchmark::kMillisecond);
 
 // Spirals nested levels deep in the "reference" of their "origin" points.
 // When the points carry no orientation they fail to parse, and each spiral
@@ -175,6 +219,56 @@ BENCHMARK(BM_NestedSpirals)
     ->Args({1, 60})
     ->Args({0, 60})
     ->Unit(benchmark::kMillisecond);
+
+// A point by length on a circle, parsed, built and sent as the manipulator
+// command sends it: the handle carries the circle's sampled points. The
+// circle of radius 7e10 (within the circle operator's reach) beside its peer
+// of radius 7: bounded, the large one costs a few times the small one
+// rather than a million points.
+void BM_PointOnCircle(benchmark::State& state) {
+  const double radius = state.range(0) == 0 ? 7.0 : 7e10;
+  char text[32];
+  std::snprintf(text, sizeof text, "%.17g", radius);
+  const std::string document =
+      std::string(R"({"outputs":[{"name":"p","value":{"type":"point","parameters":{"length":{"input":"u"},)"
+                  R"("support":{"type":"circle","parameters":{"center":{"input":"c"},"radius":)") +
+      text + R"(,"support":{"origin":{"input":"c"},"normal":[0,0,1]}}}}}}]})";
+  const JSON::JIStream stream = Parsed(document);
+  Feature feature;
+  feature.Self().bodies["c"] =
+      QORMakeBody(feature.factory.get(), BRepBuilderAPI_MakeVertex(gp::Origin()).Vertex());
+  const LumoICSGenUXManipulatorsBuilder_var builder(feature.object.get());
+  if (!builder) Fail("no builder");
+  size_t bytes = 0;
+  for (auto _ : state) {
+    LumoCSGenUXSemanticsParser parser;
+    if (FAILED(parser.Parse("Pad", stream, feature.Self().root_))) Fail("document not parsed");
+    Ovn::Parameters parameters;
+    std::vector<JSON::JOStream> outputs;
+    builder->SerializeAll({"u"}, parameters, outputs);
+    if (outputs.size() != 1) Fail("expected one handle");
+    const std::string handle = outputs[0].Stringify().str();
+    state.PauseTiming();
+    // The handle stands on the circle with its points: at most 4096, each
+    // at the radius from the centre.
+    const nlohmann::json json = nlohmann::json::parse(handle);
+    const nlohmann::json& points = json.at("support").at("meshPoints");
+    if (json.at("isHidden") != false || points.size() < 16 || points.size() > 4096)
+      Fail("the handle has " + std::to_string(points.size()) + " points");
+    for (const nlohmann::json& point : points)
+      if (std::abs(std::hypot(point.at("x").get<double>(), point.at("y").get<double>()) - radius) >
+          radius * 1e-9)
+        Fail("a point off the circle");
+    bytes = handle.size();
+    feature.Self().root_->Release();
+    feature.Self().root_ = nullptr;
+    state.ResumeTiming();
+  }
+  state.counters["handleBytes"] = static_cast<double>(bytes);
+  state.counters["documentBytes"] = static_cast<double>(document.size());
+  state.SetLabel(state.range(0) == 0 ? "radius 7 (peer)" : "radius 7e10");
+}
+BENCHMARK(BM_PointOnCircle)->ArgName("large")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,9 +1,8 @@
 #include "LumoCSGenUXGeometrySemanticsObject.h"
 
-#include <typeinfo>
-
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 #include <unordered_set>
 
 #include "DvrTkCompatCtx.h"
@@ -461,6 +460,15 @@ QORBody_var LumoCSGenUXGeometrySemanticsProcessor::GetOriginBody(
   return body;
 }
 
+namespace {
+
+// The points a handle's support is sent with, however large or curved the
+// support: the client moves the handle on them, and they travel in the
+// handle's JSON.
+constexpr int kMostMeshPoints = 4096;
+
+}  // namespace
+
 HRESULT LumoCSGenUXGeometrySemanticsProcessor::GetMeshPoints(std::vector<QORMathPoint>& points,
                                                              LumoCSGenUXSemanticsProcessorManager& manager) {
   if (meshPoints_.empty() && FAILED(ComputeMeshPoints(manager))) return E_FAIL;
@@ -476,9 +484,8 @@ HRESULT LumoCSGenUXGeometrySemanticsProcessor::ComputeFaceMeshPoints(const QORBo
   // A grid of samples along each face's two parameters, coarser when the
   // faces are many, so that the handle's JSON stays small.
   constexpr int kSamples = 17;
-  constexpr int kMostPoints = 4096;
   int samples = kSamples;
-  while (samples > 2 && count * samples * samples > kMostPoints) --samples;
+  while (samples > 2 && count * samples * samples > kMostMeshPoints) --samples;
   const QORGeoFactory_var factory = body->GetFactory();
   const double resolution = factory ? factory->GetTolerance().EpsgForLengthTest() : 1e-3;
   // A point that stands on an edge shared by two faces, on a seam or at a
@@ -489,33 +496,43 @@ HRESULT LumoCSGenUXGeometrySemanticsProcessor::ComputeFaceMeshPoints(const QORBo
   };
   struct CellHash {
     size_t operator()(const Cell& c) const {
-      return std::hash<long long>()(c.x) ^ (std::hash<long long>()(c.y) << 1) ^ (std::hash<long long>()(c.z) << 2);
+      return std::hash<long long>()(c.x) ^ (std::hash<long long>()(c.y) << 1) ^
+             (std::hash<long long>()(c.z) << 2);
     }
   };
   std::unordered_set<Cell, CellHash> seen;
   std::vector<QORMathPoint> collected;
-  for (int f = 1; f <= count; ++f) {
-    const QORFace_var face(faces[f]);
-    if (!face) continue;
-    const QORSurface_var surface = face->GetSurface();
-    const QORSurLimits* limits = face->GetSurLimits();
-    if (!surface || !limits) continue;
-    double u1 = 0, v1 = 0, u2 = 0, v2 = 0;
-    limits->GetExtremities(u1, v1, u2, v2);
-    if (!std::isfinite(u1) || !std::isfinite(v1) || !std::isfinite(u2) || !std::isfinite(v2)) continue;
-    for (int j = 0; j < samples; ++j) {
-      const double v = v1 + (v2 - v1) * j / (samples - 1);
-      for (int i = 0; i < samples; ++i) {
-        const double u = u1 + (u2 - u1) * i / (samples - 1);
-        QORMathPoint point;
-        if (FAILED(surface->EvalPoint(QORSurParam(u, v), point))) continue;
-        const Cell cell{std::llround(point.GetX() / resolution), std::llround(point.GetY() / resolution),
-                        std::llround(point.GetZ() / resolution)};
-        if (seen.insert(cell).second) collected.push_back(point);
+  // The time limit stops the sampling as it stops an operator: no points
+  // then, rather than the faces sampled so far.
+  const bool ended = DvrTkCompatCtx::Run([&] {
+    for (int f = 1; f <= count; ++f) {
+      const QORFace_var face(faces[f]);
+      if (!face) continue;
+      const QORSurface_var surface = face->GetSurface();
+      const QORSurLimits* limits = face->GetSurLimits();
+      if (!surface || !limits) continue;
+      double u1 = 0, v1 = 0, u2 = 0, v2 = 0;
+      limits->GetExtremities(u1, v1, u2, v2);
+      if (!std::isfinite(u1) || !std::isfinite(v1) || !std::isfinite(u2) || !std::isfinite(v2)) continue;
+      // The grid covers the face's parameter box; a trimmed or holed face
+      // covers less of it, and only its own points are kept.
+      const OperatorPtr<QORFaceClassifier> classifier(QORPGMCreateFaceClassifier(face.get()));
+      if (!classifier) continue;
+      for (int j = 0; j < samples; ++j) {
+        const double v = v1 + (v2 - v1) * j / (samples - 1);
+        for (int i = 0; i < samples; ++i) {
+          const double u = u1 + (u2 - u1) * i / (samples - 1);
+          const QORSurParam parameter(u, v);
+          QORMathPoint point;
+          if (!classifier->IsOnFace(parameter) || FAILED(surface->EvalPoint(parameter, point))) continue;
+          const Cell cell{std::llround(point.GetX() / resolution), std::llround(point.GetY() / resolution),
+                          std::llround(point.GetZ() / resolution)};
+          if (seen.insert(cell).second) collected.push_back(point);
+        }
       }
     }
-  }
-  if (collected.empty()) return E_FAIL;
+  });
+  if (!ended || collected.empty()) return E_FAIL;
   meshPoints_ = std::move(collected);
   return S_OK;
 }
@@ -563,32 +580,39 @@ HRESULT LumoCSGenUXGeometrySemanticsProcessor::ComputeMeshPoints(
       QORDvrCreateCurveTessellator(0.1, std::acos(-1.0) * 0.25));
   std::vector<QORMathPoint> collected;
   const int count = domain->GetNbCellUses();
-  for (int i = 1; i <= count; ++i) {
-    short inDomain = 2;
-    const QOREdge_var edge(domain->GetCell(i, &inDomain).get());
-    if (!edge) continue;
-    double low = 0, high = 0;
-    edge->GetParamExtremities(low, high);
-    const QORCrvLimits limits(low, high);
-    std::vector<QORMathPoint> read;
-    short ofCurve = 1;
-    short ofGeometry = 1;
-    const QORGeometry_var geometry = edge->GetGeometry(&ofGeometry);
-    if (const QORPolyCurve_var poly{geometry.get()}) {
-      // A polyhedral edge: its vertices as they are.
-      poly->GetPolylinePoints(read);
-      ofCurve = ofGeometry;
-    } else {
-      const QORCurve_var curve = edge->GetCurve(&ofCurve);
-      if (!curve || !tessellator || FAILED(tessellator->Tessellate(curve.get(), limits, read))) read.clear();
+  // The edges share the handle's bound (two points each at least).
+  if (tessellator) tessellator->SetMostPoints(count > 0 ? kMostMeshPoints / count : kMostMeshPoints);
+  // The build's time limit stops the sampling as it stops an operator: no
+  // points then, rather than the edges sampled so far.
+  const bool ended = DvrTkCompatCtx::Run([&] {
+    for (int i = 1; i <= count; ++i) {
+      short inDomain = 2;
+      const QOREdge_var edge(domain->GetCell(i, &inDomain).get());
+      if (!edge) continue;
+      double low = 0, high = 0;
+      edge->GetParamExtremities(low, high);
+      const QORCrvLimits limits(low, high);
+      std::vector<QORMathPoint> read;
+      short ofCurve = 1;
+      short ofGeometry = 1;
+      const QORGeometry_var geometry = edge->GetGeometry(&ofGeometry);
+      if (const QORPolyCurve_var poly{geometry.get()}) {
+        // A polyhedral edge: its vertices as they are.
+        poly->GetPolylinePoints(read);
+        ofCurve = ofGeometry;
+      } else {
+        const QORCurve_var curve = edge->GetCurve(&ofCurve);
+        if (!curve || !tessellator || FAILED(tessellator->Tessellate(curve.get(), limits, read)))
+          read.clear();
+      }
+      if (read.empty()) continue;
+      if (inDomain * ofCurve == -1) std::reverse(read.begin(), read.end());
+      // The joint with the next edge is that edge's first point.
+      if (i < count) read.pop_back();
+      collected.insert(collected.end(), read.begin(), read.end());
     }
-    if (read.empty()) continue;
-    if (inDomain * ofCurve == -1) std::reverse(read.begin(), read.end());
-    // The joint with the next edge is that edge's first point.
-    if (i < count) read.pop_back();
-    collected.insert(collected.end(), read.begin(), read.end());
-  }
-  if (collected.empty()) return E_FAIL;
+  });
+  if (!ended || collected.empty()) return E_FAIL;
   meshPoints_ = std::move(collected);
   return S_OK;
 }

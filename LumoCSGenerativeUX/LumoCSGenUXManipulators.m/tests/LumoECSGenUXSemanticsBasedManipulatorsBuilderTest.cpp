@@ -3,16 +3,33 @@
 // arrow handles whose lengths number semantics read from the feature inputs.
 #include <gtest/gtest.h>
 
+#include <BRepAlgoAPI_Cut.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
+#include <BRepExtrema_DistShapeShape.hxx>
+#include <BRepGProp.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRep_Tool.hxx>
+#include <GCPnts_TangentialDeflection.hxx>
+#include <GProp_GProps.hxx>
+#include <GeomAdaptor_Curve.hxx>
+#include <Geom_Circle.hxx>
+#include <Geom_Plane.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Vertex.hxx>
+#include <algorithm>
 #include <chrono>
-#include <gp_Pln.hxx>
+#include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <functional>
+#include <gp_Circ.hxx>
+#include <gp_Pln.hxx>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
@@ -119,6 +136,20 @@ class ThrowingSemanticsObject : public LumoCSGenUXStructureSemanticsObject {
   HRESULT BuildSpecificManipulators(LumoCSGenUXSemanticsProcessorManager&, std::vector<QORUnicodeString>,
                                     std::vector<LumoCSGenUXBaseManipulator*>&) override {
     throw std::runtime_error("kind failed");
+  }
+};
+
+// A kind of the tests that places nothing and lets the build's time limit
+// pass: the build's start time moves back by ten seconds.
+class LateSemanticsObject : public LumoCSGenUXStructureSemanticsObject {
+ public:
+  LateSemanticsObject() : LumoCSGenUXStructureSemanticsObject("testLate", 1) {}
+
+ protected:
+  HRESULT BuildSpecificManipulators(LumoCSGenUXSemanticsProcessorManager&, std::vector<QORUnicodeString>,
+                                    std::vector<LumoCSGenUXBaseManipulator*>&) override {
+    LumoECSGenUXSemanticsBasedManipulatorsBuilder::_DvrOperatorStartTime -= 10000;
+    return S_OK;
   }
 };
 
@@ -558,11 +589,13 @@ TEST_F(LumoECSGenUXSemanticsBasedManipulatorsBuilderTest, RepeatedBuildsLeaveThe
       {"b", vertex(10, 0, 0)},
       {"c", vertex(3, 1, 0)},
       {"d", vertex(5, 1, 0)},
-      {"edge", QORMakeBody(factory.get(), BRepBuilderAPI_MakeEdge(gp_Pnt(-1, -0.2, 0), gp_Pnt(10, 2, 0)).Edge())},
-      {"face", QORMakeBody(factory.get(),
-                           BRepBuilderAPI_MakeFace(gp_Pln(gp_Pnt(0, 0, -2), gp::DZ()), -20, 20, -20, 20).Face())}};
-  Feature().numbers = {{"o1", 2}, {"o2", 3}, {"R", 0.004}, {"t0", 0},   {"t1", 1.5}, {"t", 0.5},
-                       {"h", 1},  {"L", 2},  {"u", 0.25},  {"v", 0.75}};
+      {"edge",
+       QORMakeBody(factory.get(), BRepBuilderAPI_MakeEdge(gp_Pnt(-1, -0.2, 0), gp_Pnt(10, 2, 0)).Edge())},
+      {"face",
+       QORMakeBody(factory.get(),
+                   BRepBuilderAPI_MakeFace(gp_Pln(gp_Pnt(0, 0, -2), gp::DZ()), -20, 20, -20, 20).Face())}};
+  Feature().numbers = {{"o1", 2},  {"o2", 3}, {"R", 0.004}, {"t0", 0},   {"t1", 1.5},
+                       {"t", 0.5}, {"h", 1},  {"L", 2},     {"u", 0.25}, {"v", 0.75}};
   const std::vector<QORUnicodeString> names = {"o1", "o2", "R", "t0", "t1", "t", "h", "L", "u", "v"};
   const int bodies = factory->GetNbBodies();
   const int held = factory->GetNbHeldObjects();
@@ -595,6 +628,141 @@ TEST_F(LumoECSGenUXSemanticsBasedManipulatorsBuilderTest, RepeatedBuildsLeaveThe
   }
   // The feature's own bodies stay.
   for (const auto& [name, body] : Feature().bodies) EXPECT_TRUE(factory->HoldsBody(body.get())) << name;
+}
+
+// The points a circle's handle is sent with: as OpenCASCADE samples the
+// circle (sag 0.1, a quarter turn of pi) while they are few, a bounded number
+// spread along it however large it is. A point by length on a circle of
+// radius 7e10 gave a handle of 1,000,001 points (55 MB of JSON).
+TEST_F(LumoECSGenUXSemanticsBasedManipulatorsBuilderTest, CurveMeshPointsStayBoundedAtAnySize) {
+  constexpr size_t kMostMeshPoints = 4096;
+  for (const double radius : {7.0, 7e10}) {
+    SCOPED_TRACE(radius);
+    SetUp();
+    char text[64];
+    std::snprintf(text, sizeof text, "%.17g", radius);
+    ASSERT_EQ(
+        Feature().Load(std::string(R"({"outputs":[{"name":"p","value":{"type":"point","parameters":{)"
+                                   R"("length":{"input":"len"},"support":{"type":"circle","parameters":{)"
+                                   R"("center":{"input":"c"},"radius":)") +
+                       text + R"(,"support":{"origin":{"input":"c"},"normal":[0,0,1]}}}}}}]})"),
+        S_OK);
+    Feature().bodies["c"] =
+        QORMakeBody(Container().factory.get(), BRepBuilderAPI_MakeVertex(gp_Pnt(1, 2, 3)).Vertex());
+    const LumoICSGenUXManipulatorsBuilder_var builder = BuilderOf(feature_.get());
+    ASSERT_TRUE(builder);
+    Ovn::Parameters parameters;
+    std::vector<JSON::JOStream> outputs;
+    ASSERT_EQ(builder->SerializeAll({"len"}, parameters, outputs), S_OK);
+    ASSERT_EQ(outputs.size(), 1u);
+    const ordered_json handle = ordered_json::parse(outputs[0].Stringify().str());
+    EXPECT_EQ(handle.at("isHidden"), false);
+    const ordered_json& points = handle.at("support").at("meshPoints");
+
+    // OpenCASCADE's own sampling of the same circle.
+    const GeomAdaptor_Curve circle(new Geom_Circle(gp_Ax2(gp_Pnt(1, 2, 3), gp::DZ()), radius), 0, 2 * M_PI);
+    const GCPnts_TangentialDeflection sampled(circle, M_PI * 0.25, 0.1);
+    if (static_cast<size_t>(sampled.NbPoints()) <= kMostMeshPoints) {
+      ASSERT_EQ(points.size(), static_cast<size_t>(sampled.NbPoints()));
+    } else {
+      EXPECT_LE(points.size(), kMostMeshPoints);
+      EXPECT_GE(points.size(), kMostMeshPoints / 2);
+    }
+    // On the circle, round it, no step much longer than an even spread's.
+    const double evenStep = 2 * M_PI * radius / static_cast<double>(points.size() - 1);
+    const auto at = [&](size_t i) {
+      return gp_Pnt(points[i]["x"].get<double>(), points[i]["y"].get<double>(), points[i]["z"].get<double>());
+    };
+    double longest = 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+      ASSERT_NEAR(at(i).Distance(gp_Pnt(1, 2, 3)), radius, radius * 1e-9) << i;
+      ASSERT_NEAR(at(i).Z(), 3, radius * 1e-9) << i;
+      if (i > 0) longest = std::max(longest, at(i).Distance(at(i - 1)));
+    }
+    EXPECT_LE(longest, 2 * evenStep);
+    EXPECT_LE(at(0).Distance(at(points.size() - 1)), radius * 1e-9);  // closed: the whole turn
+  }
+}
+
+// Sampling a support stops when the build's time is up, as an operator does:
+// the handle is sent without points rather than with some of them.
+TEST_F(LumoECSGenUXSemanticsBasedManipulatorsBuilderTest, TimeLimitStopsTheSamplingOfACurve) {
+  for (const bool late : {false, true}) {
+    SCOPED_TRACE(late ? "after the limit" : "within the limit");
+    SetUp();
+    ASSERT_EQ(Feature().Load(R"({"outputs":[{"name":"clock","value":{"input":"len"}},
+        {"name":"p","value":{"type":"point","parameters":{"length":{"input":"len"},"support":{"input":"circle"}}}}]})"),
+              S_OK);
+    Feature().bodies["circle"] =
+        QORMakeBody(Container().factory.get(),
+                    BRepBuilderAPI_MakeEdge(gp_Circ(gp_Ax2(gp::Origin(), gp::DZ()), 5)).Edge());
+    if (late) {
+      std::vector<LumoCSGenUXLabeledSemanticsObject*> labeled;
+      ASSERT_EQ(Feature().root_->GetOutputs(labeled), S_OK);
+      ASSERT_EQ(labeled[0]->AddSingleAttribute("late", new LateSemanticsObject()), S_OK);
+    }
+    const LumoICSGenUXManipulatorsBuilder_var builder = BuilderOf(feature_.get());
+    ASSERT_TRUE(builder);
+    Ovn::Parameters parameters;
+    std::vector<JSON::JOStream> outputs;
+    builder->SerializeAll({"len"}, parameters, outputs);
+    ASSERT_EQ(outputs.size(), 1u);
+    const ordered_json handle = ordered_json::parse(outputs[0].Stringify().str());
+    EXPECT_EQ(handle.at("isHidden"), false);  // the circle is the feature's own
+    EXPECT_EQ(handle.at("support").at("meshPoints").empty(), late) << handle.dump();
+  }
+}
+
+// A curved face is sent with points sampled over its parameter box; a
+// drilled or trimmed face covers only part of that box, and only its own
+// points are sent (34 and 89 of 272 lay off such faces).
+TEST_F(LumoECSGenUXSemanticsBasedManipulatorsBuilderTest, CurvedFaceMeshPointsStayOnTheFace) {
+  // The side of a cylinder of radius 1 and height 2.
+  TopoDS_Shape side;
+  for (TopExp_Explorer faces(BRepPrimAPI_MakeCylinder(1, 2).Shape(), TopAbs_FACE); faces.More(); faces.Next())
+    if (BRep_Tool::Surface(TopoDS::Face(faces.Current()))->DynamicType() != STANDARD_TYPE(Geom_Plane))
+      side = faces.Current();
+  ASSERT_FALSE(side.IsNull());
+  const struct {
+    const char* what;
+    TopoDS_Shape tool;  // cut away from the side; null: the side as it is
+  } rows[] = {
+      {"whole side", TopoDS_Shape()},
+      {"drilled through", BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(-2, 0, 1), gp::DX()), 0.6, 4).Shape()},
+      {"trimmed by a box", BRepPrimAPI_MakeBox(gp_Pnt(-2, -2, 0.7), gp_Pnt(0.3, 2, 3)).Shape()},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    SetUp();
+    ASSERT_EQ(Feature().Load(R"({"outputs":[{"name":"p","value":{"type":"point","parameters":{
+        "ratios":[{"input":"len"},{"input":"width"}],"support":{"input":"face"}}}}]})"),
+              S_OK);
+    TopoDS_Shape face = side;
+    if (!row.tool.IsNull()) {
+      BRepAlgoAPI_Cut cut(side, row.tool);
+      ASSERT_TRUE(cut.IsDone());
+      face = cut.Shape();
+    }
+    GProp_GProps area;
+    BRepGProp::SurfaceProperties(face, area);
+    Feature().bodies["face"] = QORMakeBody(Container().factory.get(), face);
+    const LumoICSGenUXManipulatorsBuilder_var builder = BuilderOf(feature_.get());
+    ASSERT_TRUE(builder);
+    Ovn::Parameters parameters;
+    std::vector<JSON::JOStream> outputs;
+    builder->SerializeAll({"len", "width"}, parameters, outputs);
+    ASSERT_EQ(outputs.size(), 1u);
+    const ordered_json points =
+        ordered_json::parse(outputs[0].Stringify().str()).at("support").at("meshPoints");
+    // Enough of them to move on: the grid's share of the face's area at least.
+    ASSERT_GE(static_cast<double>(points.size()), 200 * area.Mass() / (4 * M_PI)) << area.Mass();
+    for (const ordered_json& point : points) {
+      const gp_Pnt p(point["x"].get<double>(), point["y"].get<double>(), point["z"].get<double>());
+      const BRepExtrema_DistShapeShape distance(BRepBuilderAPI_MakeVertex(p).Vertex(), face);
+      ASSERT_TRUE(distance.IsDone());
+      ASSERT_LE(distance.Value(), 1e-7) << point.dump();
+    }
+  }
 }
 
 }  // namespace

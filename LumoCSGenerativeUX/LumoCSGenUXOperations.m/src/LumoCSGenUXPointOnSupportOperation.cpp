@@ -1,5 +1,6 @@
 #include "LumoCSGenUXPointOnSupportOperation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -30,6 +31,7 @@ constexpr const char* kValuesError =
 constexpr const char* kCurveValueError = "Point on support: a curve needs one value to place the point";
 constexpr const char* kSurfaceValuesError = "Point on support: a surface needs two values to place the point";
 constexpr const char* kSurfaceModeError = "Point on support: a surface is measured in ratios only";
+constexpr const char* kSurfaceRatiosError = "Point on support: a surface is placed at ratios from 0 to 1";
 
 // Releases a modeler operator when the call ends, however it ends.
 struct ReleaseObject {
@@ -49,10 +51,16 @@ bool WithinReach(double value, const QORGeoFactory_var& factory) {
   return std::nextafter(magnitude, std::numeric_limits<double>::infinity()) - magnitude <= resolution;
 }
 
+// Whether each coordinate lies within the reach at which the modeler's
+// operators place points (the vertex operator refuses any farther).
 bool WithinReach(const QORMathPoint& point, const QORGeoFactory_var& factory) {
-  return WithinReach(point.GetX(), factory) && WithinReach(point.GetY(), factory) &&
-         WithinReach(point.GetZ(), factory);
+  const double reach = factory->GetTolerance().GetReach();
+  return std::fabs(point.GetX()) <= reach && std::fabs(point.GetY()) <= reach &&
+         std::fabs(point.GetZ()) <= reach;
 }
+
+// A ratio this close outside 0..1 is rounding, and counts as the end.
+bool IsRatio(double ratio) { return ratio >= -1e-9 && ratio <= 1 + 1e-9; }
 
 // A ratio this close to the start counts as the start itself.
 double SnapRatio(double ratio) { return ratio < 0.01 ? 0 : ratio; }
@@ -338,11 +346,16 @@ HRESULT LumoCSGenUXPointOnSupportOperation::Execute(const Ovn::Parameters& in, O
         if (current.size() < 2) return refuse(kSurfaceValuesError);
         const double u = order == 1 ? current[1] : current[0];
         const double v = order == 0 ? current[1] : order == 1 ? current[0] : 0;
+        if (!WithinReach(u, factory) || !WithinReach(v, factory)) return refuse(kValuesError);
+        // Ratios outside 0..1 lie off the face's parameter box.
+        if (!IsRatio(u) || !IsRatio(v)) return refuse(kSurfaceRatiosError);
         QORSurParam parameter;
-        parameter.SetParam(u, v, *limits);
-        if (!WithinReach(u, factory) || !WithinReach(v, factory) || !WithinReach(parameter.GetU(), factory) ||
-            !WithinReach(parameter.GetV(), factory))
+        parameter.SetParam(std::clamp(u, 0.0, 1.0), std::clamp(v, 0.0, 1.0), *limits);
+        if (!WithinReach(parameter.GetU(), factory) || !WithinReach(parameter.GetV(), factory))
           return refuse(kValuesError);
+        // The box holds more than a trimmed or holed face.
+        const Owned<QORFaceClassifier> classifier(QORPGMCreateFaceClassifier(face.get()));
+        if (!classifier || !classifier->IsOnFace(parameter)) return refuse(kNoPointError);
         evaluate(parameter);
       } else if (computation == "ratio") {
         const Owned<QORDistanceMinPtSur> op(
@@ -351,6 +364,24 @@ HRESULT LumoCSGenUXPointOnSupportOperation::Execute(const Ovn::Parameters& in, O
         op->Run();
         QORSurParam found;
         if (FAILED(op->GetParams(found))) return;
+        // The surface's nearest point may lie outside a trimmed or holed
+        // face: the face's own nearest point is measured then.
+        const Owned<QORFaceClassifier> classifier(QORPGMCreateFaceClassifier(face.get()));
+        if (!classifier) return;
+        if (!classifier->IsOnFace(found)) {
+          const Owned<QORDistanceBodyBody> distance(
+              QORPGMCreateDistanceBodyBodyOp(factory.get(), &data, pointBody.get(), body.get()));
+          if (!distance) return;
+          distance->Run();
+          QORMathPoint onPoint, onFace;
+          if (FAILED(distance->GetPoints(onPoint, onFace))) return;
+          const Owned<QORDistanceMinPtSur> onSurface(
+              QORPGMCreateDistanceMinPtSur(factory.get(), onFace, surface.get(), *limits, 1, 0));
+          if (!onSurface) return;
+          onSurface->Run();
+          if (FAILED(onSurface->GetParams(found)) || !classifier->IsOnFace(found))
+            return refuse(kNoPointError);
+        }
         double uMin, vMin, uMax, vMax;
         limits->GetExtremities(uMin, vMin, uMax, vMax);
         const double uRatio = SnapRatio((found.GetU() - uMin) / (uMax - uMin));

@@ -4,8 +4,10 @@
 // body of every selection; any other late type gives no loader.
 #include <gtest/gtest.h>
 
+#include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepPrimAPI_MakeCone.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
@@ -17,6 +19,7 @@
 #include <TopoDS_Wire.hxx>
 #include <cmath>
 #include <functional>
+#include <gp_Circ.hxx>
 #include <gp_Pln.hxx>
 #include <limits>
 #include <string>
@@ -358,7 +361,11 @@ TEST_F(LumoCSGenUXPointOnSupportOperationTest, RequestsThatDesignateNoPointAreRe
   const std::string oneValue = "Point on support: a curve needs one value to place the point";
   const std::string twoValues = "Point on support: a surface needs two values to place the point";
   const std::string ratiosOnly = "Point on support: a surface is measured in ratios only";
+  const std::string ratiosOnFace = "Point on support: a surface is placed at ratios from 0 to 1";
   const std::vector<double> farOrigin{1e308, 0, 0};
+  // Past the vertex operator's reach, within a double's resolution.
+  const std::vector<double> outOfReachOrigin{1e12, 0, 0};
+  const std::vector<double> behindOrigin{0, -5e11, 0};
   const auto place = [](const char* mode, std::vector<double> current) {
     return With([&](Request& r) {
       r.mode = mode;
@@ -402,6 +409,26 @@ TEST_F(LumoCSGenUXPointOnSupportOperationTest, RequestsThatDesignateNoPointAreRe
          r.origin = &farOrigin;
        }),
        outOfReach},
+      {"measured from an origin at 1e12", false, With([&](Request& r) {
+         r.position = std::vector<double>{3, 1, 0};
+         r.origin = &outOfReachOrigin;
+       }),
+       outOfReach},
+      {"placed from an origin at -5e11", false, With([&](Request& r) {
+         r.measure = false;
+         r.current = std::vector<double>{1};
+         r.origin = &behindOrigin;
+       }),
+       outOfReach},
+      {"ratio 1.5 on a face", true, place("ratio", {1.5, 0.5}), ratiosOnFace},
+      {"ratio -0.25 on a face", true, place("ratio", {0.5, -0.25}), ratiosOnFace},
+      {"ratios 2 and 3 on a face, v first", true, With([&](Request& r) {
+         r.mode = "ratio";
+         r.measure = false;
+         r.current = std::vector<double>{2, 3};
+         r.isos = {"V", "U"};
+       }),
+       ratiosOnFace},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
@@ -530,6 +557,79 @@ TEST_F(LumoCSGenUXPointOnSupportOperationTest, UnreadableSupportIsReportedOnTheI
   EXPECT_EQ(std::string(in.GetPublishedErrors().front().ConvertToChar()),
             "Unserialize Error in Parameters::ReadObject() property <support> type <" +
                 std::string(OvnSelectionObject::_Type) + ">");
+}
+
+// A face with a hole and a face trimmed to a disc: their parameter boxes
+// hold more than the face. Placed in the hole or off the disc there is no
+// point of the face; measured above the hole, the face's nearest point is
+// on the hole's rim. Both were served at the surface's point, off the face.
+TEST_F(LumoCSGenUXPointOnSupportOperationTest, HoledAndTrimmedFacesServeTheirOwnPoints) {
+  const gp_Pln plane(gp_Ax3(gp_Pnt(0, 0, 0), gp::DZ(), gp::DX()));
+  // The 4 x 2 rectangle with a hole of radius 0.5 at (2, 1).
+  BRepBuilderAPI_MakeFace holed(plane, BRepBuilderAPI_MakePolygon(gp_Pnt(0, 0, 0), gp_Pnt(4, 0, 0),
+                                                                  gp_Pnt(4, 2, 0), gp_Pnt(0, 2, 0), true)
+                                           .Wire());
+  const TopoDS_Wire hole =
+      BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(gp_Circ(gp_Ax2(gp_Pnt(2, 1, 0), gp::DZ()), 0.5)).Edge())
+          .Wire();
+  holed.Add(TopoDS::Wire(hole.Reversed()));
+  ASSERT_TRUE(holed.IsDone());
+  // The disc of radius 1 at the origin: its box runs from -1 to 1.
+  const TopoDS_Face disc =
+      BRepBuilderAPI_MakeFace(
+          plane,
+          BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(gp_Circ(gp_Ax2(gp::Origin(), gp::DZ()), 1)).Edge())
+              .Wire())
+          .Face();
+  const std::string noPoint = "Point on support: the support has no point at the given values";
+  const auto place = [](double u, double v) {
+    return With([&](Request& r) {
+      r.mode = "ratio";
+      r.measure = false;
+      r.current = std::vector<double>{u, v};
+    });
+  };
+  const auto measure = [](double x, double y) {
+    return With([&](Request& r) {
+      r.mode = "ratio";
+      r.position = std::vector<double>{x, y, 3};
+    });
+  };
+  const struct {
+    const char* what;
+    TopoDS_Shape support;
+    Request request;
+    std::string error;  // empty: served
+    std::vector<double> values;
+    std::vector<double> point;
+  } rows[] = {
+      {"placed on the holed face", holed.Face(), place(0.25, 0.5), "", {}, {1, 1, 0}},
+      {"placed in the hole", holed.Face(), place(0.5, 0.5), noPoint, {}, {0, 0, 0}},
+      {"measured off the hole", holed.Face(), measure(1, 1.5), "", {0.25, 0.75}, {1, 1.5, 0}},
+      {"measured above the hole", holed.Face(), measure(2, 1.2), "", {0.5, 0.75}, {2, 1.5, 0}},
+      {"placed on the disc", disc, place(0.5, 0.75), "", {}, {0, 0.5, 0}},
+      {"placed off the disc", disc, place(0, 0), noPoint, {}, {0, 0, 0}},
+      {"measured beside the disc",
+       disc,
+       measure(-1, -1),
+       "",
+       {(1 - std::sqrt(0.5)) / 2, (1 - std::sqrt(0.5)) / 2},
+       {-std::sqrt(0.5), -std::sqrt(0.5), 0}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    UseSupport(row.support);
+    const Answer answer = Run(row.request);
+    EXPECT_EQ(answer.hr, row.error.empty() ? S_OK : E_FAIL);
+    ExpectValues(answer.values, row.values);
+    ExpectValues(answer.point, row.point);
+    if (row.error.empty()) {
+      EXPECT_TRUE(answer.in.GetPublishedErrors().empty());
+    } else {
+      ASSERT_EQ(answer.in.GetPublishedErrors().size(), 1u);
+      EXPECT_EQ(std::string(answer.in.GetPublishedErrors().front().ConvertToChar()), row.error);
+    }
+  }
 }
 
 }  // namespace

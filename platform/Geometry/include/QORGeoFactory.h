@@ -31,7 +31,7 @@ QOR_DECLARE_VAR(QORBody);
 class QOR_GEOMETRY_API QORIBasicBodyFactory : public QORBaseUnknown {
  public:
   // A body of one straight edge from start to end; null when they coincide
-  // within the factory's resolution.
+  // within the factory's resolution or either lies out of its reach.
   virtual QORBody_var CreateLine(const QORMathPoint& start, const QORMathPoint& end) = 0;
   // A straight line body through the point of the one-vertex body point,
   // normal (kind 1) or tangent (kind 0) to support there: a face's normal,
@@ -40,7 +40,8 @@ class QOR_GEOMETRY_API QORIBasicBodyFactory : public QORBaseUnknown {
   // they coincide, between 0 and length. mode, pointSupport, direction,
   // orientation, trim and journal are accepted for the callers that pass
   // them. Null for missing operands; QORModelerError when the support does
-  // not carry the point or the direction is undefined there.
+  // not carry the point, the direction is undefined there or an end lies out
+  // of reach.
   virtual QORBody_var CreateLine(QORTopData* data, int mode, int kind, QORBody* point, QORBody* pointSupport,
                                  void* direction, QORBody* support, double& start, double& end,
                                  double& length, short orientation, int trim, void* journal) = 0;

@@ -2,6 +2,8 @@
 // are the same, and the angle (radians) under which two directions are.
 #pragma once
 
+#include <limits>
+
 #include "QORGeometryExport.h"
 
 class QOR_GEOMETRY_API QORTolerance {
@@ -10,6 +12,13 @@ class QOR_GEOMETRY_API QORTolerance {
       : resolution_(resolution), angle_(angle) {}
   double EpsgForLengthTest() const { return resolution_; }
   double EpsgForAngleTest() const { return angle_; }
+  // The largest coordinate the modeler places anything at: doubles there
+  // still tell apart two points one resolution away, with room for the
+  // arithmetic done on them (about 7e10 for a resolution of 0.001).
+  double GetReach() const { return ReachOf(resolution_); }
+  static double ReachOf(double resolution) {
+    return resolution / (64 * std::numeric_limits<double>::epsilon());
+  }
 
  private:
   double resolution_;

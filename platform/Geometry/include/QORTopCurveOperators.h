@@ -124,7 +124,8 @@ class QOR_GEOMETRY_API QORTopLineFromPoints : public QORTopOperator {
     endLimit_ = length;
     hasEnd_ = true;
   }
-  // Raises QORModelerError when the points coincide or the limits meet.
+  // Raises QORModelerError when the points coincide, the limits meet, or a
+  // point or an end lies out of the factory's reach (QORTolerance::GetReach).
   void Run() override;
 
  protected:

@@ -126,7 +126,12 @@ class QOR_GEOMETRY_API QORTopMathEvalToolKit : public QORBaseUnknown {
 class QOR_GEOMETRY_API QORCurveTessellator : public QORBaseUnknown {
  public:
   QORCurveTessellator(double sag, double angle);
+  // Bounds the points of one tessellation (2 at least): a piece whose sag
+  // needs more gets that many, spread along it, its two ends among them.
+  // Unbounded by default.
+  void SetMostPoints(int most) { most_ = most < 2 ? 2 : most; }
   // Replaces points; E_FAIL (points emptied) for a null curve or bad limits.
+  // Raises QORModelerError when the operator-run transaction asks to stop.
   HRESULT Tessellate(const QORCurve* curve, const QORCrvLimits& limits,
                      std::vector<QORMathPoint>& points) const;
 
@@ -136,6 +141,25 @@ class QOR_GEOMETRY_API QORCurveTessellator : public QORBaseUnknown {
  private:
   double sag_;
   double angle_;
+  int most_ = 0;
+};
+
+// Tells which parameters of a face's surface the face covers: within its
+// outer boundary and outside its holes, its boundary included. A face's
+// parameter box holds more than the face when the face is trimmed or holed.
+class QOR_GEOMETRY_API QORFaceClassifier : public QORBaseUnknown {
+ public:
+  explicit QORFaceClassifier(const QORFace* face);
+  // Whether the face covers its surface at parameter; false when the face
+  // cannot tell.
+  bool IsOnFace(const QORSurParam& parameter) const;
+
+ protected:
+  ~QORFaceClassifier() override;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
 };
 
 // Splits a body by another and keeps one side of it. With a splitting body
@@ -173,6 +197,9 @@ QOR_GEOMETRY_API QORDynMassProperties3D* QORPGMDynCreateMassProperties3D(QORBody
 QOR_GEOMETRY_API QORTopMathEvalToolKit* QORPGMCreateTopMathEvalToolKit(
     QORGeoFactory* factory, QORSoftwareConfiguration* configuration = nullptr);
 QOR_GEOMETRY_API QORCurveTessellator* QORDvrCreateCurveTessellator(double sag, double angle);
+// Null for a null face; raises QORModelerError when the face's boundary
+// cannot be read or the operator-run transaction asks to stop.
+QOR_GEOMETRY_API QORFaceClassifier* QORPGMCreateFaceClassifier(const QORFace* face);
 // Splits of a wire, a shell and a volume. selectionMode 1 keeps side 1,
 // 4 keeps side 2 (other modes give null); splitType 1 keeps side 1 and 2
 // side 2. The shell split uses the splitting body as it is (extrapolation

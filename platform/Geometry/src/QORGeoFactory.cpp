@@ -108,7 +108,10 @@ void QORGeoFactory::HoldBody(const std::shared_ptr<const QORShapeData>& data) {
 QORIBasicBodyFactory_var QORGeoFactory::GetBasicBodyFactory() { return QORIBasicBodyFactory_var(this); }
 
 QORBody_var QORGeoFactory::CreateLine(const QORMathPoint& start, const QORMathPoint& end) {
-  if (start.DistanceTo(end) <= tolerance_.EpsgForLengthTest()) return nullptr;
+  const double resolution = tolerance_.EpsgForLengthTest();
+  if (!QORWithinReach(start.GetX(), start.GetY(), start.GetZ(), resolution) ||
+      !QORWithinReach(end.GetX(), end.GetY(), end.GetZ(), resolution) || start.DistanceTo(end) <= resolution)
+    return nullptr;
   try {
     BRepBuilderAPI_MakeEdge edge(ToOCCT(start), ToOCCT(end));
     if (!edge.IsDone()) return nullptr;
@@ -192,6 +195,9 @@ QORBody_var QORGeoFactory::CreateLine(QORTopData*, int, int kind, QORBody* point
     const gp_Pnt a = p.Translated(gp_Vec(direction) * std::min(from, to));
     const gp_Pnt b = p.Translated(gp_Vec(direction) * std::max(from, to));
     if (a.Distance(b) <= tolerance_.EpsgForLengthTest()) throw QORModelerError("CreateLine: empty line");
+    if (!QORWithinReach(a, tolerance_.EpsgForLengthTest()) ||
+        !QORWithinReach(b, tolerance_.EpsgForLengthTest()))
+      throw QORModelerError("CreateLine: end out of reach");
     BRepBuilderAPI_MakeEdge edge(a, b);
     if (!edge.IsDone()) throw QORModelerError("CreateLine: edge not made");
     return QORMakeBody(this, edge.Edge());

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "DvrTkCompatCtx.h"
+#include "QORTolerance.h"
 
 template <class Work>
 auto QORRunOCCT(const char* where, Work&& work) -> decltype(work()) {
@@ -21,15 +22,17 @@ auto QORRunOCCT(const char* where, Work&& work) -> decltype(work()) {
 
 // The largest coordinate at which doubles still tell apart two points one
 // factory resolution away, with room for the arithmetic done on them.
-inline double QORReachOf(double resolution) {
-  return resolution / (64 * std::numeric_limits<double>::epsilon());
-}
+inline double QORReachOf(double resolution) { return QORTolerance::ReachOf(resolution); }
 
 // Whether each coordinate is finite and within reach (so are squared
 // distances between such points).
 inline bool QORWithinReach(double x, double y, double z, double resolution) {
   const double reach = QORReachOf(resolution);
   return std::abs(x) <= reach && std::abs(y) <= reach && std::abs(z) <= reach;
+}
+template <class Point>
+bool QORWithinReach(const Point& p, double resolution) {
+  return QORWithinReach(p.X(), p.Y(), p.Z(), resolution);
 }
 
 // Whether the innermost operator-run transaction asks to stop now.

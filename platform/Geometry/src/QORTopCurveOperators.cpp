@@ -305,6 +305,8 @@ void QORTopLineFromPoints::Run() {
   const TopoDS_Shape edge = QORRunOCCT("QORTopLineFromPoints", [&]() -> TopoDS_Shape {
     const gp_Pnt a = PointOf(start_, "QORTopLineFromPoints");
     const gp_Pnt b = PointOf(end_, "QORTopLineFromPoints");
+    if (!QORWithinReach(a, resolution) || !QORWithinReach(b, resolution))
+      throw QORModelerError("QORTopLineFromPoints: point out of reach");
     const double length = a.Distance(b);
     if (!(length > resolution)) throw QORModelerError("QORTopLineFromPoints: the points coincide");
     const gp_Vec along = gp_Vec(a, b) / length;
@@ -312,7 +314,10 @@ void QORTopLineFromPoints::Run() {
     const double to = hasEnd_ ? endLimit_ : length;
     if (!std::isfinite(from) || !std::isfinite(to) || std::abs(to - from) <= resolution)
       throw QORModelerError("QORTopLineFromPoints: the limits meet");
-    BRepBuilderAPI_MakeEdge maker(a.Translated(along * from), a.Translated(along * to));
+    const gp_Pnt first = a.Translated(along * from), last = a.Translated(along * to);
+    if (!QORWithinReach(first, resolution) || !QORWithinReach(last, resolution))
+      throw QORModelerError("QORTopLineFromPoints: end out of reach");
+    BRepBuilderAPI_MakeEdge maker(first, last);
     if (!maker.IsDone()) throw QORModelerError("QORTopLineFromPoints: no edge");
     return maker.Edge();
   });

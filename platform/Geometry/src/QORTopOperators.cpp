@@ -7,20 +7,25 @@
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
 #include <BRepGProp.hxx>
+#include <BRepTopAdaptor_FClass2d.hxx>
 #include <BRep_Tool.hxx>
+#include <GCPnts_AbscissaPoint.hxx>
 #include <GCPnts_TangentialDeflection.hxx>
 #include <GProp_GProps.hxx>
 #include <GeomAdaptor_Curve.hxx>
 #include <Geom_CartesianPoint.hxx>
 #include <Geom_Curve.hxx>
 #include <Geom_Surface.hxx>
+#include <Precision.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Vertex.hxx>
 #include <TopoDS_Wire.hxx>
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <new>
 
 #include "QORGeometryOCCT.h"
@@ -301,10 +306,29 @@ HRESULT QORCurveTessellator::Tessellate(const QORCurve* curve, const QORCrvLimit
   if (geometry.IsNull() || !(low < high) || !std::isfinite(low) || !std::isfinite(high) || !(sag_ > 0) ||
       !(angle_ > 0))
     return E_FAIL;
+  QORDvrCheckInterrupt("QORCurveTessellator");
   try {
     const GeomAdaptor_Curve adaptor(geometry, low, high);
-    const GCPnts_TangentialDeflection sampler(adaptor, angle_, sag_);
-    for (int i = 1; i <= sampler.NbPoints(); ++i) points.push_back(ToMath(sampler.Value(i)));
+    // OpenCASCADE's own shortest segment, unless a bound asks for longer
+    // ones: a sag far below the curve's size (a circle of radius 7e10)
+    // would give a million points. With segments no shorter than an eighth
+    // of the bound's spacing, it gives a few times the bound at most; those
+    // are thinned below.
+    double shortest = 1e-7;
+    if (most_ >= 2) {
+      const double length = GCPnts_AbscissaPoint::Length(adaptor, low, high);
+      if (std::isfinite(length)) shortest = std::max(shortest, length / (8.0 * (most_ - 1)));
+    }
+    const GCPnts_TangentialDeflection sampler(adaptor, angle_, sag_, 2, 1e-9, shortest);
+    const int count = sampler.NbPoints();
+    const int kept = most_ >= 2 ? std::min(count, most_) : count;
+    points.reserve(static_cast<size_t>(kept));
+    for (int i = 0; i < kept; ++i) {
+      // Every point when they are few enough, else kept of them evenly
+      // chosen in order, the first and the last among them.
+      const long long index = kept == count ? i : static_cast<long long>(i) * (count - 1) / (kept - 1);
+      points.push_back(ToMath(sampler.Value(static_cast<int>(index) + 1)));
+    }
     return points.empty() ? E_FAIL : S_OK;
   } catch (const Standard_Failure&) {
     points.clear();
@@ -314,6 +338,35 @@ HRESULT QORCurveTessellator::Tessellate(const QORCurve* curve, const QORCrvLimit
 
 QORCurveTessellator* QORDvrCreateCurveTessellator(double sag, double angle) {
   return MakeOperator<QORCurveTessellator>(sag, angle);
+}
+
+// --- Face classification -----------------------------------------------------------------
+
+struct QORFaceClassifier::Impl {
+  explicit Impl(const TopoDS_Face& face) : classifier(face, Precision::PConfusion()) {}
+  BRepTopAdaptor_FClass2d classifier;
+};
+
+QORFaceClassifier::QORFaceClassifier(const QORFace* face)
+    : impl_(QORRunOCCT("QORFaceClassifier",
+                       [&] { return std::make_unique<Impl>(TopoDS::Face(ShapeOf(face))); })) {}
+
+QORFaceClassifier::~QORFaceClassifier() = default;
+
+bool QORFaceClassifier::IsOnFace(const QORSurParam& parameter) const {
+  if (!std::isfinite(parameter.GetU()) || !std::isfinite(parameter.GetV())) return false;
+  try {
+    const TopAbs_State state = impl_->classifier.Perform(gp_Pnt2d(parameter.GetU(), parameter.GetV()));
+    return state == TopAbs_IN || state == TopAbs_ON;
+  } catch (const Standard_Failure&) {
+    return false;
+  }
+}
+
+QORFaceClassifier* QORPGMCreateFaceClassifier(const QORFace* face) {
+  if (!face) return nullptr;
+  QORDvrCheckInterrupt("QORFaceClassifier");
+  return MakeOperator<QORFaceClassifier>(face);
 }
 
 // --- Skin and wire -----------------------------------------------------------------------------

@@ -124,6 +124,71 @@ TEST_F(QORTopCurveOperators, SegmentFromTwoPointsBetweenItsLimits) {
             nullptr);
 }
 
+// Ends beyond what the factory's resolution can hold make no segment, as
+// they make no vertex and no circle (ends at 1e15 were accepted); far ends
+// within reach still do. The factory's own lines follow the same reach.
+TEST_F(QORTopCurveOperators, SegmentOutOfReachIsRefused) {
+  const double reach = factory_->GetTolerance().GetReach();
+  struct Row {
+    const char* name;
+    double startX, endX;
+    bool limits;
+    double endLimit;
+    bool made;
+  };
+  const Row rows[] = {
+      {"ends at 1e6", 0, 1e6, false, 0, true},
+      {"ends at 1e15", 0, 1e15, false, 0, false},
+      {"ends at -1e15 and 1e15", -1e15, 1e15, false, 0, false},
+      {"start at 1e12", 1e12, 1, false, 0, false},
+      {"end limit at 1e15", 0, 10, true, 1e15, false},
+      {"end limit at half the reach", 0, 10, true, reach / 2, true},
+      {"end limit past the reach", 0, 10, true, reach * 1.01, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    QORTopLineFromPoints* op = QORPGMCreateTopLineOperatorFromPoints(
+        factory_.get(), &data_, Point(row.startX, 0, 0).get(), Point(row.endX, 0, 0).get());
+    ASSERT_TRUE(op);
+    if (row.limits) op->SetEndLimit(row.endLimit);
+    const QORBody_var segment = RunIt(op);
+    EXPECT_EQ(static_cast<bool>(segment), row.made);
+    if (segment) {
+      gp_Pnt a, b;
+      EndsOf(segment, a, b);
+      ExpectNear(a, row.startX, 0, 0);
+      ExpectNear(b, row.limits ? row.endLimit : row.endX, 0, 0, std::abs(b.X()) * 1e-12);
+    }
+    if (!row.limits) {
+      const QORBody_var line =
+          factory_->CreateLine(QORMathPoint(row.startX, 0, 0), QORMathPoint(row.endX, 0, 0));
+      EXPECT_EQ(static_cast<bool>(line), row.made);
+    }
+  }
+
+  // The line normal to a face through one of its points, as long as asked.
+  const QORBody_var face = Plane(gp_Pnt(0, 0, 0), gp::DZ());
+  const QORIBasicBodyFactory_var basic = factory_->GetBasicBodyFactory();
+  ASSERT_TRUE(basic);
+  const struct {
+    double length;
+    bool made;
+  } normals[] = {{2, true}, {reach / 2, true}, {1e15, false}, {-1e15, false}};
+  for (const auto& row : normals) {
+    SCOPED_TRACE(row.length);
+    double start = 0, end = 0, length = row.length;
+    QORBody_var line;
+    DvrTkCompatCtx::Run([&] {
+      line = basic->CreateLine(&data_, 0, 1, Point(0, 0, 0).get(), nullptr, nullptr, face.get(), start, end,
+                               length, 1, 0, nullptr);
+    });
+    EXPECT_EQ(static_cast<bool>(line), row.made);
+    if (line) {
+      EXPECT_NEAR(LengthOf(line), row.length, row.length * 1e-12);
+    }
+  }
+}
+
 TEST_F(QORTopCurveOperators, QuarterArcOfRadiusThreeHasItsLength) {
   const QORBody_var support = Plane(gp_Pnt(0, 0, 0), gp::DZ());
   QORTopCircleCenterRadius* op =
