@@ -29,6 +29,12 @@ HRESULT QORPLMComponentCore::MarkChanged() {
   return S_OK;
 }
 
+void QORPLMComponentCore::MarkRemoved() {
+  if (state_ == QORPLMComponentState::Removed) return;
+  state_ = QORPLMComponentState::Removed;
+  if (owner_) owner_->ChildrenChanged();
+}
+
 void QORPLMComponentCore::CommitSaved() {
   if (state_ == QORPLMComponentState::New) {
     row_.revision = 1;
@@ -43,9 +49,13 @@ namespace {
 std::atomic<uint64_t> siblingOrderEpoch{0};
 }  // namespace
 
-uint64_t QORPLMComponentCore::SiblingOrderEpoch() { return siblingOrderEpoch.load(std::memory_order_relaxed); }
+uint64_t QORPLMComponentCore::SiblingOrderEpoch() {
+  return siblingOrderEpoch.load(std::memory_order_relaxed);
+}
 
-void QORPLMComponentCore::SiblingOrdersChanged() { siblingOrderEpoch.fetch_add(1, std::memory_order_relaxed); }
+void QORPLMComponentCore::SiblingOrdersChanged() {
+  siblingOrderEpoch.fetch_add(1, std::memory_order_relaxed);
+}
 
 void QORPLMComponentCore::ResetContent(QORPLMComponentRow row, std::map<std::string, QORPLMValue> attributes,
                                        std::set<std::string> changedAttributes, QORPLMComponentState state) {
@@ -55,7 +65,10 @@ void QORPLMComponentCore::ResetContent(QORPLMComponentRow row, std::map<std::str
   row_ = std::move(row);
   attributes_ = std::move(attributes);
   changedAttributes_ = std::move(changedAttributes);
+  const bool shownChanged =
+      (state_ == QORPLMComponentState::Removed) != (state == QORPLMComponentState::Removed);
   state_ = state;
+  if (shownChanged && owner_) owner_->ChildrenChanged();
 }
 
 HRESULT QORPLMComponentCore::CoreGetAttribute(const QORString& name, QORPLMValue& value) {
@@ -223,6 +236,7 @@ void QORPLMReferenceImpl::Adopt(QORPLMRef<QORPLMInstanceImpl> instance) {
   const int64_t after = instance->Row().order + 1;
   instance->SetSlot(instances_.size());
   instances_.push_back(std::move(instance));
+  ChildrenChanged();
   if (nextInstanceOrder_.valid && nextInstanceOrder_.count + 1 == instances_.size()) {
     nextInstanceOrder_.count = instances_.size();
     nextInstanceOrder_.next = std::max(nextInstanceOrder_.next, after);
@@ -233,6 +247,7 @@ int64_t QORPLMReferenceImpl::NextInstanceOrder() {
   const uint64_t epoch = SiblingOrderEpoch();
   if (!nextInstanceOrder_.valid || nextInstanceOrder_.epoch != epoch ||
       nextInstanceOrder_.count != instances_.size()) {
+    QORPLMCountInstanceOrderPass();
     int64_t next = 0;
     for (const auto& i : instances_) {
       if (i) next = std::max(next, i->Row().order + 1);
@@ -248,6 +263,7 @@ int64_t QORPLMReferenceImpl::NextInstanceOrder() {
 void QORPLMReferenceImpl::Adopt(QORPLMRef<QORPLMRepInstanceImpl> repInstance) {
   repInstance->SetOwner(this);
   repInstances_.push_back(std::move(repInstance));
+  ChildrenChanged();
 }
 
 void QORPLMReferenceImpl::Adopt(QORPLMRef<QORPLMRepReferenceImpl> repReference) {
@@ -268,6 +284,7 @@ void QORPLMReferenceImpl::Drop(QORPLMInstanceImpl* instance) {
   QORPLMRef<QORPLMInstanceImpl> dropped = std::move(instances_[slot]);
   instances_[slot] = QORPLMRef<QORPLMInstanceImpl>();
   ++instanceGaps_;
+  ChildrenChanged();
   nextInstanceOrder_.valid = false;
   dropped->SetOwner(nullptr);
   dropped->DetachFromSpace();
@@ -301,7 +318,10 @@ void DropFrom(std::vector<QORPLMRef<T>>& items, T* item) {
 
 }  // namespace
 
-void QORPLMReferenceImpl::Drop(QORPLMRepInstanceImpl* repInstance) { DropFrom(repInstances_, repInstance); }
+void QORPLMReferenceImpl::Drop(QORPLMRepInstanceImpl* repInstance) {
+  DropFrom(repInstances_, repInstance);
+  ChildrenChanged();
+}
 
 void QORPLMReferenceImpl::Drop(QORPLMRepReferenceImpl* repReference) {
   DropFrom(repReferences_, repReference);

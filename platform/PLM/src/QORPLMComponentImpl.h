@@ -63,7 +63,8 @@ class QORPLMComponentCore {
 
   // A change of the object: a loaded one becomes Modified. E_FAIL when removed.
   HRESULT MarkChanged();
-  void MarkRemoved() { state_ = QORPLMComponentState::Removed; }
+  // Removed: the owner's occurrences no longer show it.
+  void MarkRemoved();
 
   // The row changed in memory (the callers mark the change).
   QORPLMComponentRow& MutableRow() { return row_; }
@@ -165,6 +166,12 @@ class QORPLMReferenceImpl final : public QORPLMComponentBase<QORIPLMNavReference
   void Drop(QORPLMRepInstanceImpl* repInstance);
   void Drop(QORPLMRepReferenceImpl* repReference);
 
+  // Changes whenever what the occurrences of this reference show may have
+  // changed: an instance or representation instance added, dropped, removed
+  // or brought back, or their order. Never 0.
+  uint64_t ChildrenVersion() const { return childrenVersion_; }
+  void ChildrenChanged() { ++childrenVersion_; }
+
   // Whether other is this reference or one that its live instances reach.
   bool Reaches(const QORPLMReferenceImpl* other) const;
 
@@ -191,6 +198,7 @@ class QORPLMReferenceImpl final : public QORPLMComponentBase<QORIPLMNavReference
 
   mutable std::vector<QORPLMRef<QORPLMInstanceImpl>> instances_;
   mutable size_t instanceGaps_ = 0;
+  uint64_t childrenVersion_ = 1;
   struct {
     uint64_t epoch = 0;
     size_t count = 0;
@@ -264,6 +272,10 @@ class QORPLMRepInstanceImpl final : public QORPLMComponentBase<QORIPLMNavRepInst
 
   QORPLMRef<QORPLMRepReferenceImpl> target_;
 };
+
+// Counts of the structure's passes over every child (QORPLMStructureTestHooks).
+void QORPLMCountOccurrenceChildPass();
+void QORPLMCountInstanceOrderPass();
 
 // Hands out an object of this library as one of its interfaces, with a
 // reference for the caller.

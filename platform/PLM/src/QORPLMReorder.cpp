@@ -147,6 +147,7 @@ HRESULT Rank(const std::vector<Key>& keys, Order order, std::vector<int32_t>& po
 }  // namespace
 
 HRESULT QORPLMReferenceImpl::ReorderLive(int kind, const std::vector<int32_t>& positions) {
+  ChildrenChanged();
   switch (kind) {
     case PLMIReorderInSession::kInstances: {
       CloseInstanceGaps();
