@@ -8,11 +8,13 @@
 // structure for edit in a session connected to "TST", and save 10,000
 // instances moved through the instance interface with the protected saver.
 // Also the making of many instances under one reference, and their removal
-// one at a time, at two sizes.
+// one at a time, at two sizes; and 2,000 removals and creations in turn among
+// 6,000 and 60,000 siblings beside 2,000 creations alone among as many.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -26,6 +28,7 @@
 #include "QOROmbLifeCycleRootsBag.h"
 #include "QORPLMAuthoringCompletionParameters.h"
 #include "QORPLMComponentData.h"
+#include "QORPLMComponentImpl.h"
 #include "QORPLMConnectionServices.h"
 #include "QORPLMIdentificationServices.h"
 #include "QORPLMLoadingRules.h"
@@ -591,6 +594,76 @@ void BM_RemoveInstancesThroughPLMAccess(benchmark::State& state) {
   CountPerInstance(state, count);
 }
 
+// Rows whose failed check must fail the program: Google Benchmark ends with 0
+// after SkipWithError.
+bool failed = false;
+
+void Fail(benchmark::State& state, const char* what) {
+  failed = true;
+  state.SkipWithError(what);
+}
+
+constexpr int64_t kRounds = 2000;
+
+// state.range(0) siblings made under the opened root (untimed), then kRounds
+// creations among them, timed; or, with inTurn, kRounds times one removal
+// (the last made) and one creation. A scan of the siblings after each
+// removal would make each round among the 60,000 ten times dearer than
+// among the 6,000.
+void CreateAmongSiblings(benchmark::State& state, bool inTurn) {
+  if (!Ready(state)) return;
+  InstancingSetUp setUp(state);
+  if (!setUp.ok()) {
+    failed = true;
+    return;
+  }
+  const int64_t siblings = state.range(0);
+  std::vector<QORIPLMNavInstance_var> made;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const bool madeAll = setUp.Make(siblings, made) && setUp.Live() == setUp.before + siblings;
+    state.ResumeTiming();
+    if (!madeAll) {
+      Fail(state, "cannot make the siblings");
+      break;
+    }
+    bool done = true;
+    for (int64_t round = 0; round < kRounds && done; ++round) {
+      if (inTurn) {
+        done = SUCCEEDED(setUp.root->RemoveInstance(made.back().get()));
+        made.pop_back();
+      }
+      done = done && setUp.Make(1, made);
+    }
+    state.PauseTiming();
+    const int64_t expected = setUp.before + siblings + (inTurn ? 0 : kRounds);
+    // Every instance made is one of the root's live ones.
+    QORListPtrQORIPLMComponent live;
+    bool listed = SUCCEEDED(setUp.root->ListInstances(live));
+    std::unordered_set<QORBaseUnknown*> liveOnes;
+    for (int i = 1; listed && i <= live.Size(); ++i) liveOnes.insert(live[i]->GetImpl());
+    for (const QORIPLMNavInstance_var& instance : made)
+      listed = listed && liveOnes.count(instance->GetImpl());
+    const bool counted = done && listed && live.Size() == expected &&
+                         static_cast<int64_t>(made.size()) == siblings + (inTurn ? 0 : kRounds);
+    const bool removed = setUp.Remove(made);
+    state.ResumeTiming();
+    if (!counted || !removed || setUp.Live() != setUp.before) {
+      Fail(state, "the rounds did not leave the instances counted, or they cannot be removed");
+      break;
+    }
+  }
+  state.counters["perRound"] =
+      benchmark::Counter(static_cast<double>(kRounds),
+                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_CreateAmongSiblingsThroughPLMAccess(benchmark::State& state) { CreateAmongSiblings(state, false); }
+
+void BM_RemoveAndCreateInTurnAmongSiblingsThroughPLMAccess(benchmark::State& state) {
+  CreateAmongSiblings(state, true);
+}
+
 }  // namespace
 
 BENCHMARK(BM_StoreReadSubtree)->Unit(benchmark::kMillisecond);
@@ -601,5 +674,16 @@ BENCHMARK(BM_BareSqliteWriteModifiedInstances)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveThroughPLMAccess)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CreateInstancesThroughPLMAccess)->Arg(6000)->Arg(60000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RemoveInstancesThroughPLMAccess)->Arg(6000)->Arg(60000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CreateAmongSiblingsThroughPLMAccess)->Arg(6000)->Arg(60000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RemoveAndCreateInTurnAmongSiblingsThroughPLMAccess)
+    ->Arg(6000)
+    ->Arg(60000)
+    ->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return failed ? 1 : 0;
+}

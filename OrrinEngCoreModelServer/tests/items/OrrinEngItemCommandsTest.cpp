@@ -2,6 +2,7 @@
 // the commands, on the example model opened through the session's commands;
 // every change is saved and read back from the store file through a
 // connection of its own.
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -758,6 +759,80 @@ TEST_F(OrrinEngItems, ManySelectionsUnderOneOwnerCostNoMoreWalksOfItsChildrenTha
             {ExampleProductStore::kRootId, ExampleProductStore::kFrameId}),
       1 + static_cast<int>(kept.size()));
   for (const IdPath& path : removed) EXPECT_TRUE(Stored(path.back()).empty()) << path.back();
+}
+
+// Removals and creations in turn: each new instance is placed after every
+// sibling made before it, removed ones whatever their place, and the orders
+// are found once for them all, not again after each removal.
+TEST_F(OrrinEngItems, InstancesMadeBetweenRemovalsFollowEverySiblingAndTheOrdersAreFoundOnce) {
+  OpenExample();
+  AddToScene();
+  const auto makeOne = [this] {
+    const CommandRun run = CreateInstances(root_, frame_, "", "");
+    EXPECT_EQ(run.hr, S_OK) << run.output.ToJSON();
+    const std::vector<IdPath> made = IdPathsOf(run, "engInstances");
+    EXPECT_EQ(made.size(), 1u);
+    return made.empty() ? IdPath() : made.front();
+  };
+  std::vector<std::string> made;  // instance ids in the order they were made
+  made.push_back(makeOne().back());
+  made.push_back(makeOne().back());
+  QORPLMStructureTestHooks::Reset();
+  const IdPath front{ExampleProductStore::kRootId, frontWheel_};
+  const struct {
+    const char* name;
+    std::function<IdPath()> removed;
+  } rounds[] = {
+      {"TheLastMade",
+       [&] {
+         return IdPath{ExampleProductStore::kRootId, made.back()};
+       }},
+      {"TheLastMadeAgain",
+       [&] {
+         return IdPath{ExampleProductStore::kRootId, made.back()};
+       }},
+      {"AnEarlierOne",
+       [&] {
+         return IdPath{ExampleProductStore::kRootId, made.front()};
+       }},
+      {"AStoredOne", [&] { return front; }},
+      {"TheLastMadeOnceMore",
+       [&] {
+         return IdPath{ExampleProductStore::kRootId, made.back()};
+       }},
+  };
+  std::vector<std::string> removed;
+  for (const auto& round : rounds) {
+    SCOPED_TRACE(round.name);
+    const IdPath gone = round.removed();
+    const CommandRun run = Delete("OrrinEngDeleteEngInstance", {gone});
+    ASSERT_EQ(run.hr, S_OK) << run.output.ToJSON();
+    removed.push_back(gone.back());
+    made.erase(std::remove(made.begin(), made.end(), gone.back()), made.end());
+    made.push_back(makeOne().back());
+  }
+  EXPECT_LE(QORPLMStructureTestHooks::InstanceOrderPasses(), 1);
+
+  Save();
+  // The live instances of the root by their stored order: the seeded ones,
+  // then the ones made, in the order they were made; no order twice.
+  const auto ordered =
+      StoreReader(StorePath())
+          .Column(
+              "SELECT physical_id FROM component WHERE owner = ?1 AND kind = 1 AND deleted = 0 "
+              "ORDER BY sibling_order",
+              {ExampleProductStore::kRootId});
+  ASSERT_EQ(ordered.size(), 2 + made.size());
+  EXPECT_EQ(std::vector<std::string>(ordered.end() - static_cast<std::ptrdiff_t>(made.size()), ordered.end()),
+            made);
+  EXPECT_EQ(Count("SELECT count(DISTINCT sibling_order) FROM component WHERE owner = ?1 AND kind = 1 AND "
+                  "deleted = 0",
+                  {ExampleProductStore::kRootId}),
+            static_cast<int>(ordered.size()));
+  for (const std::string& id : removed) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(std::find(ordered.begin(), ordered.end(), id), ordered.end());
+  }
 }
 
 TEST_F(OrrinEngItems, ASaveThatFailsAtAnyStepWritesNothingAndTheNextWritesEverything) {

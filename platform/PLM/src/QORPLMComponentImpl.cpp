@@ -237,23 +237,19 @@ void QORPLMReferenceImpl::Adopt(QORPLMRef<QORPLMInstanceImpl> instance) {
   instance->SetSlot(instances_.size());
   instances_.push_back(std::move(instance));
   ChildrenChanged();
-  if (nextInstanceOrder_.valid && nextInstanceOrder_.count + 1 == instances_.size()) {
-    nextInstanceOrder_.count = instances_.size();
-    nextInstanceOrder_.next = std::max(nextInstanceOrder_.next, after);
-  }
+  // Every instance comes in here: the order after the last one follows it.
+  if (nextInstanceOrder_.valid) nextInstanceOrder_.next = std::max(nextInstanceOrder_.next, after);
 }
 
 int64_t QORPLMReferenceImpl::NextInstanceOrder() {
   const uint64_t epoch = SiblingOrderEpoch();
-  if (!nextInstanceOrder_.valid || nextInstanceOrder_.epoch != epoch ||
-      nextInstanceOrder_.count != instances_.size()) {
+  if (!nextInstanceOrder_.valid || nextInstanceOrder_.epoch != epoch) {
     QORPLMCountInstanceOrderPass();
     int64_t next = 0;
     for (const auto& i : instances_) {
       if (i) next = std::max(next, i->Row().order + 1);
     }
     nextInstanceOrder_.epoch = epoch;
-    nextInstanceOrder_.count = instances_.size();
     nextInstanceOrder_.next = next;
     nextInstanceOrder_.valid = true;
   }
@@ -285,7 +281,7 @@ void QORPLMReferenceImpl::Drop(QORPLMInstanceImpl* instance) {
   instances_[slot] = QORPLMRef<QORPLMInstanceImpl>();
   ++instanceGaps_;
   ChildrenChanged();
-  nextInstanceOrder_.valid = false;
+  // A removal cannot raise the highest order: the next one stays as it was.
   dropped->SetOwner(nullptr);
   dropped->DetachFromSpace();
 }

@@ -187,8 +187,9 @@ class QORPLMReferenceImpl final : public QORPLMComponentBase<QORIPLMNavReference
                       QORPLMComponentState state);
   ~QORPLMReferenceImpl() override;
 
-  // The order after every instance's, while the epoch and count it was
-  // found for hold: consecutive creations then take it without a scan.
+  // The order after every instance's, while the epoch it was found for
+  // holds: creations take it without a scan, also after removals (a removal
+  // cannot raise it).
   int64_t NextInstanceOrder();
   // Instances let go leave an empty slot, closed up by the next reader, so
   // that letting many go one at a time costs each a constant time.
@@ -201,7 +202,6 @@ class QORPLMReferenceImpl final : public QORPLMComponentBase<QORIPLMNavReference
   uint64_t childrenVersion_ = 1;
   struct {
     uint64_t epoch = 0;
-    size_t count = 0;
     int64_t next = 0;
     bool valid = false;
   } nextInstanceOrder_;
