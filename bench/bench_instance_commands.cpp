@@ -6,17 +6,19 @@
 // A command that resolved each selection by walking its owner's children
 // would make each selection of the 60,000 ten times dearer than each of the
 // 6,000. Every row checks what its command did; a failed check ends the
-// program with a non-zero code.
+// program with 1.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
+#include "BenchCheck.h"
 #include "BrelHostLoader.h"
 #include "ExampleProductStore.h"
 #include "OvnSelectionObject.h"
@@ -28,13 +30,6 @@
 #include "QORSession.h"
 
 namespace {
-
-bool failed = false;
-
-void Fail(benchmark::State& state, const std::string& what) {
-  failed = true;
-  state.SkipWithError(what.c_str());
-}
 
 using IdPath = std::string;  // the ids joined by '/'
 
@@ -201,7 +196,7 @@ bool OpenWithInstances(benchmark::State& state, int64_t count, std::vector<IdPat
   const bool ok = opened && made.size() == static_cast<size_t>(count) &&
                   LiveUnderRoot().size() == kExampleRootInstances + made.size();
   state.ResumeTiming();
-  if (!ok) Fail(state, "cannot open the example and make the instances");
+  if (!ok) qorbench::Fail(state, "cannot open the example and make the instances");
   return ok;
 }
 
@@ -213,14 +208,12 @@ void CloseUntimed(benchmark::State& state) {
 
 bool Ready(benchmark::State& state) {
   if (TheSession().Error().empty()) return true;
-  Fail(state, TheSession().Error());
+  qorbench::Fail(state, TheSession().Error().c_str());
   return false;
 }
 
 void CountPerInstance(benchmark::State& state, int64_t count) {
-  state.counters["perInstance"] =
-      benchmark::Counter(static_cast<double>(count),
-                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  qorbench::CountPer(state, "perInstance", count);
 }
 
 // One command making state.range(0) instances under the root.
@@ -239,85 +232,107 @@ void BM_CreateInstancesThroughCommand(benchmark::State& state) {
     state.ResumeTiming();
     CloseUntimed(state);
     if (!ok) {
-      Fail(state, "the command did not make the instances asked for");
+      qorbench::Fail(state, "the command did not make the instances asked for");
       break;
     }
   }
   CountPerInstance(state, count);
 }
 
-// One command removing every other of state.range(0) instances made
-// (untimed) under the root: half of them, given as one list of selections.
-void BM_DeleteHalfOfTheInstancesThroughCommand(benchmark::State& state) {
+// What a row does with every other of the instances made: its command's
+// input (made untimed), the command (timed), and the check of what it
+// answered and left (untimed), given the instances it was given and the
+// others.
+struct HalfRow {
+  std::function<void(const std::vector<IdPath>& half, Ovn::Parameters& in)> prepare;
+  std::function<BrelResult(const Ovn::Parameters& in)> run;
+  std::function<bool(const BrelResult& result, const std::vector<IdPath>& half,
+                     const std::vector<IdPath>& others)>
+      check;
+  const char* failure;
+};
+
+// Each iteration opens the example with state.range(0) instances made under
+// the root (untimed) and gives every other of them to one command; the model
+// is closed again, unsaved.
+void OnHalfOfTheInstances(benchmark::State& state, const HalfRow& row) {
   if (!Ready(state)) return;
   const int64_t count = state.range(0);
   for (auto _ : state) {
     std::vector<IdPath> made;
     if (!OpenWithInstances(state, count, made)) break;
     state.PauseTiming();
-    std::vector<IdPath> removed, kept;
-    for (size_t i = 0; i < made.size(); ++i) (i % 2 ? removed : kept).push_back(made[i]);
+    std::vector<IdPath> half, others;
+    for (size_t i = 0; i < made.size(); ++i) (i % 2 ? half : others).push_back(made[i]);
     Ovn::Parameters in;
-    WriteSelections(in, "selections", removed);
+    row.prepare(half, in);
     state.ResumeTiming();
-    const BrelResult result = TheSession().RunEngineering("OrrinEngDeleteEngInstance", in);
+    const BrelResult result = row.run(in);
     state.PauseTiming();
-    const std::unordered_set<std::string> live = LiveUnderRoot();
-    bool ok = result.hr == S_OK && live.size() == kExampleRootInstances + kept.size();
-    for (const IdPath& path : kept) ok = ok && live.count(LastId(path));
-    for (const IdPath& path : removed) ok = ok && !live.count(LastId(path));
+    const bool ok = row.check(result, half, others);
     state.ResumeTiming();
     CloseUntimed(state);
     if (!ok) {
-      Fail(state, "the command did not remove exactly the instances selected");
+      qorbench::Fail(state, row.failure);
       break;
     }
   }
   CountPerInstance(state, count / 2);
 }
 
-// OrrinSessionGetAttributes of the names of selections and of their references.
-BrelResult GetNames(const std::vector<IdPath>& selections) {
-  Ovn::Parameters in;
+void WriteNamesRequest(const std::vector<IdPath>& selections, Ovn::Parameters& in) {
   in.WriteString("attributes", R"({"engineeringVersion":["V_Name"],"engineeringInstance":["V_Name"]})");
   WriteSelections(in, "selections", selections);
+}
+
+BrelResult GetNames(const Ovn::Parameters& in) {
   return TheSession().Run(TheSession().SessionLibrary(), "OrrinSessionGetAttributes", in);
 }
 
-// One command reading the name of every other of state.range(0) instances
-// made (untimed) under the root, and of its reference; each answer must be
-// the one its selection alone gets.
+// One command removing half of the instances, given as one list of selections.
+void BM_DeleteHalfOfTheInstancesThroughCommand(benchmark::State& state) {
+  OnHalfOfTheInstances(
+      state,
+      {[](const std::vector<IdPath>& half, Ovn::Parameters& in) { WriteSelections(in, "selections", half); },
+       [](const Ovn::Parameters& in) { return TheSession().RunEngineering("OrrinEngDeleteEngInstance", in); },
+       [](const BrelResult& result, const std::vector<IdPath>& half, const std::vector<IdPath>& others) {
+         const std::unordered_set<std::string> live = LiveUnderRoot();
+         bool ok = result.hr == S_OK && live.size() == kExampleRootInstances + others.size();
+         for (const IdPath& path : others) ok = ok && live.count(LastId(path));
+         for (const IdPath& path : half) ok = ok && !live.count(LastId(path));
+         return ok;
+       },
+       "the command did not remove exactly the instances selected"});
+}
+
+// One command reading the names of half of the instances and of their
+// reference; each answer must be the one its selection alone gets.
 void BM_GetAttributesOfHalfOfTheInstancesThroughCommand(benchmark::State& state) {
-  if (!Ready(state)) return;
-  const int64_t count = state.range(0);
-  for (auto _ : state) {
-    std::vector<IdPath> made;
-    if (!OpenWithInstances(state, count, made)) break;
-    state.PauseTiming();
-    std::vector<IdPath> read;
-    for (size_t i = 1; i < made.size(); i += 2) read.push_back(made[i]);
-    std::vector<QORUnicodeString> alone;
-    const BrelResult first = GetNames({read.front()});
-    bool ok =
-        first.hr == S_OK && SUCCEEDED(first.output.ReadStringArray("attributes", alone)) && alone.size() == 1;
-    const nlohmann::json expected = nlohmann::json::parse(ok ? alone[0].str() : "", nullptr, false);
-    ok = ok && expected.is_object() && expected["engineeringVersion"].contains("V_Name") &&
-         expected["engineeringInstance"].contains("V_Name");
-    state.ResumeTiming();
-    const BrelResult result = GetNames(read);
-    state.PauseTiming();
-    std::vector<QORUnicodeString> answers;
-    ok = ok && result.hr == S_OK && SUCCEEDED(result.output.ReadStringArray("attributes", answers)) &&
-         answers.size() == read.size();
-    for (size_t i = 0; ok && i < answers.size(); ++i) ok = answers[i] == alone[0];
-    state.ResumeTiming();
-    CloseUntimed(state);
-    if (!ok) {
-      Fail(state, "the command did not answer the names of every instance selected");
-      break;
-    }
-  }
-  CountPerInstance(state, count / 2);
+  std::vector<QORUnicodeString> alone;
+  OnHalfOfTheInstances(
+      state,
+      {[&alone](const std::vector<IdPath>& half, Ovn::Parameters& in) {
+         Ovn::Parameters first;
+         WriteNamesRequest({half.front()}, first);
+         alone.clear();
+         const BrelResult answered = GetNames(first);
+         if (answered.hr != S_OK || FAILED(answered.output.ReadStringArray("attributes", alone)))
+           alone.clear();
+         WriteNamesRequest(half, in);
+       },
+       GetNames,
+       [&alone](const BrelResult& result, const std::vector<IdPath>& half, const std::vector<IdPath>&) {
+         const nlohmann::json expected =
+             nlohmann::json::parse(alone.size() == 1 ? alone[0].str() : "", nullptr, false);
+         std::vector<QORUnicodeString> answers;
+         bool ok = expected.is_object() && expected["engineeringVersion"].contains("V_Name") &&
+                   expected["engineeringInstance"].contains("V_Name") && result.hr == S_OK &&
+                   SUCCEEDED(result.output.ReadStringArray("attributes", answers)) &&
+                   answers.size() == half.size();
+         for (size_t i = 0; ok && i < answers.size(); ++i) ok = answers[i] == alone[0];
+         return ok;
+       },
+       "the command did not answer the names of every instance selected"});
 }
 
 }  // namespace
@@ -339,11 +354,6 @@ BENCHMARK(BM_GetAttributesOfHalfOfTheInstancesThroughCommand)
     ->Iterations(3);
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  session.reset();
-  benchmark::Shutdown();
-  // Google Benchmark ends with 0 after a row failed its check.
-  return failed ? 1 : 0;
+  // The session ends before the command libraries it loaded do.
+  return qorbench::RunAll(argc, argv, [] { session.reset(); });
 }

@@ -9,7 +9,8 @@
 // instances moved through the instance interface with the protected saver.
 // Also the making of many instances under one reference, and their removal
 // one at a time, at two sizes; and 2,000 removals and creations in turn among
-// 6,000 and 60,000 siblings beside 2,000 creations alone among as many.
+// 6,000 and 60,000 siblings beside 2,000 creations alone among as many. A
+// failed check ends the program with 1.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -21,6 +22,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "BenchCheck.h"
 #include "QORIPLMNavInstance.h"
 #include "QORIPLMNavReference.h"
 #include "QORIPLMSpace.h"
@@ -148,7 +150,7 @@ Fixture& TheFixture() {
 
 bool Ready(benchmark::State& state) {
   if (!TheFixture().error.empty()) {
-    state.SkipWithError(TheFixture().error.c_str());
+    qorbench::Fail(state, TheFixture().error.c_str());
     return false;
   }
   return true;
@@ -158,7 +160,7 @@ QORPLMSqliteConnection OpenBare(benchmark::State& state) {
   QORPLMSqliteConnection db;
   const auto file = TheFixture().store->GetFilePath();
   if (sqlite3_open_v2(file.c_str(), db.put(), SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-    state.SkipWithError("cannot open the store file");
+    qorbench::Fail(state, "cannot open the store file");
     db.reset();
   }
   return db;
@@ -169,7 +171,7 @@ void BM_StoreReadSubtree(benchmark::State& state) {
   std::vector<QORPLMComponentRow> rows;
   for (auto _ : state) {
     if (FAILED(TheFixture().store->ReadSubtree(TheFixture().root, rows))) {
-      state.SkipWithError("read failed");
+      qorbench::Fail(state, "read failed");
       break;
     }
     benchmark::DoNotOptimize(rows.data());
@@ -184,7 +186,7 @@ void BM_BareSqliteReadSubtree(benchmark::State& state) {
   QORPLMSqliteStatement byId, byOwner;
   if (sqlite3_prepare_v2(db.get(), kByIdSql, -1, byId.put(), nullptr) != SQLITE_OK ||
       sqlite3_prepare_v2(db.get(), kByOwnerSql, -1, byOwner.put(), nullptr) != SQLITE_OK) {
-    state.SkipWithError(sqlite3_errmsg(db.get()));
+    qorbench::Fail(state, sqlite3_errmsg(db.get()));
     return;
   }
   std::vector<std::string> ids;
@@ -233,7 +235,7 @@ void BM_StoreSaveModifiedInstances(benchmark::State& state) {
     for (auto& row : batch.modified) row.position[10] = step;
     state.ResumeTiming();
     if (FAILED(TheFixture().store->SaveBatch(batch, "bench", refused))) {
-      state.SkipWithError(TheFixture().store->GetLastError().message.c_str());
+      qorbench::Fail(state, TheFixture().store->GetLastError().message.c_str());
       break;
     }
     state.PauseTiming();
@@ -250,7 +252,7 @@ void BM_BareSqliteWriteModifiedInstances(benchmark::State& state) {
   if (!db) return;
   QORPLMSqliteStatement update;
   if (sqlite3_prepare_v2(db.get(), kUpdateSql, -1, update.put(), nullptr) != SQLITE_OK) {
-    state.SkipWithError(sqlite3_errmsg(db.get()));
+    qorbench::Fail(state, sqlite3_errmsg(db.get()));
     return;
   }
   double step = 1000;
@@ -286,13 +288,13 @@ void BM_BareSqliteWriteModifiedInstances(benchmark::State& state) {
       sqlite3_bind_int(s, 27, row.onceInstantiable);
       sqlite3_bind_int64(s, 28, 0);
       if (sqlite3_step(s) != SQLITE_DONE) {
-        state.SkipWithError(sqlite3_errmsg(db.get()));
+        qorbench::Fail(state, sqlite3_errmsg(db.get()));
         break;
       }
       sqlite3_reset(s);
     }
     if (sqlite3_exec(db.get(), "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
-      state.SkipWithError(sqlite3_errmsg(db.get()));
+      qorbench::Fail(state, sqlite3_errmsg(db.get()));
       break;
     }
   }
@@ -307,14 +309,14 @@ class ConnectedSession {
   explicit ConnectedSession(benchmark::State& state) {
     QORSession* session = nullptr;
     if (FAILED(QORSession::CreateSession(kSessionName, session))) {
-      state.SkipWithError("cannot create the session");
+      qorbench::Fail(state, "cannot create the session");
       return;
     }
     created_ = true;
     const std::string repository = QORPLMStoreLocation::TstRepositoryText(TheFixture().folder.string());
     if (FAILED(QORPLMConnectionServices::ConnectToProvider(QORPLMConnectionServices::kTestProvider, kUser,
                                                            kPassword, repository, kContext))) {
-      state.SkipWithError("cannot connect to TST");
+      qorbench::Fail(state, "cannot connect to TST");
       return;
     }
     connected_ = true;
@@ -397,12 +399,12 @@ void BM_OpenThroughPLMAccess(benchmark::State& state) {
   {
     QORBaseUnknown_var root;
     if (FAILED(OpenRootForEdit(session.bag, root))) {
-      state.SkipWithError("open failed");
+      qorbench::Fail(state, "open failed");
       return;
     }
     std::vector<QORIPLMNavInstance_var> instances = AllInstances(root.get());
     if (instances.empty()) {
-      state.SkipWithError("the open did not give the 10,000 instances");
+      qorbench::Fail(state, "the open did not give the 10,000 instances");
       return;
     }
     instanceCount = instances.size();
@@ -414,14 +416,14 @@ void BM_OpenThroughPLMAccess(benchmark::State& state) {
   for (auto _ : state) {
     QORBaseUnknown_var root;
     if (FAILED(OpenRootForEdit(session.bag, root))) {
-      state.SkipWithError("open failed");
+      qorbench::Fail(state, "open failed");
       break;
     }
     root.reset();
     session.bag.EmptyAll();
   }
   // A close that kept the objects would make every later open a reuse.
-  if (LoadedCount() != 0) state.SkipWithError("the structure stayed loaded after the close");
+  if (LoadedCount() != 0) qorbench::Fail(state, "the structure stayed loaded after the close");
   state.counters["rows"] = static_cast<double>(instanceCount);
   state.counters["loaded"] = static_cast<double>(loaded);
 }
@@ -432,12 +434,12 @@ void BM_SaveThroughPLMAccess(benchmark::State& state) {
   if (!session.ok()) return;
   QORBaseUnknown_var opened;
   if (FAILED(OpenRootForEdit(session.bag, opened))) {
-    state.SkipWithError("open failed");
+    qorbench::Fail(state, "open failed");
     return;
   }
   const std::vector<QORIPLMNavInstance_var> instances = AllInstances(opened.get());
   if (instances.empty()) {
-    state.SkipWithError("the open did not give the 10,000 instances");
+    qorbench::Fail(state, "the open did not give the 10,000 instances");
     return;
   }
   QORListPtrQORIPLMComponent toSave;
@@ -456,12 +458,12 @@ void BM_SaveThroughPLMAccess(benchmark::State& state) {
     }
     state.ResumeTiming();
     if (!moved) {
-      state.SkipWithError("cannot move an instance");
+      qorbench::Fail(state, "cannot move an instance");
       break;
     }
     QORPLMProtectedSaver saver;
     if (saver.Save(toSave) != S_OK) {
-      state.SkipWithError("save failed");
+      qorbench::Fail(state, "save failed");
       break;
     }
     ++saves;
@@ -473,7 +475,7 @@ void BM_SaveThroughPLMAccess(benchmark::State& state) {
       instances.front()->GetLoadedRevision() - firstRevision != saves ||
       FAILED(TheFixture().store->ReadComponent(instances.back()->GetPhysicalId(), stored)) ||
       (saves > 0 && stored.position[10] != step)) {
-    state.SkipWithError("the saves did not write the instances");
+    qorbench::Fail(state, "the saves did not write the instances");
   }
   state.counters["rows"] = static_cast<double>(instances.size());
 }
@@ -496,13 +498,13 @@ struct InstancingSetUp {
   explicit InstancingSetUp(benchmark::State& state) : session(state) {
     if (!session.ok()) return;
     if (FAILED(OpenRootForEdit(session.bag, opened))) {
-      state.SkipWithError("open failed");
+      qorbench::Fail(state, "open failed");
       return;
     }
     root = QORIPLMNavReference_var(opened.get());
     const std::vector<QORIPLMNavInstance_var> instances = AllInstances(opened.get());
     if (!root || instances.empty() || FAILED(instances.back()->GetReferenceInstanceOf(*part.put())) || !part)
-      state.SkipWithError("no part to instantiate");
+      qorbench::Fail(state, "no part to instantiate");
     else
       before = Live();
   }
@@ -533,9 +535,7 @@ struct InstancingSetUp {
 
 // The time per instance of a run over count instances.
 void CountPerInstance(benchmark::State& state, int64_t count) {
-  state.counters["perInstance"] =
-      benchmark::Counter(static_cast<double>(count),
-                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  qorbench::CountPer(state, "perInstance", count);
 }
 
 // Makes state.range(0) new instances of a part under the opened root. A scan
@@ -549,7 +549,7 @@ void BM_CreateInstancesThroughPLMAccess(benchmark::State& state) {
   std::vector<QORIPLMNavInstance_var> made;
   for (auto _ : state) {
     if (!setUp.Make(count, made)) {
-      state.SkipWithError("cannot create an instance");
+      qorbench::Fail(state, "cannot create an instance");
       break;
     }
     state.PauseTiming();
@@ -557,7 +557,7 @@ void BM_CreateInstancesThroughPLMAccess(benchmark::State& state) {
     const bool removed = setUp.Remove(made);
     state.ResumeTiming();
     if (!counted || !removed || setUp.Live() != setUp.before) {
-      state.SkipWithError("the instances made are not the ones counted, or cannot be removed");
+      qorbench::Fail(state, "the instances made are not the ones counted, or cannot be removed");
       break;
     }
   }
@@ -579,7 +579,7 @@ void BM_RemoveInstancesThroughPLMAccess(benchmark::State& state) {
     const bool madeAll = setUp.Make(count, made) && setUp.Live() == setUp.before + count;
     state.ResumeTiming();
     if (!madeAll) {
-      state.SkipWithError("cannot create the instances to remove");
+      qorbench::Fail(state, "cannot create the instances to remove");
       break;
     }
     const bool removed = setUp.Remove(made);
@@ -587,20 +587,11 @@ void BM_RemoveInstancesThroughPLMAccess(benchmark::State& state) {
     const bool counted = setUp.Live() == setUp.before;
     state.ResumeTiming();
     if (!removed || !counted) {
-      state.SkipWithError("the instances were not all removed");
+      qorbench::Fail(state, "the instances were not all removed");
       break;
     }
   }
   CountPerInstance(state, count);
-}
-
-// Rows whose failed check must fail the program: Google Benchmark ends with 0
-// after SkipWithError.
-bool failed = false;
-
-void Fail(benchmark::State& state, const char* what) {
-  failed = true;
-  state.SkipWithError(what);
 }
 
 constexpr int64_t kRounds = 2000;
@@ -613,10 +604,7 @@ constexpr int64_t kRounds = 2000;
 void CreateAmongSiblings(benchmark::State& state, bool inTurn) {
   if (!Ready(state)) return;
   InstancingSetUp setUp(state);
-  if (!setUp.ok()) {
-    failed = true;
-    return;
-  }
+  if (!setUp.ok()) return;
   const int64_t siblings = state.range(0);
   std::vector<QORIPLMNavInstance_var> made;
   for (auto _ : state) {
@@ -624,7 +612,7 @@ void CreateAmongSiblings(benchmark::State& state, bool inTurn) {
     const bool madeAll = setUp.Make(siblings, made) && setUp.Live() == setUp.before + siblings;
     state.ResumeTiming();
     if (!madeAll) {
-      Fail(state, "cannot make the siblings");
+      qorbench::Fail(state, "cannot make the siblings");
       break;
     }
     bool done = true;
@@ -633,7 +621,10 @@ void CreateAmongSiblings(benchmark::State& state, bool inTurn) {
         done = SUCCEEDED(setUp.root->RemoveInstance(made.back().get()));
         made.pop_back();
       }
-      done = done && setUp.Make(1, made);
+      // Not Make: its reserve of one more would copy the list at each round.
+      QORIPLMNavInstance_var instance;
+      done = done && SUCCEEDED(setUp.root->CreateInstance(setUp.part.get(), "Made", *instance.put()));
+      if (done) made.push_back(std::move(instance));
     }
     state.PauseTiming();
     const int64_t expected = setUp.before + siblings + (inTurn ? 0 : kRounds);
@@ -649,13 +640,11 @@ void CreateAmongSiblings(benchmark::State& state, bool inTurn) {
     const bool removed = setUp.Remove(made);
     state.ResumeTiming();
     if (!counted || !removed || setUp.Live() != setUp.before) {
-      Fail(state, "the rounds did not leave the instances counted, or they cannot be removed");
+      qorbench::Fail(state, "the rounds did not leave the instances counted, or they cannot be removed");
       break;
     }
   }
-  state.counters["perRound"] =
-      benchmark::Counter(static_cast<double>(kRounds),
-                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  qorbench::CountPer(state, "perRound", kRounds);
 }
 
 void BM_CreateAmongSiblingsThroughPLMAccess(benchmark::State& state) { CreateAmongSiblings(state, false); }
@@ -680,10 +669,4 @@ BENCHMARK(BM_RemoveAndCreateInTurnAmongSiblingsThroughPLMAccess)
     ->Arg(60000)
     ->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return failed ? 1 : 0;
-}
+int main(int argc, char** argv) { return qorbench::RunAll(argc, argv); }
