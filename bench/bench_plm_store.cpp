@@ -8,9 +8,9 @@
 // structure for edit in a session connected to "TST", and save 10,000
 // instances moved through the instance interface with the protected saver.
 // Also the making of many instances under one reference, and their removal
-// one at a time, at two sizes; and 2,000 removals and creations in turn among
-// 6,000 and 60,000 siblings beside 2,000 creations alone among as many. A
-// failed check ends the program with 1.
+// one at a time, at two sizes, and the same for shape representations; and 2,000 removals and creations in
+// turn among 6,000 and 60,000 siblings beside 2,000 creations alone among as many. A failed check ends the
+// program with 1.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -23,9 +23,13 @@
 #include <vector>
 
 #include "BenchCheck.h"
+#include "PLMIAggregatedRepresentations.h"
+#include "QORCkeTypeProtectedServices.h"
 #include "QORIPLMNavInstance.h"
 #include "QORIPLMNavReference.h"
+#include "QORIPLMRepInstances.h"
 #include "QORIPLMSpace.h"
+#include "QORIPrdRepInstance.h"
 #include "QORListPtrQORIPLMComponent.h"
 #include "QOROmbLifeCycleRootsBag.h"
 #include "QORPLMAuthoringCompletionParameters.h"
@@ -653,6 +657,70 @@ void BM_RemoveAndCreateInTurnAmongSiblingsThroughPLMAccess(benchmark::State& sta
   CreateAmongSiblings(state, true);
 }
 
+// state.range(0) shape representations of the opened root, made one at a
+// time as the create command makes each, then their representation
+// instances removed one at a time, first made first; the two timed apart. A
+// scan of the siblings per creation or a search and shift per removal would
+// make each of the 60,000 ten times dearer than each of the 6,000.
+void RepresentationsOfTheRoot(benchmark::State& state, bool timeRemoval) {
+  if (!Ready(state)) return;
+  InstancingSetUp setUp(state);
+  if (!setUp.ok()) return;
+  const PLMIAggregatedRepresentations_var representations(setUp.root.get());
+  const QORIPLMRepInstances_var repInstances(setUp.root.get());
+  QORIType_var design;
+  if (!representations || !repInstances ||
+      FAILED(
+          QORCkeTypeProtectedServices::RetrieveDisciplineTypeFromAttributeValue("Design", *design.put()))) {
+    qorbench::Fail(state, "the root makes no representations");
+    return;
+  }
+  const auto repCount = [&setUp] {
+    QORListPtrQORIPLMComponent live;
+    return SUCCEEDED(setUp.root->ListRepInstances(live)) ? live.Size() : -1;
+  };
+  const int before = repCount();
+  const int64_t count = state.range(0);
+  for (auto _ : state) {
+    if (timeRemoval) state.PauseTiming();
+    bool made = true;
+    for (int64_t i = 0; i < count && made; ++i) {
+      QORIPLMNavRepReference_var representation;
+      made =
+          SUCCEEDED(representations->CreateRepresentation(
+              design.get(), {}, PLMIAggregatedRepresentations::kPartDocumentType, *representation.put())) &&
+          representation;
+    }
+    if (!timeRemoval) state.PauseTiming();
+    // The new ones are the last of the root's representation instances.
+    QORListPtrQORIPLMComponent live;
+    made = made && SUCCEEDED(setUp.root->ListRepInstances(live)) && live.Size() == before + count;
+    std::vector<QORIPrdRepInstance_var> removed;
+    for (int i = before + 1; made && i <= live.Size(); ++i) removed.emplace_back(live[i]);
+    if (timeRemoval) state.ResumeTiming();
+    bool gone = made;
+    for (const QORIPrdRepInstance_var& repInstance : removed)
+      gone = gone && SUCCEEDED(repInstances->RemoveRepInstance(repInstance.get()));
+    if (!timeRemoval) state.ResumeTiming();
+    state.PauseTiming();
+    const bool counted = gone && repCount() == before;
+    state.ResumeTiming();
+    if (!counted) {
+      qorbench::Fail(state, "the representations were not all made and removed");
+      break;
+    }
+  }
+  CountPerInstance(state, count);
+}
+
+void BM_CreateRepresentationsThroughPLMAccess(benchmark::State& state) {
+  RepresentationsOfTheRoot(state, false);
+}
+
+void BM_RemoveRepresentationsThroughPLMAccess(benchmark::State& state) {
+  RepresentationsOfTheRoot(state, true);
+}
+
 }  // namespace
 
 BENCHMARK(BM_StoreReadSubtree)->Unit(benchmark::kMillisecond);
@@ -668,5 +736,8 @@ BENCHMARK(BM_RemoveAndCreateInTurnAmongSiblingsThroughPLMAccess)
     ->Arg(6000)
     ->Arg(60000)
     ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_CreateRepresentationsThroughPLMAccess)->Arg(6000)->Arg(60000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RemoveRepresentationsThroughPLMAccess)->Arg(6000)->Arg(60000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) { return qorbench::RunAll(argc, argv); }

@@ -11,6 +11,7 @@
 #include "OrrinEngOpenSaveServices.h"
 #include "OrrinEngTestSupport.h"
 #include "OvnSelectionObject.h"
+#include "QORIPLMNavRepReference.h"
 #include "QOROmxEventController.h"
 #include "QORPLMStoreSeed.h"
 #include "QORPLMStoreTestHooks.h"
@@ -833,6 +834,57 @@ TEST_F(OrrinEngItems, InstancesMadeBetweenRemovalsFollowEverySiblingAndTheOrders
     SCOPED_TRACE(id);
     EXPECT_EQ(std::find(ordered.begin(), ordered.end(), id), ordered.end());
   }
+}
+
+// The same for representations: each new one follows every representation
+// made before it, whichever were removed between, and the orders are found
+// once for them all.
+TEST_F(OrrinEngItems, RepresentationsMadeBetweenRemovalsFollowEverySiblingAndTheOrdersAreFoundOnce) {
+  OpenExample();
+  AddToScene();
+  const IdPath front{ExampleProductStore::kRootId, frontWheel_};
+  const auto make = [&](const char* name) {
+    Ovn::Parameters in;
+    WriteSelection(in, "selection", front);
+    in.WriteString("representationName", name);
+    const CommandRun run = RunEng("OrrinEngCreateRepresentation", in, 2);
+    EXPECT_EQ(run.hr, S_OK) << name << ' ' << run.output.ToJSON();
+  };
+  // The selection of the representation of that name under the front wheel.
+  const auto selectionOf = [&](const std::string& name) {
+    QORPathElement_var path;
+    EXPECT_EQ(QORRootOccurrenceMgr::ResolveIdPath({QORUnicodeString(front[0]), QORUnicodeString(front[1])},
+                                                  *path.put()),
+              S_OK);
+    const QORIPLMNavOccurrence_var wheel(path ? path->GetElement(path->GetSize()).get() : nullptr);
+    for (const QORIPLMNavRepOccurrence_var& rep : Reps(wheel.get())) {
+      QORIPLMNavRepReference_var shape;
+      if (SUCCEEDED(rep->GetRepReference(*shape.put())) && shape->GetDisplayName().str() == name)
+        return IdPath{front[0], front[1], ObjectId(rep.get())};
+    }
+    ADD_FAILURE() << "no representation " << name;
+    return IdPath{};
+  };
+  QORPLMStructureTestHooks::Reset();
+  for (const char* name : {"R1", "R2", "R3"}) make(name);
+  for (const char* name : {"R3", "R1"}) {
+    SCOPED_TRACE(name);
+    const CommandRun run = Delete("OrrinEngDeleteRepresentation", {selectionOf(name)});
+    ASSERT_EQ(run.hr, S_OK) << run.output.ToJSON();
+  }
+  for (const char* name : {"R4", "R5"}) make(name);
+  EXPECT_LE(QORPLMStructureTestHooks::InstanceOrderPasses(), 1);
+
+  Save();
+  const char* sql =
+      "SELECT r.display_name FROM component i JOIN component r ON r.physical_id = i.target "
+      "WHERE i.owner = ?1 AND i.kind = 3 AND i.deleted = 0 ORDER BY i.sibling_order";
+  EXPECT_EQ(StoreReader(StorePath()).Column(sql, {ExampleProductStore::kWheelId}),
+            (std::vector<std::string>{"R2", "R4", "R5"}));
+  EXPECT_EQ(Count("SELECT count(DISTINCT sibling_order) FROM component WHERE owner = ?1 AND kind = 3 AND "
+                  "deleted = 0",
+                  {ExampleProductStore::kWheelId}),
+            3);
 }
 
 TEST_F(OrrinEngItems, ASaveThatFailsAtAnyStepWritesNothingAndTheNextWritesEverything) {

@@ -20,8 +20,8 @@ class QOR_PLM_API QORPLMStructureTestHooks {
   // representation instances to bring its children up to date, since the
   // last Reset.
   static int64_t OccurrenceChildPasses();
-  // Passes of a reference over its instances to find the order after the
-  // last one, since the last Reset.
+  // Passes of a reference over its instances or representation instances
+  // to find the order after the last one, since the last Reset.
   static int64_t InstanceOrderPasses();
 
   // The fault off and the counts at 0.

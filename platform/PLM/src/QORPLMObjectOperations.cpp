@@ -109,8 +109,7 @@ HRESULT QORPLMAddShape(QORPLMReferenceImpl& reference, const std::string& type,
                                    reference.Repository(), QORPLMComponentState::New);
   RETURN_IF_FAILED(WriteValues(*made.get(), values));
   RETURN_IF_FAILED(WriteParameters(*made.get(), parameters));
-  int64_t order = 0;
-  for (const auto& r : reference.RepInstances()) order = std::max(order, r->Row().order + 1);
+  const int64_t order = reference.NextRepInstanceOrder();
   QORPLMRef<QORPLMRepInstanceImpl> shown =
       QORPLMRepInstanceImpl::Make(QORPLMStoreSeed::RepInstance(reference.Row(), made->Row(), order),
                                   reference.Repository(), QORPLMComponentState::New, made);

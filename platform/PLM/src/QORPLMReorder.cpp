@@ -151,13 +151,15 @@ HRESULT QORPLMReferenceImpl::ReorderLive(int kind, const std::vector<int32_t>& p
   ChildrenChanged();
   switch (kind) {
     case PLMIReorderInSession::kInstances: {
-      CloseInstanceGaps();
-      const HRESULT hr = ReorderItems(instances_, positions);
-      RenumberInstanceSlots();
+      const HRESULT hr = ReorderItems(instances_.ForReorder(), positions);
+      instances_.Renumber();
       return hr;
     }
-    case PLMIReorderInSession::kRepInstances:
-      return ReorderItems(repInstances_, positions);
+    case PLMIReorderInSession::kRepInstances: {
+      const HRESULT hr = ReorderItems(repInstances_.ForReorder(), positions);
+      repInstances_.Renumber();
+      return hr;
+    }
     default:
       return E_INVALIDARG;
   }
