@@ -257,21 +257,18 @@ void LetGo(QORPLMRef<T> dropped) {
 
 }  // namespace
 
-void QORPLMReferenceImpl::Drop(QORPLMInstanceImpl* instance) {
-  if (!instance) return;
-  QORPLMRef<QORPLMInstanceImpl> dropped = instances_.Take(instance);
+template <class T>
+void QORPLMReferenceImpl::DropChild(QORPLMSiblings<T>& siblings, T* child) {
+  if (!child) return;
+  QORPLMRef<T> dropped = siblings.Take(child);
   if (!dropped) return;
   ChildrenChanged();
   LetGo(std::move(dropped));
 }
 
-void QORPLMReferenceImpl::Drop(QORPLMRepInstanceImpl* repInstance) {
-  if (!repInstance) return;
-  QORPLMRef<QORPLMRepInstanceImpl> dropped = repInstances_.Take(repInstance);
-  if (!dropped) return;
-  ChildrenChanged();
-  LetGo(std::move(dropped));
-}
+void QORPLMReferenceImpl::Drop(QORPLMInstanceImpl* instance) { DropChild(instances_, instance); }
+
+void QORPLMReferenceImpl::Drop(QORPLMRepInstanceImpl* repInstance) { DropChild(repInstances_, repInstance); }
 
 void QORPLMReferenceImpl::Drop(QORPLMRepReferenceImpl* repReference) {
   const auto it = std::find_if(

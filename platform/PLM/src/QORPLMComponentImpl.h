@@ -272,6 +272,10 @@ class QORPLMReferenceImpl final : public QORPLMComponentBase<QORIPLMNavReference
                       QORPLMComponentState state);
   ~QORPLMReferenceImpl() override;
 
+  // Takes child out of siblings, when there, and lets it go.
+  template <class T>
+  void DropChild(QORPLMSiblings<T>& siblings, T* child);
+
   QORPLMSiblings<QORPLMInstanceImpl> instances_;
   uint64_t childrenVersion_ = 1;
   QORPLMSiblings<QORPLMRepInstanceImpl> repInstances_;
