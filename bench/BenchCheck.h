@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
+
 namespace qorbench {
 
 // Runs check with the timing paused; on false the benchmark is marked
@@ -15,6 +17,17 @@ bool OutputChecks(benchmark::State& state, Check&& check, const char* what) {
   state.ResumeTiming();
   if (!ok) state.SkipWithError(what);
   return ok;
+}
+
+// Marks the row failed with what; the program then ends non-zero
+// (RunBenchmarks).
+inline void Fail(benchmark::State& state, const char* what) { state.SkipWithError(what); }
+
+// The time per item of a run over count items, as the counter name.
+inline void CountPer(benchmark::State& state, const char* name, int64_t count) {
+  state.counters[name] =
+      benchmark::Counter(static_cast<double>(count),
+                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 }  // namespace qorbench

@@ -52,11 +52,12 @@ std::unique_ptr<benchmark::BenchmarkReporter> DisplayReporter(int argc, char** a
 
 }  // namespace
 
-int RunBenchmarks(int argc, char** argv) {
+int RunBenchmarks(int argc, char** argv, void (*end)()) {
   ErrorCountingReporter reporter(DisplayReporter(argc, argv));
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   const size_t ran = benchmark::RunSpecifiedBenchmarks(&reporter);
+  if (end) end();
   benchmark::Shutdown();
   for (const std::string& failure : reporter.Failed()) std::fprintf(stderr, "FAILED %s\n", failure.c_str());
   if (!reporter.Failed().empty()) return 1;

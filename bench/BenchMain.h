@@ -9,8 +9,9 @@ namespace qorbench {
 // Initializes Google Benchmark from the command line, runs the benchmarks it
 // selects and returns the program's exit code: 0 when every run ended
 // without error, 1 when one reported an error or an argument was not
-// understood, 2 when the filter selected no benchmark.
-int RunBenchmarks(int argc, char** argv);
+// understood, 2 when the filter selected no benchmark. end, when given, runs
+// once the benchmarks are done (to let go of what they shared).
+int RunBenchmarks(int argc, char** argv, void (*end)() = nullptr);
 
 }  // namespace qorbench
 

@@ -8,25 +8,34 @@
 // structure for edit in a session connected to "TST", and save 10,000
 // instances moved through the instance interface with the protected saver.
 // Also the making of many instances under one reference, and their removal
-// one at a time, at two sizes.
+// one at a time, at two sizes, and the same for shape representations; and 2,000 removals and creations in
+// turn among 6,000 and 60,000 siblings beside 2,000 creations alone among as many. A failed check ends the
+// program with 1.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
+#include "BenchCheck.h"
 #include "BenchMain.h"
+#include "PLMIAggregatedRepresentations.h"
+#include "QORCkeTypeProtectedServices.h"
 #include "QORIPLMNavInstance.h"
 #include "QORIPLMNavReference.h"
+#include "QORIPLMRepInstances.h"
 #include "QORIPLMSpace.h"
+#include "QORIPrdRepInstance.h"
 #include "QORListPtrQORIPLMComponent.h"
 #include "QOROmbLifeCycleRootsBag.h"
 #include "QORPLMAuthoringCompletionParameters.h"
 #include "QORPLMComponentData.h"
+#include "QORPLMComponentImpl.h"
 #include "QORPLMConnectionServices.h"
 #include "QORPLMIdentificationServices.h"
 #include "QORPLMLoadingRules.h"
@@ -146,7 +155,7 @@ Fixture& TheFixture() {
 
 bool Ready(benchmark::State& state) {
   if (!TheFixture().error.empty()) {
-    state.SkipWithError(TheFixture().error.c_str());
+    qorbench::Fail(state, TheFixture().error.c_str());
     return false;
   }
   return true;
@@ -156,7 +165,7 @@ QORPLMSqliteConnection OpenBare(benchmark::State& state) {
   QORPLMSqliteConnection db;
   const auto file = TheFixture().store->GetFilePath();
   if (sqlite3_open_v2(file.c_str(), db.put(), SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-    state.SkipWithError("cannot open the store file");
+    qorbench::Fail(state, "cannot open the store file");
     db.reset();
   }
   return db;
@@ -167,7 +176,7 @@ void BM_StoreReadSubtree(benchmark::State& state) {
   std::vector<QORPLMComponentRow> rows;
   for (auto _ : state) {
     if (FAILED(TheFixture().store->ReadSubtree(TheFixture().root, rows))) {
-      state.SkipWithError("read failed");
+      qorbench::Fail(state, "read failed");
       break;
     }
     benchmark::DoNotOptimize(rows.data());
@@ -182,7 +191,7 @@ void BM_BareSqliteReadSubtree(benchmark::State& state) {
   QORPLMSqliteStatement byId, byOwner;
   if (sqlite3_prepare_v2(db.get(), kByIdSql, -1, byId.put(), nullptr) != SQLITE_OK ||
       sqlite3_prepare_v2(db.get(), kByOwnerSql, -1, byOwner.put(), nullptr) != SQLITE_OK) {
-    state.SkipWithError(sqlite3_errmsg(db.get()));
+    qorbench::Fail(state, sqlite3_errmsg(db.get()));
     return;
   }
   std::vector<std::string> ids;
@@ -231,7 +240,7 @@ void BM_StoreSaveModifiedInstances(benchmark::State& state) {
     for (auto& row : batch.modified) row.position[10] = step;
     state.ResumeTiming();
     if (FAILED(TheFixture().store->SaveBatch(batch, "bench", refused))) {
-      state.SkipWithError(TheFixture().store->GetLastError().message.c_str());
+      qorbench::Fail(state, TheFixture().store->GetLastError().message.c_str());
       break;
     }
     state.PauseTiming();
@@ -248,7 +257,7 @@ void BM_BareSqliteWriteModifiedInstances(benchmark::State& state) {
   if (!db) return;
   QORPLMSqliteStatement update;
   if (sqlite3_prepare_v2(db.get(), kUpdateSql, -1, update.put(), nullptr) != SQLITE_OK) {
-    state.SkipWithError(sqlite3_errmsg(db.get()));
+    qorbench::Fail(state, sqlite3_errmsg(db.get()));
     return;
   }
   double step = 1000;
@@ -284,13 +293,13 @@ void BM_BareSqliteWriteModifiedInstances(benchmark::State& state) {
       sqlite3_bind_int(s, 27, row.onceInstantiable);
       sqlite3_bind_int64(s, 28, 0);
       if (sqlite3_step(s) != SQLITE_DONE) {
-        state.SkipWithError(sqlite3_errmsg(db.get()));
+        qorbench::Fail(state, sqlite3_errmsg(db.get()));
         break;
       }
       sqlite3_reset(s);
     }
     if (sqlite3_exec(db.get(), "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
-      state.SkipWithError(sqlite3_errmsg(db.get()));
+      qorbench::Fail(state, sqlite3_errmsg(db.get()));
       break;
     }
   }
@@ -305,14 +314,14 @@ class ConnectedSession {
   explicit ConnectedSession(benchmark::State& state) {
     QORSession* session = nullptr;
     if (FAILED(QORSession::CreateSession(kSessionName, session))) {
-      state.SkipWithError("cannot create the session");
+      qorbench::Fail(state, "cannot create the session");
       return;
     }
     created_ = true;
     const std::string repository = QORPLMStoreLocation::TstRepositoryText(TheFixture().folder.string());
     if (FAILED(QORPLMConnectionServices::ConnectToProvider(QORPLMConnectionServices::kTestProvider, kUser,
                                                            kPassword, repository, kContext))) {
-      state.SkipWithError("cannot connect to TST");
+      qorbench::Fail(state, "cannot connect to TST");
       return;
     }
     connected_ = true;
@@ -395,12 +404,12 @@ void BM_OpenThroughPLMAccess(benchmark::State& state) {
   {
     QORBaseUnknown_var root;
     if (FAILED(OpenRootForEdit(session.bag, root))) {
-      state.SkipWithError("open failed");
+      qorbench::Fail(state, "open failed");
       return;
     }
     std::vector<QORIPLMNavInstance_var> instances = AllInstances(root.get());
     if (instances.empty()) {
-      state.SkipWithError("the open did not give the 10,000 instances");
+      qorbench::Fail(state, "the open did not give the 10,000 instances");
       return;
     }
     instanceCount = instances.size();
@@ -412,14 +421,14 @@ void BM_OpenThroughPLMAccess(benchmark::State& state) {
   for (auto _ : state) {
     QORBaseUnknown_var root;
     if (FAILED(OpenRootForEdit(session.bag, root))) {
-      state.SkipWithError("open failed");
+      qorbench::Fail(state, "open failed");
       break;
     }
     root.reset();
     session.bag.EmptyAll();
   }
   // A close that kept the objects would make every later open a reuse.
-  if (LoadedCount() != 0) state.SkipWithError("the structure stayed loaded after the close");
+  if (LoadedCount() != 0) qorbench::Fail(state, "the structure stayed loaded after the close");
   state.counters["rows"] = static_cast<double>(instanceCount);
   state.counters["loaded"] = static_cast<double>(loaded);
 }
@@ -430,12 +439,12 @@ void BM_SaveThroughPLMAccess(benchmark::State& state) {
   if (!session.ok()) return;
   QORBaseUnknown_var opened;
   if (FAILED(OpenRootForEdit(session.bag, opened))) {
-    state.SkipWithError("open failed");
+    qorbench::Fail(state, "open failed");
     return;
   }
   const std::vector<QORIPLMNavInstance_var> instances = AllInstances(opened.get());
   if (instances.empty()) {
-    state.SkipWithError("the open did not give the 10,000 instances");
+    qorbench::Fail(state, "the open did not give the 10,000 instances");
     return;
   }
   QORListPtrQORIPLMComponent toSave;
@@ -454,12 +463,12 @@ void BM_SaveThroughPLMAccess(benchmark::State& state) {
     }
     state.ResumeTiming();
     if (!moved) {
-      state.SkipWithError("cannot move an instance");
+      qorbench::Fail(state, "cannot move an instance");
       break;
     }
     QORPLMProtectedSaver saver;
     if (saver.Save(toSave) != S_OK) {
-      state.SkipWithError("save failed");
+      qorbench::Fail(state, "save failed");
       break;
     }
     ++saves;
@@ -471,7 +480,7 @@ void BM_SaveThroughPLMAccess(benchmark::State& state) {
       instances.front()->GetLoadedRevision() - firstRevision != saves ||
       FAILED(TheFixture().store->ReadComponent(instances.back()->GetPhysicalId(), stored)) ||
       (saves > 0 && stored.position[10] != step)) {
-    state.SkipWithError("the saves did not write the instances");
+    qorbench::Fail(state, "the saves did not write the instances");
   }
   state.counters["rows"] = static_cast<double>(instances.size());
 }
@@ -494,13 +503,13 @@ struct InstancingSetUp {
   explicit InstancingSetUp(benchmark::State& state) : session(state) {
     if (!session.ok()) return;
     if (FAILED(OpenRootForEdit(session.bag, opened))) {
-      state.SkipWithError("open failed");
+      qorbench::Fail(state, "open failed");
       return;
     }
     root = QORIPLMNavReference_var(opened.get());
     const std::vector<QORIPLMNavInstance_var> instances = AllInstances(opened.get());
     if (!root || instances.empty() || FAILED(instances.back()->GetReferenceInstanceOf(*part.put())) || !part)
-      state.SkipWithError("no part to instantiate");
+      qorbench::Fail(state, "no part to instantiate");
     else
       before = Live();
   }
@@ -531,9 +540,7 @@ struct InstancingSetUp {
 
 // The time per instance of a run over count instances.
 void CountPerInstance(benchmark::State& state, int64_t count) {
-  state.counters["perInstance"] =
-      benchmark::Counter(static_cast<double>(count),
-                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  qorbench::CountPer(state, "perInstance", count);
 }
 
 // Makes state.range(0) new instances of a part under the opened root. A scan
@@ -547,7 +554,7 @@ void BM_CreateInstancesThroughPLMAccess(benchmark::State& state) {
   std::vector<QORIPLMNavInstance_var> made;
   for (auto _ : state) {
     if (!setUp.Make(count, made)) {
-      state.SkipWithError("cannot create an instance");
+      qorbench::Fail(state, "cannot create an instance");
       break;
     }
     state.PauseTiming();
@@ -555,7 +562,7 @@ void BM_CreateInstancesThroughPLMAccess(benchmark::State& state) {
     const bool removed = setUp.Remove(made);
     state.ResumeTiming();
     if (!counted || !removed || setUp.Live() != setUp.before) {
-      state.SkipWithError("the instances made are not the ones counted, or cannot be removed");
+      qorbench::Fail(state, "the instances made are not the ones counted, or cannot be removed");
       break;
     }
   }
@@ -577,7 +584,7 @@ void BM_RemoveInstancesThroughPLMAccess(benchmark::State& state) {
     const bool madeAll = setUp.Make(count, made) && setUp.Live() == setUp.before + count;
     state.ResumeTiming();
     if (!madeAll) {
-      state.SkipWithError("cannot create the instances to remove");
+      qorbench::Fail(state, "cannot create the instances to remove");
       break;
     }
     const bool removed = setUp.Remove(made);
@@ -585,11 +592,134 @@ void BM_RemoveInstancesThroughPLMAccess(benchmark::State& state) {
     const bool counted = setUp.Live() == setUp.before;
     state.ResumeTiming();
     if (!removed || !counted) {
-      state.SkipWithError("the instances were not all removed");
+      qorbench::Fail(state, "the instances were not all removed");
       break;
     }
   }
   CountPerInstance(state, count);
+}
+
+constexpr int64_t kRounds = 2000;
+
+// state.range(0) siblings made under the opened root (untimed), then kRounds
+// creations among them, timed; or, with inTurn, kRounds times one removal
+// (the last made) and one creation. A scan of the siblings after each
+// removal would make each round among the 60,000 ten times dearer than
+// among the 6,000.
+void CreateAmongSiblings(benchmark::State& state, bool inTurn) {
+  if (!Ready(state)) return;
+  InstancingSetUp setUp(state);
+  if (!setUp.ok()) return;
+  const int64_t siblings = state.range(0);
+  std::vector<QORIPLMNavInstance_var> made;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const bool madeAll = setUp.Make(siblings, made) && setUp.Live() == setUp.before + siblings;
+    state.ResumeTiming();
+    if (!madeAll) {
+      qorbench::Fail(state, "cannot make the siblings");
+      break;
+    }
+    bool done = true;
+    for (int64_t round = 0; round < kRounds && done; ++round) {
+      if (inTurn) {
+        done = SUCCEEDED(setUp.root->RemoveInstance(made.back().get()));
+        made.pop_back();
+      }
+      // Not Make: its reserve of one more would copy the list at each round.
+      QORIPLMNavInstance_var instance;
+      done = done && SUCCEEDED(setUp.root->CreateInstance(setUp.part.get(), "Made", *instance.put()));
+      if (done) made.push_back(std::move(instance));
+    }
+    state.PauseTiming();
+    const int64_t expected = setUp.before + siblings + (inTurn ? 0 : kRounds);
+    // Every instance made is one of the root's live ones.
+    QORListPtrQORIPLMComponent live;
+    bool listed = SUCCEEDED(setUp.root->ListInstances(live));
+    std::unordered_set<QORBaseUnknown*> liveOnes;
+    for (int i = 1; listed && i <= live.Size(); ++i) liveOnes.insert(live[i]->GetImpl());
+    for (const QORIPLMNavInstance_var& instance : made)
+      listed = listed && liveOnes.count(instance->GetImpl());
+    const bool counted = done && listed && live.Size() == expected &&
+                         static_cast<int64_t>(made.size()) == siblings + (inTurn ? 0 : kRounds);
+    const bool removed = setUp.Remove(made);
+    state.ResumeTiming();
+    if (!counted || !removed || setUp.Live() != setUp.before) {
+      qorbench::Fail(state, "the rounds did not leave the instances counted, or they cannot be removed");
+      break;
+    }
+  }
+  qorbench::CountPer(state, "perRound", kRounds);
+}
+
+void BM_CreateAmongSiblingsThroughPLMAccess(benchmark::State& state) { CreateAmongSiblings(state, false); }
+
+void BM_RemoveAndCreateInTurnAmongSiblingsThroughPLMAccess(benchmark::State& state) {
+  CreateAmongSiblings(state, true);
+}
+
+// state.range(0) shape representations of the opened root, made one at a
+// time as the create command makes each, then their representation
+// instances removed one at a time, first made first; the two timed apart. A
+// scan of the siblings per creation or a search and shift per removal would
+// make each of the 60,000 ten times dearer than each of the 6,000.
+void RepresentationsOfTheRoot(benchmark::State& state, bool timeRemoval) {
+  if (!Ready(state)) return;
+  InstancingSetUp setUp(state);
+  if (!setUp.ok()) return;
+  const PLMIAggregatedRepresentations_var representations(setUp.root.get());
+  const QORIPLMRepInstances_var repInstances(setUp.root.get());
+  QORIType_var design;
+  if (!representations || !repInstances ||
+      FAILED(
+          QORCkeTypeProtectedServices::RetrieveDisciplineTypeFromAttributeValue("Design", *design.put()))) {
+    qorbench::Fail(state, "the root makes no representations");
+    return;
+  }
+  const auto repCount = [&setUp] {
+    QORListPtrQORIPLMComponent live;
+    return SUCCEEDED(setUp.root->ListRepInstances(live)) ? live.Size() : -1;
+  };
+  const int before = repCount();
+  const int64_t count = state.range(0);
+  for (auto _ : state) {
+    if (timeRemoval) state.PauseTiming();
+    bool made = true;
+    for (int64_t i = 0; i < count && made; ++i) {
+      QORIPLMNavRepReference_var representation;
+      made =
+          SUCCEEDED(representations->CreateRepresentation(
+              design.get(), {}, PLMIAggregatedRepresentations::kPartDocumentType, *representation.put())) &&
+          representation;
+    }
+    if (!timeRemoval) state.PauseTiming();
+    // The new ones are the last of the root's representation instances.
+    QORListPtrQORIPLMComponent live;
+    made = made && SUCCEEDED(setUp.root->ListRepInstances(live)) && live.Size() == before + count;
+    std::vector<QORIPrdRepInstance_var> removed;
+    for (int i = before + 1; made && i <= live.Size(); ++i) removed.emplace_back(live[i]);
+    if (timeRemoval) state.ResumeTiming();
+    bool gone = made;
+    for (const QORIPrdRepInstance_var& repInstance : removed)
+      gone = gone && SUCCEEDED(repInstances->RemoveRepInstance(repInstance.get()));
+    if (!timeRemoval) state.ResumeTiming();
+    state.PauseTiming();
+    const bool counted = gone && repCount() == before;
+    state.ResumeTiming();
+    if (!counted) {
+      qorbench::Fail(state, "the representations were not all made and removed");
+      break;
+    }
+  }
+  CountPerInstance(state, count);
+}
+
+void BM_CreateRepresentationsThroughPLMAccess(benchmark::State& state) {
+  RepresentationsOfTheRoot(state, false);
+}
+
+void BM_RemoveRepresentationsThroughPLMAccess(benchmark::State& state) {
+  RepresentationsOfTheRoot(state, true);
 }
 
 }  // namespace
@@ -602,5 +732,13 @@ BENCHMARK(BM_BareSqliteWriteModifiedInstances)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveThroughPLMAccess)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CreateInstancesThroughPLMAccess)->Arg(6000)->Arg(60000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RemoveInstancesThroughPLMAccess)->Arg(6000)->Arg(60000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CreateAmongSiblingsThroughPLMAccess)->Arg(6000)->Arg(60000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RemoveAndCreateInTurnAmongSiblingsThroughPLMAccess)
+    ->Arg(6000)
+    ->Arg(60000)
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_CreateRepresentationsThroughPLMAccess)->Arg(6000)->Arg(60000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RemoveRepresentationsThroughPLMAccess)->Arg(6000)->Arg(60000)->Unit(benchmark::kMillisecond);
 
 QOR_BENCHMARK_MAIN()

@@ -1,12 +1,13 @@
 // The command libraries' JSON inputs as a client could send them: script
 // lines, each a request (library, command, version, input set), run by the
 // host's runner against the example product store, as brelhost runs them.
-// Each input starts from the same store, seeded afresh; after it the scene is
-// removed, the session closed and disconnected, and what the input left is
-// checked: the store's
-// integrity through a connection of our own, no provider still connected, and
-// every line the runner wrote a result of the command asked for. A finding
-// aborts, which both the fuzzer and the seed replay report.
+// Each input starts from a fresh store: a copy of the one seeded once into a
+// template folder (a copy costs a small part of a seed); after it the scene
+// is removed, the session closed and disconnected, and what the input left is
+// checked: the store's integrity through a connection of our own, no
+// provider still connected, and every line the runner wrote a result of the
+// command asked for. A finding aborts, which both the fuzzer and the seed
+// replay report.
 #include <sqlite3.h>
 
 #include <cstdint>
@@ -27,11 +28,17 @@
 namespace {
 
 std::string folder;
+// The example store as seeded, copied into folder for each input; nothing
+// connects to it.
+std::string templateFolder;
+// When the template's store file was written: an input that reached it and
+// wrote would make the next copies no fresh stores.
+std::filesystem::file_time_type templateWritten;
 BrelHostRunner* runner = nullptr;
 
 // Only the command libraries: a request never loads any other library.
-const std::set<std::string> kLibraries = {"OrrinSessionServer", "OrrinEngCoreModelServer", "OrrinAuthoringServer",
-                                          "LumoCSGenUXOperations"};
+const std::set<std::string> kLibraries = {"OrrinSessionServer", "OrrinEngCoreModelServer",
+                                          "OrrinAuthoringServer", "LumoCSGenUXOperations"};
 constexpr int kMaxLines = 16;
 
 [[noreturn]] void Finding(const std::string& what) {
@@ -67,18 +74,23 @@ void RunLine(std::string_view line) {
   CheckResultLines(request, out.str());
 }
 
-// A fresh example store in the folder, whatever the last input left there.
-void SeedStore() {
+// A fresh example store in the folder, whatever the last input left there:
+// the template's files copied into an emptied folder.
+void FreshStore() {
   std::error_code ec;
+  if (std::filesystem::last_write_time(std::filesystem::path(templateFolder) / QORPLMStore::kFileName, ec) !=
+          templateWritten ||
+      ec)
+    Finding("the seeded store in " + templateFolder + " changed");
   std::filesystem::remove_all(folder, ec);
-  std::filesystem::create_directories(folder, ec);
-  std::string error;
-  if (FAILED(ExampleProductStore::Seed(folder, error))) Finding("cannot seed the store: " + error);
+  if (ec) Finding("cannot empty " + folder + ": " + ec.message());
+  std::filesystem::copy(templateFolder, folder, std::filesystem::copy_options::recursive, ec);
+  if (ec) Finding("cannot copy the seeded store into " + folder + ": " + ec.message());
 }
 
-// The store file passes SQLite's own check and its references hold, read
-// through a connection of our own.
-void CheckStore() {
+// The store file of a folder passes SQLite's own check and its references
+// hold, read through a connection of our own.
+void CheckStore(const std::string& folder) {
   const std::string file = (std::filesystem::path(folder) / QORPLMStore::kFileName).string();
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
@@ -112,8 +124,8 @@ void CheckStore() {
 void CheckDisconnected() {
   for (const char* provider : {"TST", "PLM1"}) {
     QORUnicodeString user, context, role, organization, project, location;
-    if (SUCCEEDED(QORPLMConnectionTools::GetSecurityInfos(provider, user, context, role, organization, project,
-                                                          location)))
+    if (SUCCEEDED(QORPLMConnectionTools::GetSecurityInfos(provider, user, context, role, organization,
+                                                          project, location)))
       Finding(std::string("provider ") + provider + " is still connected after the disconnect");
   }
 }
@@ -124,6 +136,19 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   char pattern[] = "/tmp/qor-fuzz-commands-XXXXXX";
   if (!mkdtemp(pattern)) std::abort();
   folder = pattern;
+  // The store every input starts from, seeded once and checked before use;
+  // the seeding closes the store, so its folder holds the whole of it.
+  char templatePattern[] = "/tmp/qor-fuzz-commands-seeded-XXXXXX";
+  if (!mkdtemp(templatePattern)) std::abort();
+  templateFolder = templatePattern;
+  std::string seedError;
+  if (FAILED(ExampleProductStore::Seed(templateFolder, seedError)))
+    Finding("cannot seed the store: " + seedError);
+  CheckStore(templateFolder);
+  std::error_code ec;
+  templateWritten =
+      std::filesystem::last_write_time(std::filesystem::path(templateFolder) / QORPLMStore::kFileName, ec);
+  if (ec) Finding("cannot read the seeded store's time: " + ec.message());
   // The test provider's folder and account, as the main job sets them.
   setenv("NORB_VEXT_TSTPROVIDER", folder.c_str(), 1);
   setenv("VEXTTarvikUser", ExampleProductStore::kUser, 1);
@@ -136,13 +161,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::atexit([] {
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
+    std::filesystem::remove_all(templateFolder, ec);
   });
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!runner) LLVMFuzzerInitialize(nullptr, nullptr);
-  SeedStore();
+  FreshStore();
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   size_t start = 0;
   for (int lines = 0; start < text.size() && lines < kMaxLines; ++lines) {
@@ -152,10 +178,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     start = end + 1;
   }
   // The scene goes first: closing with it shown is refused.
-  RunLine(R"({"library": "OrrinSessionServer", "command": "OrrinSessionRemoveModelFromScene", "version": 1})");
+  RunLine(
+      R"({"library": "OrrinSessionServer", "command": "OrrinSessionRemoveModelFromScene", "version": 1})");
   RunLine(R"({"library": "OrrinSessionServer", "command": "OrrinSessionClose", "version": 1})");
   RunLine(R"({"library": "OrrinSessionServer", "command": "OrrinSessionDisconnect", "version": 1})");
   CheckDisconnected();
-  CheckStore();
+  CheckStore(folder);
   return 0;
 }

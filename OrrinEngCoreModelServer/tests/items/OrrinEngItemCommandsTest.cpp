@@ -2,6 +2,8 @@
 // the commands, on the example model opened through the session's commands;
 // every change is saved and read back from the store file through a
 // connection of its own.
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <sstream>
 
@@ -9,6 +11,7 @@
 #include "OrrinEngOpenSaveServices.h"
 #include "OrrinEngTestSupport.h"
 #include "OvnSelectionObject.h"
+#include "QORIPLMNavRepReference.h"
 #include "QOROmxEventController.h"
 #include "QORPLMStoreSeed.h"
 #include "QORPLMStoreTestHooks.h"
@@ -398,11 +401,11 @@ TEST_F(OrrinEngItems, InstanceRequestsThatCannotBeServedMakeNothing) {
   // before any is made, as is the largest count a client can ask for.
   const int oneTooMany = QORPLMMaxInstancesPerReference - 2;
   const auto tooMany = [](long long asked, long long room) {
-    return ordered_json::array({{{"severity", 0},
-                                 {"msgId", "TooManyInstances"},
-                                 {"msgNLS", "nbInstances asks for " + std::to_string(asked) +
-                                                " instances; the owner can hold " + std::to_string(room) +
-                                                " more."}}});
+    return ordered_json::array(
+        {{{"severity", 0},
+          {"msgId", "TooManyInstances"},
+          {"msgNLS", "nbInstances asks for " + std::to_string(asked) + " instances; the owner can hold " +
+                         std::to_string(room) + " more."}}});
   };
   const std::string oneTooManyOptions = R"({"nbInstances": )" + std::to_string(oneTooMany) + "}";
   const struct {
@@ -415,7 +418,8 @@ TEST_F(OrrinEngItems, InstanceRequestsThatCannotBeServedMakeNothing) {
     HRESULT hr;
     ordered_json errorList;  // null: none
   } cases[] = {
-      {"OneTooMany", root_, frame_, "", oneTooManyOptions, 2, E_INVALIDARG, tooMany(oneTooMany, oneTooMany - 1)},
+      {"OneTooMany", root_, frame_, "", oneTooManyOptions, 2, E_INVALIDARG,
+       tooMany(oneTooMany, oneTooMany - 1)},
       {"LargestCount", root_, frame_, "", R"({"nbInstances": 2147483647})", 2, E_INVALIDARG,
        tooMany(2147483647, oneTooMany - 1)},
       {"TooManyVersion1", root_, frame_, "", oneTooManyOptions, 1, E_INVALIDARG, nullptr},
@@ -573,7 +577,8 @@ TEST_F(OrrinEngItems, ARepresentationIsAddedToAReferenceButNotToAThreeDPart) {
   EXPECT_EQ(run.Status(), "failure");
   // So has a 3D part of the example store.
   Ovn::Parameters onTube;
-  WriteSelection(onTube, "selection", {ExampleProductStore::kRootId, ExampleProductStore::kFrameInstanceId, topTube_});
+  WriteSelection(onTube, "selection",
+                 {ExampleProductStore::kRootId, ExampleProductStore::kFrameInstanceId, topTube_});
   run = RunEng("OrrinEngCreateRepresentation", onTube, 2);
   EXPECT_EQ(run.hr, E_FAIL);
   EXPECT_EQ(run.Status(), "failure");
@@ -592,8 +597,9 @@ TEST_F(OrrinEngItems, ARepresentationIsAddedToAReferenceButNotToAThreeDPart) {
   EXPECT_EQ(shapes, (std::vector<std::string>{"Hub:SmallScale", "Wheel assembly:NormalScale"}));
   const std::string bell = part.Result().value("physical_id", std::string());
   EXPECT_EQ(Count("SELECT count(*) FROM component WHERE owner = ?1 AND kind = 2", {bell}), 1);
-  EXPECT_EQ(Count("SELECT count(*) FROM component WHERE owner = ?1 AND kind = 2", {ExampleProductStore::kTubeId}),
-            1);
+  EXPECT_EQ(
+      Count("SELECT count(*) FROM component WHERE owner = ?1 AND kind = 2", {ExampleProductStore::kTubeId}),
+      1);
 }
 
 // --- Deletions -------------------------------------------------------------------
@@ -683,6 +689,202 @@ TEST_F(OrrinEngItems, DeletedRepresentationsStayDeletedOverLaterSaves) {
   EXPECT_EQ(Count("SELECT revision FROM component WHERE physical_id = ?1", {tubeShapeInstance_}), 2);
   const auto integrity = StoreReader(StorePath()).Column("PRAGMA integrity_check", {});
   EXPECT_EQ(integrity, std::vector<std::string>{"ok"});
+}
+
+// A command given many selections under one owner walks the owner's children
+// no more often than with one selection, whether it reads or removes them;
+// its answers are those of the selections taken one at a time, and what it
+// removed is no longer found.
+TEST_F(OrrinEngItems, ManySelectionsUnderOneOwnerCostNoMoreWalksOfItsChildrenThanOne) {
+  OpenExample();
+  AddToScene();
+  const CommandRun made = CreateInstances(root_, frame_, "", R"({"nbInstances": 41})");
+  ASSERT_EQ(made.hr, S_OK) << made.output.ToJSON();
+  const std::vector<IdPath> paths = IdPathsOf(made, "engInstances");
+  ASSERT_EQ(paths.size(), 41u);
+  const std::vector<IdPath> first(paths.begin(), paths.begin() + 1);
+  const std::vector<IdPath> kept(paths.begin(), paths.begin() + 21);
+  const std::vector<IdPath> removedAlone(paths.begin() + 21, paths.begin() + 22);
+  const std::vector<IdPath> removed(paths.begin() + 22, paths.end());
+
+  const auto getAttributes = [this](const std::vector<IdPath>& selections,
+                                    std::vector<QORUnicodeString>& answers) {
+    Ovn::Parameters in;
+    in.WriteString("attributes", R"({"engineeringVersion":["V_Name"],"engineeringInstance":["V_Name"]})");
+    WriteSelections(in, "selections", selections);
+    const CommandRun run = Run(session_, "OrrinSessionGetAttributes", in);
+    answers.clear();
+    if (run.hr == S_OK) EXPECT_EQ(run.output.ReadStringArray("attributes", answers), S_OK);
+    return run.hr;
+  };
+  // The walks of every owner's children that a command makes.
+  const auto walks = [](const std::function<void()>& command) {
+    QORPLMStructureTestHooks::Reset();
+    command();
+    return QORPLMStructureTestHooks::OccurrenceChildPasses();
+  };
+
+  std::vector<QORUnicodeString> one, many;
+  const struct {
+    const char* name;
+    std::function<void()> alone, together;
+  } cases[] = {
+      {"OrrinSessionGetAttributes", [&] { EXPECT_EQ(getAttributes(first, one), S_OK); },
+       [&] { EXPECT_EQ(getAttributes(kept, many), S_OK); }},
+      {"OrrinEngDeleteEngInstance",
+       [&] { EXPECT_EQ(Delete("OrrinEngDeleteEngInstance", removedAlone).hr, S_OK); },
+       [&] { EXPECT_EQ(Delete("OrrinEngDeleteEngInstance", removed).hr, S_OK); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int64_t alone = walks(c.alone);
+    EXPECT_EQ(walks(c.together), alone);
+  }
+
+  // The answers of the list are those of each selection alone, in order.
+  ASSERT_EQ(many.size(), kept.size());
+  for (size_t i = 0; i < kept.size(); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(getAttributes({kept[i]}, one), S_OK);
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0], many[i]);
+  }
+  // Removed instances are no longer found, alone or among kept ones.
+  for (const std::vector<IdPath>& selections :
+       {removedAlone, removed, std::vector<IdPath>{kept[0], removed[3]}}) {
+    EXPECT_EQ(getAttributes(selections, many), E_FAIL);
+  }
+  Save();
+  EXPECT_EQ(
+      Count("SELECT count(*) FROM component WHERE kind = 1 AND owner = ?1 AND target = ?2 AND deleted = 0",
+            {ExampleProductStore::kRootId, ExampleProductStore::kFrameId}),
+      1 + static_cast<int>(kept.size()));
+  for (const IdPath& path : removed) EXPECT_TRUE(Stored(path.back()).empty()) << path.back();
+}
+
+// Removals and creations in turn: each new instance is placed after every
+// sibling made before it, removed ones whatever their place, and the orders
+// are found once for them all, not again after each removal.
+TEST_F(OrrinEngItems, InstancesMadeBetweenRemovalsFollowEverySiblingAndTheOrdersAreFoundOnce) {
+  OpenExample();
+  AddToScene();
+  const auto makeOne = [this] {
+    const CommandRun run = CreateInstances(root_, frame_, "", "");
+    EXPECT_EQ(run.hr, S_OK) << run.output.ToJSON();
+    const std::vector<IdPath> made = IdPathsOf(run, "engInstances");
+    EXPECT_EQ(made.size(), 1u);
+    return made.empty() ? IdPath() : made.front();
+  };
+  std::vector<std::string> made;  // instance ids in the order they were made
+  made.push_back(makeOne().back());
+  made.push_back(makeOne().back());
+  QORPLMStructureTestHooks::Reset();
+  const IdPath front{ExampleProductStore::kRootId, frontWheel_};
+  const struct {
+    const char* name;
+    std::function<IdPath()> removed;
+  } rounds[] = {
+      {"TheLastMade",
+       [&] {
+         return IdPath{ExampleProductStore::kRootId, made.back()};
+       }},
+      {"TheLastMadeAgain",
+       [&] {
+         return IdPath{ExampleProductStore::kRootId, made.back()};
+       }},
+      {"AnEarlierOne",
+       [&] {
+         return IdPath{ExampleProductStore::kRootId, made.front()};
+       }},
+      {"AStoredOne", [&] { return front; }},
+      {"TheLastMadeOnceMore",
+       [&] {
+         return IdPath{ExampleProductStore::kRootId, made.back()};
+       }},
+  };
+  std::vector<std::string> removed;
+  for (const auto& round : rounds) {
+    SCOPED_TRACE(round.name);
+    const IdPath gone = round.removed();
+    const CommandRun run = Delete("OrrinEngDeleteEngInstance", {gone});
+    ASSERT_EQ(run.hr, S_OK) << run.output.ToJSON();
+    removed.push_back(gone.back());
+    made.erase(std::remove(made.begin(), made.end(), gone.back()), made.end());
+    made.push_back(makeOne().back());
+  }
+  EXPECT_LE(QORPLMStructureTestHooks::InstanceOrderPasses(), 1);
+
+  Save();
+  // The live instances of the root by their stored order: the seeded ones,
+  // then the ones made, in the order they were made; no order twice.
+  const auto ordered =
+      StoreReader(StorePath())
+          .Column(
+              "SELECT physical_id FROM component WHERE owner = ?1 AND kind = 1 AND deleted = 0 "
+              "ORDER BY sibling_order",
+              {ExampleProductStore::kRootId});
+  ASSERT_EQ(ordered.size(), 2 + made.size());
+  EXPECT_EQ(std::vector<std::string>(ordered.end() - static_cast<std::ptrdiff_t>(made.size()), ordered.end()),
+            made);
+  EXPECT_EQ(Count("SELECT count(DISTINCT sibling_order) FROM component WHERE owner = ?1 AND kind = 1 AND "
+                  "deleted = 0",
+                  {ExampleProductStore::kRootId}),
+            static_cast<int>(ordered.size()));
+  for (const std::string& id : removed) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(std::find(ordered.begin(), ordered.end(), id), ordered.end());
+  }
+}
+
+// The same for representations: each new one follows every representation
+// made before it, whichever were removed between, and the orders are found
+// once for them all.
+TEST_F(OrrinEngItems, RepresentationsMadeBetweenRemovalsFollowEverySiblingAndTheOrdersAreFoundOnce) {
+  OpenExample();
+  AddToScene();
+  const IdPath front{ExampleProductStore::kRootId, frontWheel_};
+  const auto make = [&](const char* name) {
+    Ovn::Parameters in;
+    WriteSelection(in, "selection", front);
+    in.WriteString("representationName", name);
+    const CommandRun run = RunEng("OrrinEngCreateRepresentation", in, 2);
+    EXPECT_EQ(run.hr, S_OK) << name << ' ' << run.output.ToJSON();
+  };
+  // The selection of the representation of that name under the front wheel.
+  const auto selectionOf = [&](const std::string& name) {
+    QORPathElement_var path;
+    EXPECT_EQ(QORRootOccurrenceMgr::ResolveIdPath({QORUnicodeString(front[0]), QORUnicodeString(front[1])},
+                                                  *path.put()),
+              S_OK);
+    const QORIPLMNavOccurrence_var wheel(path ? path->GetElement(path->GetSize()).get() : nullptr);
+    for (const QORIPLMNavRepOccurrence_var& rep : Reps(wheel.get())) {
+      QORIPLMNavRepReference_var shape;
+      if (SUCCEEDED(rep->GetRepReference(*shape.put())) && shape->GetDisplayName().str() == name)
+        return IdPath{front[0], front[1], ObjectId(rep.get())};
+    }
+    ADD_FAILURE() << "no representation " << name;
+    return IdPath{};
+  };
+  QORPLMStructureTestHooks::Reset();
+  for (const char* name : {"R1", "R2", "R3"}) make(name);
+  for (const char* name : {"R3", "R1"}) {
+    SCOPED_TRACE(name);
+    const CommandRun run = Delete("OrrinEngDeleteRepresentation", {selectionOf(name)});
+    ASSERT_EQ(run.hr, S_OK) << run.output.ToJSON();
+  }
+  for (const char* name : {"R4", "R5"}) make(name);
+  EXPECT_LE(QORPLMStructureTestHooks::InstanceOrderPasses(), 1);
+
+  Save();
+  const char* sql =
+      "SELECT r.display_name FROM component i JOIN component r ON r.physical_id = i.target "
+      "WHERE i.owner = ?1 AND i.kind = 3 AND i.deleted = 0 ORDER BY i.sibling_order";
+  EXPECT_EQ(StoreReader(StorePath()).Column(sql, {ExampleProductStore::kWheelId}),
+            (std::vector<std::string>{"R2", "R4", "R5"}));
+  EXPECT_EQ(Count("SELECT count(DISTINCT sibling_order) FROM component WHERE owner = ?1 AND kind = 3 AND "
+                  "deleted = 0",
+                  {ExampleProductStore::kWheelId}),
+            3);
 }
 
 TEST_F(OrrinEngItems, ASaveThatFailsAtAnyStepWritesNothingAndTheNextWritesEverything) {

@@ -1,22 +1,20 @@
 #include "OrrinEngConnectServices.h"
 
-#include <cctype>
 #include <filesystem>
 #include <iostream>
 #include <string>
 #include <system_error>
-#include <tuple>
 
 #include "OrrinEngOpenSaveServices.h"
 #include "OrrinISessionServerManager.h"
 #include "OrrinSessionErrorMgr.h"
 #include "OrrinSessionHelper.h"
+#include "OvnViewModelSharableObject.h"
 #include "QOREnvironment.h"
 #include "QORPLMComponentServices.h"
 #include "QORPLMConnectionServices.h"
 #include "QORPLMConnectionTools.h"
 #include "QORPLMStoreLocation.h"
-#include "OvnViewModelSharableObject.h"
 #include "QORSession.h"
 
 namespace {
@@ -59,27 +57,15 @@ UrlParts SplitUrl(const std::string& url) {
   return parts;
 }
 
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
-// Whether two server URLs name one store: the scheme and the host without
-// case, an absent port as the scheme's default one, the path without its
-// trailing "/".
-bool SameServerStore(const std::string& a, const std::string& b) {
-  const auto identity = [](const std::string& url) {
-    UrlParts parts = SplitUrl(url);
-    parts.protocol = Lower(parts.protocol);
-    parts.host = Lower(parts.host);
-    if (parts.port.empty()) {
-      if (parts.protocol == "https") parts.port = "443";
-      if (parts.protocol == "http") parts.port = "80";
-    }
-    while (!parts.uri.empty() && parts.uri.back() == '/') parts.uri.pop_back();
-    return std::make_tuple(parts.protocol, parts.host, parts.port, parts.uri);
+// Whether two server URLs of one tenant name one store: by the identity the
+// server names its store folders with.
+bool SameServerStore(const std::string& a, const std::string& b, const std::string& tenant) {
+  const auto name = [&tenant](const std::string& url) {
+    const UrlParts parts = SplitUrl(url);
+    return QORPLMStoreLocation::ServerStoreFolderName(
+        {parts.protocol, parts.host, parts.port, parts.uri, tenant});
   };
-  return identity(a) == identity(b);
+  return name(a) == name(b);
 }
 
 // The folder as the file system knows it (links followed, no trailing
@@ -162,7 +148,8 @@ HRESULT OrrinEngConnectServices::Connect(const QORUnicodeString& loginTicket,
     if (previous) {
       const ServerTarget& last = LastServerTarget();
       const bool sameStore = std::string(previous) == "PLM1" && last.url == currentUrl &&
-                             last.tenant == tenant && SameServerStore(currentUrl.str(), givenUrl.str());
+                             last.tenant == tenant &&
+                             SameServerStore(currentUrl.str(), givenUrl.str(), tenant.str());
       if (sameStore) {
         url = currentUrl;
         QORUnicodeString currentTicket;
@@ -229,8 +216,8 @@ HRESULT OrrinEngConnectServices::ConnectTst(const QORUnicodeString& credentials,
     manager->GetServerUrl(currentUrl);
     previous = ConnectedProvider();
     // The folder connected to, however it is written, is refused as itself.
-    if (previous && (currentUrl == repository ||
-                     (std::string(previous) == "TST" && SameTstStore(currentUrl, tstFolder))))
+    if (previous &&
+        (currentUrl == repository || (std::string(previous) == "TST" && SameTstStore(currentUrl, tstFolder))))
       return E_FAIL;
     if (previous) RETURN_IF_FAILED(CheckModelCanBeClosed());
   }

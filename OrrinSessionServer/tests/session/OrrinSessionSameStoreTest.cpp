@@ -65,6 +65,18 @@ class OrrinSessionSameStore : public SessionCommandTest {
         std::vector<std::string>{"Bicycle Mk II"});
   }
 
+  // The display name of a component loaded in the session; empty when none is.
+  static std::string LoadedName(const char* physicalId) {
+    QORIPLMSpace_var space;
+    QORPLMPhysicalId id;
+    QORIPLMComponent_var component;
+    if (FAILED(QORPLMSpaceServices::GetResolutionSpace(QorVaultra, *space.put())) ||
+        FAILED(QORPLMPhysicalId::Parse(physicalId, id)) ||
+        FAILED(space->GetLoadedComponent(id, IID_QORIPLMComponent, component.put_void())))
+      return std::string();
+    return component->GetDisplayName().str();
+  }
+
   static std::string ServerUrl() {
     OrrinISessionServerManager_var manager;
     QORUnicodeString url;
@@ -150,6 +162,68 @@ TEST_F(OrrinSessionSameStore, TheTestProviderFolderInAnotherSpellingKeepsTheMode
     ExpectModelAndChangeKept();
   }
   ExpectChangeSaved(store_.path());
+}
+
+// A save made through one spelling of the server's URL is read through
+// another after a disconnect: the server keeps one store for every spelling
+// the session takes as one (its file read back through a connection of our
+// own, no other store beside it).
+TEST_F(OrrinSessionSameStore, WhatOneSpellingSavedIsReadThroughAnotherAfterADisconnect) {
+  const struct {
+    const char* saved;
+    const char* read;
+    QORPLMServerAddress seeded;  // the store's place, as the server finds it for the first spelling
+  } cases[] = {
+      {"http://plm.example.com:80/plm",
+       "http://plm.example.com/plm",
+       {"http", "plm.example.com", "80", "plm", "ACME"}},
+      {"http://plm.example.com/plm",
+       "http://plm.example.com:80/plm",
+       {"http", "plm.example.com", "", "plm", "ACME"}},
+      {"https://plm.example.com/plm",
+       "https://plm.example.com/plm/",
+       {"https", "plm.example.com", "443", "plm", "ACME"}},
+      {"https://plm.example.com/plm/",
+       "https://plm.example.com/plm",
+       {"https", "plm.example.com", "443", "plm/", "ACME"}},
+      {"HTTPS://plm.example.com/plm",
+       "https://plm.example.com/plm",
+       {"HTTPS", "plm.example.com", "", "plm", "ACME"}},
+      {"https://plm.example.com/plm",
+       "HTTPS://plm.example.com/plm",
+       {"https", "plm.example.com", "443", "plm", "ACME"}},
+  };
+  LoadExtension();
+  int round = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.saved) + " then " + c.read);
+    TempFolder root;
+    ASSERT_EQ(setenv(QORPLMStoreLocation::kServerStoreRootVariable, root.str().c_str(), 1), 0);
+    std::filesystem::path store;
+    ASSERT_EQ(QORPLMStoreLocation::ServerStoreFolder(c.seeded, store), S_OK);
+    std::string error;
+    ASSERT_EQ(ExampleProductStore::Seed(store, error), S_OK) << error;
+
+    const std::string name = "Bicycle " + std::to_string(++round);
+    ASSERT_EQ(Run("OrrinSessionConnect", 1, ServerInput(c.saved)).hr, S_OK);
+    OpenRoot();
+    qortest::RenameLoaded(ExampleProductStore::kRootId, name.c_str());
+    EXPECT_EQ(Run("OrrinSessionSave").Result().dump(), R"({"status_save":true})");
+    EXPECT_EQ(Run("OrrinSessionDisconnect").Result().dump(), R"({"status_disconnect":true})");
+
+    const CommandRun connected = Run("OrrinSessionConnect", 1, ServerInput(c.read));
+    ASSERT_EQ(connected.hr, S_OK) << connected.output.ToJSON();
+    OpenRoot();
+    EXPECT_EQ(LoadedName(ExampleProductStore::kRootId), name);
+    EXPECT_EQ(Run("OrrinSessionDisconnect").Result().dump(), R"({"status_disconnect":true})");
+
+    EXPECT_EQ(StoreReader(store).Row("SELECT display_name FROM component WHERE physical_id = ?",
+                                     ExampleProductStore::kRootId),
+              std::vector<std::string>{name});
+    std::vector<std::filesystem::path> stores;
+    for (const auto& entry : std::filesystem::directory_iterator(root.path())) stores.push_back(entry.path());
+    EXPECT_EQ(stores, std::vector<std::filesystem::path>{store});
+  }
 }
 
 // Another store still closes the model, as it did.

@@ -46,17 +46,27 @@ class QOR_PLM_API QORPLMStoreLocation {
   // The repository text of a test-provider folder (the inverse of the above).
   static std::string TstRepositoryText(std::string_view folder);
 
-  // The store folder of a server: <root>/<host>_<port>_<uri>_<tenant>, where
-  // root is QOR_PLM1_STORE_ROOT and every character of a part other than
-  // letters, digits, '.' and '-' is written as '%' and two hex digits, so two
-  // different addresses never share a folder. The host is compared without
-  // case (written in lower case); the protocol does not select another store.
+  // What names a server's store, however its URL was written: the host in
+  // lower case; an absent port as the protocol's default one (80 for "http",
+  // 443 for "https", the protocol compared without case); the path without
+  // its trailing '/'; the tenant as it is. The protocol itself does not
+  // select another store. The session compares stores by it, and the
+  // server's store folder is named from it, so both sides take the same
+  // spellings for one store.
+  static QORPLMServerAddress ServerStoreIdentity(QORPLMServerAddress address);
+
+  // The store folder of a server: <root>/<host>_<port>_<uri>_<tenant> of the
+  // address's ServerStoreIdentity, where root is QOR_PLM1_STORE_ROOT and
+  // every character of a part other than letters, digits, '.' and '-' is
+  // written as '%' and two hex digits, so two addresses of different
+  // identities never share a folder.
   // Returns S_OK; QOR_PLM_E_NOT_CONFIGURED when the variable is unset or
   // empty; QOR_PLM_E_BAD_FOLDER when the root fails CheckFolder or the name
   // is too long for a folder; E_INVALIDARG when the host is empty.
   static HRESULT ServerStoreFolder(const QORPLMServerAddress& address, std::filesystem::path& folder);
 
-  // The folder name alone (no root, no check).
+  // The folder name alone (no root, no check): equal for two addresses
+  // exactly when they name one store.
   static std::string ServerStoreFolderName(const QORPLMServerAddress& address);
 
  private:

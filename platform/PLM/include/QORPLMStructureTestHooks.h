@@ -1,6 +1,10 @@
 // TEST HOOKS of the object operations: a fault to inject into the instance
-// insertions. Off unless a test turns it on; not for production code.
+// insertions (off unless a test turns it on), and counts of the passes over
+// every child that the product structure makes (they change nothing). Not
+// for production code.
 #pragma once
+
+#include <cstdint>
 
 #include "QORPLMExport.h"
 #include "QORTypes.h"
@@ -11,6 +15,16 @@ class QOR_PLM_API QORPLMStructureTestHooks {
   // from now (1 = the next) fails with E_FAIL and the message "The insertion
   // was refused." without making anything; the others work. 0 turns it off.
   static void FailInsertion(int n);
+
+  // Passes of an occurrence over its reference's instances and
+  // representation instances to bring its children up to date, since the
+  // last Reset.
+  static int64_t OccurrenceChildPasses();
+  // Passes of a reference over its instances or representation instances
+  // to find the order after the last one, since the last Reset.
+  static int64_t InstanceOrderPasses();
+
+  // The fault off and the counts at 0.
   static void Reset();
 
  private:

@@ -30,6 +30,12 @@ HRESULT QORPLMComponentCore::MarkChanged() {
   return S_OK;
 }
 
+void QORPLMComponentCore::MarkRemoved() {
+  if (state_ == QORPLMComponentState::Removed) return;
+  state_ = QORPLMComponentState::Removed;
+  if (owner_) owner_->ChildrenChanged();
+}
+
 void QORPLMComponentCore::CommitSaved() {
   if (state_ == QORPLMComponentState::New) {
     row_.revision = 1;
@@ -44,9 +50,13 @@ namespace {
 std::atomic<uint64_t> siblingOrderEpoch{0};
 }  // namespace
 
-uint64_t QORPLMComponentCore::SiblingOrderEpoch() { return siblingOrderEpoch.load(std::memory_order_relaxed); }
+uint64_t QORPLMComponentCore::SiblingOrderEpoch() {
+  return siblingOrderEpoch.load(std::memory_order_relaxed);
+}
 
-void QORPLMComponentCore::SiblingOrdersChanged() { siblingOrderEpoch.fetch_add(1, std::memory_order_relaxed); }
+void QORPLMComponentCore::SiblingOrdersChanged() {
+  siblingOrderEpoch.fetch_add(1, std::memory_order_relaxed);
+}
 
 void QORPLMComponentCore::ResetContent(QORPLMComponentRow row, std::map<std::string, QORPLMValue> attributes,
                                        std::set<std::string> changedAttributes, QORPLMComponentState state) {
@@ -56,7 +66,10 @@ void QORPLMComponentCore::ResetContent(QORPLMComponentRow row, std::map<std::str
   row_ = std::move(row);
   attributes_ = std::move(attributes);
   changedAttributes_ = std::move(changedAttributes);
+  const bool shownChanged =
+      (state_ == QORPLMComponentState::Removed) != (state == QORPLMComponentState::Removed);
   state_ = state;
+  if (shownChanged && owner_) owner_->ChildrenChanged();
 }
 
 HRESULT QORPLMComponentCore::CoreGetAttribute(const QORString& name, QORPLMValue& value) {
@@ -200,10 +213,8 @@ QORPLMRef<QORPLMReferenceImpl> QORPLMReferenceImpl::Make(QORPLMComponentRow row,
 QORPLMReferenceImpl::~QORPLMReferenceImpl() {
   DetachFromSpace();
   // What this reference held may outlive it in other hands: it forgets its owner.
-  for (const auto& i : instances_) {
-    if (i) i->SetOwner(nullptr);
-  }
-  for (const auto& i : repInstances_) i->SetOwner(nullptr);
+  for (const auto& i : instances_.All()) i->SetOwner(nullptr);
+  for (const auto& i : repInstances_.All()) i->SetOwner(nullptr);
   for (const auto& r : repReferences_) r->SetOwner(nullptr);
 }
 
@@ -212,7 +223,7 @@ HRESULT QORPLMReferenceImpl::ListInstances(QORListPtrQORIPLMComponent& instances
 }
 
 HRESULT QORPLMReferenceImpl::ListRepInstances(QORListPtrQORIPLMComponent& repInstances) {
-  return ListLive(repInstances_, repInstances);
+  return ListLive(RepInstances(), repInstances);
 }
 
 HRESULT QORPLMReferenceImpl::ListRepReferences(QORListPtrQORIPLMComponent& repReferences) {
@@ -221,34 +232,14 @@ HRESULT QORPLMReferenceImpl::ListRepReferences(QORListPtrQORIPLMComponent& repRe
 
 void QORPLMReferenceImpl::Adopt(QORPLMRef<QORPLMInstanceImpl> instance) {
   instance->SetOwner(this);
-  const int64_t after = instance->Row().order + 1;
-  instance->SetSlot(instances_.size());
-  instances_.push_back(std::move(instance));
-  if (nextInstanceOrder_.valid && nextInstanceOrder_.count + 1 == instances_.size()) {
-    nextInstanceOrder_.count = instances_.size();
-    nextInstanceOrder_.next = std::max(nextInstanceOrder_.next, after);
-  }
-}
-
-int64_t QORPLMReferenceImpl::NextInstanceOrder() {
-  const uint64_t epoch = SiblingOrderEpoch();
-  if (!nextInstanceOrder_.valid || nextInstanceOrder_.epoch != epoch ||
-      nextInstanceOrder_.count != instances_.size()) {
-    int64_t next = 0;
-    for (const auto& i : instances_) {
-      if (i) next = std::max(next, i->Row().order + 1);
-    }
-    nextInstanceOrder_.epoch = epoch;
-    nextInstanceOrder_.count = instances_.size();
-    nextInstanceOrder_.next = next;
-    nextInstanceOrder_.valid = true;
-  }
-  return nextInstanceOrder_.next;
+  instances_.Add(std::move(instance));
+  ChildrenChanged();
 }
 
 void QORPLMReferenceImpl::Adopt(QORPLMRef<QORPLMRepInstanceImpl> repInstance) {
   repInstance->SetOwner(this);
-  repInstances_.push_back(std::move(repInstance));
+  repInstances_.Add(std::move(repInstance));
+  ChildrenChanged();
 }
 
 void QORPLMReferenceImpl::Adopt(QORPLMRef<QORPLMRepReferenceImpl> repReference) {
@@ -256,56 +247,38 @@ void QORPLMReferenceImpl::Adopt(QORPLMRef<QORPLMRepReferenceImpl> repReference) 
   repReferences_.push_back(std::move(repReference));
 }
 
-void QORPLMReferenceImpl::Drop(QORPLMInstanceImpl* instance) {
-  if (!instance) return;
-  size_t slot = instance->Slot();
-  if (slot >= instances_.size() || instances_[slot].get() != instance) {
-    const auto it =
-        std::find_if(instances_.begin(), instances_.end(),
-                     [instance](const QORPLMRef<QORPLMInstanceImpl>& i) { return i.get() == instance; });
-    if (it == instances_.end()) return;
-    slot = static_cast<size_t>(it - instances_.begin());
-  }
-  QORPLMRef<QORPLMInstanceImpl> dropped = std::move(instances_[slot]);
-  instances_[slot] = QORPLMRef<QORPLMInstanceImpl>();
-  ++instanceGaps_;
-  nextInstanceOrder_.valid = false;
-  dropped->SetOwner(nullptr);
-  dropped->DetachFromSpace();
-}
-
-void QORPLMReferenceImpl::CloseInstanceGaps() const {
-  if (instanceGaps_ == 0) return;
-  instances_.erase(std::remove_if(instances_.begin(), instances_.end(),
-                                  [](const QORPLMRef<QORPLMInstanceImpl>& i) { return !i; }),
-                   instances_.end());
-  instanceGaps_ = 0;
-  RenumberInstanceSlots();
-}
-
-void QORPLMReferenceImpl::RenumberInstanceSlots() const {
-  for (size_t slot = 0; slot < instances_.size(); ++slot) instances_[slot]->SetSlot(slot);
-}
-
 namespace {
 
 template <class T>
-void DropFrom(std::vector<QORPLMRef<T>>& items, T* item) {
-  const auto it =
-      std::find_if(items.begin(), items.end(), [item](const QORPLMRef<T>& i) { return i.get() == item; });
-  if (it == items.end()) return;
-  QORPLMRef<T> dropped = std::move(*it);
-  items.erase(it);
+void LetGo(QORPLMRef<T> dropped) {
+  if (!dropped) return;
   dropped->SetOwner(nullptr);
   dropped->DetachFromSpace();
 }
 
 }  // namespace
 
-void QORPLMReferenceImpl::Drop(QORPLMRepInstanceImpl* repInstance) { DropFrom(repInstances_, repInstance); }
+template <class T>
+void QORPLMReferenceImpl::DropChild(QORPLMSiblings<T>& siblings, T* child) {
+  if (!child) return;
+  QORPLMRef<T> dropped = siblings.Take(child);
+  if (!dropped) return;
+  ChildrenChanged();
+  LetGo(std::move(dropped));
+}
+
+void QORPLMReferenceImpl::Drop(QORPLMInstanceImpl* instance) { DropChild(instances_, instance); }
+
+void QORPLMReferenceImpl::Drop(QORPLMRepInstanceImpl* repInstance) { DropChild(repInstances_, repInstance); }
 
 void QORPLMReferenceImpl::Drop(QORPLMRepReferenceImpl* repReference) {
-  DropFrom(repReferences_, repReference);
+  const auto it = std::find_if(
+      repReferences_.begin(), repReferences_.end(),
+      [repReference](const QORPLMRef<QORPLMRepReferenceImpl>& r) { return r.get() == repReference; });
+  if (it == repReferences_.end()) return;
+  QORPLMRef<QORPLMRepReferenceImpl> dropped = std::move(*it);
+  repReferences_.erase(it);
+  LetGo(std::move(dropped));
 }
 
 bool QORPLMReferenceImpl::Reaches(const QORPLMReferenceImpl* other) const {
@@ -338,9 +311,8 @@ HRESULT QORPLMReferenceImpl::CreateInstance(QORIPLMNavReference* instanceOf,
   const QORPLMKnowledgeType* type = nullptr;
   RETURN_IF_FAILED(Repository()->GetKnowledgeType(QORPLMStoreSeed::kInstanceType, type));
   try {
-    const size_t live = instances_.size() - instanceGaps_;
-    if (live >= static_cast<size_t>(QORPLMMaxInstancesPerReference)) return E_FAIL;
-    const int64_t order = NextInstanceOrder();
+    if (instances_.Count() >= static_cast<size_t>(QORPLMMaxInstancesPerReference)) return E_FAIL;
+    const int64_t order = instances_.NextOrder();
     QORPLMComponentRow row = QORPLMStoreSeed::Instance(Row(), target->Row(), order, displayName.str());
     QORPLMRef<QORPLMInstanceImpl> made = QORPLMInstanceImpl::Make(
         std::move(row), Repository(), QORPLMComponentState::New, QORPLMRef<QORPLMReferenceImpl>(target));

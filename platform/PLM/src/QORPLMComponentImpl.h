@@ -8,6 +8,7 @@
 // component without holding it.
 #pragma once
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
@@ -55,6 +56,9 @@ class QORPLMComponentCore {
   // The aggregating reference; null for a reference or once the owner went.
   QORPLMReferenceImpl* Owner() const { return owner_; }
   void SetOwner(QORPLMReferenceImpl* owner) { owner_ = owner; }
+  // Where its owner keeps it; a hint, checked before use.
+  size_t Slot() const { return slot_; }
+  void SetSlot(size_t slot) { slot_ = slot; }
 
   // Every attribute value held, and those changed since the load.
   const std::map<std::string, QORPLMValue>& Attributes() const { return attributes_; }
@@ -63,7 +67,8 @@ class QORPLMComponentCore {
 
   // A change of the object: a loaded one becomes Modified. E_FAIL when removed.
   HRESULT MarkChanged();
-  void MarkRemoved() { state_ = QORPLMComponentState::Removed; }
+  // Removed: the owner's occurrences no longer show it.
+  void MarkRemoved();
 
   // The row changed in memory (the callers mark the change).
   QORPLMComponentRow& MutableRow() { return row_; }
@@ -91,6 +96,7 @@ class QORPLMComponentCore {
   QORPLMComponentState state_;
   QORPLMSessionSpace* space_ = nullptr;
   QORPLMReferenceImpl* owner_ = nullptr;
+  size_t slot_ = 0;
   std::map<std::string, QORPLMValue> attributes_;
   std::set<std::string> changedAttributes_;
 };
@@ -134,6 +140,87 @@ class QORPLMComponentBase : public I, public QORPLMComponentCore {
   const IID& kindIid_;
 };
 
+// Counts of the structure's passes over every child (QORPLMStructureTestHooks).
+void QORPLMCountOccurrenceChildPass();
+void QORPLMCountInstanceOrderPass();
+
+// The children of one kind (instances or representation instances) that a
+// reference aggregates, in sibling order, removed ones included. A child let
+// go leaves an empty slot, closed up by the next reader, so that letting many
+// go one at a time costs each a constant time. The order after every
+// child's is kept while the sibling order epoch holds: creations take it
+// without a scan, also after removals (a removal cannot raise it).
+template <class T>
+class QORPLMSiblings {
+ public:
+  const std::vector<QORPLMRef<T>>& All() const {
+    CloseGaps();
+    return items_;
+  }
+  // How many there are, without walking them.
+  size_t Count() const { return items_.size() - gaps_; }
+
+  // May throw std::bad_alloc.
+  void Add(QORPLMRef<T> child) {
+    const int64_t after = child->Row().order + 1;
+    child->SetSlot(items_.size());
+    items_.push_back(std::move(child));
+    if (next_.valid) next_.next = std::max(next_.next, after);
+  }
+  // Takes child out; null when it is not one of them.
+  QORPLMRef<T> Take(T* child) {
+    size_t slot = child->Slot();
+    if (slot >= items_.size() || items_[slot].get() != child) {
+      const auto it = std::find_if(items_.begin(), items_.end(),
+                                   [child](const QORPLMRef<T>& i) { return i.get() == child; });
+      if (it == items_.end()) return QORPLMRef<T>();
+      slot = static_cast<size_t>(it - items_.begin());
+    }
+    QORPLMRef<T> taken = std::move(items_[slot]);
+    items_[slot] = QORPLMRef<T>();
+    ++gaps_;
+    return taken;
+  }
+  int64_t NextOrder() {
+    const uint64_t epoch = QORPLMComponentCore::SiblingOrderEpoch();
+    if (!next_.valid || next_.epoch != epoch) {
+      QORPLMCountInstanceOrderPass();
+      int64_t next = 0;
+      for (const auto& i : items_) {
+        if (i) next = std::max(next, i->Row().order + 1);
+      }
+      next_ = {epoch, next, true};
+    }
+    return next_.next;
+  }
+  // The children to be put in another order; Renumber once they are.
+  std::vector<QORPLMRef<T>>& ForReorder() {
+    CloseGaps();
+    return items_;
+  }
+  // Gives each child its slot again after a change of the order.
+  void Renumber() const {
+    for (size_t slot = 0; slot < items_.size(); ++slot) items_[slot]->SetSlot(slot);
+  }
+
+ private:
+  void CloseGaps() const {
+    if (gaps_ == 0) return;
+    items_.erase(std::remove_if(items_.begin(), items_.end(), [](const QORPLMRef<T>& i) { return !i; }),
+                 items_.end());
+    gaps_ = 0;
+    Renumber();
+  }
+
+  mutable std::vector<QORPLMRef<T>> items_;
+  mutable size_t gaps_ = 0;
+  struct {
+    uint64_t epoch = 0;
+    int64_t next = 0;
+    bool valid = false;
+  } next_;
+};
+
 class QORPLMReferenceImpl final : public QORPLMComponentBase<QORIPLMNavReference> {
  public:
   // May throw std::bad_alloc.
@@ -149,11 +236,10 @@ class QORPLMReferenceImpl final : public QORPLMComponentBase<QORIPLMNavReference
   HRESULT RemoveInstance(QORIPLMNavInstance* instance) override;
 
   // Everything aggregated, removed instances included, in sibling order.
-  const std::vector<QORPLMRef<QORPLMInstanceImpl>>& Instances() const {
-    CloseInstanceGaps();
-    return instances_;
-  }
-  const std::vector<QORPLMRef<QORPLMRepInstanceImpl>>& RepInstances() const { return repInstances_; }
+  const std::vector<QORPLMRef<QORPLMInstanceImpl>>& Instances() const { return instances_.All(); }
+  const std::vector<QORPLMRef<QORPLMRepInstanceImpl>>& RepInstances() const { return repInstances_.All(); }
+  // The order after every representation instance's.
+  int64_t NextRepInstanceOrder() { return repInstances_.NextOrder(); }
   const std::vector<QORPLMRef<QORPLMRepReferenceImpl>>& RepReferences() const { return repReferences_; }
   // Adds an aggregated object (it gets this as owner). May throw std::bad_alloc.
   void Adopt(QORPLMRef<QORPLMInstanceImpl> instance);
@@ -164,6 +250,12 @@ class QORPLMReferenceImpl final : public QORPLMComponentBase<QORIPLMNavReference
   // Lets an aggregated representation go (it was removed from the database).
   void Drop(QORPLMRepInstanceImpl* repInstance);
   void Drop(QORPLMRepReferenceImpl* repReference);
+
+  // Changes whenever what the occurrences of this reference show may have
+  // changed: an instance or representation instance added, dropped, removed
+  // or brought back, or their order. Never 0.
+  uint64_t ChildrenVersion() const { return childrenVersion_; }
+  void ChildrenChanged() { ++childrenVersion_; }
 
   // Whether other is this reference or one that its live instances reach.
   bool Reaches(const QORPLMReferenceImpl* other) const;
@@ -180,24 +272,13 @@ class QORPLMReferenceImpl final : public QORPLMComponentBase<QORIPLMNavReference
                       QORPLMComponentState state);
   ~QORPLMReferenceImpl() override;
 
-  // The order after every instance's, while the epoch and count it was
-  // found for hold: consecutive creations then take it without a scan.
-  int64_t NextInstanceOrder();
-  // Instances let go leave an empty slot, closed up by the next reader, so
-  // that letting many go one at a time costs each a constant time.
-  void CloseInstanceGaps() const;
-  // Gives each instance its slot again after a change of the order.
-  void RenumberInstanceSlots() const;
+  // Takes child out of siblings, when there, and lets it go.
+  template <class T>
+  void DropChild(QORPLMSiblings<T>& siblings, T* child);
 
-  mutable std::vector<QORPLMRef<QORPLMInstanceImpl>> instances_;
-  mutable size_t instanceGaps_ = 0;
-  struct {
-    uint64_t epoch = 0;
-    size_t count = 0;
-    int64_t next = 0;
-    bool valid = false;
-  } nextInstanceOrder_;
-  std::vector<QORPLMRef<QORPLMRepInstanceImpl>> repInstances_;
+  QORPLMSiblings<QORPLMInstanceImpl> instances_;
+  uint64_t childrenVersion_ = 1;
+  QORPLMSiblings<QORPLMRepInstanceImpl> repInstances_;
   std::vector<QORPLMRef<QORPLMRepReferenceImpl>> repReferences_;
 };
 
@@ -214,9 +295,6 @@ class QORPLMInstanceImpl final : public QORPLMComponentBase<QORIPLMNavInstance> 
   HRESULT SetPosition(const QORPLMPosition& position) override;
 
   QORPLMReferenceImpl* Target() const { return target_.get(); }
-  // Where its owner keeps it; a hint, checked before use.
-  size_t Slot() const { return slot_; }
-  void SetSlot(size_t slot) { slot_ = slot; }
 
  private:
   QORPLMInstanceImpl(QORPLMComponentRow row, std::shared_ptr<QORPLMRepository> repository,
@@ -224,7 +302,6 @@ class QORPLMInstanceImpl final : public QORPLMComponentBase<QORIPLMNavInstance> 
   ~QORPLMInstanceImpl() override;
 
   QORPLMRef<QORPLMReferenceImpl> target_;
-  size_t slot_ = 0;
 };
 
 class QORPLMRepReferenceImpl final : public QORPLMComponentBase<QORIPLMNavRepReference> {

@@ -3,6 +3,7 @@
 #include "QORPLMObjectOperations.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <new>
 
@@ -34,6 +35,8 @@ int& InsertionsBeforeFault() {
   static int count = 0;
   return count;
 }
+std::atomic<int64_t> occurrenceChildPasses{0};
+std::atomic<int64_t> instanceOrderPasses{0};
 
 // Whether the hook makes this insertion fail.
 bool InsertionFaulted() {
@@ -106,8 +109,7 @@ HRESULT QORPLMAddShape(QORPLMReferenceImpl& reference, const std::string& type,
                                    reference.Repository(), QORPLMComponentState::New);
   RETURN_IF_FAILED(WriteValues(*made.get(), values));
   RETURN_IF_FAILED(WriteParameters(*made.get(), parameters));
-  int64_t order = 0;
-  for (const auto& r : reference.RepInstances()) order = std::max(order, r->Row().order + 1);
+  const int64_t order = reference.NextRepInstanceOrder();
   QORPLMRef<QORPLMRepInstanceImpl> shown =
       QORPLMRepInstanceImpl::Make(QORPLMStoreSeed::RepInstance(reference.Row(), made->Row(), order),
                                   reference.Repository(), QORPLMComponentState::New, made);
@@ -277,7 +279,19 @@ void QORPLMStructureTestHooks::FailInsertion(int n) {
   InsertionsBeforeFault() = n;
 }
 
-void QORPLMStructureTestHooks::Reset() { FailInsertion(0); }
+void QORPLMCountOccurrenceChildPass() { occurrenceChildPasses.fetch_add(1, std::memory_order_relaxed); }
+
+void QORPLMCountInstanceOrderPass() { instanceOrderPasses.fetch_add(1, std::memory_order_relaxed); }
+
+int64_t QORPLMStructureTestHooks::OccurrenceChildPasses() { return occurrenceChildPasses.load(); }
+
+int64_t QORPLMStructureTestHooks::InstanceOrderPasses() { return instanceOrderPasses.load(); }
+
+void QORPLMStructureTestHooks::Reset() {
+  FailInsertion(0);
+  occurrenceChildPasses.store(0);
+  instanceOrderPasses.store(0);
+}
 
 // --- Editability and editor helper -------------------------------------------
 

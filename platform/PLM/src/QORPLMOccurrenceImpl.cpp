@@ -189,6 +189,10 @@ void Reconcile(std::vector<QORPLMRef<Occurrence>>& current, const std::vector<QO
 }  // namespace
 
 HRESULT QORPLMOccurrenceImpl::Synchronize() {
+  const uint64_t version = reference_->ChildrenVersion();
+  if (syncedVersion_ == version) return S_OK;
+  QORPLMCountOccurrenceChildPass();
+  indexedVersion_ = 0;
   try {
     Reconcile(
         children_, reference_->Instances(), [](QORPLMOccurrenceImpl* o) { return o->Instance(); },
@@ -206,7 +210,21 @@ HRESULT QORPLMOccurrenceImpl::Synchronize() {
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }
+  syncedVersion_ = version;
   return S_OK;
+}
+
+QORPLMOccurrenceImpl::ChildFound QORPLMOccurrenceImpl::FindChild(const QORPLMPhysicalId& id) {
+  if (indexedVersion_ == 0 || indexedVersion_ != syncedVersion_) {
+    childIndex_.clear();
+    childIndex_.reserve(children_.size() + repOccurrences_.size());
+    for (const auto& child : children_) childIndex_.try_emplace(child->IdentityId(), ChildFound{child.get()});
+    for (const auto& rep : repOccurrences_)
+      childIndex_.try_emplace(rep->RepInstance()->Id(), ChildFound{nullptr, rep.get()});
+    indexedVersion_ = syncedVersion_;
+  }
+  const auto it = childIndex_.find(id);
+  return it == childIndex_.end() ? ChildFound{} : it->second;
 }
 
 HRESULT QORPLMOccurrenceImpl::Unfold() {

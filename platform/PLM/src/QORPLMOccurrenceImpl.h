@@ -3,6 +3,7 @@
 // A root occurrence is known to the session's space while it lives.
 #pragma once
 
+#include <unordered_map>
 #include <vector>
 
 #include "QORIPLMNavOccurrence.h"
@@ -41,8 +42,17 @@ class QORPLMOccurrenceImpl final : public QORIPLMNavOccurrence {
   const QORPLMPhysicalId& IdentityId() const;
 
   // Brings the children up to date with the reference's live instances and
-  // representation instances (kept, added, dropped). E_OUTOFMEMORY.
+  // representation instances (kept, added, dropped); a pass over them only
+  // when they changed since the last one. E_OUTOFMEMORY.
   HRESULT Synchronize();
+  // The child occurrence or representation occurrence of that object id
+  // among the children as the last Synchronize left them (a child occurrence
+  // first); both null when none. May throw std::bad_alloc.
+  struct ChildFound {
+    QORPLMOccurrenceImpl* occurrence = nullptr;
+    QORPLMRepOccurrenceImpl* repOccurrence = nullptr;
+  };
+  ChildFound FindChild(const QORPLMPhysicalId& id);
   // Synchronizes the whole tree below.
   HRESULT Unfold();
   const std::vector<QORPLMRef<QORPLMOccurrenceImpl>>& Children() const { return children_; }
@@ -65,6 +75,12 @@ class QORPLMOccurrenceImpl final : public QORIPLMNavOccurrence {
   QORPLMSessionSpace* space_ = nullptr;  // roots only
   std::vector<QORPLMRef<QORPLMOccurrenceImpl>> children_;
   std::vector<QORPLMRef<QORPLMRepOccurrenceImpl>> repOccurrences_;
+  // The reference's children version the children were last brought to (0: never).
+  uint64_t syncedVersion_ = 0;
+  // The children by object id, for the version it was made for (0: none),
+  // so that a list of selections is resolved in time linear in its length.
+  std::unordered_map<QORPLMPhysicalId, ChildFound> childIndex_;
+  uint64_t indexedVersion_ = 0;
 };
 
 class QORPLMRepOccurrenceImpl final : public QORIPLMNavRepOccurrence {

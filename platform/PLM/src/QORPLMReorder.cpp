@@ -6,6 +6,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <unordered_set>
 
 #include "PLMIReorderInSession.h"
 #include "QORDictionary.h"
@@ -147,15 +148,18 @@ HRESULT Rank(const std::vector<Key>& keys, Order order, std::vector<int32_t>& po
 }  // namespace
 
 HRESULT QORPLMReferenceImpl::ReorderLive(int kind, const std::vector<int32_t>& positions) {
+  ChildrenChanged();
   switch (kind) {
     case PLMIReorderInSession::kInstances: {
-      CloseInstanceGaps();
-      const HRESULT hr = ReorderItems(instances_, positions);
-      RenumberInstanceSlots();
+      const HRESULT hr = ReorderItems(instances_.ForReorder(), positions);
+      instances_.Renumber();
       return hr;
     }
-    case PLMIReorderInSession::kRepInstances:
-      return ReorderItems(repInstances_, positions);
+    case PLMIReorderInSession::kRepInstances: {
+      const HRESULT hr = ReorderItems(repInstances_.ForReorder(), positions);
+      repInstances_.Renumber();
+      return hr;
+    }
     default:
       return E_INVALIDARG;
   }
@@ -255,13 +259,14 @@ HRESULT QORLPReorderEngine::PersistOrder(const QORBaseUnknown_var& owner,
   try {
     // Every child is checked before any is changed.
     std::vector<QORPLMComponentCore*> cores;
+    std::unordered_set<QORPLMComponentCore*> seen;  // a child given twice, found in constant time
     std::optional<QORPLMComponentKind> kind;
     for (int i = 1; i <= children.Size(); ++i) {
       QORPLMComponentCore* core = QORPLMCoreOf(children[i]);
       if (!core || core->Owner() != product || core->IsRemoved() ||
           (core->Kind() != QORPLMComponentKind::Instance &&
            core->Kind() != QORPLMComponentKind::RepInstance) ||
-          (kind && *kind != core->Kind()) || std::find(cores.begin(), cores.end(), core) != cores.end())
+          (kind && *kind != core->Kind()) || !seen.insert(core).second)
         return E_INVALIDARG;
       kind = core->Kind();
       cores.push_back(core);

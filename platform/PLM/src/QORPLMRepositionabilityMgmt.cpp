@@ -161,14 +161,18 @@ const Registration registration;
 // navigated last, else under the first occurrence that shows reference.
 QORPLMOccurrenceImpl* Translate(QORPLMInstanceImpl* instance, QORPLMReferenceImpl* reference, HRESULT& hr) {
   if (QORPLMOccurrenceImpl* showing = QORPLMOccurrenceImpl::LastShowing(reference)) {
-    // Listing the children brings them up to date.
-    std::vector<QORIPLMNavOccurrence_var> children;
-    hr = showing->ListChildOccurrences(children);
+    // Found by the instance's id among the children brought up to date: a
+    // list of instances costs each a constant time.
+    hr = showing->Synchronize();
     if (FAILED(hr)) return nullptr;
-    for (const QORIPLMNavOccurrence_var& child : children) {
-      QORPLMOccurrenceImpl* occurrence = OccurrenceOf(child.get());
-      if (occurrence && occurrence->Instance() == instance) return occurrence;
+    QORPLMOccurrenceImpl* occurrence = nullptr;
+    try {
+      occurrence = showing->FindChild(instance->Id()).occurrence;
+    } catch (const std::bad_alloc&) {
+      hr = E_OUTOFMEMORY;
+      return nullptr;
     }
+    if (occurrence && occurrence->Instance() == instance) return occurrence;
     hr = E_FAIL;
     return nullptr;
   }

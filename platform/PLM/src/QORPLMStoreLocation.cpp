@@ -17,10 +17,9 @@ bool IsSafeNameCharacter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-';
 }
 
-void AppendEncoded(std::string& out, std::string_view part, bool lowerCase) {
+void AppendEncoded(std::string& out, std::string_view part) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   for (char c : part) {
-    if (lowerCase && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     if (IsSafeNameCharacter(c)) {
       out.push_back(c);
     } else {
@@ -77,15 +76,31 @@ std::string QORPLMStoreLocation::TstRepositoryText(std::string_view folder) {
   return text;
 }
 
-std::string QORPLMStoreLocation::ServerStoreFolderName(const QORPLMServerAddress& address) {
+QORPLMServerAddress QORPLMStoreLocation::ServerStoreIdentity(QORPLMServerAddress address) {
+  const auto lower = [](std::string& text) {
+    for (char& c : text)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  };
+  lower(address.protocol);
+  lower(address.host);
+  if (address.port.empty()) {
+    if (address.protocol == "http") address.port = "80";
+    if (address.protocol == "https") address.port = "443";
+  }
+  while (!address.uri.empty() && address.uri.back() == '/') address.uri.pop_back();
+  return address;
+}
+
+std::string QORPLMStoreLocation::ServerStoreFolderName(const QORPLMServerAddress& given) {
+  const QORPLMServerAddress address = ServerStoreIdentity(given);
   std::string name;
-  AppendEncoded(name, address.host, true);
+  AppendEncoded(name, address.host);
   name.push_back('_');
-  AppendEncoded(name, address.port, false);
+  AppendEncoded(name, address.port);
   name.push_back('_');
-  AppendEncoded(name, address.uri, false);
+  AppendEncoded(name, address.uri);
   name.push_back('_');
-  AppendEncoded(name, address.tenant, false);
+  AppendEncoded(name, address.tenant);
   return name;
 }
 

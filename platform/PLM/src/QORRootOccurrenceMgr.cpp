@@ -87,27 +87,18 @@ HRESULT QORRootOccurrenceMgr::ResolveIdPath(const std::vector<QORUnicodeString>&
     for (size_t i = 1; i < ids.size(); ++i) {
       // Each id is one step down; a representation occurrence ends the path.
       if (!current) return E_FAIL;
+      // Unchanged children are not walked again, and are found by their id:
+      // a command's many selections under one owner cost each a constant time.
       RETURN_IF_FAILED(current->Synchronize());
-      QORPLMOccurrenceImpl* next = nullptr;
+      const QORPLMOccurrenceImpl::ChildFound child = current->FindChild(ids[i]);
       QORBaseUnknown* found = nullptr;
-      for (const auto& child : current->Children()) {
-        if (child->IdentityId() == ids[i]) {
-          next = child.get();
-          found = static_cast<QORIPLMNavOccurrence*>(next);
-          break;
-        }
-      }
-      if (!found) {
-        for (const auto& rep : current->RepOccurrences()) {
-          if (rep->RepInstance()->Id() == ids[i]) {
-            found = static_cast<QORIPLMNavRepOccurrence*>(rep.get());
-            break;
-          }
-        }
-      }
+      if (child.occurrence)
+        found = static_cast<QORIPLMNavOccurrence*>(child.occurrence);
+      else if (child.repOccurrence)
+        found = static_cast<QORIPLMNavRepOccurrence*>(child.repOccurrence);
       if (!found) return E_FAIL;
       RETURN_IF_FAILED(made->AddChildElement(found));
-      current = next;
+      current = child.occurrence;
     }
     path = made.release();
   } catch (const std::bad_alloc&) {

@@ -103,6 +103,43 @@ TEST(QORPLMStoreLocation, TstRepositoryTextTable) {
   }
 }
 
+// Spellings of one server URL name one store; the parts that select a store
+// still do.
+TEST(QORPLMStoreLocation, TheSpellingsOfOneServerNameOneStore) {
+  const struct {
+    const char* name;
+    QORPLMServerAddress a, b;
+    bool same;
+  } cases[] = {
+      {"http's default port", {"http", "h", "80", "plm", "T"}, {"http", "h", "", "plm", "T"}, true},
+      {"https's default port", {"https", "h", "443", "plm", "T"}, {"https", "h", "", "plm", "T"}, true},
+      {"the protocol without case", {"HTTPS", "h", "", "plm", "T"}, {"https", "h", "443", "plm", "T"}, true},
+      {"the host without case",
+       {"https", "PLM.Example.COM", "", "plm", "T"},
+       {"https", "plm.example.com", "", "plm", "T"},
+       true},
+      {"a trailing slash", {"https", "h", "", "plm/", "T"}, {"https", "h", "", "plm", "T"}, true},
+      {"trailing slashes", {"https", "h", "", "plm//", "T"}, {"https", "h", "", "plm", "T"}, true},
+      {"the protocol alone", {"http", "h", "443", "plm", "T"}, {"https", "h", "", "plm", "T"}, true},
+      {"another default port", {"http", "h", "", "plm", "T"}, {"https", "h", "", "plm", "T"}, false},
+      {"another port", {"https", "h", "8443", "plm", "T"}, {"https", "h", "", "plm", "T"}, false},
+      {"another path", {"https", "h", "", "plm2", "T"}, {"https", "h", "", "plm", "T"}, false},
+      {"the path's case", {"https", "h", "", "PLM", "T"}, {"https", "h", "", "plm", "T"}, false},
+      {"a leading slash", {"https", "h", "", "/plm", "T"}, {"https", "h", "", "plm", "T"}, false},
+      {"another tenant", {"https", "h", "", "plm", "T2"}, {"https", "h", "", "plm", "T"}, false},
+      {"no protocol, no port", {"", "h", "", "plm", "T"}, {"https", "h", "", "plm", "T"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(
+        QORPLMStoreLocation::ServerStoreFolderName(c.a) == QORPLMStoreLocation::ServerStoreFolderName(c.b),
+        c.same);
+    const QORPLMServerAddress a = QORPLMStoreLocation::ServerStoreIdentity(c.a);
+    const QORPLMServerAddress b = QORPLMStoreLocation::ServerStoreIdentity(c.b);
+    EXPECT_EQ(a.host == b.host && a.port == b.port && a.uri == b.uri && a.tenant == b.tenant, c.same);
+  }
+}
+
 TEST(QORPLMStoreLocation, ServerStoreFolderFromTheUrlParts) {
   TempFolder temp;
   fs::path folder;
@@ -131,7 +168,8 @@ TEST(QORPLMStoreLocation, ServerStoreFolderFromTheUrlParts) {
        S_OK,
        "plm.example.com_8443_app_TENANT1"},
       {"unsafe characters", {"https", "h", "1", "a/b?c d", "x_y%"}, S_OK, "h_1_a%2Fb%3Fc%20d_x%5Fy%25"},
-      {"dots stay inside one name", {"https", "..", "", "..", ""}, S_OK, "..__.._"},
+      {"dots stay inside one name", {"", "..", "", "..", ""}, S_OK, "..__.._"},
+      {"the protocol's default port", {"HTTPS", "h", "", "app/", "T"}, S_OK, "h_443_app_T"},
       {"no host", {"https", "", "1", "a", "t"}, E_INVALIDARG, nullptr},
       {"name too long", {"https", std::string(300, 'h'), "1", "a", "t"}, QOR_PLM_E_BAD_FOLDER, nullptr},
   };

@@ -1,0 +1,360 @@
+// Instances made, removed and read through the commands, as brelhost runs
+// them, on the example product opened for edit in a session connected to
+// "TST": one OrrinEngCreateEngInstance making N instances under the root, one
+// OrrinEngDeleteEngInstance removing every other of them, and one
+// OrrinSessionGetAttributes reading the same half, at N = 6,000 and 60,000.
+// A command that resolved each selection by walking its owner's children
+// would make each selection of the 60,000 ten times dearer than each of the
+// 6,000. Every row checks what its command did; a failed check ends the
+// program with 1.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "BenchCheck.h"
+#include "BenchMain.h"
+#include "BrelHostLoader.h"
+#include "ExampleProductStore.h"
+#include "OvnSelectionObject.h"
+#include "QORIPLMNavReference.h"
+#include "QORIPLMSpace.h"
+#include "QORListPtrQORIPLMComponent.h"
+#include "QORPLMConnectionServices.h"
+#include "QORPLMSpaceServices.h"
+#include "QORSession.h"
+
+namespace {
+
+using IdPath = std::string;  // the ids joined by '/'
+
+// The example store in a folder of its own, the command libraries loaded by
+// name, and the session connected to it; the session ends with the object.
+class CommandSession {
+ public:
+  CommandSession() {
+    std::error_code ec;
+    std::string pattern = (std::filesystem::temp_directory_path(ec) / "qor-bench-commands-XXXXXX").string();
+    if (ec || !mkdtemp(pattern.data())) {
+      error_ = "no temporary folder";
+      return;
+    }
+    folder_ = pattern;
+    if (FAILED(ExampleProductStore::Seed(folder_, error_))) return;
+    engineering_ = loader_.Load("OrrinEngCoreModelServer", error_);
+    session_ = engineering_ ? loader_.Load("OrrinSessionServer", error_) : nullptr;
+    if (!session_) return;
+    const BrelResult connected = RunSession(
+        "OrrinSessionConnect",
+        {{"_urlVaultra", folder_.string()},
+         {"_loginTicket", std::string(ExampleProductStore::kUser) + "|" + ExampleProductStore::kPassword},
+         {"_tenant", "TST"}});
+    if (connected.hr != S_OK) error_ = "cannot connect: " + connected.output.ToJSON();
+  }
+  CommandSession(const CommandSession&) = delete;
+  CommandSession& operator=(const CommandSession&) = delete;
+  ~CommandSession() {
+    if (session_) {
+      Close();
+      RunSession("OrrinSessionDisconnect");
+    }
+    QORPLMConnectionServices::Disconnect(QORPLMConnectionServices::kTestProvider);
+    if (QORSession* session = QORSession::GetPtrSession())
+      QORSession::DeleteSession(session->GetName().ConvertToChar());
+    std::error_code ec;
+    if (!folder_.empty()) std::filesystem::remove_all(folder_, ec);
+  }
+
+  // Empty when the session is ready.
+  const std::string& Error() const { return error_; }
+
+  BrelResult Run(const BrelLoadedLibrary* library, const char* command, const Ovn::Parameters& in,
+                 int version = 1) {
+    BrelCommand op = library->CreateCommand(node_, command, version);
+    if (!op) return BrelResult{E_FAIL, Ovn::Parameters()};
+    return op->OnCommand(in, channel_);
+  }
+  BrelResult RunSession(const char* command, const nlohmann::ordered_json& input = nullptr, int version = 1) {
+    Ovn::Parameters in;
+    if (!input.is_null()) in.WriteString("param_input", input.dump());
+    return Run(session_, command, in, version);
+  }
+  BrelResult RunEngineering(const char* command, const Ovn::Parameters& in, int version = 1) {
+    return Run(engineering_, command, in, version);
+  }
+  const BrelLoadedLibrary* SessionLibrary() const { return session_; }
+
+  // Opens the example for edit and shows it in the scene, so that new
+  // instances are handed out as selections.
+  bool Open() {
+    return RunSession(
+               "OrrinSessionOpen",
+               {{"_physicalId", ExampleProductStore::kRootId}, {"_openOptions", {{"bEditMode", true}}}}, 2)
+                   .hr == S_OK &&
+           RunSession("OrrinSessionAddModelToScene").hr == S_OK;
+  }
+  // Closes it, unsaved: the next open starts from the store again.
+  void Close() {
+    RunSession("OrrinSessionRemoveModelFromScene");
+    RunSession("OrrinSessionClose");
+  }
+
+ private:
+  std::filesystem::path folder_;
+  std::string error_;
+  BrelHostLoader loader_;
+  const BrelLoadedLibrary* engineering_ = nullptr;
+  const BrelLoadedLibrary* session_ = nullptr;
+  Ovn::Node node_;
+  Ovn::Channel channel_;
+};
+
+// Made at the first row that needs it, ended before the program ends (the
+// command libraries it loaded go with it).
+std::unique_ptr<CommandSession> session;
+
+CommandSession& TheSession() {
+  if (!session) session = std::make_unique<CommandSession>();
+  return *session;
+}
+
+// The selections array of a command's input.
+void WriteSelections(Ovn::Parameters& in, const char* name, const std::vector<IdPath>& paths) {
+  std::vector<std::unique_ptr<Ovn::Parameters>> owned;
+  std::vector<Ovn::Parameters*> sets;
+  owned.reserve(paths.size());
+  for (const IdPath& path : paths) {
+    owned.push_back(std::make_unique<Ovn::Parameters>());
+    owned.back()->WriteString("idPath", path);
+    owned.back()->WriteString("treeKey", "client-tree");
+    sets.push_back(owned.back().get());
+  }
+  in.WriteObjectArrayPrivate(name, OvnSelectionObject::_Type, sets);
+}
+
+const std::string kRoot = ExampleProductStore::kRootId;
+
+// One command making count instances of the frame under the root; the id
+// paths of the new instances, empty when the command failed.
+std::vector<IdPath> MakeInstances(int64_t count) {
+  Ovn::Parameters in;
+  Ovn::Parameters owner;
+  owner.WriteString("idPath", kRoot);
+  owner.WriteString("treeKey", "client-tree");
+  in.WriteObjectPrivate("owner", OvnSelectionObject::_Type, owner);
+  Ovn::Parameters selection;
+  selection.WriteString("idPath", kRoot + "/" + ExampleProductStore::kFrameInstanceId);
+  selection.WriteString("treeKey", "client-tree");
+  in.WriteObjectPrivate("selection", OvnSelectionObject::_Type, selection);
+  in.WriteString("options", nlohmann::ordered_json{{"nbInstances", count}}.dump());
+  const BrelResult result = TheSession().RunEngineering("OrrinEngCreateEngInstance", in, 2);
+  std::vector<IdPath> paths;
+  std::vector<Ovn::Parameters*> made;
+  if (result.hr != S_OK ||
+      FAILED(result.output.ReadParametersArray("engInstances", OvnSelectionObject::_Type, made)))
+    return paths;
+  for (Ovn::Parameters* set : made) {
+    QORUnicodeString idPath;
+    if (SUCCEEDED(set->ReadString("idPath", idPath))) paths.push_back(idPath.str());
+    delete set;
+  }
+  return paths;
+}
+
+// The ids of the root's live instances, through the PLM access.
+std::unordered_set<std::string> LiveUnderRoot() {
+  std::unordered_set<std::string> ids;
+  QORIPLMSpace_var space;
+  QORPLMPhysicalId rootId;
+  QORIPLMNavReference_var root;
+  QORListPtrQORIPLMComponent live;
+  if (FAILED(QORPLMSpaceServices::GetResolutionSpace(QorVaultra, *space.put())) ||
+      FAILED(QORPLMPhysicalId::Parse(kRoot, rootId)) ||
+      FAILED(space->GetLoadedComponent(rootId, IID_QORIPLMNavReference, root.put_void())) ||
+      FAILED(root->ListInstances(live)))
+    return ids;
+  for (int i = 1; i <= live.Size(); ++i) ids.insert(live[i]->GetPhysicalId().ToString());
+  return ids;
+}
+
+std::string LastId(const IdPath& path) { return path.substr(path.rfind('/') + 1); }
+
+// The example's root holds three instances before any is made.
+constexpr size_t kExampleRootInstances = 3;
+
+// Opens the example and makes count instances, untimed; false (the state
+// failed) when it cannot.
+bool OpenWithInstances(benchmark::State& state, int64_t count, std::vector<IdPath>& made) {
+  state.PauseTiming();
+  const bool opened = TheSession().Open();
+  made = opened ? MakeInstances(count) : std::vector<IdPath>();
+  const bool ok = opened && made.size() == static_cast<size_t>(count) &&
+                  LiveUnderRoot().size() == kExampleRootInstances + made.size();
+  state.ResumeTiming();
+  if (!ok) qorbench::Fail(state, "cannot open the example and make the instances");
+  return ok;
+}
+
+void CloseUntimed(benchmark::State& state) {
+  state.PauseTiming();
+  TheSession().Close();
+  state.ResumeTiming();
+}
+
+bool Ready(benchmark::State& state) {
+  if (TheSession().Error().empty()) return true;
+  qorbench::Fail(state, TheSession().Error().c_str());
+  return false;
+}
+
+void CountPerInstance(benchmark::State& state, int64_t count) {
+  qorbench::CountPer(state, "perInstance", count);
+}
+
+// One command making state.range(0) instances under the root.
+void BM_CreateInstancesThroughCommand(benchmark::State& state) {
+  if (!Ready(state)) return;
+  const int64_t count = state.range(0);
+  for (auto _ : state) {
+    state.PauseTiming();
+    const bool opened = TheSession().Open();
+    state.ResumeTiming();
+    const std::vector<IdPath> made = opened ? MakeInstances(count) : std::vector<IdPath>();
+    state.PauseTiming();
+    const std::unordered_set<std::string> live = LiveUnderRoot();
+    bool ok = made.size() == static_cast<size_t>(count) && live.size() == kExampleRootInstances + made.size();
+    for (const IdPath& path : made) ok = ok && live.count(LastId(path));
+    state.ResumeTiming();
+    CloseUntimed(state);
+    if (!ok) {
+      qorbench::Fail(state, "the command did not make the instances asked for");
+      break;
+    }
+  }
+  CountPerInstance(state, count);
+}
+
+// What a row does with every other of the instances made: its command's
+// input (made untimed), the command (timed), and the check of what it
+// answered and left (untimed), given the instances it was given and the
+// others.
+struct HalfRow {
+  std::function<void(const std::vector<IdPath>& half, Ovn::Parameters& in)> prepare;
+  std::function<BrelResult(const Ovn::Parameters& in)> run;
+  std::function<bool(const BrelResult& result, const std::vector<IdPath>& half,
+                     const std::vector<IdPath>& others)>
+      check;
+  const char* failure;
+};
+
+// Each iteration opens the example with state.range(0) instances made under
+// the root (untimed) and gives every other of them to one command; the model
+// is closed again, unsaved.
+void OnHalfOfTheInstances(benchmark::State& state, const HalfRow& row) {
+  if (!Ready(state)) return;
+  const int64_t count = state.range(0);
+  for (auto _ : state) {
+    std::vector<IdPath> made;
+    if (!OpenWithInstances(state, count, made)) break;
+    state.PauseTiming();
+    std::vector<IdPath> half, others;
+    for (size_t i = 0; i < made.size(); ++i) (i % 2 ? half : others).push_back(made[i]);
+    Ovn::Parameters in;
+    row.prepare(half, in);
+    state.ResumeTiming();
+    const BrelResult result = row.run(in);
+    state.PauseTiming();
+    const bool ok = row.check(result, half, others);
+    state.ResumeTiming();
+    CloseUntimed(state);
+    if (!ok) {
+      qorbench::Fail(state, row.failure);
+      break;
+    }
+  }
+  CountPerInstance(state, count / 2);
+}
+
+void WriteNamesRequest(const std::vector<IdPath>& selections, Ovn::Parameters& in) {
+  in.WriteString("attributes", R"({"engineeringVersion":["V_Name"],"engineeringInstance":["V_Name"]})");
+  WriteSelections(in, "selections", selections);
+}
+
+BrelResult GetNames(const Ovn::Parameters& in) {
+  return TheSession().Run(TheSession().SessionLibrary(), "OrrinSessionGetAttributes", in);
+}
+
+// One command removing half of the instances, given as one list of selections.
+void BM_DeleteHalfOfTheInstancesThroughCommand(benchmark::State& state) {
+  OnHalfOfTheInstances(
+      state,
+      {[](const std::vector<IdPath>& half, Ovn::Parameters& in) { WriteSelections(in, "selections", half); },
+       [](const Ovn::Parameters& in) { return TheSession().RunEngineering("OrrinEngDeleteEngInstance", in); },
+       [](const BrelResult& result, const std::vector<IdPath>& half, const std::vector<IdPath>& others) {
+         const std::unordered_set<std::string> live = LiveUnderRoot();
+         bool ok = result.hr == S_OK && live.size() == kExampleRootInstances + others.size();
+         for (const IdPath& path : others) ok = ok && live.count(LastId(path));
+         for (const IdPath& path : half) ok = ok && !live.count(LastId(path));
+         return ok;
+       },
+       "the command did not remove exactly the instances selected"});
+}
+
+// One command reading the names of half of the instances and of their
+// reference; each answer must be the one its selection alone gets.
+void BM_GetAttributesOfHalfOfTheInstancesThroughCommand(benchmark::State& state) {
+  std::vector<QORUnicodeString> alone;
+  OnHalfOfTheInstances(
+      state,
+      {[&alone](const std::vector<IdPath>& half, Ovn::Parameters& in) {
+         Ovn::Parameters first;
+         WriteNamesRequest({half.front()}, first);
+         alone.clear();
+         const BrelResult answered = GetNames(first);
+         if (answered.hr != S_OK || FAILED(answered.output.ReadStringArray("attributes", alone)))
+           alone.clear();
+         WriteNamesRequest(half, in);
+       },
+       GetNames,
+       [&alone](const BrelResult& result, const std::vector<IdPath>& half, const std::vector<IdPath>&) {
+         const nlohmann::json expected =
+             nlohmann::json::parse(alone.size() == 1 ? alone[0].str() : "", nullptr, false);
+         std::vector<QORUnicodeString> answers;
+         bool ok = expected.is_object() && expected["engineeringVersion"].contains("V_Name") &&
+                   expected["engineeringInstance"].contains("V_Name") && result.hr == S_OK &&
+                   SUCCEEDED(result.output.ReadStringArray("attributes", answers)) &&
+                   answers.size() == half.size();
+         for (size_t i = 0; ok && i < answers.size(); ++i) ok = answers[i] == alone[0];
+         return ok;
+       },
+       "the command did not answer the names of every instance selected"});
+}
+
+}  // namespace
+
+BENCHMARK(BM_CreateInstancesThroughCommand)
+    ->Arg(6000)
+    ->Arg(60000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(BM_DeleteHalfOfTheInstancesThroughCommand)
+    ->Arg(6000)
+    ->Arg(60000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(BM_GetAttributesOfHalfOfTheInstancesThroughCommand)
+    ->Arg(6000)
+    ->Arg(60000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+int main(int argc, char** argv) {
+  // The session ends before the command libraries it loaded do.
+  return qorbench::RunBenchmarks(argc, argv, [] { session.reset(); });
+}
