@@ -26,6 +26,7 @@
 #include "ZephPluginStringMap.h"
 #include "ZephTestStream.h"
 #include "ZephTestSupport.h"
+#include "ZephVordaDocumentCases.h"
 #include "ZephVordaPluginIds.h"
 #include "ZephVordaPluginInstance.h"
 #include "ZephVordaTestInstance.h"
@@ -1236,6 +1237,42 @@ TEST_F(ZephVordaControlPageTest, ReactivatingADeactivatedControlStartsItsViewerA
   EXPECT_NE(zephtest::ReadBytes(m_report), first);
   EXPECT_EQ(WaitForDocument(control.p), L"http://server/pages/part.vorda");
   ASSERT_EQ(inPlace->InPlaceDeactivate(), S_OK);
+}
+
+// The page's assignment and reading of the control's DocumentFile, for the
+// shared tables of document values (one control per page).
+class ZephVordaControlDocumentTest : public ZephVordaControlPageTest {
+ protected:
+  void Check(const std::vector<vordatest::DocumentCase>& rows, const vordatest::DocumentPage& page) {
+    Site site(page.url.c_str());
+    ComPtr<IUnknown> control;
+    Create(control);
+    Activate(control.p, nullptr, site);
+    ComPtr<ZephVordaPluginInterface> typed;
+    ASSERT_EQ(control->QueryInterface(zephvorda::kIID_ZephVordaPluginInterface, typed.put()), S_OK);
+    const auto set = [&](const std::wstring& value) {
+      BSTR text = SysAllocStringLen(value.data(), static_cast<UINT>(value.size()));
+      const HRESULT hr = typed->put_DocumentFile(text);
+      SysFreeString(text);
+      return SUCCEEDED(hr);
+    };
+    const auto get = [&] { return DocumentFile(control.p); };
+    vordatest::CheckDocumentCases(rows, page, set, get);
+    ComPtr<IOleInPlaceObject> inPlace;
+    ASSERT_EQ(control->QueryInterface(IID_IOleInPlaceObject, inPlace.put()), S_OK);
+    EXPECT_EQ(inPlace->InPlaceDeactivate(), S_OK);
+  }
+};
+
+TEST_F(ZephVordaControlDocumentTest, LongDocumentUrlsAreResolvedWholeOrRefused) {
+  for (const vordatest::DocumentPage& page : {vordatest::kHttpPage, vordatest::kFilePage}) {
+    SCOPED_TRACE(ZephPluginString(page.url.c_str()).GetUTF8CharPtr());
+    Check(vordatest::LongDocumentCases(page), page);
+  }
+}
+
+TEST_F(ZephVordaControlDocumentTest, DocumentsOfManyShortPartsAreResolvedWholeOrRefused) {
+  Check(vordatest::SegmentedDocumentCases(), vordatest::kHttpPage);
 }
 
 // ---------------------------------------------------------------------------
