@@ -385,6 +385,54 @@ constexpr DWORD kWhite = 0xFFFFFF;
 // A colour no display draws.
 constexpr DWORD kUnpainted = 0x13579B;
 
+// The picture a Windows metafile carries in its device-independent bitmap
+// record (META_STRETCHDIB), read from the record's own bytes: empty pixels
+// when there is no such record or when its pixels do not lie within it.
+struct MetafileBitmap {
+  LONG width = 0, height = 0;
+  WORD bitCount = 0;
+  DWORD sizeImage = 0;
+  size_t recordBytes = 0;     // the record's size, header and pixels
+  std::vector<DWORD> pixels;  // 32-bit pixels, bottom-up, when whole
+};
+MetafileBitmap ReadMetafileBitmap(HMETAFILE metafile) {
+  MetafileBitmap found;
+  const UINT size = GetMetaFileBitsEx(metafile, 0, nullptr);
+  std::vector<unsigned char> bytes(size);
+  if (size == 0 || GetMetaFileBitsEx(metafile, size, bytes.data()) != size) return found;
+  constexpr WORD kStretchDib = 0x0F43;
+  // The header's size is in 16-bit words; each record starts with its own
+  // size in words (32-bit) and its function (16-bit).
+  size_t at = (bytes.size() >= 4 ? *reinterpret_cast<const WORD*>(&bytes[2]) : 0) * size_t{2};
+  while (at + 6 <= bytes.size()) {
+    const size_t recordBytes = size_t{*reinterpret_cast<const DWORD*>(&bytes[at])} * 2;
+    const WORD function = *reinterpret_cast<const WORD*>(&bytes[at + 4]);
+    if (recordBytes < 6 || at + recordBytes > bytes.size()) break;
+    // Raster operation (32-bit), usage and eight coordinates (16-bit each),
+    // then the bitmap's header and its pixels.
+    constexpr size_t kInfoAt = 6 + 4 + 2 + 8 * 2;
+    if (function == kStretchDib && recordBytes >= kInfoAt + sizeof(BITMAPINFOHEADER)) {
+      BITMAPINFOHEADER header;
+      std::memcpy(&header, &bytes[at + kInfoAt], sizeof(header));
+      found.width = header.biWidth;
+      found.height = header.biHeight;
+      found.bitCount = header.biBitCount;
+      found.sizeImage = header.biSizeImage;
+      found.recordBytes = recordBytes;
+      const size_t pixelsAt = kInfoAt + header.biSize;
+      const size_t pixelBytes = size_t{4} * static_cast<size_t>(std::max<LONG>(0, header.biWidth)) *
+                                static_cast<size_t>(std::max<LONG>(0, header.biHeight));
+      if (header.biBitCount == 32 && pixelBytes > 0 && pixelsAt + pixelBytes <= recordBytes) {
+        found.pixels.resize(pixelBytes / 4);
+        std::memcpy(found.pixels.data(), &bytes[at + pixelsAt], pixelBytes);
+      }
+      return found;
+    }
+    at += recordBytes;
+  }
+  return found;
+}
+
 // The bytes of the control's stream as its property-map persistence lays
 // them out: version word, then _cx and _cy as VT_UI4 variants and
 // DocumentFile as a VT_BSTR variant (byte length with the terminator, then
@@ -1021,11 +1069,21 @@ TEST_F(ZephVordaControlTest, DataObjectRendersTheContentAsAMetafilePicture) {
   EXPECT_EQ(record->xExt, 5080);
   EXPECT_EQ(record->yExt, 2540);
   ASSERT_NE(record->hMF, nullptr);
-  // Played back, the picture covers its whole area with the idle display.
   HDC screen = GetDC(nullptr);
   const int width = MulDiv(GetDeviceCaps(screen, LOGPIXELSX), 5080, 2540);
   const int height = MulDiv(GetDeviceCaps(screen, LOGPIXELSY), 2540, 2540);
   ReleaseDC(nullptr, screen);
+  // The record itself holds the whole picture: the idle display, white.
+  const MetafileBitmap bitmap = ReadMetafileBitmap(record->hMF);
+  EXPECT_EQ(bitmap.width, width);
+  EXPECT_EQ(bitmap.height, height);
+  EXPECT_EQ(bitmap.sizeImage, static_cast<DWORD>(width * height * 4));
+  ASSERT_EQ(bitmap.pixels.size(), static_cast<size_t>(width * height))
+      << "the record of " << bitmap.recordBytes << " bytes does not hold the pixels";
+  EXPECT_GT(std::count_if(bitmap.pixels.begin(), bitmap.pixels.end(),
+                          [](DWORD p) { return (p & 0xFFFFFF) == kWhite; }),
+            width * height / 4);
+  // Played back, the picture covers its whole area with the idle display.
   PixelCanvas canvas(width, height, kUnpainted);
   ASSERT_TRUE(PlayMetaFile(canvas.dc(), record->hMF));
   EXPECT_EQ(canvas.Count(kUnpainted), 0);
@@ -1668,7 +1726,10 @@ TEST_F(ZephVordaControlHookTest, DataLargerThanAPictureMayBeIsRefused) {
                {"one pixel too wide", most + 1, 10, E_FAIL},
                {"one pixel too tall", 10, most + 1, E_FAIL},
                {"as wide as may be", most, 10, S_OK},
-               {"as tall as may be", 10, most, S_OK}};
+               {"as tall as may be", 10, most, S_OK},
+               {"as wide as may be, one row past the area", most, 1025, E_FAIL},
+               {"one row past the area", 2048, 2049, E_FAIL},
+               {"one column past the area", 2049, 2048, E_FAIL}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     SIZEL extent{himetric(c.width, ppiX), himetric(c.height, ppiY)};
@@ -1685,6 +1746,52 @@ TEST_F(ZephVordaControlHookTest, DataLargerThanAPictureMayBeIsRefused) {
       EXPECT_EQ(medium.tymed, static_cast<DWORD>(TYMED_NULL));
       EXPECT_LT(zephtest::Growth(before, zephtest::ProcessMemory().peakWorkingSet), 16 * zephtest::kMiB);
     }
+  }
+}
+
+// Memory is the growth of the process's peak working set over one request,
+// beside a 64-pixel picture: the largest area after it, as the peak only
+// shows the largest request of a process.
+TEST_F(ZephVordaControlHookTest, DataAtTheLargestAreaCostsNoMoreThanItsHeaderSays) {
+  ASSERT_TRUE(vordatest::EnsureUsableStatusFont());
+  ComPtr<IOleObject> object;
+  ASSERT_EQ(m_unknown->QueryInterface(IID_IOleObject, object.put()), S_OK);
+  ComPtr<IDataObject> data;
+  ASSERT_EQ(m_unknown->QueryInterface(IID_IDataObject, data.put()), S_OK);
+  HDC screen = GetDC(nullptr);
+  const int ppiX = GetDeviceCaps(screen, LOGPIXELSX);
+  const int ppiY = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  const auto himetric = [](int pixels, int ppi) {
+    return static_cast<LONG>((pixels * 2540LL + ppi - 1) / ppi);
+  };
+  const SIZE_T promised = static_cast<SIZE_T>(ZephVordaPluginInstance::kMaxDataArea) *
+                          ZephVordaPluginInstance::kDataBytesPerPixel;
+  ASSERT_EQ(promised, 64 * zephtest::kMiB);
+  const struct {
+    const char* what;
+    int width, height;
+    SIZE_T most;
+  } cases[] = {{"64 square", 64, 64, 16 * zephtest::kMiB},
+               {"2048 square", 2048, 2048, promised + 16 * zephtest::kMiB}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SIZEL extent{himetric(c.width, ppiX), himetric(c.height, ppiY)};
+    ASSERT_EQ(object->SetExtent(DVASPECT_CONTENT, &extent), S_OK);
+    FORMATETC format{CF_METAFILEPICT, nullptr, DVASPECT_CONTENT, -1, TYMED_MFPICT};
+    STGMEDIUM medium{};
+    const SIZE_T before = zephtest::ProcessMemory().peakWorkingSet;
+    ASSERT_NE(before, 0u) << "the process's peak working set cannot be read";
+    ASSERT_EQ(data->GetData(&format, &medium), S_OK);
+    const SIZE_T growth = zephtest::Growth(before, zephtest::ProcessMemory().peakWorkingSet);
+    EXPECT_LT(growth, c.most);
+    std::printf("[ MEMORY   ] GetData %s: peak working set +%zu MiB\n", c.what, growth / zephtest::kMiB);
+    auto* record = static_cast<METAFILEPICT*>(GlobalLock(medium.hMetaFilePict));
+    ASSERT_NE(record, nullptr);
+    const MetafileBitmap bitmap = ReadMetafileBitmap(record->hMF);
+    EXPECT_EQ(bitmap.pixels.size(), static_cast<size_t>(c.width) * c.height);
+    GlobalUnlock(medium.hMetaFilePict);
+    ReleaseStgMedium(&medium);
   }
 }
 
