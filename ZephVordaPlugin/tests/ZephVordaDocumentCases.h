@@ -73,13 +73,15 @@ inline std::vector<DocumentCase> LongDocumentCases(const DocumentPage& page) {
   for (size_t length : {size_t{100}, size_t{1000}, room}) {
     rows.push_back({"http: URL of " + std::to_string(length), http(length), C::Whole, http(length)});
   }
-  rows.push_back({"http: URL just past the room", http(room + 1), C::Dropped, L""});
+  // The ActiveX control's page URL is its moniker's name, which writes a file
+  // page otherwise: the room is exact on the http page only.
+  const bool onFile = page.url.rfind(L"file:", 0) == 0;
+  if (!onFile) rows.push_back({"http: URL just past the room", http(room + 1), C::Dropped, L""});
   for (size_t length : {size_t{2084}, size_t{10000}}) {
     rows.push_back({"http: URL of " + std::to_string(length), http(length), C::RefusedAtOnce, L""});
   }
   // Relative names: a local path past MAX_PATH on a file page, a URL past the
   // limit on an http page.
-  const bool onFile = page.url.rfind(L"file:", 0) == 0;
   // "C:\pages\" is 9 characters.
   const size_t fits = onFile ? 257 - 9 : room;
   const size_t past = onFile ? 260 - 9 : room + 1;
@@ -144,7 +146,8 @@ inline std::vector<DocumentCase> SegmentedDocumentCases() {
 // Runs `rows` through a plug-in: `set` is the page's assignment of DocumentFile
 // (true when it succeeds), `get` what the page reads back (empty when none).
 // A refused value is followed by a distinct short one, which must be the next
-// value stored: the refused one never shows in between.
+// value read: the refused one must not show in between (the value is read
+// every 10 ms, so one stored and replaced at once could pass unseen).
 inline void CheckDocumentCases(const std::vector<DocumentCase>& rows, const DocumentPage& page,
                                const std::function<bool(const std::wstring&)>& set,
                                const std::function<std::wstring()>& get) {
