@@ -63,10 +63,10 @@ class ZephVordaPluginInstance final : public ZephPluginInstanceMS,
   static constexpr const wchar_t* kStorageStream = L"Contents";
   // The largest picture GetData renders, in screen pixels: at most
   // kMaxDataPixels a side and kMaxDataArea in all; a larger extent gets
-  // E_FAIL. Making a picture holds about kDataBytesPerPixel bytes a pixel at
-  // once (the off-screen bitmap, the display's drawing surface, the metafile
-  // record and the recorder's copy of it), so one request takes at most
-  // 64 MiB.
+  // E_FAIL. Making a picture holds at most kDataBytesPerPixel bytes a pixel
+  // at once (the off-screen bitmap, the display's drawing surface, the
+  // metafile record and the recorder's copy of it), so one request takes at
+  // most 64 MiB.
   static constexpr int kMaxDataPixels = 4096;
   static constexpr int kDataBytesPerPixel = 16;
   static constexpr long long kMaxDataArea = 64LL * 1024 * 1024 / kDataBytesPerPixel;
