@@ -494,6 +494,19 @@ SIZEL ExtentOf(IUnknown* control) {
   return extent;
 }
 
+// The HIMETRIC extent that makes exactly `width` by `height` pixels on this
+// screen.
+SIZEL HimetricOfPixels(int width, int height) {
+  HDC screen = GetDC(nullptr);
+  const int ppiX = GetDeviceCaps(screen, LOGPIXELSX);
+  const int ppiY = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  const auto himetric = [](int pixels, int ppi) {
+    return static_cast<LONG>((pixels * 2540LL + ppi - 1) / ppi);
+  };
+  return {himetric(width, ppiX), himetric(height, ppiY)};
+}
+
 // The library loaded and registered as a browser finds it.
 class ZephVordaControlTest : public testing::Test {
  protected:
@@ -1706,6 +1719,93 @@ TEST_F(ZephVordaControlHookTest, DrawBuildsOnlyThePartTheDeviceContextShows) {
   }
 }
 
+// Memory is the growth of the process's peak working set over each draw,
+// beside drawing 64 units onto 64 pixels; the rows go from the cheapest up,
+// as the peak only shows the largest draw of a process. No timing.
+TEST_F(ZephVordaControlHookTest, DrawCostsThePixelsOfWhatTheDeviceShowsInEveryMappingMode) {
+  ASSERT_TRUE(vordatest::EnsureUsableStatusFont());
+  ComPtr<IViewObject> view;
+  ASSERT_EQ(m_unknown->QueryInterface(IID_IViewObject, view.put()), S_OK);
+  enum Target { Canvas, Metafile };
+  const struct {
+    const char* what;
+    Target target;
+    int mapMode;   // MM_TEXT, MM_ANISOTROPIC (12000 units onto 64 pixels) or MM_HIMETRIC
+    double world;  // a world transform's scale, 0 for none
+    RECTL bounds;  // in the device context's logical units
+    RECT painted;  // on a 600 by 450 canvas, or on the metafile played back onto it
+  } cases[] = {
+      {"64 units onto 64 pixels", Canvas, MM_TEXT, 0, {0, 0, 64, 64}, {0, 0, 64, 64}},
+      {"12000 anisotropic units onto 64 pixels",
+       Canvas,
+       MM_ANISOTROPIC,
+       0,
+       {0, 0, 12000, 12000},
+       {0, 0, 64, 64}},
+      {"6400 units at a world scale of 0.01", Canvas, MM_TEXT, 0.01, {0, 0, 6400, 6400}, {0, 0, 64, 64}},
+      {"natural extent in HIMETRIC", Canvas, MM_HIMETRIC, 0, {0, -11430, 15240, 0}, {}},
+      {"natural extent into an enhanced metafile in HIMETRIC",
+       Metafile,
+       MM_HIMETRIC,
+       0,
+       {0, -11430, 15240, 0},
+       {0, 0, 600, 450}},
+      {"12000 units into an enhanced metafile", Metafile, MM_TEXT, 0, {0, 0, 12000, 12000}, {0, 0, 600, 450}},
+  };
+  HDC screen = GetDC(nullptr);
+  const int ppiX = GetDeviceCaps(screen, LOGPIXELSX);
+  const int ppiY = GetDeviceCaps(screen, LOGPIXELSY);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RECT painted = c.painted;
+    if (IsRectEmpty(&painted)) painted = {0, 0, MulDiv(15240, ppiX, 2540), MulDiv(11430, ppiY, 2540)};
+    PixelCanvas canvas(600, 450, kUnpainted);
+    HDC dc = canvas.dc();
+    HDC recorder = nullptr;
+    if (c.target == Metafile) {
+      const RECT frame{0, 0, 15240, 11430};  // HIMETRIC
+      recorder = CreateEnhMetaFileW(screen, nullptr, &frame, nullptr);
+      ASSERT_NE(recorder, nullptr);
+      dc = recorder;
+    }
+    SetMapMode(dc, c.mapMode);
+    if (c.mapMode == MM_ANISOTROPIC) {
+      SetWindowExtEx(dc, 12000, 12000, nullptr);
+      SetViewportExtEx(dc, 64, 64, nullptr);
+    }
+    if (c.world != 0) {
+      SetGraphicsMode(dc, GM_ADVANCED);
+      const XFORM scale{static_cast<FLOAT>(c.world), 0, 0, static_cast<FLOAT>(c.world), 0, 0};
+      SetWorldTransform(dc, &scale);
+    }
+    const SIZE_T before = zephtest::ProcessMemory().peakWorkingSet;
+    ASSERT_NE(before, 0u) << "the process's peak working set cannot be read";
+    EXPECT_EQ(view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, dc, &c.bounds, nullptr, nullptr, 0),
+              S_OK);
+    const SIZE_T growth = zephtest::Growth(before, zephtest::ProcessMemory().peakWorkingSet);
+    std::printf("[ MEMORY   ] Draw %s: peak working set +%zu MiB\n", c.what, growth / zephtest::kMiB);
+    // At most 1024 by 1024 pixels into a metafile: 4 MiB of surface, as much
+    // recorded, and the recorder's growth.
+    EXPECT_LT(growth, 16 * zephtest::kMiB);
+    if (recorder) {
+      HENHMETAFILE picture = CloseEnhMetaFile(recorder);
+      ASSERT_NE(picture, nullptr);
+      SetMapMode(canvas.dc(), MM_TEXT);
+      EXPECT_TRUE(PlayEnhMetaFile(canvas.dc(), picture, &painted));
+      DeleteEnhMetaFile(picture);
+    }
+    // The idle display is white over the whole area, and nothing beyond it.
+    const int area = (painted.right - painted.left) * (painted.bottom - painted.top);
+    EXPECT_EQ(canvas.Count(kWhite), area);
+    EXPECT_EQ(canvas.At(painted.left, painted.top), kWhite);
+    EXPECT_EQ(canvas.At(painted.right - 1, painted.bottom - 1), kWhite);
+    if (painted.right < 600) {
+      EXPECT_EQ(canvas.At(painted.right, 0), kUnpainted);
+    }
+  }
+  ReleaseDC(nullptr, screen);
+}
+
 TEST_F(ZephVordaControlHookTest, DataLargerThanAPictureMayBeIsRefused) {
   ComPtr<IOleObject> object;
   ASSERT_EQ(m_unknown->QueryInterface(IID_IOleObject, object.put()), S_OK);
@@ -1713,10 +1813,7 @@ TEST_F(ZephVordaControlHookTest, DataLargerThanAPictureMayBeIsRefused) {
   ASSERT_EQ(m_unknown->QueryInterface(IID_IDataObject, data.put()), S_OK);
   HDC screen = GetDC(nullptr);
   const int ppiX = GetDeviceCaps(screen, LOGPIXELSX);
-  const int ppiY = GetDeviceCaps(screen, LOGPIXELSY);
   ReleaseDC(nullptr, screen);
-  // HIMETRIC that makes exactly `pixels` on this screen.
-  const auto himetric = [](int pixels, int ppi) { return static_cast<LONG>((pixels * 2540LL + ppi - 1) / ppi); };
   const int most = ZephVordaPluginInstance::kMaxDataPixels;
   const struct {
     const char* what;
@@ -1732,7 +1829,7 @@ TEST_F(ZephVordaControlHookTest, DataLargerThanAPictureMayBeIsRefused) {
                {"one column past the area", 2049, 2048, E_FAIL}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    SIZEL extent{himetric(c.width, ppiX), himetric(c.height, ppiY)};
+    SIZEL extent = HimetricOfPixels(c.width, c.height);
     ASSERT_EQ(MulDiv(ppiX, extent.cx, 2540), c.width);
     ASSERT_EQ(object->SetExtent(DVASPECT_CONTENT, &extent), S_OK);
     FORMATETC format{CF_METAFILEPICT, nullptr, DVASPECT_CONTENT, -1, TYMED_MFPICT};
@@ -1758,13 +1855,6 @@ TEST_F(ZephVordaControlHookTest, DataAtTheLargestAreaCostsNoMoreThanItsHeaderSay
   ASSERT_EQ(m_unknown->QueryInterface(IID_IOleObject, object.put()), S_OK);
   ComPtr<IDataObject> data;
   ASSERT_EQ(m_unknown->QueryInterface(IID_IDataObject, data.put()), S_OK);
-  HDC screen = GetDC(nullptr);
-  const int ppiX = GetDeviceCaps(screen, LOGPIXELSX);
-  const int ppiY = GetDeviceCaps(screen, LOGPIXELSY);
-  ReleaseDC(nullptr, screen);
-  const auto himetric = [](int pixels, int ppi) {
-    return static_cast<LONG>((pixels * 2540LL + ppi - 1) / ppi);
-  };
   const SIZE_T promised = static_cast<SIZE_T>(ZephVordaPluginInstance::kMaxDataArea) *
                           ZephVordaPluginInstance::kDataBytesPerPixel;
   ASSERT_EQ(promised, 64 * zephtest::kMiB);
@@ -1776,7 +1866,7 @@ TEST_F(ZephVordaControlHookTest, DataAtTheLargestAreaCostsNoMoreThanItsHeaderSay
                {"2048 square", 2048, 2048, promised + 16 * zephtest::kMiB}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    SIZEL extent{himetric(c.width, ppiX), himetric(c.height, ppiY)};
+    SIZEL extent = HimetricOfPixels(c.width, c.height);
     ASSERT_EQ(object->SetExtent(DVASPECT_CONTENT, &extent), S_OK);
     FORMATETC format{CF_METAFILEPICT, nullptr, DVASPECT_CONTENT, -1, TYMED_MFPICT};
     STGMEDIUM medium{};
