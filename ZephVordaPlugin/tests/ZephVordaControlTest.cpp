@@ -1607,6 +1607,14 @@ TEST_F(ZephVordaControlHookTest, CookiesComeFromTheWinInetStoreForTheUrlAsAFolde
   const std::string text(reinterpret_cast<const char*>(cookies->GetData(false)));
   EXPECT_EQ(text, "session=abc");
   delete cookies;
+  cookies = nullptr;
+  // URLs the viewer may ask for that no cookie store call takes: refused.
+  for (const std::wstring& url :
+       {L"file:///C:/" + std::wstring(300, L'f'), L"http://cookies.example/" + std::wstring(3000, L'a')}) {
+    SCOPED_TRACE(url.size());
+    EXPECT_EQ(m_control->GetCookies(url.c_str(), cookies), E_FAIL);
+    EXPECT_EQ(cookies, nullptr);
+  }
 }
 
 TEST_F(ZephVordaControlHookTest, NameIsThePlaceholder) {
