@@ -70,6 +70,22 @@ class NPVordaPluginTest : public testing::Test {
     StringFromGUID2(id, text, 64);
     return text;
   }
+  // The fake viewer (ZephFakeViewer) as the registered viewer, per machine.
+  static bool RegisterViewer() {
+    const std::wstring line = L"\"" + zephtest::BinFolder() + L"ZephFakeViewer.exe\" -object %1";
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(
+            HKEY_LOCAL_MACHINE,
+            (L"Software\\Classes\\CLSID\\" + Guid(zephvorda::kCLSID_VordaViewer) + L"\\LocalServer32")
+                .c_str(),
+            0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS) {
+      return false;
+    }
+    const LONG rc = RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(line.c_str()),
+                                   static_cast<DWORD>((line.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(key);
+    return rc == ERROR_SUCCESS;
+  }
   // NPP_New with the element's arguments.
   NPError New(NPP_t& npp, std::vector<std::pair<const char*, const char*>> arguments) {
     std::vector<char*> names, values;
@@ -233,17 +249,7 @@ TEST_F(NPVordaPluginTest, DocumentArgumentStartsTheViewerAndEventsReachThePageFu
   const std::wstring report = temp / L"viewer.txt";
   SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_REPORT", report.c_str());
   SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_MODE", L"exit:0");
-  const std::wstring line = L"\"" + zephtest::BinFolder() + L"ZephFakeViewer.exe\" -object %1";
-  HKEY key = nullptr;
-  ASSERT_EQ(
-      RegCreateKeyExW(
-          HKEY_LOCAL_MACHINE,
-          (L"Software\\Classes\\CLSID\\" + Guid(zephvorda::kCLSID_VordaViewer) + L"\\LocalServer32").c_str(),
-          0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
-      ERROR_SUCCESS);
-  RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(line.c_str()),
-                 static_cast<DWORD>((line.size() + 1) * sizeof(wchar_t)));
-  RegCloseKey(key);
+  ASSERT_TRUE(RegisterViewer());
 
   npfake::Browser browser;
   browser.pageFunctions.insert("viewer1_OnEvent");
@@ -547,8 +553,14 @@ TEST_F(NPVordaScriptTest, StringsWithANulOrThatAreNotUtf8AreRefusedWithAScriptEr
 // shared tables of document values.
 class NPVordaDocumentTest : public NPVordaScriptTest {
  protected:
-  // Runs `rows` on a new element of a page at `page`.
+  // Runs `rows` on a new element of a page at `page`, whose viewer reports
+  // what it is sent.
   void Check(const std::vector<vordatest::DocumentCase>& rows, const vordatest::DocumentPage& page) {
+    zephtest::TempFolder temp;
+    const std::wstring report = temp / L"viewer.txt";
+    SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_REPORT", report.c_str());
+    SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_MODE", nullptr);
+    ASSERT_TRUE(RegisterViewer());
     m_browser.pageUrl = ZephPluginString(page.url.c_str()).GetUTF8CharPtr();
     NPP_t npp{nullptr, nullptr};
     ASSERT_EQ(New(npp, {{"id", "viewer2"}}), NPERR_NO_ERROR);
@@ -569,9 +581,13 @@ class NPVordaDocumentTest : public NPVordaScriptTest {
       return std::wstring(
           ZephPluginString(text.c_str(), static_cast<int>(text.size()), true).GetWideCharPtr());
     };
-    vordatest::CheckDocumentCases(rows, page, set, get);
+    // The first value completes the initial set: the viewer starts.
+    ASSERT_TRUE(set(L"first.vorda"));
+    ASSERT_TRUE(vordatest::ViewerReady(report));
+    vordatest::CheckDocumentCases(rows, page, set, get, report);
     npfake::Browser::Release(element);
     EXPECT_EQ(m_functions.destroy(&npp, nullptr), NPERR_NO_ERROR);
+    SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_REPORT", nullptr);
   }
 };
 

@@ -1315,6 +1315,10 @@ TEST_F(ZephVordaControlPageTest, ReactivatingADeactivatedControlStartsItsViewerA
 class ZephVordaControlDocumentTest : public ZephVordaControlPageTest {
  protected:
   void Check(const std::vector<vordatest::DocumentCase>& rows, const vordatest::DocumentPage& page) {
+    // A viewer of its own for each page, connected, that reports what it is sent.
+    const std::wstring report = m_temp / (L"viewer-" + std::to_wstring(++m_pages) + L".txt");
+    SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_REPORT", report.c_str());
+    SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_MODE", nullptr);
     Site site(page.url.c_str());
     ComPtr<IUnknown> control;
     Create(control);
@@ -1328,11 +1332,17 @@ class ZephVordaControlDocumentTest : public ZephVordaControlPageTest {
       return SUCCEEDED(hr);
     };
     const auto get = [&] { return DocumentFile(control.p); };
-    vordatest::CheckDocumentCases(rows, page, set, get);
+    // The first value completes the initial set: the viewer starts.
+    ASSERT_TRUE(set(L"first.vorda"));
+    ASSERT_TRUE(vordatest::ViewerReady(report));
+    vordatest::CheckDocumentCases(rows, page, set, get, report);
     ComPtr<IOleInPlaceObject> inPlace;
     ASSERT_EQ(control->QueryInterface(IID_IOleInPlaceObject, inPlace.put()), S_OK);
     EXPECT_EQ(inPlace->InPlaceDeactivate(), S_OK);
+    SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_REPORT", m_report.c_str());
+    SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_MODE", L"exit:0");
   }
+  int m_pages = 0;
 };
 
 TEST_F(ZephVordaControlDocumentTest, LongDocumentUrlsAreResolvedWholeOrRefused) {

@@ -1,12 +1,15 @@
 // DocumentFile values a page may set, long and oddly shaped, with what each
 // plug-in must make of them: the whole resolved document, or a refusal. Both
-// plug-in hosts run the same table through their own entry points.
+// plug-in hosts run the same table through their own entry points, with a
+// connected fake viewer (ZephFakeViewer) that reports every value it is sent.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <wininet.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -143,14 +146,34 @@ inline std::vector<DocumentCase> SegmentedDocumentCases() {
   };
 }
 
+// The DocumentFile values the fake viewer writing `report` was sent, in order.
+inline std::vector<std::wstring> SentDocuments(const std::wstring& report) {
+  const std::string bytes = zephtest::ReadBytes(report);
+  const std::wstring text =
+      ZephPluginString(bytes.c_str(), static_cast<int>(bytes.size()), true).GetWideCharPtr();
+  const std::wstring prefix = L"property DocumentFile=";
+  std::vector<std::wstring> values;
+  for (const std::wstring& line : zephtest::SplitLines(text)) {
+    if (line.rfind(prefix, 0) == 0) values.push_back(line.substr(prefix.size()));
+  }
+  return values;
+}
+
+// Whether the fake viewer writing `report` is connected and ready.
+inline bool ViewerReady(const std::wstring& report) {
+  return zephtest::PumpUntil([&] { return zephtest::ReadBytes(report).find("ready ") != std::string::npos; });
+}
+
 // Runs `rows` through a plug-in: `set` is the page's assignment of DocumentFile
 // (true when it succeeds), `get` what the page reads back (empty when none).
 // A refused value is followed by a distinct short one, which must be the next
-// value read: the refused one must not show in between (the value is read
-// every 10 ms, so one stored and replaced at once could pass unseen).
+// value read. The connected fake viewer writing `report` is sent every value
+// stored, in order: exactly the whole ones and those that follow a refusal.
 inline void CheckDocumentCases(const std::vector<DocumentCase>& rows, const DocumentPage& page,
                                const std::function<bool(const std::wstring&)>& set,
-                               const std::function<std::wstring()>& get) {
+                               const std::function<std::wstring()>& get, const std::wstring& report) {
+  const size_t sentBefore = SentDocuments(report).size();
+  std::vector<std::wstring> expected;
   int row = 0;
   for (const DocumentCase& c : rows) {
     SCOPED_TRACE(testing::Message() << c.what << " (" << c.value.size() << " characters)");
@@ -162,6 +185,7 @@ inline void CheckDocumentCases(const std::vector<DocumentCase>& rows, const Docu
       EXPECT_TRUE(zephtest::PumpUntil([&] { return (got = get()) == c.stored; }))
           << "stored " << got.size()
           << " characters: " << ZephPluginString(got.substr(0, 120).c_str()).GetUTF8CharPtr();
+      expected.push_back(c.stored);
       continue;
     }
     const std::wstring next = L"next" + std::to_wstring(row) + L".vorda";
@@ -178,6 +202,23 @@ inline void CheckDocumentCases(const std::vector<DocumentCase>& rows, const Docu
       ADD_FAILURE() << "stored in between: " << other.size()
                     << " characters: " << ZephPluginString(other.substr(0, 120).c_str()).GetUTF8CharPtr();
     }
+    expected.push_back(page.folder + next);
+  }
+  std::vector<std::wstring> sent;
+  EXPECT_TRUE(zephtest::PumpUntil([&] {
+    sent = SentDocuments(report);
+    return sent.size() >= sentBefore + expected.size();
+  }));
+  sent.erase(sent.begin(), sent.begin() + static_cast<std::ptrdiff_t>(std::min(sentBefore, sent.size())));
+  EXPECT_EQ(sent.size(), expected.size());
+  // The first difference tells; the rest follows from it.
+  for (size_t i = 0; i < std::min(sent.size(), expected.size()); ++i) {
+    if (sent[i] == expected[i]) continue;
+    ADD_FAILURE() << "value " << i << " sent to the viewer: " << sent[i].size()
+                  << " characters: " << ZephPluginString(sent[i].substr(0, 120).c_str()).GetUTF8CharPtr()
+                  << "; expected " << expected[i].size()
+                  << " characters: " << ZephPluginString(expected[i].substr(0, 120).c_str()).GetUTF8CharPtr();
+    break;
   }
 }
 
