@@ -21,6 +21,7 @@
 #include "ZephPluginInstanceHttp.h"
 #include "ZephPluginMemoryBuffer.h"
 #include "ZephTestSupport.h"
+#include "ZephVordaDocumentCases.h"
 #include "ZephVordaPluginIds.h"
 
 namespace {
@@ -68,6 +69,22 @@ class NPVordaPluginTest : public testing::Test {
     wchar_t text[64] = {};
     StringFromGUID2(id, text, 64);
     return text;
+  }
+  // The fake viewer (ZephFakeViewer) as the registered viewer, per machine.
+  static bool RegisterViewer() {
+    const std::wstring line = L"\"" + zephtest::BinFolder() + L"ZephFakeViewer.exe\" -object %1";
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(
+            HKEY_LOCAL_MACHINE,
+            (L"Software\\Classes\\CLSID\\" + Guid(zephvorda::kCLSID_VordaViewer) + L"\\LocalServer32")
+                .c_str(),
+            0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS) {
+      return false;
+    }
+    const LONG rc = RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(line.c_str()),
+                                   static_cast<DWORD>((line.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(key);
+    return rc == ERROR_SUCCESS;
   }
   // NPP_New with the element's arguments.
   NPError New(NPP_t& npp, std::vector<std::pair<const char*, const char*>> arguments) {
@@ -249,17 +266,7 @@ TEST_F(NPVordaPluginTest, DocumentArgumentStartsTheViewerAndEventsReachThePageFu
   const std::wstring report = temp / L"viewer.txt";
   SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_REPORT", report.c_str());
   SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_MODE", L"exit:0");
-  const std::wstring line = L"\"" + zephtest::BinFolder() + L"ZephFakeViewer.exe\" -object %1";
-  HKEY key = nullptr;
-  ASSERT_EQ(
-      RegCreateKeyExW(
-          HKEY_LOCAL_MACHINE,
-          (L"Software\\Classes\\CLSID\\" + Guid(zephvorda::kCLSID_VordaViewer) + L"\\LocalServer32").c_str(),
-          0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
-      ERROR_SUCCESS);
-  RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(line.c_str()),
-                 static_cast<DWORD>((line.size() + 1) * sizeof(wchar_t)));
-  RegCloseKey(key);
+  ASSERT_TRUE(RegisterViewer());
 
   npfake::Browser browser;
   browser.pageFunctions.insert("viewer1_OnEvent");
@@ -559,24 +566,57 @@ TEST_F(NPVordaScriptTest, StringsWithANulOrThatAreNotUtf8AreRefusedWithAScriptEr
   EXPECT_EQ(automation.name, L"");
 }
 
-TEST_F(NPVordaScriptTest, LongDocumentFileComesBackWhole) {
-  for (const size_t length : {2000u, 2100u, 10000u}) {
-    SCOPED_TRACE(testing::Message() << length << " characters");
-    const std::string relative = "docs/" + std::string(length - 11, 'd') + ".vorda";
-    ASSERT_EQ(relative.size(), length);
-    NPVariant document = Bytes(relative);
-    ASSERT_TRUE(m_element->_class->setProperty(m_element, m_browser.Id("DocumentFile"), &document));
-    m_browser.table.releasevariantvalue(&document);
-    const std::string expected = "http://server/pages/" + relative;
-    NPVariant value;
-    std::string got;
-    EXPECT_TRUE(PumpUntil([&] {
-      if (!Get(m_element, "DocumentFile", value)) return false;
-      got = Text(value);
-      return got.size() >= expected.size();
-    }));
-    EXPECT_EQ(got, expected);
+// The page's assignment and reading of the element's DocumentFile, for the
+// shared tables of document values.
+class NPVordaDocumentTest : public NPVordaScriptTest {
+ protected:
+  // Runs `rows` on a new element of a page at `page`, whose viewer reports
+  // what it is sent.
+  void Check(const std::vector<vordatest::DocumentCase>& rows, const vordatest::DocumentPage& page) {
+    zephtest::TempFolder temp;
+    const std::wstring report = temp / L"viewer.txt";
+    SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_REPORT", report.c_str());
+    SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_MODE", nullptr);
+    ASSERT_TRUE(RegisterViewer());
+    m_browser.pageUrl = ZephPluginString(page.url.c_str()).GetUTF8CharPtr();
+    NPP_t npp{nullptr, nullptr};
+    ASSERT_EQ(New(npp, {{"id", "viewer2"}}), NPERR_NO_ERROR);
+    ASSERT_EQ(SetWindow(npp, m_windows[1]), NPERR_NO_ERROR);
+    NPObject* element = nullptr;
+    ASSERT_EQ(m_functions.getvalue(&npp, NPPVpluginScriptableNPObject, &element), NPERR_NO_ERROR);
+    ASSERT_NE(element, nullptr);
+    const auto set = [&](const std::wstring& value) {
+      NPVariant text = Bytes(ZephPluginString(value.c_str()).GetUTF8CharPtr());
+      const bool ok = element->_class->setProperty(element, m_browser.Id("DocumentFile"), &text);
+      m_browser.table.releasevariantvalue(&text);
+      return ok;
+    };
+    const auto get = [&] {
+      NPVariant value;
+      if (!Get(element, "DocumentFile", value)) return std::wstring(L"?");
+      const std::string text = Text(value);
+      return std::wstring(
+          ZephPluginString(text.c_str(), static_cast<int>(text.size()), true).GetWideCharPtr());
+    };
+    // The first value completes the initial set: the viewer starts.
+    ASSERT_TRUE(set(L"first.vorda"));
+    ASSERT_TRUE(vordatest::ViewerReady(report));
+    vordatest::CheckDocumentCases(rows, page, set, get, report);
+    npfake::Browser::Release(element);
+    EXPECT_EQ(m_functions.destroy(&npp, nullptr), NPERR_NO_ERROR);
+    SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_REPORT", nullptr);
   }
+};
+
+TEST_F(NPVordaDocumentTest, LongDocumentUrlsAreResolvedWholeOrRefused) {
+  for (const vordatest::DocumentPage& page : {vordatest::kHttpPage, vordatest::kFilePage}) {
+    SCOPED_TRACE(ZephPluginString(page.url.c_str()).GetUTF8CharPtr());
+    Check(vordatest::LongDocumentCases(page), page);
+  }
+}
+
+TEST_F(NPVordaDocumentTest, DocumentsOfManyShortPartsAreResolvedWholeOrRefused) {
+  Check(vordatest::SegmentedDocumentCases(), vordatest::kHttpPage);
 }
 
 TEST_F(NPVordaScriptTest, WrappersReleaseTheirObjectsAndTheElementOutlivesItsInstance) {

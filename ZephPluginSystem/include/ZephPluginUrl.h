@@ -12,6 +12,12 @@ class ZEPHPLUGINSYSTEM_API ZephPluginUrl {
  public:
   ZephPluginUrl() = delete;
 
+  // The longest URL, in UTF-16 units, that the plug-ins hand to the system's
+  // URL calls (its own limit, INTERNET_MAX_URL_LENGTH, less the terminator):
+  // past it those calls cut, mix up or overrun their buffers, so a longer URL
+  // is refused before any of them sees it.
+  static constexpr int kMaxLength = 2083;
+
   // Splits `url`. The scheme comes back upper-cased; user, password, host,
   // path and fragment decoded; the query as written. With both lists, the
   // query's names (decoded, lower-cased) and values (decoded). A text without

@@ -10,6 +10,7 @@
 #include "ZephPluginThread.h"
 #include "ZephPluginThreadAsyncCall.h"
 #include "ZephPluginTimer.h"
+#include "ZephPluginUrl.h"
 
 using HttpRequestCallback = long (*)(void* userData, HttpRequestCallbackStatus status, unsigned value,
                                      void* data);
@@ -292,18 +293,20 @@ int ZephPluginHttpRequest::SendRequest(const ZephPluginString& verb, const ZephP
   if (!worker || verb.IsEmpty() || url.IsEmpty() || !callback || !IsWindow(worker->m_window)) return -1;
   if (worker->m_session.valid() || worker->m_callback) return -1;  // one request per object
 
-  wchar_t host[INTERNET_MAX_HOST_NAME_LENGTH + 1] = {};
-  wchar_t path[INTERNET_MAX_PATH_LENGTH + 1] = {};
-  wchar_t extra[INTERNET_MAX_PATH_LENGTH + 1] = {};
+  // Only URLs the system's calls take whole; the parts come back as places in
+  // the URL, not copied into buffers: the system copies a file URL's path
+  // into a buffer of MAX_PATH characters of its own and overruns it.
+  if (url.GetLength() > ZephPluginUrl::kMaxLength) return -1;
   URL_COMPONENTSW parts{};
   parts.dwStructSize = sizeof parts;
-  parts.lpszHostName = host;
-  parts.dwHostNameLength = INTERNET_MAX_HOST_NAME_LENGTH + 1;
-  parts.lpszUrlPath = path;
-  parts.dwUrlPathLength = INTERNET_MAX_PATH_LENGTH + 1;
-  parts.lpszExtraInfo = extra;
-  parts.dwExtraInfoLength = INTERNET_MAX_PATH_LENGTH + 1;
+  parts.dwSchemeLength = 1;
+  parts.dwHostNameLength = 1;
+  parts.dwUrlPathLength = 1;
+  parts.dwExtraInfoLength = 1;
   if (!InternetCrackUrlW(url.GetWideCharPtr(), 0, 0, &parts)) return -1;
+  if (parts.dwHostNameLength > INTERNET_MAX_HOST_NAME_LENGTH) return -1;
+  ZephPluginString host;
+  if (parts.lpszHostName) host.Assign(parts.lpszHostName, static_cast<int>(parts.dwHostNameLength));
 
   const bool noCookie = Contains(headers, kNoCookie);
   DWORD flags = zephhttp::kRequestFlags;
@@ -312,7 +315,11 @@ int ZephPluginHttpRequest::SendRequest(const ZephPluginString& verb, const ZephP
     flags |= INTERNET_FLAG_SECURE;
   }
   if (noCookie) flags |= INTERNET_FLAG_NO_COOKIES;
-  const ZephPluginString object = ZephPluginString(path) + extra;
+  ZephPluginString object;
+  if (parts.lpszUrlPath) object.Assign(parts.lpszUrlPath, static_cast<int>(parts.dwUrlPathLength));
+  if (parts.lpszExtraInfo) {
+    object = object + ZephPluginString(parts.lpszExtraInfo, static_cast<int>(parts.dwExtraInfoLength));
+  }
 
   worker->m_sendBody = verb.EqualsIgnoreCase(L"POST");
   if (worker->m_sendBody && body && bodySize > 0) {
@@ -326,8 +333,8 @@ int ZephPluginHttpRequest::SendRequest(const ZephPluginString& verb, const ZephP
                                         zephhttp::OrNull(worker->m_proxy.GetWideCharPtr()),
                                         zephhttp::OrNull(worker->m_proxyBypass.GetWideCharPtr()), 0));
   if (!worker->m_session.valid()) return -1;
-  worker->m_connection.reset(InternetConnectW(worker->m_session.get(), host, parts.nPort, nullptr, nullptr,
-                                              INTERNET_SERVICE_HTTP, 0, 0));
+  worker->m_connection.reset(InternetConnectW(worker->m_session.get(), host.GetWideCharPtr(), parts.nPort,
+                                              nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0));
   if (!worker->m_connection.valid()) return -1;
   worker->m_request.reset(HttpOpenRequestW(
       worker->m_connection.get(), verb.GetWideCharPtr(), object.GetWideCharPtr(), /*lpszVersion=*/nullptr,

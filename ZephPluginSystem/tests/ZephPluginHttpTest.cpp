@@ -1205,6 +1205,9 @@ TEST_F(ZephPluginHttpThreaded, RejectedArgumentsReportNothing) {
       {"empty verb", L"", UrlOf(m_server, "/a/b"), true, true},
       {"empty URL", L"GET", L"", true, true},
       {"URL that does not crack", L"GET", L"not a url", true, true},
+      // The system would copy this path into a buffer of MAX_PATH characters.
+      {"file URL past MAX_PATH", L"GET", L"file:///C:/" + std::wstring(300, L'f'), true, true},
+      {"URL past the system's limit", L"GET", UrlOf(m_server, "/" + std::string(3000, 'a')), true, true},
       {"no callback", L"GET", UrlOf(m_server, "/a/b"), false, true},
       {"no window", L"GET", UrlOf(m_server, "/a/b"), true, false},
   };

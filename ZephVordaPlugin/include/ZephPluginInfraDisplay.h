@@ -33,9 +33,15 @@ class ZephPluginInfraDisplay {
   // Paints the window's update area; 0 means the client width or height.
   void Paint(int width, int height);
   // Paints the whole content, laid out as in a window of `width` by `height`,
-  // into `dc` at (x, y): how the control draws itself into a container's
-  // device context. Nothing for a size of 0 or without a device context.
+  // into `dc` at (x, y), in its logical units: how the control draws itself
+  // into a container's device context. Only what the device context shows is
+  // made, in its device pixels (mapping mode and world transform included);
+  // into a device without pixels (a metafile), or one whose clip cannot be
+  // read, at most kMaxUnpixelledSide pixels a side, stretched to the area.
+  // Nothing for a size of 0 or without a device context.
   void PaintOn(HDC dc, int x, int y, int width, int height);
+  // At most 1024 by 1024 pixels: 4 MiB of surface and as much recorded.
+  static constexpr int kMaxUnpixelledSide = 1024;
 
   // A copy: the text may change on another thread.
   ZephPluginString GetText() const;

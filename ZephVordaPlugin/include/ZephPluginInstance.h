@@ -79,7 +79,9 @@ class ZephPluginInstance {
   // instance consumes.
   LRESULT OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool& callPrevious);
 
-  // Queues a property for the property thread. E_FAIL when passive.
+  // Queues a property for the property thread. E_FAIL when passive;
+  // E_INVALIDARG for a value to resolve as a URL (PropertyRelative) that is
+  // longer than any URL may be (ZephPluginUrl::kMaxLength).
   HRESULT SetProperty(const ZephPluginString& name, const ZephPluginString& value, int flags);
   // S_OK with the value, or S_FALSE (value empty) when the name is unknown.
   HRESULT GetProperty(const ZephPluginString& name, ZephPluginString& value);
@@ -88,9 +90,13 @@ class ZephPluginInstance {
   HRESULT SetPassive();
   // Resolves `relative` against the container URL; a file URL gives its local
   // path and sets `isLocalFile`. E_FAIL (outs untouched) when it does not
-  // combine or parse.
+  // combine or parse, when the container URL and `relative` together or the
+  // result are longer than one URL may be (ZephPluginUrl::kMaxLength), and
+  // for a local path of MAX_PATH characters or more.
   HRESULT CombineURL(const ZephPluginString& relative, ZephPluginString& result, bool& isLocalFile);
-  // 1 for a file URL (path written), 0 for another URL, -1 when unparsable.
+  // 1 for a file URL (path written), 0 for another URL, -1 when unparsable,
+  // longer than ZephPluginUrl::kMaxLength or naming a local path of MAX_PATH
+  // characters or more.
   int IsFileURL(const ZephPluginString& url, ZephPluginString& path);
   // S_OK when the container document's extension is registered under the
   // class's "EnableFullPage" key, otherwise E_FAIL.

@@ -25,7 +25,8 @@ class ZephPluginInstanceMS : public ZephPluginInstance {
   HRESULT HttpRequest(const ZephPluginString& verb, const ZephPluginString& url,
                       const ZephPluginString& headers, const unsigned char* body, unsigned bodyLength,
                       ZephPluginInstanceHttp* sink, bool wait) override;
-  // E_FAIL (and `cookies` untouched) when the store has none for the URL.
+  // E_FAIL (and `cookies` untouched) when the store has none for the URL, or
+  // for a URL longer than ZephPluginUrl::kMaxLength.
   HRESULT GetCookies(const ZephPluginString& url, ZephPluginMemoryBuffer*& cookies) override;
   void CallOnBrowserThread(void (*fn)(void*), void* data) override;
 

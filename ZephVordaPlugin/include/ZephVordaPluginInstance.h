@@ -61,9 +61,15 @@ class ZephVordaPluginInstance final : public ZephPluginInstanceMS,
   static constexpr DWORD kStreamVersion = 0x0C00;
   // The stream a storage keeps the properties in.
   static constexpr const wchar_t* kStorageStream = L"Contents";
-  // The largest picture GetData renders, in screen pixels per side (its
-  // bitmap then takes at most 64 MiB); a larger extent gets E_FAIL.
+  // The largest picture GetData renders, in screen pixels: at most
+  // kMaxDataPixels a side and kMaxDataArea in all; a larger extent gets
+  // E_FAIL. Making a picture holds at most kDataBytesPerPixel bytes a pixel
+  // at once (the off-screen bitmap, the display's drawing surface, the
+  // metafile record and the recorder's copy of it), so one request takes at
+  // most 64 MiB.
   static constexpr int kMaxDataPixels = 4096;
+  static constexpr int kDataBytesPerPixel = 16;
+  static constexpr long long kMaxDataArea = 64LL * 1024 * 1024 / kDataBytesPerPixel;
   // Live controls plus server locks; the library may unload at 0.
   static long ModuleLockCount();
   static void LockModule(bool lock);
@@ -188,7 +194,7 @@ class ZephVordaPluginInstance final : public ZephPluginInstanceMS,
   HRESULT STDMETHODCALLTYPE GetContentExtent(LPSIZEL size) override;
 
   // IDataObject. GetData: E_FAIL when the extent in screen pixels is not
-  // within 1 to kMaxDataPixels per side.
+  // within 1 to kMaxDataPixels per side and kMaxDataArea in all.
   HRESULT STDMETHODCALLTYPE GetData(FORMATETC* format, STGMEDIUM* medium) override;
   HRESULT STDMETHODCALLTYPE GetDataHere(FORMATETC* format, STGMEDIUM* medium) override;
   HRESULT STDMETHODCALLTYPE QueryGetData(FORMATETC* format) override;

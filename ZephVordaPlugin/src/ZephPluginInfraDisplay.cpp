@@ -1,5 +1,6 @@
 #include "ZephPluginInfraDisplay.h"
 
+#include <algorithm>
 #include <new>
 
 #include "ZephPluginEnvironment.h"
@@ -182,20 +183,69 @@ void ZephPluginInfraDisplay::Paint(int width, int height) {
   offscreen.DrawOn(surface, ux, uy);
 }
 
+namespace {
+
+// The device rectangle that `logical` covers on `dc` (mapping mode and world
+// transform included): the bounding box of its four corners. False when the
+// device context cannot say (a Windows metafile has no transform of its own).
+bool ToDevice(HDC dc, const RECT& logical, RECT& device) {
+  POINT corners[4] = {{logical.left, logical.top},
+                      {logical.right, logical.top},
+                      {logical.left, logical.bottom},
+                      {logical.right, logical.bottom}};
+  if (!LPtoDP(dc, corners, 4)) return false;
+  device = {corners[0].x, corners[0].y, corners[0].x, corners[0].y};
+  for (const POINT& corner : corners) {
+    device.left = std::min(device.left, corner.x);
+    device.top = std::min(device.top, corner.y);
+    device.right = std::max(device.right, corner.x);
+    device.bottom = std::max(device.bottom, corner.y);
+  }
+  return true;
+}
+
+bool HasNoPixels(HDC dc) {
+  const DWORD kind = GetObjectType(dc);
+  return kind == OBJ_METADC || kind == OBJ_ENHMETADC || GetDeviceCaps(dc, TECHNOLOGY) == DT_METAFILE;
+}
+
+}  // namespace
+
 void ZephPluginInfraDisplay::PaintOn(HDC dc, int x, int y, int width, int height) {
   if (!dc || width <= 0 || height <= 0 || !m_logo || !m_progress || !m_renderer) return;
-  // Only the part of the area that the device context's clip shows is drawn
-  // off-screen: the area may be far larger than anything visible.
-  RECT visible{x, y, x + width, y + height};
+  // The off-screen surface holds the device pixels of what the device context
+  // shows of the area, never the area in logical units, which may be far
+  // finer than its pixels.
+  const RECT logical{x, y, x + width, y + height};
   RECT clip{};
   const int clipKind = GetClipBox(dc, &clip);
   if (clipKind == NULLREGION) return;
-  if (clipKind != ERROR && !IntersectRect(&visible, &visible, &clip)) return;
+  RECT area = logical;
+  const bool mapped = ToDevice(dc, logical, area);
+  RECT visible = area;
+  if (clipKind != ERROR) {
+    RECT shown = clip;
+    if (mapped && !ToDevice(dc, clip, shown)) return;
+    if (!IntersectRect(&visible, &area, &shown)) return;
+  } else if (IsRectEmpty(&visible)) {
+    return;
+  }
+  const int areaWidth = area.right - area.left;
+  const int areaHeight = area.bottom - area.top;
   const int visibleWidth = visible.right - visible.left;
   const int visibleHeight = visible.bottom - visible.top;
-  // White where nothing is drawn, then one image draw into the container's
-  // device context.
-  ZephPluginInfraDrawing offscreen(visibleWidth, visibleHeight);
+  if (areaWidth <= 0 || areaHeight <= 0 || visibleWidth <= 0 || visibleHeight <= 0) return;
+  // A device without pixels (a metafile), or one that does not say what it
+  // shows, gets a picture of at most kMaxUnpixelledSide a side, stretched.
+  double resolution = 1.0;
+  if (clipKind == ERROR || !mapped || HasNoPixels(dc)) {
+    const int longest = std::max(visibleWidth, visibleHeight);
+    if (longest > kMaxUnpixelledSide) resolution = static_cast<double>(kMaxUnpixelledSide) / longest;
+  }
+  const int surfaceWidth = std::max(1, static_cast<int>(visibleWidth * resolution));
+  const int surfaceHeight = std::max(1, static_cast<int>(visibleHeight * resolution));
+  // White where nothing is drawn.
+  ZephPluginInfraDrawing offscreen(surfaceWidth, surfaceHeight);
   if (!offscreen.GetGraphics() || !offscreen.GetBitmap()) return;
   const ZephPluginString text = GetText();
   const bool animating = IsAnimating();
@@ -208,24 +258,52 @@ void ZephPluginInfraDisplay::PaintOn(HDC dc, int x, int y, int width, int height
   if (lw > contentWidth) contentWidth = lw;
   const int contentHeight = th + ph + lh;
   if (contentWidth > 0 && contentHeight > 0) {
+    // Laid out in the area's device pixels, as a window of that size.
     double scale = 1.0;
-    if (width < contentWidth) scale = static_cast<double>(width) / contentWidth;
-    if (height < contentHeight && static_cast<double>(height) / contentHeight <= scale) {
-      scale = static_cast<double>(height) / contentHeight;
+    if (areaWidth < contentWidth) scale = static_cast<double>(areaWidth) / contentWidth;
+    if (areaHeight < contentHeight && static_cast<double>(areaHeight) / contentHeight <= scale) {
+      scale = static_cast<double>(areaHeight) / contentHeight;
     }
-    if (scale != 1.0) offscreen.SetScale(scale);
-    const int originX = static_cast<int>((visible.left - x) / scale);
-    const int originY = static_cast<int>((visible.top - y) / scale);
-    const int scaledWidth = static_cast<int>(width / scale);
-    const int top = (static_cast<int>(height / scale) - contentHeight) / 2;
+    if (scale * resolution != 1.0) offscreen.SetScale(scale * resolution);
+    const int originX = static_cast<int>((visible.left - area.left) / scale);
+    const int originY = static_cast<int>((visible.top - area.top) / scale);
+    const int scaledWidth = static_cast<int>(areaWidth / scale);
+    const int top = (static_cast<int>(areaHeight / scale) - contentHeight) / 2;
     m_logo->Draw(offscreen, (scaledWidth - lw) / 2 - originX, top - originY);
     if (animating) m_progress->Draw(offscreen, (scaledWidth - pw) / 2 - originX, top - originY + lh);
     m_renderer->Render(text, offscreen, (scaledWidth - tw) / 2 - originX, top - originY + lh + ph);
   }
-  Gdiplus::Graphics target(dc);
-  // One pixel for one pixel: no blending with what lies beyond the edges.
-  target.SetInterpolationMode(Gdiplus::InterpolationModeNearestNeighbor);
-  target.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
-  target.DrawImage(offscreen.GetBitmap(), Gdiplus::Rect(visible.left, visible.top, visibleWidth, visibleHeight),
-                   0, 0, visibleWidth, visibleHeight, Gdiplus::UnitPixel);
+  offscreen.GetGraphics()->Flush(Gdiplus::FlushIntentionSync);
+  // One bitmap record onto the device: a metafile records it like any other
+  // device context. Device pixels are addressed with an identity transform.
+  // The surface's own format is read, so no copy is made (the alpha byte is
+  // ignored).
+  Gdiplus::BitmapData pixels{};
+  const Gdiplus::Rect whole(0, 0, surfaceWidth, surfaceHeight);
+  if (offscreen.GetBitmap()->LockBits(&whole, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB, &pixels) !=
+      Gdiplus::Ok) {
+    return;
+  }
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = pixels.Stride / 4;
+  info.bmiHeader.biHeight = -surfaceHeight;  // top-down, as GDI+ lays them out
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  // Recorders copy this many bytes: 0 would record no pixels at all.
+  info.bmiHeader.biSizeImage = static_cast<DWORD>(pixels.Stride) * static_cast<DWORD>(surfaceHeight);
+  const int saved = SaveDC(dc);
+  if (mapped) {
+    SetGraphicsMode(dc, GM_ADVANCED);
+    ModifyWorldTransform(dc, nullptr, MWT_IDENTITY);
+    SetMapMode(dc, MM_TEXT);
+    SetWindowOrgEx(dc, 0, 0, nullptr);
+    SetViewportOrgEx(dc, 0, 0, nullptr);
+  }
+  SetStretchBltMode(dc, resolution == 1.0 ? COLORONCOLOR : HALFTONE);
+  StretchDIBits(dc, visible.left, visible.top, visibleWidth, visibleHeight, 0, 0, surfaceWidth, surfaceHeight,
+                pixels.Scan0, &info, DIB_RGB_COLORS, SRCCOPY);
+  if (saved) RestoreDC(dc, saved);
+  offscreen.GetBitmap()->UnlockBits(&pixels);
 }

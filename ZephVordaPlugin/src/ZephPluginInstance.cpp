@@ -31,6 +31,7 @@
 #include "ZephPluginStringList.h"
 #include "ZephPluginThread.h"
 #include "ZephPluginThreadAsyncCall.h"
+#include "ZephPluginUrl.h"
 #include "ZephPluginWatchThread.h"
 #include "ZephPluginXMLDOMNode.h"
 #include "ZephPluginXMLDOMParser.h"
@@ -260,6 +261,8 @@ HRESULT ZephPluginInstance::SetProperty(const ZephPluginString& name, const Zeph
   ZephPluginLogTrace::TraceEx(TraceChannel(), "SetProperty : '%s' = '%s' (%d)\r\n", name.GetCharPtr(),
                               value.GetCharPtr(), flags);
   if (m_propertyState == StatePassive || !m_queue || !m_propertyEvent) return E_FAIL;
+  // A URL no system call may be handed is refused while the caller can still hear of it.
+  if ((flags & PropertyRelative) && value.GetLength() > ZephPluginUrl::kMaxLength) return E_INVALIDARG;
   auto* property = new (std::nothrow) Property{name, value, flags};
   if (!property) return E_OUTOFMEMORY;
   const int before = m_queue->GetSize();
@@ -297,71 +300,29 @@ HRESULT ZephPluginInstance::SetPassive() {
 
 namespace {
 
-// The system's URL combination is trusted only with inputs and results
-// shorter than this: beyond its URL length limit it cuts the result, or
-// answers success with text that is no combination of the inputs at all.
-constexpr size_t kCombineLimit = 2000;
-// Path segments longer than this stand aside while a long URL is combined.
-constexpr size_t kLongSegment = 32;
+constexpr size_t kMaxUrl = ZephPluginUrl::kMaxLength;
 
-// InternetCombineUrlW into a buffer sized by its own answer: a short buffer
-// does not always set the last error. False when it fails.
-bool CombineOnce(const std::wstring& base, const std::wstring& relative, std::wstring& combined) {
+// Combines `relative` with `base` (InternetCombineUrlW in browser mode), first
+// into 256 characters and then into the size the call asks for. The system
+// copies both inputs into buffers of one URL's length and overruns them with a
+// longer result (escaping can triple the text), so the inputs together and the
+// result must each fit one URL: a result that cannot be made whole is refused,
+// never cut. False when it is refused or does not combine.
+bool CombineWhole(const std::wstring& base, const std::wstring& relative, std::wstring& combined) {
+  if (base.size() + relative.size() > kMaxUrl) return false;
   std::vector<wchar_t> buffer(256);
-  for (int attempt = 0; attempt < 3; ++attempt) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
     DWORD size = static_cast<DWORD>(buffer.size());
     if (InternetCombineUrlW(base.c_str(), relative.c_str(), buffer.data(), &size, ICU_BROWSER_MODE)) {
       // The answer's length is trusted only as far as the buffer and its text go.
       combined.assign(buffer.data(), wcsnlen(buffer.data(), std::min<size_t>(size, buffer.size())));
-      return true;
+      return combined.size() <= kMaxUrl;
     }
-    if (size < buffer.size()) return false;
+    // A short buffer does not always set the last error: the size tells.
+    if (size < buffer.size() || size > kMaxUrl + 1) return false;
     buffer.assign(static_cast<size_t>(size) + 1, L'\0');
   }
   return false;
-}
-
-// Combines `relative` with `base`. Long path segments and a long query or
-// fragment take no part in resolving a URL, so they are replaced by short
-// tokens for the combination and put back after it: the result is whole
-// whatever its length. False when it cannot be made whole.
-bool CombineWhole(const std::wstring& base, const std::wstring& relative, std::wstring& combined) {
-  if (base.size() >= kCombineLimit) return false;
-  if (relative.size() < kCombineLimit && CombineOnce(base, relative, combined) &&
-      combined.size() < kCombineLimit) {
-    return true;
-  }
-  const std::wstring marker = L"zq7tok";
-  if (base.find(marker) != std::wstring::npos || relative.find(marker) != std::wstring::npos) return false;
-  std::vector<std::pair<std::wstring, std::wstring>> tokens;  // token, what it stands for
-  const auto token = [&](const std::wstring& text) {
-    tokens.emplace_back(marker + std::to_wstring(tokens.size()) + L"x", text);
-    return tokens.back().first;
-  };
-  const size_t tail = relative.find_first_of(L"?#");
-  const std::wstring path = relative.substr(0, tail);
-  std::wstring shortened;
-  for (size_t at = 0;;) {
-    const size_t slash = path.find(L'/', at);
-    const std::wstring segment = path.substr(at, slash == std::wstring::npos ? std::wstring::npos : slash - at);
-    // The first segment may carry the scheme or a drive: it stays.
-    shortened += at > 0 && segment.size() > kLongSegment ? token(segment) : segment;
-    if (slash == std::wstring::npos) break;
-    shortened += L'/';
-    at = slash + 1;
-  }
-  if (tail != std::wstring::npos) {
-    // Text after "?" or "#" is taken as it is.
-    const std::wstring rest = relative.substr(tail + 1);
-    shortened += relative[tail];
-    shortened += rest.size() > kLongSegment ? token(rest) : rest;
-  }
-  if (!CombineOnce(base, shortened, combined) || combined.size() >= kCombineLimit) return false;
-  for (const auto& [name, text] : tokens) {
-    const size_t found = combined.find(name);
-    if (found != std::wstring::npos) combined.replace(found, name.size(), text);
-  }
-  return true;
 }
 
 }  // namespace
@@ -394,25 +355,40 @@ HRESULT ZephPluginInstance::CombineURL(const ZephPluginString& relative, ZephPlu
 
 int ZephPluginInstance::IsFileURL(const ZephPluginString& url, ZephPluginString& path) {
   ZephPluginLogTrace::TraceEx(TraceChannel(), "ZephPluginInstance::IsFileURL : '%s'\r\n", url.GetCharPtr());
+  if (url.GetLength() > static_cast<int>(kMaxUrl)) return -1;
   URL_COMPONENTSW parts{};
   parts.dwStructSize = sizeof(parts);
   parts.dwSchemeLength = 1;  // ask for the scheme only
   if (!InternetCrackUrlW(url.GetWideCharPtr(), 0, 0, &parts)) return -1;
   if (parts.nScheme != INTERNET_SCHEME_FILE) return 0;
+  // Decoding only shortens the text: four times its length is room to spare.
   DWORD length = static_cast<DWORD>(url.GetLength()) * 4 + 1;
   std::vector<wchar_t> canonical(length);
   if (!InternetCanonicalizeUrlW(url.GetWideCharPtr(), canonical.data(), &length,
-                                ICU_DECODE | ICU_NO_ENCODE)) {
+                                ICU_DECODE | ICU_NO_ENCODE) ||
+      wcsnlen(canonical.data(), canonical.size()) > kMaxUrl) {
     return 0;
   }
-  std::vector<wchar_t> urlPath(canonical.size() + 1);
+  // Host and path first as places in the text (no buffer handed over): the
+  // system makes a file URL's local path in a buffer of MAX_PATH characters
+  // and overruns it with a longer one, which no file could have anyway.
+  URL_COMPONENTSW found{};
+  found.dwStructSize = sizeof(found);
+  found.dwSchemeLength = 1;
+  found.dwHostNameLength = 1;
+  found.dwUrlPathLength = 1;
+  if (!InternetCrackUrlW(canonical.data(), 0, 0, &found) || found.nScheme != INTERNET_SCHEME_FILE) return 0;
+  // The local path is the host and the path with at most two more characters ("\\host\path").
+  if (found.dwHostNameLength + found.dwUrlPathLength + 2 >= MAX_PATH) return -1;
+  std::vector<wchar_t> urlPath(MAX_PATH + 1);
   URL_COMPONENTSW again{};
   again.dwStructSize = sizeof(again);
   again.lpszUrlPath = urlPath.data();
   again.dwUrlPathLength = static_cast<DWORD>(urlPath.size());
   again.dwSchemeLength = 1;
   if (!InternetCrackUrlW(canonical.data(), 0, 0, &again) || again.nScheme != INTERNET_SCHEME_FILE) return 0;
-  path.Assign(urlPath.data(), static_cast<int>(again.dwUrlPathLength));
+  path.Assign(urlPath.data(), static_cast<int>(wcsnlen(
+                                  urlPath.data(), std::min<size_t>(again.dwUrlPathLength, urlPath.size()))));
   return 1;
 }
 

@@ -10,6 +10,7 @@
 #include "ZephPluginInstanceHttpRelay.h"
 #include "ZephPluginMemoryBuffer.h"
 #include "ZephPluginThreadAsyncCall.h"
+#include "ZephPluginUrl.h"
 
 ZephPluginInstanceMS::ZephPluginInstanceMS() : m_documentFile(nullptr) {}
 
@@ -39,6 +40,8 @@ HRESULT ZephPluginInstanceMS::HttpRequest(const ZephPluginString& verb, const Ze
 HRESULT ZephPluginInstanceMS::GetCookies(const ZephPluginString& url, ZephPluginMemoryBuffer*& cookies) {
   ZephPluginString target = url;
   if (!target.EndsWith(L"/")) target.Append(L"/", -1);
+  // The viewer's URL: no longer than the system's URL calls take whole.
+  if (target.GetLength() > ZephPluginUrl::kMaxLength) return E_FAIL;
   const char* ansiUrl = target.GetCharPtr();
   DWORD size = 0;
   if (!InternetGetCookieA(ansiUrl, nullptr, nullptr, &size) || size == 0) return E_FAIL;

@@ -1311,7 +1311,8 @@ HRESULT ZephVordaPluginInstance::GetData(FORMATETC* format, STGMEDIUM* medium) {
     size[1] = MulDiv(ppiY, m_extent.cy, 2540);
     // The picture is drawn whole off-screen: an extent beyond what a picture
     // of the content may take is refused rather than allocated.
-    if (size[0] <= 0 || size[1] <= 0 || size[0] > kMaxDataPixels || size[1] > kMaxDataPixels) {
+    if (size[0] <= 0 || size[1] <= 0 || size[0] > kMaxDataPixels || size[1] > kMaxDataPixels ||
+        static_cast<long long>(size[0]) * size[1] > kMaxDataArea) {
       if (screen) ReleaseDC(nullptr, screen);
       return E_FAIL;
     }
@@ -1323,6 +1324,9 @@ HRESULT ZephVordaPluginInstance::GetData(FORMATETC* format, STGMEDIUM* medium) {
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
+    // The recorder copies this many bytes of pixels into the metafile: 0
+    // would leave a record without them, which players read past.
+    info.bmiHeader.biSizeImage = static_cast<DWORD>(size[0]) * static_cast<DWORD>(size[1]) * 4;
     void* bits = nullptr;
     HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     HDC memory = CreateCompatibleDC(screen);

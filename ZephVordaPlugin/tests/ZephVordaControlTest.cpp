@@ -27,6 +27,7 @@
 #include "ZephPluginStringMap.h"
 #include "ZephTestStream.h"
 #include "ZephTestSupport.h"
+#include "ZephVordaDocumentCases.h"
 #include "ZephVordaPluginIds.h"
 #include "ZephVordaPluginInstance.h"
 #include "ZephVordaTestInstance.h"
@@ -388,6 +389,54 @@ constexpr DWORD kWhite = 0xFFFFFF;
 // A colour no display draws.
 constexpr DWORD kUnpainted = 0x13579B;
 
+// The picture a Windows metafile carries in its device-independent bitmap
+// record (META_STRETCHDIB), read from the record's own bytes: empty pixels
+// when there is no such record or when its pixels do not lie within it.
+struct MetafileBitmap {
+  LONG width = 0, height = 0;
+  WORD bitCount = 0;
+  DWORD sizeImage = 0;
+  size_t recordBytes = 0;     // the record's size, header and pixels
+  std::vector<DWORD> pixels;  // 32-bit pixels, bottom-up, when whole
+};
+MetafileBitmap ReadMetafileBitmap(HMETAFILE metafile) {
+  MetafileBitmap found;
+  const UINT size = GetMetaFileBitsEx(metafile, 0, nullptr);
+  std::vector<unsigned char> bytes(size);
+  if (size == 0 || GetMetaFileBitsEx(metafile, size, bytes.data()) != size) return found;
+  constexpr WORD kStretchDib = 0x0F43;
+  // The header's size is in 16-bit words; each record starts with its own
+  // size in words (32-bit) and its function (16-bit).
+  size_t at = (bytes.size() >= 4 ? *reinterpret_cast<const WORD*>(&bytes[2]) : 0) * size_t{2};
+  while (at + 6 <= bytes.size()) {
+    const size_t recordBytes = size_t{*reinterpret_cast<const DWORD*>(&bytes[at])} * 2;
+    const WORD function = *reinterpret_cast<const WORD*>(&bytes[at + 4]);
+    if (recordBytes < 6 || at + recordBytes > bytes.size()) break;
+    // Raster operation (32-bit), usage and eight coordinates (16-bit each),
+    // then the bitmap's header and its pixels.
+    constexpr size_t kInfoAt = 6 + 4 + 2 + 8 * 2;
+    if (function == kStretchDib && recordBytes >= kInfoAt + sizeof(BITMAPINFOHEADER)) {
+      BITMAPINFOHEADER header;
+      std::memcpy(&header, &bytes[at + kInfoAt], sizeof(header));
+      found.width = header.biWidth;
+      found.height = header.biHeight;
+      found.bitCount = header.biBitCount;
+      found.sizeImage = header.biSizeImage;
+      found.recordBytes = recordBytes;
+      const size_t pixelsAt = kInfoAt + header.biSize;
+      const size_t pixelBytes = size_t{4} * static_cast<size_t>(std::max<LONG>(0, header.biWidth)) *
+                                static_cast<size_t>(std::max<LONG>(0, header.biHeight));
+      if (header.biBitCount == 32 && pixelBytes > 0 && pixelsAt + pixelBytes <= recordBytes) {
+        found.pixels.resize(pixelBytes / 4);
+        std::memcpy(found.pixels.data(), &bytes[at + pixelsAt], pixelBytes);
+      }
+      return found;
+    }
+    at += recordBytes;
+  }
+  return found;
+}
+
 // The bytes of the control's stream as its property-map persistence lays
 // them out: version word, then _cx and _cy as VT_UI4 variants and
 // DocumentFile as a VT_BSTR variant (byte length with the terminator, then
@@ -447,6 +496,19 @@ SIZEL ExtentOf(IUnknown* control) {
     object->GetExtent(DVASPECT_CONTENT, &extent);
   }
   return extent;
+}
+
+// The HIMETRIC extent that makes exactly `width` by `height` pixels on this
+// screen.
+SIZEL HimetricOfPixels(int width, int height) {
+  HDC screen = GetDC(nullptr);
+  const int ppiX = GetDeviceCaps(screen, LOGPIXELSX);
+  const int ppiY = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  const auto himetric = [](int pixels, int ppi) {
+    return static_cast<LONG>((pixels * 2540LL + ppi - 1) / ppi);
+  };
+  return {himetric(width, ppiX), himetric(height, ppiY)};
 }
 
 // The library loaded and registered as a browser finds it.
@@ -1024,11 +1086,21 @@ TEST_F(ZephVordaControlTest, DataObjectRendersTheContentAsAMetafilePicture) {
   EXPECT_EQ(record->xExt, 5080);
   EXPECT_EQ(record->yExt, 2540);
   ASSERT_NE(record->hMF, nullptr);
-  // Played back, the picture covers its whole area with the idle display.
   HDC screen = GetDC(nullptr);
   const int width = MulDiv(GetDeviceCaps(screen, LOGPIXELSX), 5080, 2540);
   const int height = MulDiv(GetDeviceCaps(screen, LOGPIXELSY), 2540, 2540);
   ReleaseDC(nullptr, screen);
+  // The record itself holds the whole picture: the idle display, white.
+  const MetafileBitmap bitmap = ReadMetafileBitmap(record->hMF);
+  EXPECT_EQ(bitmap.width, width);
+  EXPECT_EQ(bitmap.height, height);
+  EXPECT_EQ(bitmap.sizeImage, static_cast<DWORD>(width * height * 4));
+  ASSERT_EQ(bitmap.pixels.size(), static_cast<size_t>(width * height))
+      << "the record of " << bitmap.recordBytes << " bytes does not hold the pixels";
+  EXPECT_GT(std::count_if(bitmap.pixels.begin(), bitmap.pixels.end(),
+                          [](DWORD p) { return (p & 0xFFFFFF) == kWhite; }),
+            width * height / 4);
+  // Played back, the picture covers its whole area with the idle display.
   PixelCanvas canvas(width, height, kUnpainted);
   ASSERT_TRUE(PlayMetaFile(canvas.dc(), record->hMF));
   EXPECT_EQ(canvas.Count(kUnpainted), 0);
@@ -1240,6 +1312,52 @@ TEST_F(ZephVordaControlPageTest, ReactivatingADeactivatedControlStartsItsViewerA
   EXPECT_NE(zephtest::ReadBytes(m_report), first);
   EXPECT_EQ(WaitForDocument(control.p), L"http://server/pages/part.vorda");
   ASSERT_EQ(inPlace->InPlaceDeactivate(), S_OK);
+}
+
+// The page's assignment and reading of the control's DocumentFile, for the
+// shared tables of document values (one control per page).
+class ZephVordaControlDocumentTest : public ZephVordaControlPageTest {
+ protected:
+  void Check(const std::vector<vordatest::DocumentCase>& rows, const vordatest::DocumentPage& page) {
+    // A viewer of its own for each page, connected, that reports what it is sent.
+    const std::wstring report = m_temp / (L"viewer-" + std::to_wstring(++m_pages) + L".txt");
+    SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_REPORT", report.c_str());
+    SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_MODE", nullptr);
+    Site site(page.url.c_str());
+    ComPtr<IUnknown> control;
+    Create(control);
+    Activate(control.p, nullptr, site);
+    ComPtr<ZephVordaPluginInterface> typed;
+    ASSERT_EQ(control->QueryInterface(zephvorda::kIID_ZephVordaPluginInterface, typed.put()), S_OK);
+    const auto set = [&](const std::wstring& value) {
+      BSTR text = SysAllocStringLen(value.data(), static_cast<UINT>(value.size()));
+      const HRESULT hr = typed->put_DocumentFile(text);
+      SysFreeString(text);
+      return SUCCEEDED(hr);
+    };
+    const auto get = [&] { return DocumentFile(control.p); };
+    // The first value completes the initial set: the viewer starts.
+    ASSERT_TRUE(set(L"first.vorda"));
+    ASSERT_TRUE(vordatest::ViewerReady(report));
+    vordatest::CheckDocumentCases(rows, page, set, get, report);
+    ComPtr<IOleInPlaceObject> inPlace;
+    ASSERT_EQ(control->QueryInterface(IID_IOleInPlaceObject, inPlace.put()), S_OK);
+    EXPECT_EQ(inPlace->InPlaceDeactivate(), S_OK);
+    SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_REPORT", m_report.c_str());
+    SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_MODE", L"exit:0");
+  }
+  int m_pages = 0;
+};
+
+TEST_F(ZephVordaControlDocumentTest, LongDocumentUrlsAreResolvedWholeOrRefused) {
+  for (const vordatest::DocumentPage& page : {vordatest::kHttpPage, vordatest::kFilePage}) {
+    SCOPED_TRACE(ZephPluginString(page.url.c_str()).GetUTF8CharPtr());
+    Check(vordatest::LongDocumentCases(page), page);
+  }
+}
+
+TEST_F(ZephVordaControlDocumentTest, DocumentsOfManyShortPartsAreResolvedWholeOrRefused) {
+  Check(vordatest::SegmentedDocumentCases(), vordatest::kHttpPage);
 }
 
 // ---------------------------------------------------------------------------
@@ -1517,6 +1635,14 @@ TEST_F(ZephVordaControlHookTest, CookiesComeFromTheWinInetStoreForTheUrlAsAFolde
   const std::string text(reinterpret_cast<const char*>(cookies->GetData(false)));
   EXPECT_EQ(text, "session=abc");
   delete cookies;
+  cookies = nullptr;
+  // URLs the viewer may ask for that no cookie store call takes: refused.
+  for (const std::wstring& url :
+       {L"file:///C:/" + std::wstring(300, L'f'), L"http://cookies.example/" + std::wstring(3000, L'a')}) {
+    SCOPED_TRACE(url.size());
+    EXPECT_EQ(m_control->GetCookies(url.c_str(), cookies), E_FAIL);
+    EXPECT_EQ(cookies, nullptr);
+  }
 }
 
 TEST_F(ZephVordaControlHookTest, NameIsThePlaceholder) {
@@ -1629,6 +1755,93 @@ TEST_F(ZephVordaControlHookTest, DrawBuildsOnlyThePartTheDeviceContextShows) {
   }
 }
 
+// Memory is the growth of the process's peak working set over each draw,
+// beside drawing 64 units onto 64 pixels; the rows go from the cheapest up,
+// as the peak only shows the largest draw of a process. No timing.
+TEST_F(ZephVordaControlHookTest, DrawCostsThePixelsOfWhatTheDeviceShowsInEveryMappingMode) {
+  ASSERT_TRUE(vordatest::EnsureUsableStatusFont());
+  ComPtr<IViewObject> view;
+  ASSERT_EQ(m_unknown->QueryInterface(IID_IViewObject, view.put()), S_OK);
+  enum Target { Canvas, Metafile };
+  const struct {
+    const char* what;
+    Target target;
+    int mapMode;   // MM_TEXT, MM_ANISOTROPIC (12000 units onto 64 pixels) or MM_HIMETRIC
+    double world;  // a world transform's scale, 0 for none
+    RECTL bounds;  // in the device context's logical units
+    RECT painted;  // on a 600 by 450 canvas, or on the metafile played back onto it
+  } cases[] = {
+      {"64 units onto 64 pixels", Canvas, MM_TEXT, 0, {0, 0, 64, 64}, {0, 0, 64, 64}},
+      {"12000 anisotropic units onto 64 pixels",
+       Canvas,
+       MM_ANISOTROPIC,
+       0,
+       {0, 0, 12000, 12000},
+       {0, 0, 64, 64}},
+      {"6400 units at a world scale of 0.01", Canvas, MM_TEXT, 0.01, {0, 0, 6400, 6400}, {0, 0, 64, 64}},
+      {"natural extent in HIMETRIC", Canvas, MM_HIMETRIC, 0, {0, -11430, 15240, 0}, {}},
+      {"natural extent into an enhanced metafile in HIMETRIC",
+       Metafile,
+       MM_HIMETRIC,
+       0,
+       {0, -11430, 15240, 0},
+       {0, 0, 600, 450}},
+      {"12000 units into an enhanced metafile", Metafile, MM_TEXT, 0, {0, 0, 12000, 12000}, {0, 0, 600, 450}},
+  };
+  HDC screen = GetDC(nullptr);
+  const int ppiX = GetDeviceCaps(screen, LOGPIXELSX);
+  const int ppiY = GetDeviceCaps(screen, LOGPIXELSY);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RECT painted = c.painted;
+    if (IsRectEmpty(&painted)) painted = {0, 0, MulDiv(15240, ppiX, 2540), MulDiv(11430, ppiY, 2540)};
+    PixelCanvas canvas(600, 450, kUnpainted);
+    HDC dc = canvas.dc();
+    HDC recorder = nullptr;
+    if (c.target == Metafile) {
+      const RECT frame{0, 0, 15240, 11430};  // HIMETRIC
+      recorder = CreateEnhMetaFileW(screen, nullptr, &frame, nullptr);
+      ASSERT_NE(recorder, nullptr);
+      dc = recorder;
+    }
+    SetMapMode(dc, c.mapMode);
+    if (c.mapMode == MM_ANISOTROPIC) {
+      SetWindowExtEx(dc, 12000, 12000, nullptr);
+      SetViewportExtEx(dc, 64, 64, nullptr);
+    }
+    if (c.world != 0) {
+      SetGraphicsMode(dc, GM_ADVANCED);
+      const XFORM scale{static_cast<FLOAT>(c.world), 0, 0, static_cast<FLOAT>(c.world), 0, 0};
+      SetWorldTransform(dc, &scale);
+    }
+    const SIZE_T before = zephtest::ProcessMemory().peakWorkingSet;
+    ASSERT_NE(before, 0u) << "the process's peak working set cannot be read";
+    EXPECT_EQ(view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, dc, &c.bounds, nullptr, nullptr, 0),
+              S_OK);
+    const SIZE_T growth = zephtest::Growth(before, zephtest::ProcessMemory().peakWorkingSet);
+    std::printf("[ MEMORY   ] Draw %s: peak working set +%zu MiB\n", c.what, growth / zephtest::kMiB);
+    // At most 1024 by 1024 pixels into a metafile: 4 MiB of surface, as much
+    // recorded, and the recorder's growth.
+    EXPECT_LT(growth, 16 * zephtest::kMiB);
+    if (recorder) {
+      HENHMETAFILE picture = CloseEnhMetaFile(recorder);
+      ASSERT_NE(picture, nullptr);
+      SetMapMode(canvas.dc(), MM_TEXT);
+      EXPECT_TRUE(PlayEnhMetaFile(canvas.dc(), picture, &painted));
+      DeleteEnhMetaFile(picture);
+    }
+    // The idle display is white over the whole area, and nothing beyond it.
+    const int area = (painted.right - painted.left) * (painted.bottom - painted.top);
+    EXPECT_EQ(canvas.Count(kWhite), area);
+    EXPECT_EQ(canvas.At(painted.left, painted.top), kWhite);
+    EXPECT_EQ(canvas.At(painted.right - 1, painted.bottom - 1), kWhite);
+    if (painted.right < 600) {
+      EXPECT_EQ(canvas.At(painted.right, 0), kUnpainted);
+    }
+  }
+  ReleaseDC(nullptr, screen);
+}
+
 TEST_F(ZephVordaControlHookTest, DataLargerThanAPictureMayBeIsRefused) {
   ComPtr<IOleObject> object;
   ASSERT_EQ(m_unknown->QueryInterface(IID_IOleObject, object.put()), S_OK);
@@ -1636,10 +1849,7 @@ TEST_F(ZephVordaControlHookTest, DataLargerThanAPictureMayBeIsRefused) {
   ASSERT_EQ(m_unknown->QueryInterface(IID_IDataObject, data.put()), S_OK);
   HDC screen = GetDC(nullptr);
   const int ppiX = GetDeviceCaps(screen, LOGPIXELSX);
-  const int ppiY = GetDeviceCaps(screen, LOGPIXELSY);
   ReleaseDC(nullptr, screen);
-  // HIMETRIC that makes exactly `pixels` on this screen.
-  const auto himetric = [](int pixels, int ppi) { return static_cast<LONG>((pixels * 2540LL + ppi - 1) / ppi); };
   const int most = ZephVordaPluginInstance::kMaxDataPixels;
   const struct {
     const char* what;
@@ -1649,10 +1859,13 @@ TEST_F(ZephVordaControlHookTest, DataLargerThanAPictureMayBeIsRefused) {
                {"one pixel too wide", most + 1, 10, E_FAIL},
                {"one pixel too tall", 10, most + 1, E_FAIL},
                {"as wide as may be", most, 10, S_OK},
-               {"as tall as may be", 10, most, S_OK}};
+               {"as tall as may be", 10, most, S_OK},
+               {"as wide as may be, one row past the area", most, 1025, E_FAIL},
+               {"one row past the area", 2048, 2049, E_FAIL},
+               {"one column past the area", 2049, 2048, E_FAIL}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    SIZEL extent{himetric(c.width, ppiX), himetric(c.height, ppiY)};
+    SIZEL extent = HimetricOfPixels(c.width, c.height);
     ASSERT_EQ(MulDiv(ppiX, extent.cx, 2540), c.width);
     ASSERT_EQ(object->SetExtent(DVASPECT_CONTENT, &extent), S_OK);
     FORMATETC format{CF_METAFILEPICT, nullptr, DVASPECT_CONTENT, -1, TYMED_MFPICT};
@@ -1666,6 +1879,45 @@ TEST_F(ZephVordaControlHookTest, DataLargerThanAPictureMayBeIsRefused) {
       EXPECT_EQ(medium.tymed, static_cast<DWORD>(TYMED_NULL));
       EXPECT_LT(zephtest::Growth(before, zephtest::ProcessMemory().peakWorkingSet), 16 * zephtest::kMiB);
     }
+  }
+}
+
+// Memory is the growth of the process's peak working set over one request,
+// beside a 64-pixel picture: the largest area after it, as the peak only
+// shows the largest request of a process.
+TEST_F(ZephVordaControlHookTest, DataAtTheLargestAreaCostsNoMoreThanItsHeaderSays) {
+  ASSERT_TRUE(vordatest::EnsureUsableStatusFont());
+  ComPtr<IOleObject> object;
+  ASSERT_EQ(m_unknown->QueryInterface(IID_IOleObject, object.put()), S_OK);
+  ComPtr<IDataObject> data;
+  ASSERT_EQ(m_unknown->QueryInterface(IID_IDataObject, data.put()), S_OK);
+  const SIZE_T promised = static_cast<SIZE_T>(ZephVordaPluginInstance::kMaxDataArea) *
+                          ZephVordaPluginInstance::kDataBytesPerPixel;
+  ASSERT_EQ(promised, 64 * zephtest::kMiB);
+  const struct {
+    const char* what;
+    int width, height;
+    SIZE_T most;
+  } cases[] = {{"64 square", 64, 64, 16 * zephtest::kMiB},
+               {"2048 square", 2048, 2048, promised + 16 * zephtest::kMiB}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SIZEL extent = HimetricOfPixels(c.width, c.height);
+    ASSERT_EQ(object->SetExtent(DVASPECT_CONTENT, &extent), S_OK);
+    FORMATETC format{CF_METAFILEPICT, nullptr, DVASPECT_CONTENT, -1, TYMED_MFPICT};
+    STGMEDIUM medium{};
+    const SIZE_T before = zephtest::ProcessMemory().peakWorkingSet;
+    ASSERT_NE(before, 0u) << "the process's peak working set cannot be read";
+    ASSERT_EQ(data->GetData(&format, &medium), S_OK);
+    const SIZE_T growth = zephtest::Growth(before, zephtest::ProcessMemory().peakWorkingSet);
+    EXPECT_LT(growth, c.most);
+    std::printf("[ MEMORY   ] GetData %s: peak working set +%zu MiB\n", c.what, growth / zephtest::kMiB);
+    auto* record = static_cast<METAFILEPICT*>(GlobalLock(medium.hMetaFilePict));
+    ASSERT_NE(record, nullptr);
+    const MetafileBitmap bitmap = ReadMetafileBitmap(record->hMF);
+    EXPECT_EQ(bitmap.pixels.size(), static_cast<size_t>(c.width) * c.height);
+    GlobalUnlock(medium.hMetaFilePict);
+    ReleaseStgMedium(&medium);
   }
 }
 
