@@ -27,7 +27,10 @@ class ORRIN_AUTHORING_API OrrinAuthReplaceServices {
   // none), then synchronises from the top occurrence of the first replacee
   // path. S_FALSE whenever an error was recorded in errors; otherwise
   // S_OK, or the replacement's or synchronisation's failure code. The paths
-  // are read, not changed and not released.
+  // are read, not changed and not released. Short of S_OK, the replacers
+  // loaded from idsToLoad that took no replacee's place leave the session
+  // again, and when none took one, the representations they share with the
+  // open model get back the load modes they had.
   static HRESULT Replace(const std::vector<QORPathElement*>& replacees,
                          const std::vector<QORPathElement*>& replacers,
                          std::vector<QORUnicodeString> idsToLoad, OrrinSessionErrorMgr* errors,

@@ -52,7 +52,9 @@ class ORRIN_ENG_API OrrinEngEngItemServices {
   // both or neither item given, options that are not a JSON object, or a
   // position entry missing or not of twelve numbers (nothing made); E_FAIL
   // for fewer than one instance and for an embedded component
-  // ("ECInsertNotSupported" recorded).
+  // ("ECInsertNotSupported" recorded). When no instance was made, an item
+  // opened by the call leaves the session again and the representations it
+  // shares with the open model get back the load modes they had.
   static HRESULT CreateEngInstance(QORPathElement* ownerPath, const QORUnicodeString& options,
                                    const QORUnicodeString& itemVersionId, QORPathElement* selectionPath,
                                    std::vector<QORPathElement*>& newPaths, OrrinSessionErrorMgr* errors);

@@ -7,7 +7,9 @@
 // through a connection of the test's own holds what the session saved.
 #include <pthread.h>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 
 #include "OrrinEngTestSupport.h"
 #include "QORPLMStoreSeed.h"
@@ -128,6 +130,7 @@ class OrrinEngDeepStructure : public EngTest {
       run = Run(session_, "OrrinSessionRefresh", in, 2);
       EXPECT_EQ(run.Result()["status_refresh"], true) << run.output.ToJSON();
     }
+    ReportTheLowestLinks();
     // Replace-all searches the whole structure for the instances of the
     // second link: the first and its copy.
     {
@@ -160,6 +163,36 @@ class OrrinEngDeepStructure : public EngTest {
     EXPECT_EQ(run.Result()["status_open"], true) << run.output.ToJSON();
     run = RunSession("OrrinSessionClose");
     EXPECT_EQ(run.Result()["status_close"], true) << run.output.ToJSON();
+  }
+
+  // The refresh status of everything below a link near the bottom, reached
+  // through the whole chain: each object below reports its occurrences in a
+  // tree that holds the whole chain twice (the top's first instance and its
+  // copy).
+  void ReportTheLowestLinks() {
+    constexpr int kBelow = 19;  // links below the selected one, the part included
+    qortest::IdPath path{links_.front()};
+    path.insert(path.end(), instances_.begin(), instances_.end() - kBelow);
+    Ovn::Parameters in;
+    WriteSelections(in, "selections", {path});
+    in.WriteBool("bExpandAll", true);
+    const CommandRun run = Run(session_, "OrrinSessionGetRefreshStatus", in, 2);
+    ASSERT_EQ(run.hr, S_OK) << run.output.ToJSON();
+    EXPECT_EQ(run.Result()["status_get_refresh_status"], true) << run.output.ToJSON();
+    std::vector<QORUnicodeString> statuses;
+    ASSERT_EQ(run.output.ReadStringArray("refreshStatus", statuses), S_OK);
+    std::vector<Ovn::Parameters*> raw;
+    ASSERT_EQ(run.output.ReadParametersArray("objectsToRefresh", OvnSelectionObject::_Type, raw), S_OK);
+    const std::vector<std::unique_ptr<Ovn::Parameters>> objects(raw.begin(), raw.end());
+    // Twice each: the selected instance and link, and the 2 * kBelow - 1
+    // instances and links below down to the part. Three times each: the part
+    // (also instantiated in the top) and its shape's reference and instance.
+    const size_t expected = 2 * (2 + 2 * kBelow - 1) + 3 * 3;
+    EXPECT_EQ(statuses.size(), expected);
+    EXPECT_EQ(objects.size(), expected);
+    EXPECT_EQ(std::count(statuses.begin(), statuses.end(), QORUnicodeString("UnchangedInDatabase")),
+              static_cast<std::ptrdiff_t>(expected));
+    EXPECT_FALSE(run.output.Exists("physicalIDExistinDBNotInSession"));
   }
 
   std::vector<std::string> links_;

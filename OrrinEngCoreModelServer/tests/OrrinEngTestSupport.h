@@ -72,17 +72,24 @@ inline void ChangeStore(const std::filesystem::path& folder,
   change(*store);
 }
 
-// Marks a stored component as one of another CAD system.
-inline void MarkForeign(QORPLMStore& store, const std::string& physicalId, const char* cadIdentifier) {
+// Saves a stored component's row as change leaves it.
+inline void ChangeStoredRow(QORPLMStore& store, const std::string& physicalId,
+                            const std::function<void(QORPLMComponentRow&)>& change) {
   QORPLMPhysicalId id;
   ASSERT_EQ(QORPLMPhysicalId::Parse(physicalId, id), S_OK) << physicalId;
   QORPLMComponentRow row;
   ASSERT_EQ(store.ReadComponent(id, row), S_OK);
-  row.cadIdentifier = cadIdentifier;
+  change(row);
   QORPLMSaveBatch batch;
   batch.modified.push_back(row);
   std::vector<QORPLMRefusal> refused;
   ASSERT_EQ(store.SaveBatch(batch, ExampleProductStore::kUser, refused), S_OK);
+}
+
+// Marks a stored component as one of another CAD system.
+inline void MarkForeign(QORPLMStore& store, const std::string& physicalId, const char* cadIdentifier) {
+  ChangeStoredRow(store, physicalId,
+                  [cadIdentifier](QORPLMComponentRow& row) { row.cadIdentifier = cadIdentifier; });
 }
 
 using qortest::CommandRun;

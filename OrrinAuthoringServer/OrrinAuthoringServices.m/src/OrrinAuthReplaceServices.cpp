@@ -18,6 +18,7 @@
 #include "QORIReplaceable.h"
 #include "QORInputError.h"
 #include "QOROmbLifeCycleRootsBag.h"
+#include "QORPLMLoadRecord.h"
 #include "QORPLMNavServices.h"
 #include "QORPathElement.h"
 
@@ -69,6 +70,12 @@ HRESULT OrrinAuthReplaceServices::Replace(const std::vector<QORPathElement*>& re
                                           std::vector<QORUnicodeString> idsToLoad,
                                           OrrinSessionErrorMgr* errors, bool replaceAll) {
   HRESULT result = E_FAIL;
+  // The replacers loaded beside the session's roots, which hold the
+  // replacees. A replace that fails lets them go again and gives the open
+  // model back the load modes their loads changed; a replacer that took a
+  // replacee's place stays, as the model now holds it.
+  QORPLMLoadRecord loadRecord;
+  QOROmbLifeCycleRootsBag loaded;
   try {
     QORListValQORBaseUnknown_var instances;
     for (QORPathElement* path : replacees) {
@@ -96,9 +103,6 @@ HRESULT OrrinAuthReplaceServices::Replace(const std::vector<QORPathElement*>& re
     }
 
     if (references.empty()) {
-      // The replacers are loaded for editing beside the session's roots,
-      // which hold the replacees.
-      QOROmbLifeCycleRootsBag loaded;
       for (const QORUnicodeString& id : idsToLoad) {
         QORBaseUnknown_var found;
         if (FAILED(OrrinEngOpenSaveServices::SearchComponentInSession(id, IID_QORIPLMNavRepReference,
@@ -133,6 +137,7 @@ HRESULT OrrinAuthReplaceServices::Replace(const std::vector<QORPathElement*>& re
     result = E_OUTOFMEMORY;
   }
   if (errors && errors->HasErrors()) result = S_FALSE;
+  if (result != S_OK) loadRecord.UndoLoads(loaded);
   return result;
 }
 

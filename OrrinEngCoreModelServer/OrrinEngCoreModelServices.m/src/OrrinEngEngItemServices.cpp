@@ -37,6 +37,7 @@
 #include "QOROmbLifeCycleRootsBag.h"
 #include "QOROmxEventSource.h"
 #include "QORPLMEditabilityServices.h"
+#include "QORPLMLoadRecord.h"
 #include "QORPathElement.h"
 
 namespace {
@@ -343,6 +344,18 @@ HRESULT OrrinEngEngItemServices::CreateEngInstance(QORPathElement* ownerPath, co
 
   // What a failure before any insertion answers.
   const auto failedLookup = [errors] { return errors && errors->HasErrors() ? S_FALSE : E_FAIL; };
+  // The item loaded beside the open model, let go again (and the load modes
+  // its load changed in the model given back) unless an instance of it was
+  // made: a command that fails leaves the open model as it was.
+  struct LoadBeside {
+    QORPLMLoadRecord record;
+    QOROmbLifeCycleRootsBag bag;
+    bool kept = false;
+    ~LoadBeside() {
+      if (!kept) record.UndoLoads(bag);
+    }
+  } load;
+  std::vector<QORBaseUnknown_var> created;
   QORBaseUnknown_var found;
   if (hasId) {
     QORBaseUnknown_var loaded;
@@ -354,12 +367,11 @@ HRESULT OrrinEngEngItemServices::CreateEngInstance(QORPathElement* ownerPath, co
       QORUnicodeString openOptions;
       if (hasOptions && !IsOptionAbsent(options, "openOptions"))
         openOptions = JSON::JOStream(parsedOptions.ReadObject("openOptions")).Stringify();
-      QOROmbLifeCycleRootsBag bag;
       QORBaseUnknown* opened = nullptr;
       QORUnicodeString foundId;
       bool alreadyOpen = false;
       const HRESULT hr = OrrinEngOpenSaveServices::OpenPLMObjectWithBag(
-          itemVersionId, openOptions, bag, &opened, foundId, alreadyOpen, errors, false);
+          itemVersionId, openOptions, load.bag, &opened, foundId, alreadyOpen, errors, false);
       QORBaseUnknown_var root;
       root.attach(opened);
       if (FAILED(hr) || (errors && errors->HasErrors())) return failedLookup();
@@ -421,7 +433,6 @@ HRESULT OrrinEngEngItemServices::CreateEngInstance(QORPathElement* ownerPath, co
   }
 
   HRESULT hr = S_OK;
-  std::vector<QORBaseUnknown_var> created;
   for (int i = 1; i <= nbInstances && SUCCEEDED(hr); ++i) {
     QORBaseUnknown* inserted = nullptr;
     QORUnicodeString message;
@@ -446,6 +457,8 @@ HRESULT OrrinEngEngItemServices::CreateEngInstance(QORPathElement* ownerPath, co
     QORError::CleanErrors();
   }
 
+  // The instances made hold the item: what they need stays loaded.
+  load.kept = !created.empty();
   if (hr == S_OK) {
     OrrinEngCoreModelHelper helper;
     helper.Synchronize(ownerOccurrence.get());

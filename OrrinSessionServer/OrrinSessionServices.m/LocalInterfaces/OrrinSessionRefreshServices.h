@@ -11,6 +11,7 @@
 #include "QORString.h"
 
 class OrrinSessionErrorMgr;
+class QORPLMOccurrenceIndex;
 
 class OrrinSessionRefreshServices {
  public:
@@ -34,11 +35,14 @@ class OrrinSessionRefreshServices {
   static HRESULT Refresh(std::vector<QORPathElement_var> selections, bool expandAll);
 
  private:
-  // Appends the occurrences (or representation occurrences) under the
-  // session's root of the object that component designates, as loaded in
-  // the session. S_OK when at least one was appended, else the last code;
-  // E_FAIL for a null component, one without identifier or not loaded.
+  // Appends the occurrences (or representation occurrences) that underRoot
+  // (the tree under the session's root, indexed once for all components;
+  // null when there is no root) holds of the object that component
+  // designates, as loaded in the session. S_OK when at least one was
+  // appended, else the last code; E_FAIL for a null component, one without
+  // identifier or not loaded.
   static HRESULT GetRelatedOccAndRepOccFromPLMComponent(QORBaseUnknown_var& component,
+                                                        const QORPLMOccurrenceIndex* underRoot,
                                                         QORListValQORBaseUnknown_var& occurrences);
   // A new path of occurrence (reference of the handle); null when none can
   // be built.

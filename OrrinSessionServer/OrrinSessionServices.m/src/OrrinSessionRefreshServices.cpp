@@ -11,7 +11,7 @@
 #include "QORIPLMNavRepReference.h"
 #include "QORListPtrQORIPLMComponent.h"
 #include "QOROmbLifeCycleRootsBag.h"
-#include "QORPLMOccurrenceQueries.h"
+#include "QORPLMOccurrenceIndex.h"
 #include "QORPLMOccurrenceWrapper.h"
 #include "QORPLMRefreshServices.h"
 #include "QORRootOccurrenceMgr.h"
@@ -107,8 +107,12 @@ HRESULT OrrinSessionRefreshServices::GetRefreshStatus(std::vector<QORPathElement
 
   // The occurrences are looked for under the root occurrence that the
   // client's scene shows; when there is none, one made here lives until the
-  // paths (which hold it) are built.
+  // paths (which hold it) are built. Its tree is walked once, when the first
+  // component asks, whatever the number of components.
   const QORIPLMNavOccurrence_var rootOccurrence = RootOccurrenceOf(SessionRoot().get());
+  QORPLMOccurrenceIndex index;
+  const QORPLMOccurrenceIndex* underRoot = nullptr;
+  bool indexed = false;
   for (int i = 1; i <= static_cast<int>(statuses.size()); ++i) {
     const int status = statuses[static_cast<size_t>(i - 1)];
     if (status == QORPLMExistInDatabaseNotInSession) {
@@ -118,9 +122,13 @@ HRESULT OrrinSessionRefreshServices::GetRefreshStatus(std::vector<QORPathElement
     }
     const char* text = StatusText(status);
     if (!text) continue;
+    if (!indexed) {
+      indexed = true;
+      if (rootOccurrence && SUCCEEDED(index.Build(rootOccurrence.get()))) underRoot = &index;
+    }
     QORBaseUnknown_var component(components[i]);
     QORListValQORBaseUnknown_var occurrences;
-    GetRelatedOccAndRepOccFromPLMComponent(component, occurrences);
+    GetRelatedOccAndRepOccFromPLMComponent(component, underRoot, occurrences);
     for (const QORBaseUnknown_var& occurrence : occurrences) {
       QORPathElement_var path = BuildPathElement(occurrence);
       if (!path) continue;
@@ -143,7 +151,8 @@ HRESULT OrrinSessionRefreshServices::Refresh(std::vector<QORPathElement_var> sel
 }
 
 HRESULT OrrinSessionRefreshServices::GetRelatedOccAndRepOccFromPLMComponent(
-    QORBaseUnknown_var& component, QORListValQORBaseUnknown_var& occurrences) {
+    QORBaseUnknown_var& component, const QORPLMOccurrenceIndex* underRoot,
+    QORListValQORBaseUnknown_var& occurrences) {
   const QORIPLMComponent_var given{component.get()};
   if (!given) return E_FAIL;
   QORIAdpPLMIdentificator_var identifier;
@@ -156,14 +165,13 @@ HRESULT OrrinSessionRefreshServices::GetRelatedOccAndRepOccFromPLMComponent(
       !loaded)
     return E_FAIL;
 
-  const QORIPLMNavOccurrence_var rootOccurrence = RootOccurrenceOf(SessionRoot().get());
   const size_t before = occurrences.size();
   HRESULT r = S_OK;
-  if (rootOccurrence) {
+  if (underRoot) {
     if (QORIPLMNavReference_var(loaded.get()) || QORIPLMNavInstance_var(loaded.get()))
-      r = QORPLMOccurrenceQueries::ListOccurrences(loaded.get(), rootOccurrence.get(), occurrences);
+      r = underRoot->ListOccurrences(loaded.get(), occurrences);
     else if (QORIPLMNavRepReference_var(loaded.get()) || QORIPLMNavRepInstance_var(loaded.get()))
-      r = QORPLMOccurrenceQueries::ListRepOccurrences(loaded.get(), rootOccurrence.get(), occurrences);
+      r = underRoot->ListRepOccurrences(loaded.get(), occurrences);
   }
   return occurrences.size() > before ? S_OK : r;
 }

@@ -9,6 +9,7 @@
 #include "QORPLMAccessRecords.h"
 #include "QORPLMComponentImpl.h"
 #include "QORPLMErrors.h"
+#include "QORPLMLoadRecord.h"
 #include "QORPLMSessionSpace.h"
 
 namespace {
@@ -438,9 +439,55 @@ HRESULT QORPLMProtectedOpener::CompleteAndOpen(QORPLMComponentData& data, QOROmb
       builder.Uncommit();
       return hr;
     }
+    for (const auto& [rep, before] : sharedLoadModes_) QORPLMLoadRecord::NoteChangedMode(rep, before);
     for (const QORPLMPhysicalId& id : ids) QORPLMRecordOpen({id, loadMode, parameters_.IsAuthoringMode()});
     return S_OK;
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }
+}
+
+namespace {
+thread_local QORPLMLoadRecord* tRecording = nullptr;
+}  // namespace
+
+QORPLMLoadRecord::QORPLMLoadRecord() : outer_(tRecording) { tRecording = this; }
+
+QORPLMLoadRecord::~QORPLMLoadRecord() {
+  tRecording = outer_;
+  for (auto& noted : modes_) NoteChangedMode(noted.first, noted.second);
+}
+
+void QORPLMLoadRecord::NoteChangedMode(const QORBaseUnknown_var& rep, int loadMode) {
+  QORPLMLoadRecord* record = tRecording;
+  if (!record) return;
+  try {
+    if (record->noted_.insert(rep.get()).second) record->modes_.emplace_back(rep, loadMode);
+  } catch (const std::bad_alloc&) {
+    // This mode cannot be given back; the load itself stands.
+  }
+}
+
+void QORPLMLoadRecord::UndoLoads(QOROmbLifeCycleRootsBag& loaded) {
+  std::vector<QORBaseUnknown_var> roots;
+  bool listed = true;
+  try {
+    roots = loaded.List();
+  } catch (const std::bad_alloc&) {
+    listed = false;
+  }
+  loaded.EmptyAll();
+  // Not knowing what stays loaded, the modes stay as the loads set them.
+  const bool stillUsed =
+      !listed || std::any_of(roots.begin(), roots.end(), [](const QORBaseUnknown_var& root) {
+        const QORPLMComponentCore* core = QORPLMCoreOf(root.get());
+        return core && core->Space();
+      });
+  if (!stillUsed) {
+    for (const auto& [rep, loadMode] : modes_) {
+      if (auto* impl = QORPLMImplOf<QORPLMRepReferenceImpl>(rep.get())) impl->SetLoadMode(loadMode);
+    }
+  }
+  modes_.clear();
+  noted_.clear();
 }
