@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "BenchCheck.h"
+#include "BenchMain.h"
 #include "BrelHostLoader.h"
 #include "ExampleProductStore.h"
 #include "OvnSelectionObject.h"
@@ -176,4 +177,4 @@ void BM_RefreshStatusOfEverything(benchmark::State& state) {
 
 BENCHMARK(BM_RefreshStatusOfEverything)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+QOR_BENCHMARK_MAIN()
