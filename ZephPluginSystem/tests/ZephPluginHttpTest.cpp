@@ -387,20 +387,39 @@ std::vector<std::string> Milestones(const RecordingSink& sink) {
 }
 
 // A channel list that switches on the request's trace channel.
+// The trace channels are read once per process, at its first trace: the
+// program traces the requests' channel into one folder from its start, so
+// that the trace tests see it whatever ran before them.
+class HttpTraceEnvironment : public testing::Environment {
+ public:
+  void SetUp() override {
+    ASSERT_TRUE(WriteBytes(Folder() / L"channels.txt", "HttpAsyncRequest\r\n"));
+    SetEnvironmentVariableW(L"ZephPluginLogTrace", (Folder() / L"channels.txt").c_str());
+  }
+  static TempFolder& Folder() {
+    static TempFolder folder;
+    return folder;
+  }
+};
+testing::Environment* const g_httpTraceEnvironment =
+    testing::AddGlobalTestEnvironment(new HttpTraceEnvironment);
+
+// Reads what the channel received since the test began.
 class ZephPluginHttpTrace : public testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(WriteBytes(m_temp / L"channels.txt", "HttpAsyncRequest\r\n"));
-    SetEnvironmentVariableW(L"ZephPluginLogTrace", (m_temp / L"channels.txt").c_str());
-  }
-  std::string Channel() {
+  void SetUp() override { m_start = Whole().size(); }
+  std::string Channel() { return Whole().substr(m_start); }
+
+ private:
+  static std::string Whole() {
+    TempFolder& folder = HttpTraceEnvironment::Folder();
     WIN32_FIND_DATAW entry;
-    HANDLE find = FindFirstFileW((m_temp / L"ZephPluginLogTrace_HttpAsyncRequest_*").c_str(), &entry);
+    HANDLE find = FindFirstFileW((folder / L"ZephPluginLogTrace_HttpAsyncRequest_*").c_str(), &entry);
     if (find == INVALID_HANDLE_VALUE) return "";
     FindClose(find);
-    return ReadBytes(m_temp / entry.cFileName);
+    return ReadBytes(folder / entry.cFileName);
   }
-  TempFolder m_temp;
+  size_t m_start = 0;
 };
 
 TEST_F(ZephPluginHttpTrace, BaseSinkTracesWhatItReceivesAndImplementsNothing) {
@@ -645,8 +664,10 @@ class StallingServer {
     where.sin_family = AF_INET;
     where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     int length = sizeof where;
-    if (m_listener == INVALID_SOCKET || bind(m_listener, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0 ||
-        listen(m_listener, 2) != 0 || getsockname(m_listener, reinterpret_cast<sockaddr*>(&where), &length) != 0) {
+    if (m_listener == INVALID_SOCKET ||
+        bind(m_listener, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0 ||
+        listen(m_listener, 2) != 0 ||
+        getsockname(m_listener, reinterpret_cast<sockaddr*>(&where), &length) != 0) {
       return false;
     }
     m_port = ntohs(where.sin_port);
@@ -704,9 +725,10 @@ TEST(ZephPluginHttpAsyncRequest, DeletedWithAReadUnderWayLeavesItsBufferToWinIne
   auto* sink = new RecordingSink;
   Done done;
   auto* request = new ZephPluginHttpAsyncRequest;
-  ASSERT_EQ(request->SendRequest(L"GET", Wide("http://127.0.0.1:" + std::to_string(server.port()) + "/").c_str(),
-                                 L"", nullptr, 0, &OnDone, &done, sink),
-            S_OK);
+  ASSERT_EQ(
+      request->SendRequest(L"GET", Wide("http://127.0.0.1:" + std::to_string(server.port()) + "/").c_str(),
+                           L"", nullptr, 0, &OnDone, &done, sink),
+      S_OK);
   // The headers are in, and a read of the body waits for the rest.
   ASSERT_TRUE(PumpUntil([&] { return !sink->events.empty(); }));
   zephtest::PumpFor(200);
@@ -1148,9 +1170,9 @@ TEST(ZephPluginHttpRequest, AWaitEndsWhenItsWindowIsDestroyed) {
   ZephPluginHttpRequest request;
   request.SetWindowHandle(g_windowToDestroy);
   ASSERT_NE(SetTimer(nullptr, 0, 100, &DestroyTheWindow), 0u);
-  EXPECT_EQ(request.SendRequest(L"GET", UrlOf(server, "/late").c_str(), L"", nullptr, 0, &OnReport, &reports,
-                                true),
-            -1);
+  EXPECT_EQ(
+      request.SendRequest(L"GET", UrlOf(server, "/late").c_str(), L"", nullptr, 0, &OnReport, &reports, true),
+      -1);
   EXPECT_TRUE(g_windowDestroyed);
   ASSERT_TRUE(PumpUntil([&] { return server.Answered() == 1; }));
   zephtest::PumpFor(800);
