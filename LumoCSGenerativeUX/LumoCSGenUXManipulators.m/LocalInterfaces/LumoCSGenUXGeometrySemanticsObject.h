@@ -89,6 +89,10 @@ class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXGeometrySemanticsProcessor
  protected:
   ~LumoCSGenUXGeometrySemanticsProcessor() override;
 
+  // What a variable's readers ask of a geometry: its body, its point and
+  // its path (ComputeBody, ComputePoint and GetPathElement in mode 2).
+  void ComputeForVariableReaders(LumoCSGenUXSemanticsProcessorManager& manager) override;
+
   // Unbounded geometry (a plane, an axis) is built as a body this long
   // across.
   static constexpr double UnboundedExtent = 1000.0;

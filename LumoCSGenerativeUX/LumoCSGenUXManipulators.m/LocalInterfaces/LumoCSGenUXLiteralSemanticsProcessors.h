@@ -18,6 +18,8 @@ class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXBooleanSemanticsProcessor
 
  protected:
   ~LumoCSGenUXBooleanSemanticsProcessor() override;
+  // GetBoolean, what a variable's readers ask.
+  void ComputeForVariableReaders(LumoCSGenUXSemanticsProcessorManager& manager) override;
 
  private:
   std::unique_ptr<bool> value_;
@@ -36,6 +38,8 @@ class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXNumberSemanticsProcessor
 
  protected:
   ~LumoCSGenUXNumberSemanticsProcessor() override;
+  // GetNumber, what a variable's readers ask.
+  void ComputeForVariableReaders(LumoCSGenUXSemanticsProcessorManager& manager) override;
 
  private:
   std::unique_ptr<double> value_;
@@ -51,6 +55,8 @@ class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXVectorSemanticsProcessor
 
  protected:
   ~LumoCSGenUXVectorSemanticsProcessor() override;
+  // GetVector, what a variable's readers ask.
+  void ComputeForVariableReaders(LumoCSGenUXSemanticsProcessorManager& manager) override;
 
  private:
   HRESULT ComputeFromInput(LumoCSGenUXSemanticsProcessorManager& manager);
@@ -68,6 +74,8 @@ class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXMatrixSemanticsProcessor
 
  protected:
   ~LumoCSGenUXMatrixSemanticsProcessor() override;
+  // GetMatrix, what a variable's readers ask.
+  void ComputeForVariableReaders(LumoCSGenUXSemanticsProcessorManager& manager) override;
 
  private:
   std::vector<std::vector<double>> rows_;
