@@ -4,7 +4,10 @@
 //   parsed and built, beside the same variables each taken from v0;
 // - 50,000 variables parsed;
 // - spirals nested in the points that fail to parse, beside the same
-//   nesting whose points parse.
+//   nesting whose points parse;
+// - a point on a support nested 240 levels with a member that no kind
+//   reads (10,000 or 100,000 small objects) at the innermost level, beside
+//   the same bytes at the top of the document.
 // Every figure checks what its work gave before it counts.
 #include <benchmark/benchmark.h>
 
@@ -173,6 +176,44 @@ BENCHMARK(BM_NestedSpirals)
     ->Args({0, 20})
     ->Args({1, 60})
     ->Args({0, 60})
+    ->Unit(benchmark::kMillisecond);
+
+// Reads the document, parses its semantics and builds the point's handle,
+// as a command would: the handle must slide on the edge.
+void BM_IgnoredMember(benchmark::State& state) {
+  const bool deep = state.range(0) != 0;
+  const std::string text = semanticsdocs::NestedSupport(240, static_cast<int>(state.range(1)), deep);
+  Feature feature;
+  feature.Self().bodies["edge"] = feature.factory->CreateLine(QORMathPoint(0, 0, 0), QORMathPoint(8, 0, 0));
+  feature.Self().numbers = {{"u", 0.25}};
+  const LumoICSGenUXManipulatorsBuilder_var builder(feature.object.get());
+  if (!builder) Fail("no builder");
+  for (auto _ : state) {
+    const JSON::JIStream stream = Parsed(text);
+    LumoCSGenUXSemanticsParser parser;
+    if (FAILED(parser.Parse("Pad", stream, feature.Self().root_))) Fail("document not parsed");
+    Ovn::Parameters parameters;
+    std::vector<JSON::JOStream> outputs;
+    builder->SerializeAll({"u"}, parameters, outputs);
+    state.PauseTiming();
+    if (outputs.size() != 1) Fail("expected one handle");
+    const std::string handle = outputs[0].Stringify().str();
+    if (handle.find(R"("isHidden":false)") == std::string::npos ||
+        handle.find(R"({"x":8.0,"y":0.0,"z":0.0})") == std::string::npos)
+      Fail("the handle does not slide on the edge: " + handle);
+    feature.Self().root_->Release();
+    feature.Self().root_ = nullptr;
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+  state.SetLabel(deep ? "deep" : "at the top (peer)");
+}
+BENCHMARK(BM_IgnoredMember)
+    ->ArgNames({"deep", "objects"})
+    ->Args({0, 10000})
+    ->Args({1, 10000})
+    ->Args({0, 100000})
+    ->Args({1, 100000})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -7,6 +7,10 @@
 
 #include "JSONStreams.h"
 
+// Bytes held, counted over the whole program.
+#define QOR_ALLOCATION_COUNTER_DEFINE
+#include "QORAllocationCounter.h"
+
 using JSON::JIStream;
 using JSON::JOStream;
 using JSON::JVisitor;
@@ -232,6 +236,35 @@ TEST(JIStream, DuplicateKeyInTextKeepsLastValue) {
   const JIStream in = Parsed("{\"a\":1,\"b\":2,\"a\":3}");
   EXPECT_EQ(in.ReadInteger("a"), 3);
   EXPECT_EQ(JOStream(in).Stringify().str(), "{\"a\":3,\"b\":2}");
+}
+
+// A reader of a member, of the members of an array or of a member that a
+// visitor is given reads the parsed text in place: however large the
+// member, reading it holds no copy of it.
+TEST(JIStream, MemberReadersHoldNoCopyOfTheMember) {
+  std::string big = "{";
+  for (int i = 0; i < 5000; ++i) big += (i ? ",\"m" : "\"m") + std::to_string(i) + "\":{\"v\":[1,2,3]}";
+  big += "}";
+  JIStream in;
+  ASSERT_TRUE(in.Parse(R"({"big":)" + big + R"(,"list":[)" + big + "," + big + "]}", true));
+  const qortest::AllocationPeak peak;
+  const JIStream member = in.ReadObject("big");
+  const std::vector<JIStream> elements = in.ReadObjects("list");
+  struct Reader : JVisitor {
+    using JVisitor::Visit;
+    bool Visit(const QORUnicodeString&, const JIStream& value) override {
+      read += value.ReadObject("m4999").ReadDoubles("v").size();
+      return true;
+    }
+    size_t read = 0;
+  } visitor;
+  ASSERT_TRUE(in.Apply(visitor));
+  EXPECT_EQ(visitor.read, 3u);
+  EXPECT_EQ(member.ReadObject("m7").ReadDoubles("v").size(), 3u);
+  ASSERT_EQ(elements.size(), 2u);
+  EXPECT_EQ(elements[1].ReadObject("m7").ReadDoubles("v").size(), 3u);
+  // The member alone holds some 400 KB as parsed.
+  EXPECT_LT(peak.Bytes(), 16u * 1024u);
 }
 
 TEST(JIStream, NestedReaderIsACopy) {
