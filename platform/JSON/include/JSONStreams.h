@@ -50,7 +50,8 @@ class QOR_JSON_API JIStream {
   // empty object, on malformed text, on a top level that is not an object and
   // on nesting deeper than kMaxNestingDepth. With strict false, comments are
   // accepted. A key given twice keeps its last value, in the place of its
-  // first. Readers of the earlier object keep reading it.
+  // first. Time and memory are linear in the text, however many members an
+  // object has. Readers of the earlier object keep reading it.
   bool Parse(const QORUnicodeString& text, bool strict = true);
 
   bool Exist(const char* key) const;

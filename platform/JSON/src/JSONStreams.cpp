@@ -6,6 +6,8 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <unordered_map>
+#include <utility>
 
 namespace JSON {
 
@@ -68,6 +70,126 @@ const Json* ArrayOf(const Json& object, const char* key, bool (*kind)(const Json
 
 QORUnicodeString Text(const Json& j) { return QORUnicodeString(j.get_ref<const std::string&>()); }
 
+// Builds the parsed value from the parser's events, as nlohmann's own DOM
+// builder does, but in time linear in the text:
+// - that builder finds each key among the members already read (a linear
+//   search of the ordered map), which makes an object of n members cost
+//   n * n. Here a key is looked for in an index of the object's keys by
+//   hash, built once the object has more than a few members (a few are
+//   searched faster in place);
+// - the ordered map's members have a constant key, so its vector copies
+//   every member, values and all, each time it grows: an object holding a
+//   large member copied it once per member added after it, at every level
+//   of nesting. Here the members are gathered with keys that move and put
+//   into the map, moved, once the object ends.
+// The value built is the same: the members in the order of the text, a key
+// given twice in the place of its first with its last value.
+class DomBuilder {
+ public:
+  explicit DomBuilder(Json& root) : root_(root) {}
+
+  bool null() { return Put(nullptr); }
+  bool boolean(bool value) { return Put(value); }
+  bool number_integer(Json::number_integer_t value) { return Put(value); }
+  bool number_unsigned(Json::number_unsigned_t value) { return Put(value); }
+  bool number_float(Json::number_float_t value, const std::string&) { return Put(value); }
+  bool string(std::string& value) { return Put(std::move(value)); }
+  bool binary(Json::binary_t& value) { return Put(std::move(value)); }
+  bool start_object(std::size_t) {
+    Json* object = Place(Json(Json::value_t::object));
+    open_.emplace_back();
+    open_.back().value = object;
+    return true;
+  }
+  bool key(std::string& key) {
+    member_ = &open_.back().Member(std::move(key));
+    return true;
+  }
+  bool end_object() {
+    Open& open = open_.back();
+    auto& members = static_cast<Json::object_t::Container&>(open.value->get_ref<Json::object_t&>());
+    members.reserve(open.members.size());
+    for (auto& [key, value] : open.members) members.emplace_back(std::move(key), std::move(value));
+    open_.pop_back();
+    return true;
+  }
+  bool start_array(std::size_t) {
+    Json* array = Place(Json(Json::value_t::array));
+    open_.emplace_back();
+    open_.back().value = array;
+    return true;
+  }
+  bool end_array() {
+    open_.pop_back();
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+ private:
+  // An object or array being read. Only the innermost one grows, so the
+  // values that the outer ones hold stay where they are meanwhile.
+  struct Open {
+    Json* value = nullptr;
+    // An object's members so far, in the order of the text.
+    std::vector<std::pair<std::string, Json>> members;
+    // Positions of the members by the hash of their key; built when the
+    // object passes kIndexFrom members.
+    std::unique_ptr<std::unordered_multimap<size_t, size_t>> index;
+
+    static constexpr size_t kIndexFrom = 16;
+
+    // The value of the member key: a new member, or the one of that key
+    // already read (its value is then replaced).
+    Json& Member(std::string&& key) {
+      const std::hash<std::string> hash;
+      if (!index && members.size() >= kIndexFrom) {
+        index = std::make_unique<std::unordered_multimap<size_t, size_t>>();
+        index->reserve(members.size() * 2);
+        for (size_t i = 0; i < members.size(); ++i) index->emplace(hash(members[i].first), i);
+      }
+      if (index) {
+        const size_t code = hash(key);
+        const auto [first, last] = index->equal_range(code);
+        for (auto it = first; it != last; ++it)
+          if (members[it->second].first == key) return members[it->second].second;
+        index->emplace(code, members.size());
+      } else {
+        for (auto& member : members)
+          if (member.first == key) return member.second;
+      }
+      members.emplace_back(std::move(key), nullptr);
+      return members.back().second;
+    }
+  };
+
+  template <class Value>
+  bool Put(Value&& value) {
+    Place(Json(std::forward<Value>(value)));
+    return true;
+  }
+
+  // Places value where the text has it: the root, the next element of the
+  // open array, or the member whose key was read last.
+  Json* Place(Json&& value) {
+    if (open_.empty()) {
+      root_ = std::move(value);
+      return &root_;
+    }
+    Json& open = *open_.back().value;
+    if (open.is_array()) {
+      auto& elements = open.get_ref<Json::array_t&>();
+      elements.push_back(std::move(value));
+      return &elements.back();
+    }
+    *member_ = std::move(value);
+    return member_;
+  }
+
+  Json& root_;
+  std::vector<Open> open_;
+  Json* member_ = nullptr;
+};
+
 }  // namespace
 
 int NestingDepth(std::string_view text) {
@@ -115,9 +237,12 @@ JIStream::~JIStream() = default;
 bool JIStream::Parse(const QORUnicodeString& text, bool strict) {
   object_ = NoObject();
   if (NestingDepth(text.str()) > kMaxNestingDepth) return false;
-  auto parsed = std::make_shared<Json>(
-      Json::parse(text.str(), nullptr, /*allow_exceptions=*/false, /*ignore_comments=*/!strict));
-  if (parsed->is_discarded() || !parsed->is_object()) return false;
+  auto parsed = std::make_shared<Json>();
+  DomBuilder builder(*parsed);
+  if (!Json::sax_parse(text.str(), &builder, Json::input_format_t::json, /*strict=*/true,
+                       /*ignore_comments=*/!strict) ||
+      !parsed->is_object())
+    return false;
   object_ = std::move(parsed);
   return true;
 }

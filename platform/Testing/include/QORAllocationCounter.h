@@ -19,6 +19,7 @@ namespace qortest {
 struct AllocationTotals {
   std::atomic<size_t> held{0};
   std::atomic<size_t> peak{0};
+  std::atomic<size_t> allocated{0};  // ever, freed or not
 };
 
 inline AllocationTotals& Allocations() {
@@ -27,19 +28,23 @@ inline AllocationTotals& Allocations() {
 }
 
 // While alive, the most bytes held at once above what was held when it
-// began. One at a time.
+// began, and the bytes allocated since it began. One at a time.
 class AllocationPeak {
  public:
-  AllocationPeak() : base_(Allocations().held.load()) { Allocations().peak.store(base_); }
+  AllocationPeak() : base_(Allocations().held.load()), allocatedBase_(Allocations().allocated.load()) {
+    Allocations().peak.store(base_);
+  }
   AllocationPeak(const AllocationPeak&) = delete;
   AllocationPeak& operator=(const AllocationPeak&) = delete;
   size_t Bytes() const {
     const size_t peak = Allocations().peak.load();
     return peak > base_ ? peak - base_ : 0;
   }
+  size_t Allocated() const { return Allocations().allocated.load() - allocatedBase_; }
 
  private:
   size_t base_;
+  size_t allocatedBase_;
 };
 
 namespace detail {
@@ -48,7 +53,9 @@ inline void* CountedAllocate(size_t size) noexcept {
   void* block = std::malloc(size ? size : 1);
   if (!block) return nullptr;
   AllocationTotals& totals = Allocations();
-  const size_t held = totals.held.fetch_add(malloc_usable_size(block)) + malloc_usable_size(block);
+  const size_t usable = malloc_usable_size(block);
+  totals.allocated.fetch_add(usable);
+  const size_t held = totals.held.fetch_add(usable) + usable;
   size_t peak = totals.peak.load();
   while (held > peak && !totals.peak.compare_exchange_weak(peak, held)) {
   }
