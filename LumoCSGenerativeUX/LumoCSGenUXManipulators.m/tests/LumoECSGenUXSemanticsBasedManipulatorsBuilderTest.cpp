@@ -714,4 +714,69 @@ TEST_F(LumoECSGenUXSemanticsChainsTest, ChainOfPlainLinksAndCirclesBuilds) {
   ExpectOnCircle(HandleOf(Chain::kPlainAndCircles, 4), 2);
 }
 
+// What recursion is left follows the nesting of one value's JSON, which
+// the reader bounds (JSON::kMaxNestingDepth): values nested as deep as the
+// reader takes, in each shape a value nests in, parse and build, under the
+// sanitizers' larger frames too.
+TEST_F(LumoECSGenUXSemanticsChainsTest, ValuesNestedToTheReadersLimitBuild) {
+  auto nest = [](int levels, const std::string& open, const std::string& leaf, const std::string& close) {
+    std::string text = leaf;
+    for (int i = 0; i < levels; ++i) text = open + text + close;
+    return text;
+  };
+  auto point = [](const std::string& parameters) {
+    return R"({"outputs":[{"name":"o","value":{"type":"point","parameters":)" + parameters + "}}]}";
+  };
+  // Five levels of the document above the point's parameters.
+  const int free = JSON::kMaxNestingDepth - 5;
+  const struct {
+    const char* what;
+    std::string text;
+    const char* key;  // of the handle, with its expected value
+    ordered_json expected;
+  } rows[] = {
+      {"references", semanticsdocs::NestedSupport(free - 3, 1, true), "isHidden", false},
+      {"typed references",
+       point(R"({"ratio":{"input":"u"},"support":)" +
+             nest((free - 1) / 2, R"({"type":"point","parameters":{"reference":)", R"({"input":"edge"})",
+                  R"(,"orientation":true}})") +
+             "}"),
+       "isHidden", false},
+      {"numbers",
+       point(R"({"lengths":[{"input":"u"},)" + nest(free - 2, R"({"value":)", R"({"input":"L"})", R"(,"min":0})") +
+             R"(],"support":{"input":"face"}})"),
+       "value", ordered_json::array({0.25, 3.0})},
+      {"booleans",
+       point(R"({"ratio":{"input":"u"},"support":{"reference":{"input":"edge"},"orientation":)" +
+             nest(free - 3, R"({"value":)", R"({"input":"flag"})", R"(,"flip":true})") + "}}"),
+       "isHidden", false},
+      // Each point translated from the one inside it: three levels each.
+      {"translations",
+       R"({"outputs":[{"name":"o","value":)" +
+           nest((free + 1) / 3,
+                R"({"type":"point","parameters":{"operation":"translation","parameters":{"geometry":)",
+                R"({"input":"a"})", R"(,"direction":[1,0,0],"length":{"input":"L"}}}})") +
+           "}]}",
+       nullptr, nullptr},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::string& text = row.text;
+    ASSERT_LE(JSON::NestingDepth(text), JSON::kMaxNestingDepth);
+    if (Feature().root_) Feature().root_->Release();
+    Feature().root_ = nullptr;
+    ASSERT_EQ(Feature().Load(text), S_OK);
+    const LumoICSGenUXManipulatorsBuilder_var builder = BuilderOf(feature_.get());
+    ASSERT_TRUE(builder);
+    Ovn::Parameters parameters;
+    std::vector<JSON::JOStream> outputs;
+    EXPECT_EQ(builder->SerializeAll({"u", "L"}, parameters, outputs), S_OK);
+    ASSERT_FALSE(outputs.empty());
+    if (row.key) {
+      const ordered_json handle = ordered_json::parse(outputs[0].Stringify().str());
+      EXPECT_EQ(handle.at(row.key), row.expected) << handle.dump();
+    }
+  }
+}
+
 }  // namespace
