@@ -5,6 +5,9 @@
 // - 50,000 variables parsed;
 // - spirals nested in the points that fail to parse, beside the same
 //   nesting whose points parse;
+// - chains of 10,000 references and of 100,000 numbers, each variable
+//   derived from the one before, parsed and built, beside the same
+//   variables each derived from v0;
 // - a point on a support nested 240 levels with a member that no kind
 //   reads (10,000 or 100,000 small objects) at the innermost level, beside
 //   the same bytes at the top of the document.
@@ -176,6 +179,47 @@ BENCHMARK(BM_NestedSpirals)
     ->Args({0, 20})
     ->Args({1, 60})
     ->Args({0, 60})
+    ->Unit(benchmark::kMillisecond);
+
+// Parses a chain of derived kinds and builds the point's handle, as a
+// command would: on the edge for the references, with the value of "L"
+// for the numbers.
+void BM_ChainOfDerivedKinds(benchmark::State& state) {
+  const auto chain = static_cast<semanticsdocs::Chain>(state.range(0));
+  const bool chained = state.range(1) != 0;
+  const int count = static_cast<int>(state.range(2));
+  const JSON::JIStream stream = Parsed(semanticsdocs::Chained(chain, count, !chained));
+  Feature feature;
+  feature.Self().bodies["edge"] = feature.factory->CreateLine(QORMathPoint(0, 0, 0), QORMathPoint(8, 0, 0));
+  feature.Self().numbers = {{"u", 0.25}, {"L", 3}};
+  const LumoICSGenUXManipulatorsBuilder_var builder(feature.object.get());
+  if (!builder) Fail("no builder");
+  const char* expected =
+      chain == semanticsdocs::Chain::kNumbers ? R"("value":[0.25,3.0])" : R"({"x":8.0,"y":0.0,"z":0.0})";
+  for (auto _ : state) {
+    LumoCSGenUXSemanticsParser parser;
+    if (FAILED(parser.Parse("Pad", stream, feature.Self().root_))) Fail("chain not parsed");
+    Ovn::Parameters parameters;
+    std::vector<JSON::JOStream> outputs;
+    builder->SerializeAll({"u"}, parameters, outputs);
+    state.PauseTiming();
+    if (outputs.size() != 1) Fail("expected one handle");
+    const std::string handle = outputs[0].Stringify().str();
+    if (handle.find(R"("isHidden":false)") == std::string::npos || handle.find(expected) == std::string::npos)
+      Fail("the handle is not what the chain gives: " + handle);
+    feature.Self().root_->Release();
+    feature.Self().root_ = nullptr;
+    state.ResumeTiming();
+  }
+  state.SetLabel(std::string(chain == semanticsdocs::Chain::kNumbers ? "numbers" : "references") +
+                 (chained ? ", chained" : ", each from v0 (peer)"));
+}
+BENCHMARK(BM_ChainOfDerivedKinds)
+    ->ArgNames({"kind", "chained", "variables"})
+    ->Args({static_cast<int>(semanticsdocs::Chain::kReferences), 0, 10000})
+    ->Args({static_cast<int>(semanticsdocs::Chain::kReferences), 1, 10000})
+    ->Args({static_cast<int>(semanticsdocs::Chain::kNumbers), 0, 100000})
+    ->Args({static_cast<int>(semanticsdocs::Chain::kNumbers), 1, 100000})
     ->Unit(benchmark::kMillisecond);
 
 // Reads the document, parses its semantics and builds the point's handle,

@@ -70,9 +70,11 @@ inline std::string NestedSupport(int levels, int count, bool deep) {
 // - plain and circles: a plain variable of the one before and a circle
 //   centred on the one before, by turns, from a first circle; "o" as for
 //   the references.
+// With fromFirst, each link is derived from v0 instead: the same document,
+// with no chain (the peer of a chain's benchmark).
 enum class Chain { kReferences, kCircles, kLines, kBooleans, kNumbers, kPlainAndCircles };
 
-inline std::string Chained(Chain chain, int count) {
+inline std::string Chained(Chain chain, int count, bool fromFirst = false) {
   auto name = [](int i) { return "v" + std::to_string(i); };
   const std::string circle = R"({"type":"circle","parameters":{"center":%C,"radius":{"input":"R"},)"
                              R"("support":{"origin":{"input":"a"},"normal":[0,0,1]}}})";
@@ -82,7 +84,7 @@ inline std::string Chained(Chain chain, int count) {
     return text;
   };
   auto link = [&](int i) -> std::string {
-    const std::string previous = R"({"variable":")" + name(i - 1) + R"("})";
+    const std::string previous = R"({"variable":")" + name(fromFirst ? 0 : i - 1) + R"("})";
     switch (chain) {
       case Chain::kReferences:
         return i == 0 ? R"({"type":"geometry","parameters":{"input":"edge"}})"
