@@ -69,6 +69,23 @@ struct Feature {
   QORISpecObject_var object;
 };
 
+// Parses stream's semantics into the feature and builds its handles as a
+// command would; the one handle's JSON, the timing paused from the build's
+// end (the caller checks it and resumes).
+std::string OneHandle(benchmark::State& state, Feature& feature, const LumoICSGenUXManipulatorsBuilder_var& builder,
+                      const JSON::JIStream& stream, const std::vector<QORUnicodeString>& names) {
+  LumoCSGenUXSemanticsParser parser;
+  if (FAILED(parser.Parse("Pad", stream, feature.Self().root_))) Fail("document not parsed");
+  Ovn::Parameters parameters;
+  std::vector<JSON::JOStream> outputs;
+  builder->SerializeAll(names, parameters, outputs);
+  state.PauseTiming();
+  if (outputs.size() != 1) Fail("expected one handle");
+  feature.Self().root_->Release();
+  feature.Self().root_ = nullptr;
+  return outputs[0].Stringify().str();
+}
+
 // Parses the variables and builds the point's handle, as a command would
 // on a feature just read: the handle must stand on the face.
 void BM_Variables(benchmark::State& state) {
@@ -79,20 +96,11 @@ void BM_Variables(benchmark::State& state) {
   const LumoICSGenUXManipulatorsBuilder_var builder(feature.object.get());
   if (!builder) Fail("no builder");
   for (auto _ : state) {
-    LumoCSGenUXSemanticsParser parser;
-    if (FAILED(parser.Parse("Pad", stream, feature.Self().root_))) Fail("variables not parsed");
-    Ovn::Parameters parameters;
-    std::vector<JSON::JOStream> outputs;
-    builder->SerializeAll({"u", "v"}, parameters, outputs);
-    state.PauseTiming();
-    if (outputs.size() != 1) Fail("expected one handle");
-    const std::string text = outputs[0].Stringify().str();
+    const std::string text = OneHandle(state, feature, builder, stream, {"u", "v"});
     if (text.find(R"("isHidden":false)") == std::string::npos ||
         text.find(R"("isAPlane":true)") == std::string::npos ||
         text.find(R"("refPlane":{"origin":{"x":0.0,"y":0.0,"z":3.0})") == std::string::npos)
       Fail("the handle does not stand on the face: " + text);
-    feature.Self().root_->Release();
-    feature.Self().root_ = nullptr;
     state.ResumeTiming();
   }
   state.SetLabel(chained ? "chained" : "unchained (peer)");
@@ -197,18 +205,9 @@ void BM_ChainOfDerivedKinds(benchmark::State& state) {
   const char* expected =
       chain == semanticsdocs::Chain::kNumbers ? R"("value":[0.25,3.0])" : R"({"x":8.0,"y":0.0,"z":0.0})";
   for (auto _ : state) {
-    LumoCSGenUXSemanticsParser parser;
-    if (FAILED(parser.Parse("Pad", stream, feature.Self().root_))) Fail("chain not parsed");
-    Ovn::Parameters parameters;
-    std::vector<JSON::JOStream> outputs;
-    builder->SerializeAll({"u"}, parameters, outputs);
-    state.PauseTiming();
-    if (outputs.size() != 1) Fail("expected one handle");
-    const std::string handle = outputs[0].Stringify().str();
+    const std::string handle = OneHandle(state, feature, builder, stream, {"u"});
     if (handle.find(R"("isHidden":false)") == std::string::npos || handle.find(expected) == std::string::npos)
       Fail("the handle is not what the chain gives: " + handle);
-    feature.Self().root_->Release();
-    feature.Self().root_ = nullptr;
     state.ResumeTiming();
   }
   state.SetLabel(std::string(chain == semanticsdocs::Chain::kNumbers ? "numbers" : "references") +
@@ -233,20 +232,10 @@ void BM_IgnoredMember(benchmark::State& state) {
   const LumoICSGenUXManipulatorsBuilder_var builder(feature.object.get());
   if (!builder) Fail("no builder");
   for (auto _ : state) {
-    const JSON::JIStream stream = Parsed(text);
-    LumoCSGenUXSemanticsParser parser;
-    if (FAILED(parser.Parse("Pad", stream, feature.Self().root_))) Fail("document not parsed");
-    Ovn::Parameters parameters;
-    std::vector<JSON::JOStream> outputs;
-    builder->SerializeAll({"u"}, parameters, outputs);
-    state.PauseTiming();
-    if (outputs.size() != 1) Fail("expected one handle");
-    const std::string handle = outputs[0].Stringify().str();
+    const std::string handle = OneHandle(state, feature, builder, Parsed(text), {"u"});
     if (handle.find(R"("isHidden":false)") == std::string::npos ||
         handle.find(R"({"x":8.0,"y":0.0,"z":0.0})") == std::string::npos)
       Fail("the handle does not slide on the edge: " + handle);
-    feature.Self().root_->Release();
-    feature.Self().root_ = nullptr;
     state.ResumeTiming();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
