@@ -1,7 +1,8 @@
 // Base of every processor: computes the value of one computable semantics
 // object against one feature, for one build. Kinds cache each value through
 // a non-virtual getter that computes only while nothing is cached and never
-// caches a failure.
+// caches a failure; what a variable's value gives its readers is computed
+// once, in the order of the variables' dependencies (Settled).
 #pragma once
 
 #include <memory>

@@ -59,7 +59,8 @@ class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXGeometrySemanticsProcessor
   LumoCSGenUXGeometrySemanticsProcessor();
 
   // Cached getters: computed only while nothing is cached, a failure is
-  // never cached; E_FAIL with out untouched on failure.
+  // not cached (but a settled variable's body, point and path are not
+  // computed again); E_FAIL with out untouched on failure.
   virtual HRESULT GetCenter(QORMathPoint& centre, LumoCSGenUXSemanticsProcessorManager& manager);
   virtual HRESULT GetGravityCenter(QORMathPoint& centre, LumoCSGenUXSemanticsProcessorManager& manager);
   virtual HRESULT GetPoint(QORMathPoint& point, LumoCSGenUXSemanticsProcessorManager& manager);

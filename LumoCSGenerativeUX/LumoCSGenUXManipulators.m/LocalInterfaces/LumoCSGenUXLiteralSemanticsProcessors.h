@@ -1,7 +1,8 @@
 // Processors of the value kinds: what every geometric kind calls to obtain
 // flags, numbers, directions and matrices. Each getter caches its value
-// (Compute... only while nothing is cached; a failure is never cached) and
-// gives E_FAIL, out untouched, when nothing could be computed.
+// (Compute... only while nothing is cached; a failure is not cached, but a
+// variable's value, once settled, is not computed again) and gives E_FAIL,
+// out untouched, when nothing could be computed.
 #pragma once
 
 #include <memory>
