@@ -4,7 +4,13 @@
 //   parsed and built, beside the same variables each taken from v0;
 // - 50,000 variables parsed;
 // - spirals nested in the points that fail to parse, beside the same
-//   nesting whose points parse.
+//   nesting whose points parse;
+// - chains of 10,000 references and of 100,000 numbers, each variable
+//   derived from the one before, parsed and built, beside the same
+//   variables each derived from v0;
+// - a point on a support nested 240 levels with a member that no kind
+//   reads (10,000 or 100,000 small objects) at the innermost level, beside
+//   the same bytes at the top of the document.
 // Every figure checks what its work gave before it counts.
 #include <benchmark/benchmark.h>
 
@@ -69,6 +75,23 @@ struct Feature {
   QORISpecObject_var object;
 };
 
+// Parses stream's semantics into the feature and builds its handles as a
+// command would; the one handle's JSON, the timing paused from the build's
+// end (the caller checks it and resumes).
+std::string OneHandle(benchmark::State& state, Feature& feature, const LumoICSGenUXManipulatorsBuilder_var& builder,
+                      const JSON::JIStream& stream, const std::vector<QORUnicodeString>& names) {
+  LumoCSGenUXSemanticsParser parser;
+  if (FAILED(parser.Parse("Pad", stream, feature.Self().root_))) Fail("document not parsed");
+  Ovn::Parameters parameters;
+  std::vector<JSON::JOStream> outputs;
+  builder->SerializeAll(names, parameters, outputs);
+  state.PauseTiming();
+  if (outputs.size() != 1) Fail("expected one handle");
+  feature.Self().root_->Release();
+  feature.Self().root_ = nullptr;
+  return outputs[0].Stringify().str();
+}
+
 // Parses the variables and builds the point's handle, as a command would
 // on a feature just read: the handle must stand on the face.
 void BM_Variables(benchmark::State& state) {
@@ -79,20 +102,11 @@ void BM_Variables(benchmark::State& state) {
   const LumoICSGenUXManipulatorsBuilder_var builder(feature.object.get());
   if (!builder) Fail("no builder");
   for (auto _ : state) {
-    LumoCSGenUXSemanticsParser parser;
-    if (FAILED(parser.Parse("Pad", stream, feature.Self().root_))) Fail("variables not parsed");
-    Ovn::Parameters parameters;
-    std::vector<JSON::JOStream> outputs;
-    builder->SerializeAll({"u", "v"}, parameters, outputs);
-    state.PauseTiming();
-    if (outputs.size() != 1) Fail("expected one handle");
-    const std::string text = outputs[0].Stringify().str();
+    const std::string text = OneHandle(state, feature, builder, stream, {"u", "v"});
     if (text.find(R"("isHidden":false)") == std::string::npos ||
         text.find(R"("isAPlane":true)") == std::string::npos ||
         text.find(R"("refPlane":{"origin":{"x":0.0,"y":0.0,"z":3.0})") == std::string::npos)
       Fail("the handle does not stand on the face: " + text);
-    feature.Self().root_->Release();
-    feature.Self().root_ = nullptr;
     state.ResumeTiming();
   }
   state.SetLabel(chained ? "chained" : "unchained (peer)");
@@ -269,6 +283,66 @@ void BM_PointOnCircle(benchmark::State& state) {
   state.SetLabel(state.range(0) == 0 ? "radius 7 (peer)" : "radius 7e10");
 }
 BENCHMARK(BM_PointOnCircle)->ArgName("large")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Parses a chain of derived kinds and builds the point's handle, as a
+// command would: on the edge for the references, with the value of "L"
+// for the numbers.
+void BM_ChainOfDerivedKinds(benchmark::State& state) {
+  const auto chain = static_cast<semanticsdocs::Chain>(state.range(0));
+  const bool chained = state.range(1) != 0;
+  const int count = static_cast<int>(state.range(2));
+  const JSON::JIStream stream = Parsed(semanticsdocs::Chained(chain, count, !chained));
+  Feature feature;
+  feature.Self().bodies["edge"] = feature.factory->CreateLine(QORMathPoint(0, 0, 0), QORMathPoint(8, 0, 0));
+  feature.Self().numbers = {{"u", 0.25}, {"L", 3}};
+  const LumoICSGenUXManipulatorsBuilder_var builder(feature.object.get());
+  if (!builder) Fail("no builder");
+  const char* expected =
+      chain == semanticsdocs::Chain::kNumbers ? R"("value":[0.25,3.0])" : R"({"x":8.0,"y":0.0,"z":0.0})";
+  for (auto _ : state) {
+    const std::string handle = OneHandle(state, feature, builder, stream, {"u"});
+    if (handle.find(R"("isHidden":false)") == std::string::npos || handle.find(expected) == std::string::npos)
+      Fail("the handle is not what the chain gives: " + handle);
+    state.ResumeTiming();
+  }
+  state.SetLabel(std::string(chain == semanticsdocs::Chain::kNumbers ? "numbers" : "references") +
+                 (chained ? ", chained" : ", each from v0 (peer)"));
+}
+BENCHMARK(BM_ChainOfDerivedKinds)
+    ->ArgNames({"kind", "chained", "variables"})
+    ->Args({static_cast<int>(semanticsdocs::Chain::kReferences), 0, 10000})
+    ->Args({static_cast<int>(semanticsdocs::Chain::kReferences), 1, 10000})
+    ->Args({static_cast<int>(semanticsdocs::Chain::kNumbers), 0, 100000})
+    ->Args({static_cast<int>(semanticsdocs::Chain::kNumbers), 1, 100000})
+    ->Unit(benchmark::kMillisecond);
+
+// Reads the document, parses its semantics and builds the point's handle,
+// as a command would: the handle must slide on the edge.
+void BM_IgnoredMember(benchmark::State& state) {
+  const bool deep = state.range(0) != 0;
+  const std::string text = semanticsdocs::NestedSupport(240, static_cast<int>(state.range(1)), deep);
+  Feature feature;
+  feature.Self().bodies["edge"] = feature.factory->CreateLine(QORMathPoint(0, 0, 0), QORMathPoint(8, 0, 0));
+  feature.Self().numbers = {{"u", 0.25}};
+  const LumoICSGenUXManipulatorsBuilder_var builder(feature.object.get());
+  if (!builder) Fail("no builder");
+  for (auto _ : state) {
+    const std::string handle = OneHandle(state, feature, builder, Parsed(text), {"u"});
+    if (handle.find(R"("isHidden":false)") == std::string::npos ||
+        handle.find(R"({"x":8.0,"y":0.0,"z":0.0})") == std::string::npos)
+      Fail("the handle does not slide on the edge: " + handle);
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+  state.SetLabel(deep ? "deep" : "at the top (peer)");
+}
+BENCHMARK(BM_IgnoredMember)
+    ->ArgNames({"deep", "objects"})
+    ->Args({0, 10000})
+    ->Args({1, 10000})
+    ->Args({0, 100000})
+    ->Args({1, 100000})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

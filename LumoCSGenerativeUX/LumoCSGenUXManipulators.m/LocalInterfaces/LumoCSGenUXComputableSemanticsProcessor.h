@@ -1,7 +1,8 @@
 // Base of every processor: computes the value of one computable semantics
 // object against one feature, for one build. Kinds cache each value through
 // a non-virtual getter that computes only while nothing is cached and never
-// caches a failure.
+// caches a failure; what a variable's value gives its readers is computed
+// once, in the order of the variables' dependencies (Settled).
 #pragma once
 
 #include <memory>
@@ -49,6 +50,18 @@ class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXComputableSemanticsProcessor : publ
     return S_OK;
   }
 
+  // Computes, in a processor of a variable's value, each value that its
+  // kind's readers of a variable ask of it (GetVariableProcessor's callers
+  // forward a getter to the same getter of the variable's processor), so
+  // that it is at hand when asked. Called once per build, by
+  // GetVariableProcessor, after every variable value that this one depends
+  // on went through it. The base computes nothing.
+  virtual void ComputeForVariableReaders(LumoCSGenUXSemanticsProcessorManager& manager);
+  // Whether ComputeForVariableReaders ran: a value that it could not compute
+  // then fails at once, with no second attempt in this build (it would only
+  // fail again, each of its dependencies having given its final answer).
+  bool Settled() const { return settled_; }
+
   // Marks a computation in progress, so that a value defined through itself
   // (a variable naming itself) fails instead of recursing without end.
   class Busy {
@@ -74,6 +87,9 @@ class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXComputableSemanticsProcessor : publ
   QORISpecObject_var feature_;
   LumoCSGenUXComputableSemanticsObject* object_ = nullptr;
   bool busy_ = false;
+  // ComputeForVariableReaders ran; is running.
+  bool settled_ = false;
+  bool settling_ = false;
   // Where the run of forwarding links from this one ends; null until found.
   LumoCSGenUXComputableSemanticsProcessor* forwardsTo_ = nullptr;
   friend class LumoCSGenUXStructureSemanticsProcessor;
@@ -91,6 +107,13 @@ class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXStructureSemanticsProcessor
   // when the variable is defined through itself (directly or through other
   // variables), so that no getter of any kind follows a cycle. Every kind
   // resolves its variables here.
+  //
+  // The processor given has computed what a reader of a variable asks of
+  // it (ComputeForVariableReaders), after every variable value it depends
+  // on did, in that order: so the getter the caller asks of it answers from
+  // what it keeps, and a chain of variables of any length (each value
+  // derived from the one before, whatever the kinds) is worked through in a
+  // loop, each link once, never one nested call per link.
   template <class T>
   HRESULT GetVariableProcessor(LumoCSGenUXSemanticsProcessorManager& manager, T*& processor) const {
     LumoCSGenUXComputableSemanticsProcessor* found = nullptr;
@@ -98,6 +121,7 @@ class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXStructureSemanticsProcessor
     // The links skipped are of found's own class: found being a T, so are
     // they, as each of them would have checked.
     if (!dynamic_cast<T*>(found) || FAILED(SkipForwardingLinks(manager, found))) return E_FAIL;
+    SettleInDependencyOrder(manager, found);
     processor = dynamic_cast<T*>(found);
     return processor ? S_OK : E_FAIL;
   }
@@ -121,6 +145,13 @@ class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXStructureSemanticsProcessor
   // every link is followed once per build.
   HRESULT SkipForwardingLinks(LumoCSGenUXSemanticsProcessorManager& manager,
                               LumoCSGenUXComputableSemanticsProcessor*& processor) const;
+  // Runs ComputeForVariableReaders of processor (a variable value's) unless
+  // it ran, and before it that of every variable value that it depends on
+  // (those its subtree names, and theirs, skipping the values defined
+  // through themselves), each after those it depends on: a walk in depth
+  // with a stack of its own, so that its depth costs no call.
+  void SettleInDependencyOrder(LumoCSGenUXSemanticsProcessorManager& manager,
+                               LumoCSGenUXComputableSemanticsProcessor* processor) const;
   HRESULT FindChildProcessor(LumoCSGenUXSemanticsProcessorManager& manager, const QORUnicodeString& key,
                              LumoCSGenUXComputableSemanticsProcessor*& processor) const;
 };

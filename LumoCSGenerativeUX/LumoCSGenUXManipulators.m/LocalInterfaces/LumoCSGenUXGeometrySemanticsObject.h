@@ -59,7 +59,8 @@ class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXGeometrySemanticsProcessor
   LumoCSGenUXGeometrySemanticsProcessor();
 
   // Cached getters: computed only while nothing is cached, a failure is
-  // never cached; E_FAIL with out untouched on failure.
+  // not cached (but a settled variable's body, point and path are not
+  // computed again); E_FAIL with out untouched on failure.
   virtual HRESULT GetCenter(QORMathPoint& centre, LumoCSGenUXSemanticsProcessorManager& manager);
   virtual HRESULT GetGravityCenter(QORMathPoint& centre, LumoCSGenUXSemanticsProcessorManager& manager);
   virtual HRESULT GetPoint(QORMathPoint& point, LumoCSGenUXSemanticsProcessorManager& manager);
@@ -88,6 +89,10 @@ class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXGeometrySemanticsProcessor
 
  protected:
   ~LumoCSGenUXGeometrySemanticsProcessor() override;
+
+  // What a variable's readers ask of a geometry: its body, its point and
+  // its path (ComputeBody, ComputePoint and GetPathElement in mode 2).
+  void ComputeForVariableReaders(LumoCSGenUXSemanticsProcessorManager& manager) override;
 
   // Unbounded geometry (a plane, an axis) is built as a body this long
   // across.

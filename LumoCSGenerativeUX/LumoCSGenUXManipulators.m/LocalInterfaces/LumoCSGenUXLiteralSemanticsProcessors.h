@@ -1,7 +1,8 @@
 // Processors of the value kinds: what every geometric kind calls to obtain
 // flags, numbers, directions and matrices. Each getter caches its value
-// (Compute... only while nothing is cached; a failure is never cached) and
-// gives E_FAIL, out untouched, when nothing could be computed.
+// (Compute... only while nothing is cached; a failure is not cached, but a
+// variable's value, once settled, is not computed again) and gives E_FAIL,
+// out untouched, when nothing could be computed.
 #pragma once
 
 #include <memory>
@@ -18,6 +19,8 @@ class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXBooleanSemanticsProcessor
 
  protected:
   ~LumoCSGenUXBooleanSemanticsProcessor() override;
+  // GetBoolean, what a variable's readers ask.
+  void ComputeForVariableReaders(LumoCSGenUXSemanticsProcessorManager& manager) override;
 
  private:
   std::unique_ptr<bool> value_;
@@ -36,6 +39,8 @@ class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXNumberSemanticsProcessor
 
  protected:
   ~LumoCSGenUXNumberSemanticsProcessor() override;
+  // GetNumber, what a variable's readers ask.
+  void ComputeForVariableReaders(LumoCSGenUXSemanticsProcessorManager& manager) override;
 
  private:
   std::unique_ptr<double> value_;
@@ -51,6 +56,8 @@ class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXVectorSemanticsProcessor
 
  protected:
   ~LumoCSGenUXVectorSemanticsProcessor() override;
+  // GetVector, what a variable's readers ask.
+  void ComputeForVariableReaders(LumoCSGenUXSemanticsProcessorManager& manager) override;
 
  private:
   HRESULT ComputeFromInput(LumoCSGenUXSemanticsProcessorManager& manager);
@@ -68,6 +75,8 @@ class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXMatrixSemanticsProcessor
 
  protected:
   ~LumoCSGenUXMatrixSemanticsProcessor() override;
+  // GetMatrix, what a variable's readers ask.
+  void ComputeForVariableReaders(LumoCSGenUXSemanticsProcessorManager& manager) override;
 
  private:
   std::vector<std::vector<double>> rows_;

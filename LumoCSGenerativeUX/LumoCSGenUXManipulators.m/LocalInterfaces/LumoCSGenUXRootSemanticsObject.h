@@ -7,6 +7,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "LumoCSGenUXBaseSemanticsObject.h"
 
@@ -46,6 +47,12 @@ class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXRootSemanticsObject : public LumoCS
   // all the variables (in time linear in their size) at the first question
   // after a parse.
   bool IsDefinedThroughItself(const LumoCSGenUXStructureSemanticsObject* value) const;
+  // The values of the variables that value's subtree names (each once, in
+  // the order first named; borrowed, valid until the root parses again);
+  // empty when value is no variable's value. Worked out with
+  // IsDefinedThroughItself.
+  const std::vector<LumoCSGenUXStructureSemanticsObject*>& GetNamedVariableValues(
+      const LumoCSGenUXStructureSemanticsObject* value) const;
   // Replace entries with the root's lists (borrowed pointers); E_FAIL when
   // the root's list is empty.
   HRESULT GetOutputs(std::vector<LumoCSGenUXLabeledSemanticsObject*>& entries) const;
@@ -60,7 +67,10 @@ class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXRootSemanticsObject : public LumoCS
   QORUnicodeString operatorName_;
   // The first variable of each name.
   std::unordered_map<std::string, LumoCSGenUXLabeledSemanticsObject*> variablesByName_;
-  // The variable values defined through themselves; null until asked for
-  // after the last parse.
-  mutable std::unique_ptr<std::unordered_set<const LumoCSGenUXBaseSemanticsObject*>> definedThroughThemselves_;
+  // The graph of the variable values (which values each one's subtree
+  // names, and which lie on a cycle); null until asked for after the last
+  // parse.
+  struct VariableGraph;
+  const VariableGraph& Graph() const;
+  mutable std::unique_ptr<VariableGraph> graph_;
 };

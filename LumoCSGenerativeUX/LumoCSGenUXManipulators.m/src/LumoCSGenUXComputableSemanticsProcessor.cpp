@@ -19,6 +19,8 @@ LumoCSGenUXComputableSemanticsProcessor::~LumoCSGenUXComputableSemanticsProcesso
 
 bool LumoCSGenUXComputableSemanticsProcessor::ForwardsToVariable() const { return false; }
 
+void LumoCSGenUXComputableSemanticsProcessor::ComputeForVariableReaders(LumoCSGenUXSemanticsProcessorManager&) {}
+
 HRESULT LumoCSGenUXComputableSemanticsProcessor::SetFeature(const QORISpecObject_var& feature) {
   feature_ = feature;
   return S_OK;
@@ -86,6 +88,53 @@ HRESULT LumoCSGenUXStructureSemanticsProcessor::SkipForwardingLinks(
   for (LumoCSGenUXComputableSemanticsProcessor* link : links) link->forwardsTo_ = current;
   processor = current;
   return S_OK;
+}
+
+void LumoCSGenUXStructureSemanticsProcessor::SettleInDependencyOrder(
+    LumoCSGenUXSemanticsProcessorManager& manager, LumoCSGenUXComputableSemanticsProcessor* processor) const {
+  if (!processor || processor->settled_ || processor->settling_) return;
+  const LumoICSGenUXFeatureAccessor_var accessor(Feature().get());
+  LumoCSGenUXRootSemanticsObject* root = nullptr;
+  if (!accessor || FAILED(accessor->GetSemanticsRoot(root, -1)) || !root) return;
+  // Each value on the stack is settled once every value it names is. A
+  // value being settled is never named below itself, the values on cycles
+  // being left out.
+  struct Step {
+    LumoCSGenUXComputableSemanticsProcessor* processor;
+    const std::vector<LumoCSGenUXStructureSemanticsObject*>* named;
+    size_t next;
+  };
+  std::vector<Step> steps;
+  auto enter = [&](LumoCSGenUXComputableSemanticsProcessor* entered) {
+    entered->settling_ = true;
+    const auto* value = dynamic_cast<const LumoCSGenUXStructureSemanticsObject*>(entered->Object());
+    steps.push_back(Step{entered, &root->GetNamedVariableValues(value), 0});
+  };
+  try {
+    enter(processor);
+    while (!steps.empty()) {
+      Step& step = steps.back();
+      if (step.next < step.named->size()) {
+        LumoCSGenUXStructureSemanticsObject* value = (*step.named)[step.next++];
+        LumoCSGenUXComputableSemanticsProcessor* next = nullptr;
+        if (!root->IsDefinedThroughItself(value) && SUCCEEDED(manager.GetProcessor(value, next)) && next &&
+            !next->settled_ && !next->settling_)
+          enter(next);
+        continue;
+      }
+      // What the readers of the value ask of it, computed now that each
+      // value it depends on answers from what it keeps: no nested call
+      // goes further than one variable.
+      step.processor->ComputeForVariableReaders(manager);
+      step.processor->settling_ = false;
+      step.processor->settled_ = true;
+      steps.pop_back();
+    }
+  } catch (...) {
+    // A value whose computation raised is left as it was.
+    for (const Step& step : steps) step.processor->settling_ = false;
+    throw;
+  }
 }
 
 HRESULT LumoCSGenUXStructureSemanticsProcessor::FindChildProcessor(

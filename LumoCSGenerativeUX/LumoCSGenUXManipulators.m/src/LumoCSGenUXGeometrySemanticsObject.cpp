@@ -128,9 +128,20 @@ LumoCSGenUXGeometrySemanticsProcessor::~LumoCSGenUXGeometrySemanticsProcessor() 
   body_ = nullptr;
 }
 
+void LumoCSGenUXGeometrySemanticsProcessor::ComputeForVariableReaders(
+    LumoCSGenUXSemanticsProcessorManager& manager) {
+  QORBody_var body;
+  GetBody(body, manager);
+  QORMathPoint point;
+  GetPoint(point, manager);
+  QORPathElement* path = nullptr;
+  GetPathElement(path, manager);
+}
+
 HRESULT LumoCSGenUXGeometrySemanticsProcessor::GetBody(QORBody_var& body,
                                                        LumoCSGenUXSemanticsProcessorManager& manager) {
   if (!body_) {
+    if (Settled()) return E_FAIL;
     const Busy busy(*this);
     if (!busy.Entered()) return E_FAIL;
     QORBody_var computed;
@@ -246,6 +257,7 @@ HRESULT LumoCSGenUXGeometrySemanticsProcessor::GetGravityCenter(
 
 HRESULT LumoCSGenUXGeometrySemanticsProcessor::GetPoint(QORMathPoint& point,
                                                         LumoCSGenUXSemanticsProcessorManager& manager) {
+  if (!point_ && Settled()) return E_FAIL;
   return GetCached(point_, point, [&](QORMathPoint& computed) { return ComputePoint(computed, manager); });
 }
 
@@ -262,7 +274,7 @@ HRESULT LumoCSGenUXGeometrySemanticsProcessor::GetOrientation(bool& orientation,
 HRESULT LumoCSGenUXGeometrySemanticsProcessor::GetPathElement(QORPathElement*& path,
                                                               LumoCSGenUXSemanticsProcessorManager& manager) {
   HRESULT hr = E_FAIL;
-  if (!pathElement_) {
+  if (!pathElement_ && !Settled()) {
     const auto* object = dynamic_cast<const LumoCSGenUXGeometrySemanticsObject*>(Object());
     switch (ModeOf(object)) {
       case 1: {

@@ -107,9 +107,15 @@ HRESULT LumoCSGenUXBooleanSemanticsProcessor::ComputeBoolean(bool& value,
   }
 }
 
+void LumoCSGenUXBooleanSemanticsProcessor::ComputeForVariableReaders(
+    LumoCSGenUXSemanticsProcessorManager& manager) {
+  bool value = false;
+  GetBoolean(value, manager);
+}
+
 HRESULT LumoCSGenUXBooleanSemanticsProcessor::GetBoolean(bool& value,
                                                          LumoCSGenUXSemanticsProcessorManager& manager) {
-  if (!value_) {
+  if (!value_ && !Settled()) {
     Busy busy(*this);
     bool computed = false;
     if (busy.Entered() && SUCCEEDED(ComputeBoolean(computed, manager)))
@@ -161,9 +167,15 @@ HRESULT LumoCSGenUXNumberSemanticsProcessor::ComputeFlip(bool& flip,
   return child->GetBoolean(flip, manager);
 }
 
+void LumoCSGenUXNumberSemanticsProcessor::ComputeForVariableReaders(
+    LumoCSGenUXSemanticsProcessorManager& manager) {
+  double value = 0.0;
+  GetNumber(value, manager);
+}
+
 HRESULT LumoCSGenUXNumberSemanticsProcessor::GetNumber(double& value,
                                                        LumoCSGenUXSemanticsProcessorManager& manager) {
-  if (!value_) {
+  if (!value_ && !Settled()) {
     Busy busy(*this);
     double computed = 0.0;
     if (busy.Entered() && SUCCEEDED(ComputeNumber(computed, manager)))
@@ -215,9 +227,15 @@ HRESULT LumoCSGenUXVectorSemanticsProcessor::ComputeFromInput(LumoCSGenUXSemanti
   return value_ ? S_OK : E_FAIL;
 }
 
+void LumoCSGenUXVectorSemanticsProcessor::ComputeForVariableReaders(
+    LumoCSGenUXSemanticsProcessorManager& manager) {
+  std::vector<double> value;
+  GetVector(value, manager);
+}
+
 HRESULT LumoCSGenUXVectorSemanticsProcessor::GetVector(std::vector<double>& value,
                                                        LumoCSGenUXSemanticsProcessorManager& manager) {
-  if (!value_) {
+  if (!value_ && !Settled()) {
     Busy busy(*this);
     if (busy.Entered()) {
       const LumoCSGenUXVectorSemanticsObject::Keys& keys = LumoCSGenUXVectorSemanticsObject::Vocabulary;
@@ -311,9 +329,15 @@ HRESULT LumoCSGenUXMatrixSemanticsProcessor::ComputeRows(std::vector<std::vector
   }
 }
 
+void LumoCSGenUXMatrixSemanticsProcessor::ComputeForVariableReaders(
+    LumoCSGenUXSemanticsProcessorManager& manager) {
+  std::vector<std::vector<double>> rows;
+  GetMatrix(rows, manager);
+}
+
 HRESULT LumoCSGenUXMatrixSemanticsProcessor::GetMatrix(std::vector<std::vector<double>>& rows,
                                                        LumoCSGenUXSemanticsProcessorManager& manager) {
-  if (rows_.empty()) {
+  if (rows_.empty() && !Settled()) {
     Busy busy(*this);
     std::vector<std::vector<double>> computed;
     if (busy.Entered() && SUCCEEDED(ComputeRows(computed, manager))) rows_ = std::move(computed);

@@ -16,6 +16,15 @@ LumoCSGenUXRootSemanticsObject::LumoCSGenUXRootSemanticsObject(const QORUnicodeS
     : LumoCSGenUXBaseSemanticsObject(LumoCSGenUXSemanticsObjectsTypes::ROOT, 0),
       operatorName_(operatorName) {}
 
+// The variable values, the values that each one's subtree names, and those
+// that lie on a cycle.
+struct LumoCSGenUXRootSemanticsObject::VariableGraph {
+  std::unordered_map<const LumoCSGenUXBaseSemanticsObject*, size_t> indexOf;
+  std::vector<std::vector<LumoCSGenUXStructureSemanticsObject*>> named;
+  std::unordered_set<const LumoCSGenUXBaseSemanticsObject*> cyclic;
+  const std::vector<LumoCSGenUXStructureSemanticsObject*> none;
+};
+
 LumoCSGenUXRootSemanticsObject::~LumoCSGenUXRootSemanticsObject() {
   for (LumoCSGenUXLabeledSemanticsObject* output : outputs_)
     if (output) output->Release();
@@ -25,7 +34,7 @@ LumoCSGenUXRootSemanticsObject::~LumoCSGenUXRootSemanticsObject() {
 
 HRESULT LumoCSGenUXRootSemanticsObject::Parse(const JSON::JIStream& stream,
                                               LumoCSGenUXSemanticsParser& parser) {
-  definedThroughThemselves_.reset();
+  graph_.reset();
   const char* variablesKey = Vocabulary.VARIABLES.ConvertToChar();
   if (stream.Exist(variablesKey)) {
     std::vector<QORUnicodeString> parsed;
@@ -115,28 +124,43 @@ HRESULT LumoCSGenUXRootSemanticsObject::GetVariable(const QORUnicodeString& name
 
 bool LumoCSGenUXRootSemanticsObject::IsDefinedThroughItself(
     const LumoCSGenUXStructureSemanticsObject* value) const {
-  if (!value) return false;
-  if (!definedThroughThemselves_) {
+  return value && Graph().cyclic.count(value) != 0;
+}
+
+const std::vector<LumoCSGenUXStructureSemanticsObject*>& LumoCSGenUXRootSemanticsObject::GetNamedVariableValues(
+    const LumoCSGenUXStructureSemanticsObject* value) const {
+  const VariableGraph& graph = Graph();
+  const auto found = graph.indexOf.find(value);
+  return found == graph.indexOf.end() ? graph.none : graph.named[found->second];
+}
+
+const LumoCSGenUXRootSemanticsObject::VariableGraph& LumoCSGenUXRootSemanticsObject::Graph() const {
+  if (!graph_) {
     // The graph of the variable values: an edge from a value to the value of
     // each variable that its subtree names. A value is defined through
     // itself when it lies on a cycle of that graph (a strongly connected
-    // component of more than one value, or one that names itself).
-    std::vector<const LumoCSGenUXBaseSemanticsObject*> nodes;
-    std::unordered_map<const LumoCSGenUXBaseSemanticsObject*, size_t> indexOf;
+    // component of more than one value, or one that names itself). Worked
+    // out once for all the variables, in time linear in their size.
+    auto graph = std::make_unique<VariableGraph>();
+    std::vector<LumoCSGenUXStructureSemanticsObject*> nodes;
     for (const auto& [name, variable] : variablesByName_) {
       LumoCSGenUXStructureSemanticsObject* named = nullptr;
-      if (variable && SUCCEEDED(variable->GetValue(named)) && named && indexOf.emplace(named, nodes.size()).second)
+      if (variable && SUCCEEDED(variable->GetValue(named)) && named &&
+          graph->indexOf.emplace(named, nodes.size()).second)
         nodes.push_back(named);
     }
     std::vector<std::vector<size_t>> edges(nodes.size());
+    graph->named.resize(nodes.size());
     std::vector<bool> namesItself(nodes.size(), false);
     std::vector<const LumoCSGenUXBaseSemanticsObject*> pending;
     std::unordered_set<const LumoCSGenUXBaseSemanticsObject*> seen;
+    std::unordered_set<size_t> targets;
     std::vector<LumoCSGenUXBaseSemanticsObject*> children;
     for (size_t i = 0; i < nodes.size(); ++i) {
       pending.assign(1, nodes[i]);
       seen.clear();
       seen.insert(nodes[i]);
+      targets.clear();
       while (!pending.empty()) {
         const LumoCSGenUXBaseSemanticsObject* object = pending.back();
         pending.pop_back();
@@ -145,9 +169,12 @@ bool LumoCSGenUXRootSemanticsObject::IsDefinedThroughItself(
         const auto* structure = dynamic_cast<const LumoCSGenUXStructureSemanticsObject*>(object);
         if (structure && SUCCEEDED(structure->GetVariableName(name)) && SUCCEEDED(GetVariable(name, named)) &&
             named) {
-          const size_t target = indexOf.at(named);
+          const size_t target = graph->indexOf.at(named);
           if (target == i) namesItself[i] = true;
-          edges[i].push_back(target);
+          if (targets.insert(target).second) {
+            edges[i].push_back(target);
+            graph->named[i].push_back(named);
+          }
         }
         children.clear();
         object->GetChildren(children);
@@ -162,7 +189,6 @@ bool LumoCSGenUXRootSemanticsObject::IsDefinedThroughItself(
     std::vector<size_t> stack;
     std::vector<std::pair<size_t, size_t>> calls;  // node, next edge
     size_t counter = 0;
-    auto cyclic = std::make_unique<std::unordered_set<const LumoCSGenUXBaseSemanticsObject*>>();
     for (size_t start = 0; start < nodes.size(); ++start) {
       if (order[start] != kUnvisited) continue;
       calls.emplace_back(start, 0);
@@ -196,12 +222,12 @@ bool LumoCSGenUXRootSemanticsObject::IsDefinedThroughItself(
           component.push_back(member);
         } while (member != done);
         for (const size_t m : component)
-          if (component.size() > 1 || namesItself[m]) cyclic->insert(nodes[m]);
+          if (component.size() > 1 || namesItself[m]) graph->cyclic.insert(nodes[m]);
       }
     }
-    definedThroughThemselves_ = std::move(cyclic);
+    graph_ = std::move(graph);
   }
-  return definedThroughThemselves_->count(value) != 0;
+  return *graph_;
 }
 
 HRESULT LumoCSGenUXRootSemanticsObject::GetOutputs(

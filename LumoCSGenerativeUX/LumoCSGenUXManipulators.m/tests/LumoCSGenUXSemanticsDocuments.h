@@ -38,4 +38,95 @@ inline std::string Variables(int count, bool chained) {
   return text;
 }
 
+// A point at the ratio "u" on a support nested levels deep, each level a
+// geometry on the reference of the next, the innermost the input "edge";
+// with a member that no kind reads, an array of count small objects, in
+// the innermost level (deep) or in the document itself (the same bytes at
+// the top).
+inline std::string NestedSupport(int levels, int count, bool deep) {
+  std::string ignored = R"("ignored":[)";
+  for (int i = 0; i < count; ++i) ignored += i ? R"(,{"k":1})" : R"({"k":1})";
+  ignored += "]";
+  std::string support = R"({"input":"edge")" + (deep ? "," + ignored : std::string()) + "}";
+  for (int i = 0; i < levels; ++i) support = R"({"reference":)" + support + R"(,"orientation":true})";
+  return R"({"outputs":[{"name":"o","value":{"type":"point","parameters":{"ratio":{"input":"u"},"support":)" +
+         support + "}}}]" + (deep ? std::string() : "," + ignored) + "}";
+}
+
+// Chains of derived kinds: variables v0 to v<count-1>, each but v0 derived
+// from the one before, with the output "o" taking the last. Flat documents
+// (the reader's depth limit does not bound them) whose links are each a
+// value of its own kind, not a plain variable:
+// - references: a geometry on the reference of the one before, on the
+//   input "edge"; "o" is a point at the ratio "u" on the last;
+// - circles: a circle of radius "R" centred on the circle before, in the
+//   plane at "a" normal to z, the first centred on "a"; "o" as above;
+// - lines: a line from the line before to "b", the first from "a"; "o" as
+//   above;
+// - booleans: the boolean before, flipped, the first the input "flag"; "o"
+//   is a point at the ratio "u" on "edge" oriented by the last;
+// - numbers: the number before (with a minimum of 0), the first the input
+//   "L"; "o" is a point at the lengths "u" and the last on "face";
+// - plain and circles: a plain variable of the one before and a circle
+//   centred on the one before, by turns, from a first circle; "o" as for
+//   the references.
+// With fromFirst, each link is derived from v0 instead: the same document,
+// with no chain (the peer of a chain's benchmark).
+enum class Chain { kReferences, kCircles, kLines, kBooleans, kNumbers, kPlainAndCircles };
+
+inline std::string Chained(Chain chain, int count, bool fromFirst = false) {
+  auto name = [](int i) { return "v" + std::to_string(i); };
+  const std::string circle = R"({"type":"circle","parameters":{"center":%C,"radius":{"input":"R"},)"
+                             R"("support":{"origin":{"input":"a"},"normal":[0,0,1]}}})";
+  auto circleOn = [&](const std::string& centre) {
+    std::string text = circle;
+    text.replace(text.find("%C"), 2, centre);
+    return text;
+  };
+  auto link = [&](int i) -> std::string {
+    const std::string previous = R"({"variable":")" + name(fromFirst ? 0 : i - 1) + R"("})";
+    switch (chain) {
+      case Chain::kReferences:
+        return i == 0 ? R"({"type":"geometry","parameters":{"input":"edge"}})"
+                      : R"({"type":"geometry","parameters":{"reference":)" + previous + R"(,"orientation":true}})";
+      case Chain::kCircles:
+        return circleOn(i == 0 ? R"({"input":"a"})" : previous);
+      case Chain::kLines:
+        return R"({"type":"line","parameters":{"start":)" + (i == 0 ? R"({"input":"a"})" : previous) +
+               R"(,"end":{"input":"b"}}})";
+      case Chain::kBooleans:
+        return i == 0 ? R"({"type":"boolean","parameters":{"input":"flag"}})"
+                      : R"({"type":"boolean","parameters":{"value":)" + previous + R"(,"flip":true}})";
+      case Chain::kNumbers:
+        return i == 0 ? R"({"type":"number","parameters":{"input":"L"}})"
+                      : R"({"type":"number","parameters":{"value":)" + previous + R"(,"min":0}})";
+      case Chain::kPlainAndCircles:
+        if (i == 0) return circleOn(R"({"input":"a"})");
+        return i % 2 ? R"({"type":"geometry","parameters":)" + previous + "}" : circleOn(previous);
+    }
+    return "";
+  };
+  std::string text = R"({"variables":[)";
+  for (int i = 0; i < count; ++i) {
+    if (i) text += ',';
+    text += R"({"name":")" + name(i) + R"(","value":)" + link(i) + "}";
+  }
+  const std::string last = R"({"variable":")" + name(count - 1) + R"("})";
+  std::string output;
+  switch (chain) {
+    case Chain::kBooleans:
+      output = R"({"type":"point","parameters":{"ratio":{"input":"u"},)"
+               R"("support":{"reference":{"input":"edge"},"orientation":)" + last + "}}}";
+      break;
+    case Chain::kNumbers:
+      output = R"({"type":"point","parameters":{"lengths":[{"input":"u"},)" + last +
+               R"(],"support":{"input":"face"}}})";
+      break;
+    default:
+      output = R"({"type":"point","parameters":{"ratio":{"input":"u"},"support":)" + last + "}}";
+      break;
+  }
+  return text + R"(],"outputs":[{"name":"o","value":)" + output + "}]}";
+}
+
 }  // namespace semanticsdocs

@@ -765,4 +765,186 @@ TEST_F(LumoECSGenUXSemanticsBasedManipulatorsBuilderTest, CurvedFaceMeshPointsSt
   }
 }
 
+
+// Chains of derived kinds, each link a variable whose value is derived from
+// the one before (semanticsdocs::Chained), at the lengths that overflowed
+// the stack with one nested call per link (references 10,000, circles
+// 30,000, lines and booleans 50,000, numbers 100,000, plain links and
+// circles by turns 70,000): each builds, and gives the handle that the
+// chain defines. The builds run inside an operator-run transaction of the
+// test's, so that the builder's time limit, which a slow build under the
+// sanitizers may reach, does not decide what they give.
+class LumoECSGenUXSemanticsChainsTest : public LumoECSGenUXSemanticsBasedManipulatorsBuilderTest {
+ protected:
+  void SetUp() override {
+    LumoECSGenUXSemanticsBasedManipulatorsBuilderTest::SetUp();
+    QORGeoFactory_var factory = Container().factory;
+    auto vertex = [&](double x, double y, double z) {
+      return QORMakeBody(factory.get(), BRepBuilderAPI_MakeVertex(gp_Pnt(x, y, z)).Vertex());
+    };
+    Feature().bodies = {
+        {"a", vertex(0, 0, 0)},
+        {"b", vertex(5, 1, 0)},
+        {"edge", QORMakeBody(factory.get(), BRepBuilderAPI_MakeEdge(gp_Pnt(0, 0, 0), gp_Pnt(8, 0, 0)).Edge())},
+        {"face", QORMakeBody(factory.get(),
+                             BRepBuilderAPI_MakeFace(gp_Pln(gp_Pnt(0, 0, -2), gp::DZ()), -20, 20, -20, 20).Face())}};
+    Feature().numbers = {{"u", 0.25}, {"R", 2}, {"L", 3}};
+    Feature().booleans = {{"flag", true}};
+    untimed_ = QORDvrOperatorRunTransaction::Create(factory.get());
+    ASSERT_NE(untimed_, nullptr);
+  }
+  void TearDown() override { delete untimed_; }
+
+  // The handles that SerializeAll gives for the chain of count links.
+  std::vector<ordered_json> Handles(semanticsdocs::Chain chain, int count) {
+    if (Feature().root_) Feature().root_->Release();
+    Feature().root_ = nullptr;
+    EXPECT_EQ(Feature().Load(semanticsdocs::Chained(chain, count)), S_OK) << count;
+    const LumoICSGenUXManipulatorsBuilder_var builder = BuilderOf(feature_.get());
+    Ovn::Parameters parameters;
+    std::vector<JSON::JOStream> outputs;
+    if (builder) EXPECT_EQ(builder->SerializeAll({"u"}, parameters, outputs), S_OK) << count;
+    std::vector<ordered_json> handles;
+    for (const JSON::JOStream& output : outputs) handles.push_back(ordered_json::parse(output.Stringify().str()));
+    return handles;
+  }
+
+  // The one handle of the chain of count links.
+  ordered_json HandleOf(semanticsdocs::Chain chain, int count) {
+    const std::vector<ordered_json> handles = Handles(chain, count);
+    EXPECT_EQ(handles.size(), 1u) << count;
+    return handles.empty() ? ordered_json() : handles[0];
+  }
+
+  // The point slides, shown, on a circle of radius 2 centred at (x, 0, 0),
+  // from (x + 2, 0, 0).
+  static void ExpectOnCircle(const ordered_json& handle, double x) {
+    EXPECT_EQ(handle.at("isHidden"), false) << handle.dump();
+    const ordered_json& points = handle.at("support").at("meshPoints");
+    ASSERT_GT(points.size(), 4u);
+    EXPECT_NEAR(points[0].at("x").get<double>(), x + 2, 1e-6);
+    for (const ordered_json& point : points)
+      EXPECT_NEAR(std::hypot(point.at("x").get<double>() - x, point.at("y").get<double>()), 2, 1e-6);
+  }
+
+  QORDvrOperatorRunTransaction* untimed_ = nullptr;
+};
+
+using semanticsdocs::Chain;
+
+TEST_F(LumoECSGenUXSemanticsChainsTest, ChainOfReferencesBuilds) {
+  // The point slides along the edge, however many references lead to it.
+  const ordered_json handle = HandleOf(Chain::kReferences, 10000);
+  EXPECT_EQ(handle.at("isHidden"), false) << handle.dump();
+  EXPECT_EQ(handle.at("support").at("isAPlane"), false);
+  ASSERT_FALSE(handle.at("support").at("meshPoints").empty());
+  EXPECT_DOUBLE_EQ(handle.at("support").at("meshPoints").back().at("x").get<double>(), 8);
+  EXPECT_EQ(handle, HandleOf(Chain::kReferences, 3));
+}
+
+TEST_F(LumoECSGenUXSemanticsChainsTest, ChainOfCirclesBuilds) {
+  // A circle's centre is its curve's first point, the one before's centre
+  // plus the radius 2 along x.
+  ExpectOnCircle(HandleOf(Chain::kCircles, 30000), 2 * 29999);
+  ExpectOnCircle(HandleOf(Chain::kCircles, 4), 2 * 3);
+}
+
+TEST_F(LumoECSGenUXSemanticsChainsTest, ChainOfLinesBuilds) {
+  // A line is no point to start from: every line after the first fails, as
+  // in a short chain, and the point on the last is hidden; on the first
+  // alone it is not.
+  const ordered_json handle = HandleOf(Chain::kLines, 50000);
+  EXPECT_EQ(handle.at("isHidden"), true) << handle.dump();
+  EXPECT_EQ(handle, HandleOf(Chain::kLines, 4));
+  EXPECT_EQ(HandleOf(Chain::kLines, 1).at("isHidden"), false);
+}
+
+TEST_F(LumoECSGenUXSemanticsChainsTest, ChainOfBooleansBuilds) {
+  // "flag" flipped 49,999 times, then 49,998 times.
+  const ordered_json handle = HandleOf(Chain::kBooleans, 50000);
+  EXPECT_EQ(handle.at("isHidden"), false) << handle.dump();
+  EXPECT_EQ(handle.at("support").at("orientation"), false);
+  EXPECT_EQ(HandleOf(Chain::kBooleans, 49999).at("support").at("orientation"), true);
+  EXPECT_EQ(handle, HandleOf(Chain::kBooleans, 4));
+}
+
+TEST_F(LumoECSGenUXSemanticsChainsTest, ChainOfNumbersBuilds) {
+  const ordered_json handle = HandleOf(Chain::kNumbers, 100000);
+  EXPECT_EQ(handle.at("isHidden"), false) << handle.dump();
+  EXPECT_EQ(handle.at("value"), ordered_json::array({0.25, 3.0}));
+  EXPECT_EQ(handle, HandleOf(Chain::kNumbers, 3));
+}
+
+TEST_F(LumoECSGenUXSemanticsChainsTest, ChainOfPlainLinksAndCirclesBuilds) {
+  // 34,999 circles after the first, each centred on the one before through
+  // a plain variable.
+  ExpectOnCircle(HandleOf(Chain::kPlainAndCircles, 70000), 2 * 34999);
+  ExpectOnCircle(HandleOf(Chain::kPlainAndCircles, 4), 2);
+}
+
+// What recursion is left follows the nesting of one value's JSON, which
+// the reader bounds (JSON::kMaxNestingDepth): values nested as deep as the
+// reader takes, in each shape a value nests in, parse and build, under the
+// sanitizers' larger frames too.
+TEST_F(LumoECSGenUXSemanticsChainsTest, ValuesNestedToTheReadersLimitBuild) {
+  auto nest = [](int levels, const std::string& open, const std::string& leaf, const std::string& close) {
+    std::string text = leaf;
+    for (int i = 0; i < levels; ++i) text = open + text + close;
+    return text;
+  };
+  auto point = [](const std::string& parameters) {
+    return R"({"outputs":[{"name":"o","value":{"type":"point","parameters":)" + parameters + "}}]}";
+  };
+  // Five levels of the document above the point's parameters.
+  const int free = JSON::kMaxNestingDepth - 5;
+  const struct {
+    const char* what;
+    std::string text;
+    const char* key;  // of the handle, with its expected value
+    ordered_json expected;
+  } rows[] = {
+      {"references", semanticsdocs::NestedSupport(free - 3, 1, true), "isHidden", false},
+      {"typed references",
+       point(R"({"ratio":{"input":"u"},"support":)" +
+             nest((free - 1) / 2, R"({"type":"point","parameters":{"reference":)", R"({"input":"edge"})",
+                  R"(,"orientation":true}})") +
+             "}"),
+       "isHidden", false},
+      {"numbers",
+       point(R"({"lengths":[{"input":"u"},)" + nest(free - 2, R"({"value":)", R"({"input":"L"})", R"(,"min":0})") +
+             R"(],"support":{"input":"face"}})"),
+       "value", ordered_json::array({0.25, 3.0})},
+      {"booleans",
+       point(R"({"ratio":{"input":"u"},"support":{"reference":{"input":"edge"},"orientation":)" +
+             nest(free - 3, R"({"value":)", R"({"input":"flag"})", R"(,"flip":true})") + "}}"),
+       "isHidden", false},
+      // Each point translated from the one inside it: three levels each.
+      {"translations",
+       R"({"outputs":[{"name":"o","value":)" +
+           nest((free + 1) / 3,
+                R"({"type":"point","parameters":{"operation":"translation","parameters":{"geometry":)",
+                R"({"input":"a"})", R"(,"direction":[1,0,0],"length":{"input":"L"}}}})") +
+           "}]}",
+       nullptr, nullptr},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::string& text = row.text;
+    ASSERT_LE(JSON::NestingDepth(text), JSON::kMaxNestingDepth);
+    if (Feature().root_) Feature().root_->Release();
+    Feature().root_ = nullptr;
+    ASSERT_EQ(Feature().Load(text), S_OK);
+    const LumoICSGenUXManipulatorsBuilder_var builder = BuilderOf(feature_.get());
+    ASSERT_TRUE(builder);
+    Ovn::Parameters parameters;
+    std::vector<JSON::JOStream> outputs;
+    EXPECT_EQ(builder->SerializeAll({"u", "L"}, parameters, outputs), S_OK);
+    ASSERT_FALSE(outputs.empty());
+    if (row.key) {
+      const ordered_json handle = ordered_json::parse(outputs[0].Stringify().str());
+      EXPECT_EQ(handle.at(row.key), row.expected) << handle.dump();
+    }
+  }
+}
+
 }  // namespace

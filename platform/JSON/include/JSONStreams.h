@@ -16,7 +16,7 @@
 namespace JSON {
 
 class JVisitor;
-struct JValue;  // the parsed or built object, private to the library
+struct JValue;  // the object a writer builds, private to the library
 
 // Deepest nesting of objects and arrays that the readers accept; deeper text
 // is refused before it is parsed, so no later walk can exhaust the stack.
@@ -33,6 +33,12 @@ QOR_JSON_API int NestingDepth(std::string_view text);
 // Integer reads accept only integral JSON numbers within int range; double
 // reads accept any number. A plural read returns an empty vector unless the
 // member is an array whose every element has the element's kind.
+//
+// A reader is a value that never changes but by Parse. The reader of a
+// member (ReadObject, ReadObjects, Apply) and a copy of a reader read the
+// same parsed text as their source, which they keep alive: no member is
+// copied, so reading a document as deep as it goes costs no more memory
+// than the document.
 class QOR_JSON_API JIStream {
  public:
   JIStream();
@@ -43,7 +49,9 @@ class QOR_JSON_API JIStream {
   // Parses text that holds one JSON object. Returns false, and leaves an
   // empty object, on malformed text, on a top level that is not an object and
   // on nesting deeper than kMaxNestingDepth. With strict false, comments are
-  // accepted. A key given twice keeps its last value.
+  // accepted. A key given twice keeps its last value, in the place of its
+  // first. Time and memory are linear in the text, however many members an
+  // object has. Readers of the earlier object keep reading it.
   bool Parse(const QORUnicodeString& text, bool strict = true);
 
   bool Exist(const char* key) const;
@@ -78,7 +86,10 @@ class QOR_JSON_API JIStream {
 
  private:
   friend class JOStream;
-  std::unique_ptr<JValue> value_;
+  // The object read, inside the parsed text that it keeps alive (shared
+  // with the readers of the same text); an empty object of no text when
+  // nothing was parsed.
+  std::shared_ptr<const void> object_;
 };
 
 // Writer of one JSON object. Add appends a member; adding a key twice keeps

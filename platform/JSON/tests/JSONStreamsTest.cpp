@@ -7,6 +7,10 @@
 
 #include "JSONStreams.h"
 
+// Bytes held, counted over the whole program.
+#define QOR_ALLOCATION_COUNTER_DEFINE
+#include "QORAllocationCounter.h"
+
 using JSON::JIStream;
 using JSON::JOStream;
 using JSON::JVisitor;
@@ -232,6 +236,87 @@ TEST(JIStream, DuplicateKeyInTextKeepsLastValue) {
   const JIStream in = Parsed("{\"a\":1,\"b\":2,\"a\":3}");
   EXPECT_EQ(in.ReadInteger("a"), 3);
   EXPECT_EQ(JOStream(in).Stringify().str(), "{\"a\":3,\"b\":2}");
+}
+
+// Members in any number, repeated keys among them before and after the
+// point where the reader starts indexing an object's keys, in objects and
+// in arrays of objects: the same value as nlohmann's own parse gives (the
+// members in the order of the text, a repeated key in its first place with
+// its last value).
+TEST(JIStream, ManyMembersKeepTheirOrderAndARepeatedKeyItsLastValue) {
+  for (const int members : {3, 15, 16, 17, 40, 1000}) {
+    SCOPED_TRACE(members);
+    std::string object = "{";
+    for (int i = 0; i < members; ++i) {
+      if (i) object += ',';
+      // Every seventh member repeats the key of a member a third of the way
+      // back, with a value of its own; the last repeats the first.
+      const int key = i % 7 == 6 ? i / 3 : i;
+      object += "\"k" + std::to_string(key) + "\":" + std::to_string(i);
+    }
+    object += members > 1 ? ",\"k0\":\"last\"}" : "}";
+    const std::string text = R"({"o":)" + object + R"(,"os":[)" + object + "," + object + R"(],"k":)" + object +
+                             R"(,"o":{"replaced":true}})";
+    JIStream in;
+    ASSERT_TRUE(in.Parse(text, true));
+    EXPECT_EQ(JOStream(in).Stringify().str(), nlohmann::ordered_json::parse(text).dump());
+    EXPECT_TRUE(in.ReadObject("o").ReadBoolean("replaced"));
+    ASSERT_EQ(in.ReadObjects("os").size(), 2u);
+    EXPECT_EQ(in.ReadObjects("os")[1].ReadInteger("k1"), 1);
+  }
+}
+
+// A member that others follow in its object is put there once, not copied
+// as its object grows: at every level of a deep text, the members that
+// came first (the next level, and all it holds) were copied when the next
+// member was added.
+TEST(JIStream, DeepTextParsesWithAllocationsInProportionToItsSize) {
+  std::string small = "[";
+  for (int i = 0; i < 5000; ++i) small += i ? R"(,{"k":1})" : R"({"k":1})";
+  small += "]";
+  auto nested = [&](bool deep) {
+    std::string text = deep ? R"({"small":)" + small + "}" : "{}";
+    for (int i = 0; i < 200; ++i) text = R"({"r":)" + text + R"(,"o":true})";
+    return deep ? text : R"({"small":)" + small + R"(,"n":)" + text + "}";
+  };
+  size_t allocated[2] = {0, 0};
+  for (const bool deep : {false, true}) {
+    const std::string text = nested(deep);
+    const qortest::AllocationPeak peak;
+    JIStream in;
+    ASSERT_TRUE(in.Parse(text, true));
+    allocated[deep] = peak.Allocated();
+  }
+  EXPECT_LE(allocated[1], 2 * allocated[0]) << "deep " << allocated[1] << ", at the top " << allocated[0];
+}
+
+// A reader of a member, of the members of an array or of a member that a
+// visitor is given reads the parsed text in place: however large the
+// member, reading it holds no copy of it.
+TEST(JIStream, MemberReadersHoldNoCopyOfTheMember) {
+  std::string big = "{";
+  for (int i = 0; i < 5000; ++i) big += (i ? ",\"m" : "\"m") + std::to_string(i) + "\":{\"v\":[1,2,3]}";
+  big += "}";
+  JIStream in;
+  ASSERT_TRUE(in.Parse(R"({"big":)" + big + R"(,"list":[)" + big + "," + big + "]}", true));
+  const qortest::AllocationPeak peak;
+  const JIStream member = in.ReadObject("big");
+  const std::vector<JIStream> elements = in.ReadObjects("list");
+  struct Reader : JVisitor {
+    using JVisitor::Visit;
+    bool Visit(const QORUnicodeString&, const JIStream& value) override {
+      read += value.ReadObject("m4999").ReadDoubles("v").size();
+      return true;
+    }
+    size_t read = 0;
+  } visitor;
+  ASSERT_TRUE(in.Apply(visitor));
+  EXPECT_EQ(visitor.read, 3u);
+  EXPECT_EQ(member.ReadObject("m7").ReadDoubles("v").size(), 3u);
+  ASSERT_EQ(elements.size(), 2u);
+  EXPECT_EQ(elements[1].ReadObject("m7").ReadDoubles("v").size(), 3u);
+  // The member alone holds some 400 KB as parsed.
+  EXPECT_LT(peak.Bytes(), 16u * 1024u);
 }
 
 TEST(JIStream, NestedReaderIsACopy) {
