@@ -765,7 +765,6 @@ TEST_F(LumoECSGenUXSemanticsBasedManipulatorsBuilderTest, CurvedFaceMeshPointsSt
   }
 }
 
-
 // Chains of derived kinds, each link a variable whose value is derived from
 // the one before (semanticsdocs::Chained), at the lengths that overflowed
 // the stack with one nested call per link (references 10,000, circles
