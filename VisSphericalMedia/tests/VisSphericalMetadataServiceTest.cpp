@@ -505,3 +505,52 @@ TEST_F(VisSphericalMetadataServiceTest, FfmpegAndExiftoolReadTheSphericalVideo) 
       RunShell("exiftool -s -s -s -ProjectionType -StitchingSoftware -Spherical '" + out + "'", &tags));
   EXPECT_EQ(tags, std::string("equirectangular\n") + kDefaultSoftware + "\ntrue\n");
 }
+
+// Fragmented movies as ffmpeg writes them: every track fragment header of
+// the first names its fragment by absolute offset, and so does the random
+// access index at the end; the second addresses its media data from each
+// fragment's start. Both decode, frame for frame and with no error, after
+// the movie box grew.
+TEST_F(VisSphericalMetadataServiceTest, FragmentedMoviesStayAddressed) {
+  if (!HasTool("ffmpeg") || !HasTool("ffprobe")) GTEST_SKIP() << "ffmpeg is not installed";
+  for (const char* flags : {"frag_keyframe+empty_moov", "frag_keyframe+empty_moov+default_base_moof"}) {
+    SCOPED_TRACE(flags);
+    const std::string in = Path("in.mp4").string(), out = Path("out.mp4").string();
+    ASSERT_TRUE(
+        RunShell("ffmpeg -v error -f lavfi -i testsrc=size=96x64:rate=25 -f lavfi -i sine=frequency=440 -t 4 "
+                 "-c:v libx264 -g 25 -c:a aac -movflags " +
+                 std::string(flags) + " -y '" + in + "'"));
+    const Bytes input = ReadFile(in);
+    ASSERT_GE(FindAll(Walk(input), "moof").size(), 2u);
+    ASSERT_EQ(Inject(Params(in, out)), S_OK);
+    EXPECT_EQ(ReadFile(in), input);
+    std::string errors, inFrames, outFrames, probe;
+    ASSERT_TRUE(RunShell("ffmpeg -v error -i '" + out + "' -f null - 2>&1", &errors));
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 0) << errors.substr(0, 400);
+    ASSERT_TRUE(RunShell("ffmpeg -v error -i '" + in + "' -f framemd5 - 2>&1", &inFrames));
+    ASSERT_TRUE(RunShell("ffmpeg -v error -i '" + out + "' -f framemd5 - 2>&1", &outFrames));
+    EXPECT_FALSE(inFrames.empty());
+    EXPECT_EQ(outFrames, inFrames);
+    ASSERT_TRUE(RunShell(
+        "ffprobe -v error -show_entries stream_side_data=projection -of csv=p=0 '" + out + "'", &probe));
+    EXPECT_NE(probe.find("equirectangular"), std::string::npos) << probe;
+    // Every entry of the random access index names a fragment's first byte.
+    const Bytes output = ReadFile(out);
+    const auto boxes = Walk(output);
+    const auto tfras = FindAll(boxes, "mfra/tfra");
+    ASSERT_FALSE(tfras.empty());
+    for (const Found& f : tfras) {
+      const size_t content = f.at + f.header;
+      const bool wide = output[content] == 1;
+      const uint32_t lengths = GetU32(output, content + 8), count = GetU32(output, content + 12);
+      const size_t stride = (wide ? 16 : 8) + ((lengths >> 4) & 3) + ((lengths >> 2) & 3) + (lengths & 3) + 3;
+      ASSERT_LE(16 + count * stride, f.size - f.header);
+      for (uint32_t i = 0; i < count; ++i) {
+        const size_t entry = content + 16 + i * stride;
+        const uint64_t moof = wide ? GetU64(output, entry + 8) : GetU32(output, entry + 4);
+        ASSERT_LT(moof + 8, output.size());
+        EXPECT_EQ(std::string(output.begin() + moof + 4, output.begin() + moof + 8), "moof") << moof;
+      }
+    }
+  }
+}
