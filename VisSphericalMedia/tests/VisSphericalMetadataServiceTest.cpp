@@ -554,3 +554,92 @@ TEST_F(VisSphericalMetadataServiceTest, FragmentedMoviesStayAddressed) {
     }
   }
 }
+
+// Fragments and indexes laid out around the movie box, byte by byte: what
+// the copy moves along is written, what it cannot move is refused, and so
+// is a movie whose offsets from a fragment or an index would address other
+// bytes once the movie box grew.
+TEST_F(VisSphericalMetadataServiceTest, FragmentOffsetsAreMovedOrRefused) {
+  const Bytes avc1 = Box("avc1", Zeros(70));
+  const auto moovWith = [&](const Bytes& offsets, const Bytes& extra) {
+    return Box("moov", Cat({Box("mvhd", Zeros(100)), Trak("vide", avc1, offsets), extra}));
+  };
+  const Bytes moov = moovWith(Stco({}), Bytes());
+  const Bytes media = Box("mdat", Chunks());
+  // A fragment with one run of one 4-byte sample at dataOffset from its
+  // base: an explicit one (flag 1), or its own first byte (0x020000).
+  const auto moof = [](uint32_t flags, uint64_t base, uint32_t dataOffset, const Bytes& extra = Bytes()) {
+    const Bytes tfhd = Box("tfhd", Cat({U32(flags), U32(1), (flags & 1) ? U64(base) : Bytes()}));
+    const Bytes trun = Box("trun", Cat({U32(0x000201), U32(1), U32(dataOffset), U32(4)}));
+    return Box("moof", Cat({Box("mfhd", Cat({U32(0), U32(1)})), Box("traf", Cat({tfhd, trun, extra}))}));
+  };
+  const size_t explicitSize = moof(1, 0, 0).size(), fromMoofSize = moof(0x020000, 0, 0).size();
+  // A segment index whose one reference starts firstOffset after it.
+  const auto sidx = [](uint32_t firstOffset, uint32_t size) {
+    return Box("sidx", Cat({U32(0), U32(1), U32(1000), U32(0), U32(firstOffset), U16(0), U16(1), U32(size),
+                            U32(1000), U32(0x90000000)}));
+  };
+  const size_t sidxSize = sidx(0, 0).size();
+  const Bytes saio = Box("saio", Cat({U32(0), U32(1), U32(0)}));
+  const Bytes iloc = Box("iloc", Zeros(8));
+  const size_t top = Ftyp().size();
+  struct Case {
+    const char* what;
+    Bytes movie;
+    HRESULT hr;
+  };
+  const Case cases[] = {
+      {"explicit base after the movie box",
+       Cat({Ftyp(), moov, moof(1, top + moov.size(), uint32_t(explicitSize + 8)), media}), S_OK},
+      {"base at the fragment after the movie box",
+       Cat({Ftyp(), moov, moof(0x020000, 0, uint32_t(fromMoofSize + 8)), media}), S_OK},
+      {"base at the fragment before the movie box",
+       Cat({Ftyp(), moof(0x020000, 0, uint32_t(fromMoofSize + moov.size() + 8)), moov, media}), E_FAIL},
+      {"segment index after the movie box",
+       Cat({Ftyp(), moov, sidx(0, uint32_t(explicitSize + media.size())),
+            moof(1, top + moov.size() + sidxSize, uint32_t(explicitSize + 8)), media}),
+       S_OK},
+      {"segment index before the movie box",
+       Cat({Ftyp(), sidx(uint32_t(moov.size()), uint32_t(explicitSize + media.size())), moov,
+            moof(1, top + sidxSize + moov.size(), uint32_t(explicitSize + 8)), media}),
+       E_FAIL},
+      {"saio in a track fragment",
+       Cat({Ftyp(), moov, moof(1, top + moov.size(), uint32_t(explicitSize + saio.size() + 8), saio), media}),
+       E_FAIL},
+      {"saio in a sample table", Cat({Ftyp(), moovWith(Cat({Stco({}), saio}), Bytes()), media}), E_FAIL},
+      {"iloc in the movie's meta box",
+       Cat({Ftyp(), moovWith(Stco({}), Box("meta", Cat({U32(0), Hdlr("pict"), iloc}))), media}), E_FAIL},
+      {"iloc in a top-level meta box of QuickTime form",
+       Cat({Ftyp(), moov, Box("meta", Cat({Hdlr("pict"), iloc})), media}), E_FAIL},
+      {"a meta box of tags",
+       Cat({Ftyp(), moovWith(Stco({}), Box("udta", Box("meta", Cat({U32(0), Hdlr("mdir"), Box("ilst", {})})))),
+            media}),
+       S_OK},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(Path("out.mp4"));
+    WriteFile(Path("in.mp4"), c.movie);
+    const HRESULT hr = Inject(Params(Path("in.mp4"), Path("out.mp4")));
+    EXPECT_EQ(hr, c.hr);
+    EXPECT_EQ(ReadFile(Path("in.mp4")), c.movie);
+    if (c.hr != S_OK) {
+      EXPECT_FALSE(fs::exists(Path("out.mp4")));
+    }
+    if (hr != S_OK || c.hr != S_OK) continue;
+    // The run's sample is the first chunk, and an explicit base names its
+    // fragment's first byte, in the copy as in the input.
+    const Bytes out = ReadFile(Path("out.mp4"));
+    const auto boxes = Walk(out);
+    EXPECT_EQ(FindAll(boxes, "moov/trak/uuid").size(), 1u);
+    if (FindAll(boxes, "moof").empty()) continue;
+    const Found fragment = FindAll(boxes, "moof").at(0), header = FindAll(boxes, "moof/traf/tfhd").at(0),
+                run = FindAll(boxes, "moof/traf/trun").at(0);
+    const uint32_t flags = GetU32(out, header.at + header.header);
+    const uint64_t base = (flags & 1) ? GetU64(out, header.at + header.header + 8) : fragment.at;
+    EXPECT_EQ(base, fragment.at);
+    const uint64_t sample = base + GetU32(out, run.at + run.header + 8);
+    ASSERT_LE(sample + 4, out.size());
+    EXPECT_EQ(Bytes(out.begin() + sample, out.begin() + sample + 4), Text("V1V1"));
+  }
+}
