@@ -509,11 +509,12 @@ TEST_F(VisSphericalMetadataServiceTest, FfmpegAndExiftoolReadTheSphericalVideo) 
 // Fragmented movies as ffmpeg writes them: every track fragment header of
 // the first names its fragment by absolute offset, and so does the random
 // access index at the end; the second addresses its media data from each
-// fragment's start. Both decode, frame for frame and with no error, after
-// the movie box grew.
+// fragment's start; the third puts a segment index before each fragment.
+// Each decodes, frame for frame and with no error, after the movie box grew.
 TEST_F(VisSphericalMetadataServiceTest, FragmentedMoviesStayAddressed) {
   if (!HasTool("ffmpeg") || !HasTool("ffprobe")) GTEST_SKIP() << "ffmpeg is not installed";
-  for (const char* flags : {"frag_keyframe+empty_moov", "frag_keyframe+empty_moov+default_base_moof"}) {
+  for (const char* flags : {"frag_keyframe+empty_moov", "frag_keyframe+empty_moov+default_base_moof",
+                            "dash+frag_keyframe"}) {
     SCOPED_TRACE(flags);
     const std::string in = Path("in.mp4").string(), out = Path("out.mp4").string();
     ASSERT_TRUE(
@@ -522,9 +523,11 @@ TEST_F(VisSphericalMetadataServiceTest, FragmentedMoviesStayAddressed) {
                  std::string(flags) + " -y '" + in + "'"));
     const Bytes input = ReadFile(in);
     ASSERT_GE(FindAll(Walk(input), "moof").size(), 2u);
+    std::string errors, inFrames, outFrames, probe;
+    ASSERT_TRUE(RunShell("ffmpeg -v error -i '" + in + "' -f null - 2>&1", &errors));
+    ASSERT_EQ(errors, "") << "ffmpeg wrote a movie it cannot read";
     ASSERT_EQ(Inject(Params(in, out)), S_OK);
     EXPECT_EQ(ReadFile(in), input);
-    std::string errors, inFrames, outFrames, probe;
     ASSERT_TRUE(RunShell("ffmpeg -v error -i '" + out + "' -f null - 2>&1", &errors));
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 0) << errors.substr(0, 400);
     ASSERT_TRUE(RunShell("ffmpeg -v error -i '" + in + "' -f framemd5 - 2>&1", &inFrames));
