@@ -84,6 +84,19 @@ bool RunShell(const std::string& command, std::string* output = nullptr) {
 
 bool HasTool(const char* name) { return RunShell(std::string("command -v ") + name + " >/dev/null 2>&1"); }
 
+// ffmpeg decodes the movie at path with no error, frame for frame as frames
+// (its frame digests) say, and ffprobe finds its equirectangular projection.
+void ExpectDecodesAsSphericalVideo(const std::string& path, const std::string& frames) {
+  std::string errors, digests, probe;
+  ASSERT_TRUE(RunShell("ffmpeg -v error -i '" + path + "' -f null - 2>&1", &errors));
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 0) << errors.substr(0, 400);
+  ASSERT_TRUE(RunShell("ffmpeg -v error -i '" + path + "' -f framemd5 - 2>&1", &digests));
+  EXPECT_EQ(digests, frames);
+  ASSERT_TRUE(RunShell(
+      "ffprobe -v error -show_entries stream_side_data=projection -of csv=p=0 '" + path + "'", &probe));
+  EXPECT_NE(probe.find("equirectangular"), std::string::npos) << probe;
+}
+
 class VisSphericalMetadataServiceTest : public ::testing::Test {
  protected:
   qortest::TempFolder temp_{"visspherical"};
@@ -431,21 +444,14 @@ TEST_F(VisSphericalMetadataServiceTest, MediaDataOnBothSidesOfTheMovieBoxStayAdd
   }
   WriteFile(in, laidOut);
   // The laid-out movie is valid: it decodes as the encoded one, cleanly.
-  std::string errors, encodedFrames, inFrames, outFrames;
+  std::string encodedFrames, inFrames;
   ASSERT_TRUE(RunShell("ffmpeg -v error -i '" + encoded + "' -f framemd5 -", &encodedFrames));
   ASSERT_TRUE(RunShell("ffmpeg -v error -i '" + in + "' -f framemd5 - 2>&1", &inFrames));
   ASSERT_EQ(inFrames, encodedFrames);
 
   ASSERT_EQ(Inject(Params(in, out)), S_OK);
   EXPECT_EQ(ReadFile(in), laidOut);
-  ASSERT_TRUE(RunShell("ffmpeg -v error -i '" + out + "' -f null - 2>&1", &errors));
-  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 0) << errors.substr(0, 400);
-  ASSERT_TRUE(RunShell("ffmpeg -v error -i '" + out + "' -f framemd5 - 2>&1", &outFrames));
-  EXPECT_EQ(outFrames, inFrames);
-  std::string probe;
-  ASSERT_TRUE(RunShell("ffprobe -v error -show_entries stream_side_data=projection -of csv=p=0 '" + out + "'",
-                       &probe));
-  EXPECT_NE(probe.find("equirectangular"), std::string::npos) << probe;
+  ExpectDecodesAsSphericalVideo(out, inFrames);
 }
 
 // A chunk offset that addresses bytes the injection takes out (an old
@@ -513,8 +519,8 @@ TEST_F(VisSphericalMetadataServiceTest, FfmpegAndExiftoolReadTheSphericalVideo) 
 // Each decodes, frame for frame and with no error, after the movie box grew.
 TEST_F(VisSphericalMetadataServiceTest, FragmentedMoviesStayAddressed) {
   if (!HasTool("ffmpeg") || !HasTool("ffprobe")) GTEST_SKIP() << "ffmpeg is not installed";
-  for (const char* flags : {"frag_keyframe+empty_moov", "frag_keyframe+empty_moov+default_base_moof",
-                            "dash+frag_keyframe"}) {
+  for (const char* flags :
+       {"frag_keyframe+empty_moov", "frag_keyframe+empty_moov+default_base_moof", "dash+frag_keyframe"}) {
     SCOPED_TRACE(flags);
     const std::string in = Path("in.mp4").string(), out = Path("out.mp4").string();
     ASSERT_TRUE(
@@ -523,20 +529,14 @@ TEST_F(VisSphericalMetadataServiceTest, FragmentedMoviesStayAddressed) {
                  std::string(flags) + " -y '" + in + "'"));
     const Bytes input = ReadFile(in);
     ASSERT_GE(FindAll(Walk(input), "moof").size(), 2u);
-    std::string errors, inFrames, outFrames, probe;
+    std::string errors, inFrames;
     ASSERT_TRUE(RunShell("ffmpeg -v error -i '" + in + "' -f null - 2>&1", &errors));
     ASSERT_EQ(errors, "") << "ffmpeg wrote a movie it cannot read";
+    ASSERT_TRUE(RunShell("ffmpeg -v error -i '" + in + "' -f framemd5 - 2>&1", &inFrames));
+    ASSERT_FALSE(inFrames.empty());
     ASSERT_EQ(Inject(Params(in, out)), S_OK);
     EXPECT_EQ(ReadFile(in), input);
-    ASSERT_TRUE(RunShell("ffmpeg -v error -i '" + out + "' -f null - 2>&1", &errors));
-    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 0) << errors.substr(0, 400);
-    ASSERT_TRUE(RunShell("ffmpeg -v error -i '" + in + "' -f framemd5 - 2>&1", &inFrames));
-    ASSERT_TRUE(RunShell("ffmpeg -v error -i '" + out + "' -f framemd5 - 2>&1", &outFrames));
-    EXPECT_FALSE(inFrames.empty());
-    EXPECT_EQ(outFrames, inFrames);
-    ASSERT_TRUE(RunShell(
-        "ffprobe -v error -show_entries stream_side_data=projection -of csv=p=0 '" + out + "'", &probe));
-    EXPECT_NE(probe.find("equirectangular"), std::string::npos) << probe;
+    ExpectDecodesAsSphericalVideo(out, inFrames);
     // Every entry of the random access index names a fragment's first byte.
     const Bytes output = ReadFile(out);
     const auto boxes = Walk(output);
@@ -615,7 +615,8 @@ TEST_F(VisSphericalMetadataServiceTest, FragmentOffsetsAreMovedOrRefused) {
       {"iloc in a top-level meta box of QuickTime form",
        Cat({Ftyp(), moov, Box("meta", Cat({Hdlr("pict"), iloc})), media}), E_FAIL},
       {"a meta box of tags",
-       Cat({Ftyp(), moovWith(Stco({}), Box("udta", Box("meta", Cat({U32(0), Hdlr("mdir"), Box("ilst", {})})))),
+       Cat({Ftyp(),
+            moovWith(Stco({}), Box("udta", Box("meta", Cat({U32(0), Hdlr("mdir"), Box("ilst", {})})))),
             media}),
        S_OK},
   };

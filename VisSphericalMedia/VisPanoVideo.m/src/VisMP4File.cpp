@@ -135,7 +135,8 @@ HRESULT SegmentIndexReferences(uint32_t file, const VisMP4Box& sidx, std::vector
     RETURN_IF_FAILED(VisMP4Stream::ReadU32(file, size));
     RETURN_IF_FAILED(VisMP4Stream::ReadU32(file, skipped));  // duration
     RETURN_IF_FAILED(VisMP4Stream::ReadU32(file, skipped));  // stream access point
-    at += size & 0x7fffffffu;  // the top bit tells an index from media
+    // The top bit tells an index from media.
+    at += size & 0x7fffffffu;
     addresses.push_back(at);
   }
   return S_OK;
@@ -171,7 +172,8 @@ HRESULT TrackRunReferences(uint32_t file, VisMP4Box& moof, std::vector<uint64_t>
       uint32_t runFlags = 0, offset = 0;
       RETURN_IF_FAILED(VisMP4Stream::Seek(file, trun->ContentStart()));
       RETURN_IF_FAILED(VisMP4Stream::ReadU32(file, runFlags));
-      if (!(runFlags & 1)) continue;  // no data offset: follows the run before
+      // Without a data offset a run follows the one before.
+      if (!(runFlags & 1)) continue;
       RETURN_IF_FAILED(VisMP4Stream::ReadU32(file, offset));  // sample count
       RETURN_IF_FAILED(VisMP4Stream::ReadU32(file, offset));
       // A signed offset from the base.

@@ -106,7 +106,8 @@ HRESULT VisMP4LeafBox::ReadOffsets(uint32_t file, std::vector<uint64_t>& offsets
       });
 }
 
-HRESULT VisMP4LeafBox::SaveOffsets(uint32_t input, uint32_t output, const VisMP4Relocation& relocation) const {
+HRESULT VisMP4LeafBox::SaveOffsets(uint32_t input, uint32_t output,
+                                   const VisMP4Relocation& relocation) const {
   uint64_t tableSize = 0;
   RETURN_IF_FAILED(WalkOffsets(
       input,
