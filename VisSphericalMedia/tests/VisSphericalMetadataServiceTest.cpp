@@ -97,6 +97,26 @@ void ExpectDecodesAsSphericalVideo(const std::string& path, const std::string& f
   EXPECT_NE(probe.find("equirectangular"), std::string::npos) << probe;
 }
 
+// Every entry of each random access index of movie (version 0 or 1) names
+// a fragment's first byte.
+void ExpectIndexNamesFragments(const Bytes& movie) {
+  const auto tfras = FindAll(Walk(movie), "mfra/tfra");
+  ASSERT_FALSE(tfras.empty());
+  for (const Found& f : tfras) {
+    const size_t content = f.at + f.header;
+    const bool wide = movie[content] == 1;
+    const uint32_t lengths = GetU32(movie, content + 8), count = GetU32(movie, content + 12);
+    const size_t stride = (wide ? 16 : 8) + ((lengths >> 4) & 3) + ((lengths >> 2) & 3) + (lengths & 3) + 3;
+    ASSERT_LE(16 + count * stride, f.size - f.header);
+    for (uint32_t i = 0; i < count; ++i) {
+      const size_t entry = content + 16 + i * stride;
+      const uint64_t moof = wide ? GetU64(movie, entry + 8) : GetU32(movie, entry + 4);
+      ASSERT_LT(moof + 8, movie.size());
+      EXPECT_EQ(std::string(movie.begin() + moof + 4, movie.begin() + moof + 8), "moof") << moof;
+    }
+  }
+}
+
 class VisSphericalMetadataServiceTest : public ::testing::Test {
  protected:
   qortest::TempFolder temp_{"visspherical"};
@@ -537,24 +557,7 @@ TEST_F(VisSphericalMetadataServiceTest, FragmentedMoviesStayAddressed) {
     ASSERT_EQ(Inject(Params(in, out)), S_OK);
     EXPECT_EQ(ReadFile(in), input);
     ExpectDecodesAsSphericalVideo(out, inFrames);
-    // Every entry of the random access index names a fragment's first byte.
-    const Bytes output = ReadFile(out);
-    const auto boxes = Walk(output);
-    const auto tfras = FindAll(boxes, "mfra/tfra");
-    ASSERT_FALSE(tfras.empty());
-    for (const Found& f : tfras) {
-      const size_t content = f.at + f.header;
-      const bool wide = output[content] == 1;
-      const uint32_t lengths = GetU32(output, content + 8), count = GetU32(output, content + 12);
-      const size_t stride = (wide ? 16 : 8) + ((lengths >> 4) & 3) + ((lengths >> 2) & 3) + (lengths & 3) + 3;
-      ASSERT_LE(16 + count * stride, f.size - f.header);
-      for (uint32_t i = 0; i < count; ++i) {
-        const size_t entry = content + 16 + i * stride;
-        const uint64_t moof = wide ? GetU64(output, entry + 8) : GetU32(output, entry + 4);
-        ASSERT_LT(moof + 8, output.size());
-        EXPECT_EQ(std::string(output.begin() + moof + 4, output.begin() + moof + 8), "moof") << moof;
-      }
-    }
+    ExpectIndexNamesFragments(ReadFile(out));
   }
 }
 
@@ -583,6 +586,17 @@ TEST_F(VisSphericalMetadataServiceTest, FragmentOffsetsAreMovedOrRefused) {
                             U32(1000), U32(0x90000000)}));
   };
   const size_t sidxSize = sidx(0, 0).size();
+  // A random access index naming the fragment at moofAt twice: with 32-bit
+  // offsets and 1-byte numbers, with 64-bit offsets and 4-byte numbers.
+  const auto mfra = [](uint64_t moofAt) {
+    const Bytes narrow =
+        Box("tfra", Cat({U32(0), U32(1), U32(0), U32(1), U32(0), U32(uint32_t(moofAt)), Bytes{1, 1, 1}}));
+    const Bytes wide =
+        Box("tfra",
+            Cat({U32(0x01000000), U32(1), U32(0x3f), U32(1), U64(0), U64(moofAt), U32(1), U32(1), U32(1)}));
+    const size_t size = 8 + narrow.size() + wide.size() + 16;
+    return Box("mfra", Cat({narrow, wide, Box("mfro", Cat({U32(0), U32(uint32_t(size))}))}));
+  };
   const Bytes saio = Box("saio", Cat({U32(0), U32(1), U32(0)}));
   const Bytes iloc = Box("iloc", Zeros(8));
   const size_t top = Ftyp().size();
@@ -592,8 +606,10 @@ TEST_F(VisSphericalMetadataServiceTest, FragmentOffsetsAreMovedOrRefused) {
     HRESULT hr;
   };
   const Case cases[] = {
-      {"explicit base after the movie box",
-       Cat({Ftyp(), moov, moof(1, top + moov.size(), uint32_t(explicitSize + 8)), media}), S_OK},
+      {"explicit base after the movie box, with a random access index",
+       Cat({Ftyp(), moov, moof(1, top + moov.size(), uint32_t(explicitSize + 8)), media,
+            mfra(top + moov.size())}),
+       S_OK},
       {"base at the fragment after the movie box",
        Cat({Ftyp(), moov, moof(0x020000, 0, uint32_t(fromMoofSize + 8)), media}), S_OK},
       {"base at the fragment before the movie box",
@@ -645,5 +661,6 @@ TEST_F(VisSphericalMetadataServiceTest, FragmentOffsetsAreMovedOrRefused) {
     const uint64_t sample = base + GetU32(out, run.at + run.header + 8);
     ASSERT_LE(sample + 4, out.size());
     EXPECT_EQ(Bytes(out.begin() + sample, out.begin() + sample + 4), Text("V1V1"));
+    if (!FindAll(boxes, "mfra").empty()) ExpectIndexNamesFragments(out);
   }
 }
