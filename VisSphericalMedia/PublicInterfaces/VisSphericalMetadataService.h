@@ -34,9 +34,11 @@ class VIS_PANO_VIDEO_API VisSphericalMetadataService {
   virtual ~VisSphericalMetadataService();
 
   // S_OK when the output file was written whole and reads back as a movie
-  // whose every chunk offset addresses the bytes it addressed in the input.
-  // E_FAIL for parameters that fail the check, an input that cannot be read
-  // as a movie or has no "moov" box (no output file is then created), an
+  // whose every chunk offset, track fragment base, fragment index entry,
+  // track run and segment index reference addresses the bytes it addressed
+  // in the input. E_FAIL for parameters that fail the check, an input that
+  // cannot be read as a movie, has no "moov" box or holds offsets the copy
+  // cannot move ("saio", "iloc") (no output file is then created), an
   // output that cannot be opened, written or read back so (removed when it
   // is a plain file). The input is never changed.
   HRESULT InjectMetadata();

@@ -114,7 +114,7 @@ struct Found {
 // (not into sample descriptions). Fails the test on a box that does not fit.
 inline void Walk(const Bytes& b, size_t start, size_t end, const std::string& parent,
                  std::vector<Found>& out) {
-  static const char* kContainers[] = {"moov", "trak", "mdia", "minf", "stbl", "udta"};
+  static const char* kContainers[] = {"moov", "trak", "mdia", "minf", "stbl", "udta", "moof", "traf", "mfra"};
   for (size_t at = start; at < end;) {
     if (end - at < 8) {
       ADD_FAILURE() << "trailing bytes at " << at;

@@ -84,6 +84,39 @@ bool RunShell(const std::string& command, std::string* output = nullptr) {
 
 bool HasTool(const char* name) { return RunShell(std::string("command -v ") + name + " >/dev/null 2>&1"); }
 
+// ffmpeg decodes the movie at path with no error, frame for frame as frames
+// (its frame digests) say, and ffprobe finds its equirectangular projection.
+void ExpectDecodesAsSphericalVideo(const std::string& path, const std::string& frames) {
+  std::string errors, digests, probe;
+  ASSERT_TRUE(RunShell("ffmpeg -v error -i '" + path + "' -f null - 2>&1", &errors));
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 0) << errors.substr(0, 400);
+  ASSERT_TRUE(RunShell("ffmpeg -v error -i '" + path + "' -f framemd5 - 2>&1", &digests));
+  EXPECT_EQ(digests, frames);
+  ASSERT_TRUE(RunShell(
+      "ffprobe -v error -show_entries stream_side_data=projection -of csv=p=0 '" + path + "'", &probe));
+  EXPECT_NE(probe.find("equirectangular"), std::string::npos) << probe;
+}
+
+// Every entry of each random access index of movie (version 0 or 1) names
+// a fragment's first byte.
+void ExpectIndexNamesFragments(const Bytes& movie) {
+  const auto tfras = FindAll(Walk(movie), "mfra/tfra");
+  ASSERT_FALSE(tfras.empty());
+  for (const Found& f : tfras) {
+    const size_t content = f.at + f.header;
+    const bool wide = movie[content] == 1;
+    const uint32_t lengths = GetU32(movie, content + 8), count = GetU32(movie, content + 12);
+    const size_t stride = (wide ? 16 : 8) + ((lengths >> 4) & 3) + ((lengths >> 2) & 3) + (lengths & 3) + 3;
+    ASSERT_LE(16 + count * stride, f.size - f.header);
+    for (uint32_t i = 0; i < count; ++i) {
+      const size_t entry = content + 16 + i * stride;
+      const uint64_t moof = wide ? GetU64(movie, entry + 8) : GetU32(movie, entry + 4);
+      ASSERT_LT(moof + 8, movie.size());
+      EXPECT_EQ(std::string(movie.begin() + moof + 4, movie.begin() + moof + 8), "moof") << moof;
+    }
+  }
+}
+
 class VisSphericalMetadataServiceTest : public ::testing::Test {
  protected:
   qortest::TempFolder temp_{"visspherical"};
@@ -431,21 +464,14 @@ TEST_F(VisSphericalMetadataServiceTest, MediaDataOnBothSidesOfTheMovieBoxStayAdd
   }
   WriteFile(in, laidOut);
   // The laid-out movie is valid: it decodes as the encoded one, cleanly.
-  std::string errors, encodedFrames, inFrames, outFrames;
+  std::string encodedFrames, inFrames;
   ASSERT_TRUE(RunShell("ffmpeg -v error -i '" + encoded + "' -f framemd5 -", &encodedFrames));
   ASSERT_TRUE(RunShell("ffmpeg -v error -i '" + in + "' -f framemd5 - 2>&1", &inFrames));
   ASSERT_EQ(inFrames, encodedFrames);
 
   ASSERT_EQ(Inject(Params(in, out)), S_OK);
   EXPECT_EQ(ReadFile(in), laidOut);
-  ASSERT_TRUE(RunShell("ffmpeg -v error -i '" + out + "' -f null - 2>&1", &errors));
-  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 0) << errors.substr(0, 400);
-  ASSERT_TRUE(RunShell("ffmpeg -v error -i '" + out + "' -f framemd5 - 2>&1", &outFrames));
-  EXPECT_EQ(outFrames, inFrames);
-  std::string probe;
-  ASSERT_TRUE(RunShell("ffprobe -v error -show_entries stream_side_data=projection -of csv=p=0 '" + out + "'",
-                       &probe));
-  EXPECT_NE(probe.find("equirectangular"), std::string::npos) << probe;
+  ExpectDecodesAsSphericalVideo(out, inFrames);
 }
 
 // A chunk offset that addresses bytes the injection takes out (an old
@@ -504,4 +530,137 @@ TEST_F(VisSphericalMetadataServiceTest, FfmpegAndExiftoolReadTheSphericalVideo) 
   ASSERT_TRUE(
       RunShell("exiftool -s -s -s -ProjectionType -StitchingSoftware -Spherical '" + out + "'", &tags));
   EXPECT_EQ(tags, std::string("equirectangular\n") + kDefaultSoftware + "\ntrue\n");
+}
+
+// Fragmented movies as ffmpeg writes them: every track fragment header of
+// the first names its fragment by absolute offset, and so does the random
+// access index at the end; the second addresses its media data from each
+// fragment's start; the third puts a segment index before each fragment.
+// Each decodes, frame for frame and with no error, after the movie box grew.
+TEST_F(VisSphericalMetadataServiceTest, FragmentedMoviesStayAddressed) {
+  if (!HasTool("ffmpeg") || !HasTool("ffprobe")) GTEST_SKIP() << "ffmpeg is not installed";
+  for (const char* flags :
+       {"frag_keyframe+empty_moov", "frag_keyframe+empty_moov+default_base_moof", "dash+frag_keyframe"}) {
+    SCOPED_TRACE(flags);
+    const std::string in = Path("in.mp4").string(), out = Path("out.mp4").string();
+    ASSERT_TRUE(
+        RunShell("ffmpeg -v error -f lavfi -i testsrc=size=96x64:rate=25 -f lavfi -i sine=frequency=440 -t 4 "
+                 "-c:v libx264 -g 25 -c:a aac -movflags " +
+                 std::string(flags) + " -y '" + in + "'"));
+    const Bytes input = ReadFile(in);
+    ASSERT_GE(FindAll(Walk(input), "moof").size(), 2u);
+    std::string errors, inFrames;
+    ASSERT_TRUE(RunShell("ffmpeg -v error -i '" + in + "' -f null - 2>&1", &errors));
+    ASSERT_EQ(errors, "") << "ffmpeg wrote a movie it cannot read";
+    ASSERT_TRUE(RunShell("ffmpeg -v error -i '" + in + "' -f framemd5 - 2>&1", &inFrames));
+    ASSERT_FALSE(inFrames.empty());
+    ASSERT_EQ(Inject(Params(in, out)), S_OK);
+    EXPECT_EQ(ReadFile(in), input);
+    ExpectDecodesAsSphericalVideo(out, inFrames);
+    ExpectIndexNamesFragments(ReadFile(out));
+  }
+}
+
+// Fragments and indexes laid out around the movie box, byte by byte: what
+// the copy moves along is written, what it cannot move is refused, and so
+// is a movie whose offsets from a fragment or an index would address other
+// bytes once the movie box grew.
+TEST_F(VisSphericalMetadataServiceTest, FragmentOffsetsAreMovedOrRefused) {
+  const Bytes avc1 = Box("avc1", Zeros(70));
+  const auto moovWith = [&](const Bytes& offsets, const Bytes& extra) {
+    return Box("moov", Cat({Box("mvhd", Zeros(100)), Trak("vide", avc1, offsets), extra}));
+  };
+  const Bytes moov = moovWith(Stco({}), Bytes());
+  const Bytes media = Box("mdat", Chunks());
+  // A fragment with one run of one 4-byte sample at dataOffset from its
+  // base: an explicit one (flag 1), or its own first byte (0x020000).
+  const auto moof = [](uint32_t flags, uint64_t base, uint32_t dataOffset, const Bytes& extra = Bytes()) {
+    const Bytes tfhd = Box("tfhd", Cat({U32(flags), U32(1), (flags & 1) ? U64(base) : Bytes()}));
+    const Bytes trun = Box("trun", Cat({U32(0x000201), U32(1), U32(dataOffset), U32(4)}));
+    return Box("moof", Cat({Box("mfhd", Cat({U32(0), U32(1)})), Box("traf", Cat({tfhd, trun, extra}))}));
+  };
+  const size_t explicitSize = moof(1, 0, 0).size(), fromMoofSize = moof(0x020000, 0, 0).size();
+  // A segment index whose one reference starts firstOffset after it.
+  const auto sidx = [](uint32_t firstOffset, uint32_t size) {
+    return Box("sidx", Cat({U32(0), U32(1), U32(1000), U32(0), U32(firstOffset), U16(0), U16(1), U32(size),
+                            U32(1000), U32(0x90000000)}));
+  };
+  const size_t sidxSize = sidx(0, 0).size();
+  // A random access index naming the fragment at moofAt twice: with 32-bit
+  // offsets and 1-byte numbers, with 64-bit offsets and 4-byte numbers.
+  const auto mfra = [](uint64_t moofAt) {
+    const Bytes narrow =
+        Box("tfra", Cat({U32(0), U32(1), U32(0), U32(1), U32(0), U32(uint32_t(moofAt)), Bytes{1, 1, 1}}));
+    const Bytes wide =
+        Box("tfra",
+            Cat({U32(0x01000000), U32(1), U32(0x3f), U32(1), U64(0), U64(moofAt), U32(1), U32(1), U32(1)}));
+    const size_t size = 8 + narrow.size() + wide.size() + 16;
+    return Box("mfra", Cat({narrow, wide, Box("mfro", Cat({U32(0), U32(uint32_t(size))}))}));
+  };
+  const Bytes saio = Box("saio", Cat({U32(0), U32(1), U32(0)}));
+  const Bytes iloc = Box("iloc", Zeros(8));
+  const size_t top = Ftyp().size();
+  struct Case {
+    const char* what;
+    Bytes movie;
+    HRESULT hr;
+  };
+  const Case cases[] = {
+      {"explicit base after the movie box, with a random access index",
+       Cat({Ftyp(), moov, moof(1, top + moov.size(), uint32_t(explicitSize + 8)), media,
+            mfra(top + moov.size())}),
+       S_OK},
+      {"base at the fragment after the movie box",
+       Cat({Ftyp(), moov, moof(0x020000, 0, uint32_t(fromMoofSize + 8)), media}), S_OK},
+      {"base at the fragment before the movie box",
+       Cat({Ftyp(), moof(0x020000, 0, uint32_t(fromMoofSize + moov.size() + 8)), moov, media}), E_FAIL},
+      {"segment index after the movie box",
+       Cat({Ftyp(), moov, sidx(0, uint32_t(explicitSize + media.size())),
+            moof(1, top + moov.size() + sidxSize, uint32_t(explicitSize + 8)), media}),
+       S_OK},
+      {"segment index before the movie box",
+       Cat({Ftyp(), sidx(uint32_t(moov.size()), uint32_t(explicitSize + media.size())), moov,
+            moof(1, top + sidxSize + moov.size(), uint32_t(explicitSize + 8)), media}),
+       E_FAIL},
+      {"saio in a track fragment",
+       Cat({Ftyp(), moov, moof(1, top + moov.size(), uint32_t(explicitSize + saio.size() + 8), saio), media}),
+       E_FAIL},
+      {"saio in a sample table", Cat({Ftyp(), moovWith(Cat({Stco({}), saio}), Bytes()), media}), E_FAIL},
+      {"iloc in the movie's meta box",
+       Cat({Ftyp(), moovWith(Stco({}), Box("meta", Cat({U32(0), Hdlr("pict"), iloc}))), media}), E_FAIL},
+      {"iloc in a top-level meta box of QuickTime form",
+       Cat({Ftyp(), moov, Box("meta", Cat({Hdlr("pict"), iloc})), media}), E_FAIL},
+      {"a meta box of tags",
+       Cat({Ftyp(),
+            moovWith(Stco({}), Box("udta", Box("meta", Cat({U32(0), Hdlr("mdir"), Box("ilst", {})})))),
+            media}),
+       S_OK},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(Path("out.mp4"));
+    WriteFile(Path("in.mp4"), c.movie);
+    const HRESULT hr = Inject(Params(Path("in.mp4"), Path("out.mp4")));
+    EXPECT_EQ(hr, c.hr);
+    EXPECT_EQ(ReadFile(Path("in.mp4")), c.movie);
+    if (c.hr != S_OK) {
+      EXPECT_FALSE(fs::exists(Path("out.mp4")));
+    }
+    if (hr != S_OK || c.hr != S_OK) continue;
+    // The run's sample is the first chunk, and an explicit base names its
+    // fragment's first byte, in the copy as in the input.
+    const Bytes out = ReadFile(Path("out.mp4"));
+    const auto boxes = Walk(out);
+    EXPECT_EQ(FindAll(boxes, "moov/trak/uuid").size(), 1u);
+    if (FindAll(boxes, "moof").empty()) continue;
+    const Found fragment = FindAll(boxes, "moof").at(0), header = FindAll(boxes, "moof/traf/tfhd").at(0),
+                run = FindAll(boxes, "moof/traf/trun").at(0);
+    const uint32_t flags = GetU32(out, header.at + header.header);
+    const uint64_t base = (flags & 1) ? GetU64(out, header.at + header.header + 8) : fragment.at;
+    EXPECT_EQ(base, fragment.at);
+    const uint64_t sample = base + GetU32(out, run.at + run.header + 8);
+    ASSERT_LE(sample + 4, out.size());
+    EXPECT_EQ(Bytes(out.begin() + sample, out.begin() + sample + 4), Text("V1V1"));
+    if (!FindAll(boxes, "mfra").empty()) ExpectIndexNamesFragments(out);
+  }
 }

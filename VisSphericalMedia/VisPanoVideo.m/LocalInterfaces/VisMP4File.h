@@ -1,6 +1,7 @@
 // The root of a movie file's box tree: the top-level boxes, the "moov" box
-// and the first "mdat" box. On Save every chunk offset follows the bytes it
-// addresses, wherever the boxes before them grew or shrank.
+// and the first "mdat" box. On Save every chunk offset, track fragment base
+// and fragment index entry follows the bytes it addresses, wherever the
+// boxes before them grew or shrank.
 //
 // The input file must stay open from Load to the end of Save, since
 // unchanged content is copied from it.
@@ -23,8 +24,18 @@ class VisMP4File : public VisMP4ContainerBox {
   // either side of "moov", included).
   HRESULT Save(uint32_t input, uint32_t output);
   using VisMP4ContainerBox::Save;
-  // The "stco" and "co64" boxes of the tree, in the order they are written.
-  std::vector<const VisMP4LeafBox*> ChunkOffsetTables() const;
+  // The boxes of absolute offsets ("stco", "co64", "tfhd", "tfra") of the
+  // tree, in the order they are written.
+  std::vector<const VisMP4LeafBox*> OffsetTables() const;
+  // The file offsets that offsets relative to a box address, in tree order:
+  // the media data of each track run whose track fragment's base is known
+  // (an explicit base, or its fragment's first byte), and each reference
+  // boundary of a segment index. E_FAIL for such a box that does not fit.
+  HRESULT RelativeReferences(uint32_t file, std::vector<uint64_t>& addresses) const;
+  // True when the tree holds absolute offsets that Save does not move:
+  // auxiliary information offsets ("saio") or an item location box
+  // ("iloc") in a "meta" box.
+  bool HoldsOffsetsItCannotMove(uint32_t file) const;
   // Never merged into.
   bool Merge(std::unique_ptr<VisMP4Box> box) override;
 
@@ -38,4 +49,7 @@ class VisMP4File : public VisMP4ContainerBox {
 
  private:
   bool IsVideoTrack(uint32_t input, VisMP4Box& trak) const;
+  // Calls visit (box) for every box of the tree, depth first.
+  template <class Visit>
+  void ForEachBox(Visit visit) const;
 };

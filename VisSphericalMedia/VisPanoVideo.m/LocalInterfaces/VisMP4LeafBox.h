@@ -1,6 +1,7 @@
 // A box whose content is copied as bytes: from the input file, or from a
-// payload held by the caller. Chunk offset tables ("stco", "co64") are
-// rewritten entry by entry.
+// payload held by the caller. Boxes of absolute file offsets (chunk offset
+// tables, track fragment headers, random access indexes) are rewritten entry
+// by entry.
 #pragma once
 
 #include <vector>
@@ -16,26 +17,39 @@ class VisMP4LeafBox : public VisMP4Box {
                 const uint8_t* payload);
   ~VisMP4LeafBox() override;
 
-  // As the base, and E_FAIL for a chunk offset table whose entries do not
-  // fit the box.
+  // As the base, and E_FAIL for a box of offsets whose entries do not fit
+  // it (or a "tfra" of a version whose entries are unknown).
   HRESULT Load(uint32_t file, uint64_t position, uint64_t end) override;
   HRESULT Save(uint32_t input, uint32_t output, const VisMP4Relocation& relocation) override;
   const uint8_t* GetPayload() const override { return payload; }
   bool HasPayload() const { return payload != nullptr; }
-  // 4 for "stco", 8 for "co64", 0 for a box that holds no chunk offsets.
-  uint32_t ChunkOffsetWidth() const;
-  // The entries of this chunk offset table as file holds it at the box's
-  // position. E_FAIL for another box, or a table that does not fit.
-  HRESULT ReadChunkOffsets(uint32_t file, std::vector<uint64_t>& offsets) const;
+  // A box holding absolute file offsets, which Save moves with the bytes
+  // they address: chunk offsets ("stco", "co64"), a track fragment's
+  // explicit base data offset ("tfhd"), the fragment offsets of a random
+  // access index ("tfra").
+  bool HoldsOffsets() const;
+  // The offsets of this box as file holds them at the box's position.
+  // E_FAIL for a box that holds none, or a table that does not fit.
+  HRESULT ReadOffsets(uint32_t file, std::vector<uint64_t>& offsets) const;
 
   const uint8_t* payload = nullptr;
 
  private:
-  HRESULT SaveChunkOffsets(uint32_t input, uint32_t output, const VisMP4Relocation& relocation,
-                           uint32_t width) const;
-  // Reads the table's header, handed to header (version and flags, count),
-  // then its entries a block at a time, handed to entries (offsets, n); the
+  // Where the offsets stand in the content: after head bytes, count entries
+  // of stride bytes, each holding one offset of width bytes at field.
+  struct OffsetTable {
+    uint32_t head = 0;
+    uint32_t count = 0;
+    uint32_t stride = 0;
+    uint32_t field = 0;
+    uint32_t width = 0;
+  };
+  // E_FAIL for another box, or a table that does not fit the content.
+  HRESULT ReadOffsetTable(uint32_t file, OffsetTable& table) const;
+  HRESULT SaveOffsets(uint32_t input, uint32_t output, const VisMP4Relocation& relocation) const;
+  // Reads the table's head bytes, handed to head (table, bytes), then its
+  // entries a block at a time, handed to entries (table, bytes, n); the
   // first failure of either ends the walk.
-  template <class Header, class Entries>
-  HRESULT WalkChunkOffsets(uint32_t file, Header header, Entries entries) const;
+  template <class Head, class Entries>
+  HRESULT WalkOffsets(uint32_t file, Head head, Entries entries) const;
 };

@@ -5,7 +5,8 @@
 
 class VisMP4Names {
  public:
-  // "moov", "trak", "stsd", ... and the sound sample descriptions.
+  // "moov", "trak", "stsd", "moof", "traf", ... and the sound sample
+  // descriptions.
   static bool IsContainer(const std::string& name);
   // "raw ", "twos", "mp4a", ...: containers with a versioned prefix.
   static bool IsSoundDescription(const std::string& name);

@@ -1,5 +1,6 @@
 #include "VisMP4File.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "VisMP4Stream.h"
@@ -74,8 +75,8 @@ HRESULT VisMP4File::Save(uint32_t input, uint32_t output) {
   return VisMP4ContainerBox::Save(input, output, relocation);
 }
 
-std::vector<const VisMP4LeafBox*> VisMP4File::ChunkOffsetTables() const {
-  std::vector<const VisMP4LeafBox*> tables;
+template <class Visit>
+void VisMP4File::ForEachBox(Visit visit) const {
   // Depth-first with an explicit stack: the file decides the depth.
   std::vector<std::pair<const VisMP4BoxList*, size_t>> stack{{&contents, 0}};
   while (!stack.empty()) {
@@ -84,12 +85,144 @@ std::vector<const VisMP4LeafBox*> VisMP4File::ChunkOffsetTables() const {
       stack.pop_back();
       continue;
     }
-    VisMP4Box* box = (*list)[next++].get();
-    if (const VisMP4BoxList* children = box->GetContents()) {
-      stack.emplace_back(children, 0);
-    } else if (auto* leaf = dynamic_cast<const VisMP4LeafBox*>(box); leaf && leaf->ChunkOffsetWidth()) {
+    VisMP4Box& box = *(*list)[next++];
+    visit(box);
+    if (const VisMP4BoxList* children = box.GetContents()) stack.emplace_back(children, 0);
+  }
+}
+
+std::vector<const VisMP4LeafBox*> VisMP4File::OffsetTables() const {
+  std::vector<const VisMP4LeafBox*> tables;
+  ForEachBox([&](VisMP4Box& box) {
+    if (auto* leaf = dynamic_cast<const VisMP4LeafBox*>(&box); leaf && leaf->HoldsOffsets())
       tables.push_back(leaf);
+  });
+  return tables;
+}
+
+namespace {
+
+// The boundaries of the references of a segment index, which count from the
+// first byte after the index.
+HRESULT SegmentIndexReferences(uint32_t file, const VisMP4Box& sidx, std::vector<uint64_t>& addresses) {
+  uint32_t versionAndFlags = 0, skipped = 0;
+  if (sidx.contentSize < 8) return E_FAIL;
+  RETURN_IF_FAILED(VisMP4Stream::Seek(file, sidx.ContentStart()));
+  RETURN_IF_FAILED(VisMP4Stream::ReadU32(file, versionAndFlags));
+  const uint32_t version = versionAndFlags >> 24;
+  const uint64_t fixed = version == 0 ? 24 : 32;
+  if (version > 1 || sidx.contentSize < fixed) return E_FAIL;
+  RETURN_IF_FAILED(VisMP4Stream::ReadU32(file, skipped));  // reference id
+  RETURN_IF_FAILED(VisMP4Stream::ReadU32(file, skipped));  // time scale
+  uint64_t firstOffset = 0;
+  if (version == 0) {
+    uint32_t offset = 0;
+    RETURN_IF_FAILED(VisMP4Stream::ReadU32(file, skipped));  // earliest presentation time
+    RETURN_IF_FAILED(VisMP4Stream::ReadU32(file, offset));
+    firstOffset = offset;
+  } else {
+    RETURN_IF_FAILED(VisMP4Stream::ReadU64(file, firstOffset));  // earliest presentation time
+    RETURN_IF_FAILED(VisMP4Stream::ReadU64(file, firstOffset));
+  }
+  uint16_t reserved = 0, count = 0;
+  RETURN_IF_FAILED(VisMP4Stream::ReadU16(file, reserved));
+  RETURN_IF_FAILED(VisMP4Stream::ReadU16(file, count));
+  if (uint64_t{count} * 12 > sidx.contentSize - fixed) return E_FAIL;
+  uint64_t at = sidx.position + sidx.Size() + firstOffset;
+  addresses.push_back(at);
+  for (uint16_t i = 0; i < count; ++i) {
+    uint32_t size = 0;
+    RETURN_IF_FAILED(VisMP4Stream::ReadU32(file, size));
+    RETURN_IF_FAILED(VisMP4Stream::ReadU32(file, skipped));  // duration
+    RETURN_IF_FAILED(VisMP4Stream::ReadU32(file, skipped));  // stream access point
+    // The top bit tells an index from media.
+    at += size & 0x7fffffffu;
+    addresses.push_back(at);
+  }
+  return S_OK;
+}
+
+// The media data of the runs of each track fragment of moof whose base is
+// known: an explicit one, or the fragment's first byte. A later track
+// fragment with neither starts where the data of the one before ends, which
+// takes its sample sizes to find; it is left out.
+HRESULT TrackRunReferences(uint32_t file, VisMP4Box& moof, std::vector<uint64_t>& addresses) {
+  VisMP4BoxList* fragments = moof.GetContents();
+  if (!fragments) return S_OK;
+  bool first = true;
+  for (auto& traf : *fragments) {
+    VisMP4BoxList* boxes = traf->name == "traf" ? traf->GetContents() : nullptr;
+    if (!boxes) continue;
+    const bool firstFragment = first;
+    first = false;
+    auto tfhd = std::find_if(boxes->begin(), boxes->end(), [](const auto& b) { return b->name == "tfhd"; });
+    if (tfhd == boxes->end()) continue;
+    uint32_t flags = 0;
+    RETURN_IF_FAILED(VisMP4Stream::Seek(file, (*tfhd)->ContentStart()));  // 8 bytes at least, as loaded
+    RETURN_IF_FAILED(VisMP4Stream::ReadU32(file, flags));
+    uint64_t base = moof.position;
+    if (flags & 1) {
+      RETURN_IF_FAILED(VisMP4Stream::Seek(file, (*tfhd)->ContentStart() + 8));
+      RETURN_IF_FAILED(VisMP4Stream::ReadU64(file, base));
+    } else if (!(flags & 0x020000) && !firstFragment) {
+      continue;
+    }
+    for (auto& trun : *boxes) {
+      if (trun->name != "trun" || trun->contentSize < 12) continue;
+      uint32_t runFlags = 0, offset = 0;
+      RETURN_IF_FAILED(VisMP4Stream::Seek(file, trun->ContentStart()));
+      RETURN_IF_FAILED(VisMP4Stream::ReadU32(file, runFlags));
+      // Without a data offset a run follows the one before.
+      if (!(runFlags & 1)) continue;
+      RETURN_IF_FAILED(VisMP4Stream::ReadU32(file, offset));  // sample count
+      RETURN_IF_FAILED(VisMP4Stream::ReadU32(file, offset));
+      // A signed offset from the base.
+      addresses.push_back(base + static_cast<uint64_t>(int64_t{static_cast<int32_t>(offset)}));
     }
   }
-  return tables;
+  return S_OK;
+}
+
+// True when the boxes in meta (after a version word in the ISO form, none
+// in the QuickTime form) include an item location box, or cannot be read.
+bool HoldsItemLocations(uint32_t file, const VisMP4Box& meta) {
+  if (meta.contentSize < 8) return false;
+  uint32_t word = 0;
+  if (FAILED(VisMP4Stream::Seek(file, meta.ContentStart())) || FAILED(VisMP4Stream::ReadU32(file, word)))
+    return true;
+  const uint64_t end = meta.ContentStart() + meta.contentSize;
+  for (uint64_t at = meta.ContentStart() + (word == 0 ? 4 : 0); end - at >= 8;) {
+    uint32_t size32 = 0;
+    char type[4];
+    if (FAILED(VisMP4Stream::Seek(file, at)) || FAILED(VisMP4Stream::ReadU32(file, size32)) ||
+        FAILED(VisMP4Stream::Read(file, type, sizeof type)))
+      return true;
+    if (std::memcmp(type, "iloc", 4) == 0) return true;
+    uint64_t size = size32;
+    if (size32 == 1 && (end - at < 16 || FAILED(VisMP4Stream::ReadU64(file, size)))) return true;
+    // Boxes that do not fit are no boxes a reader finds.
+    if (size < 8 || size > end - at) return false;
+    at += size;
+  }
+  return false;
+}
+
+}  // namespace
+
+HRESULT VisMP4File::RelativeReferences(uint32_t file, std::vector<uint64_t>& addresses) const {
+  addresses.clear();
+  for (const auto& box : contents) {
+    if (box->name == "sidx") RETURN_IF_FAILED(SegmentIndexReferences(file, *box, addresses));
+    if (box->name == "moof") RETURN_IF_FAILED(TrackRunReferences(file, *box, addresses));
+  }
+  return S_OK;
+}
+
+bool VisMP4File::HoldsOffsetsItCannotMove(uint32_t file) const {
+  bool holds = false;
+  ForEachBox([&](VisMP4Box& box) {
+    if (box.name == "saio" || (box.name == "meta" && !box.GetContents() && HoldsItemLocations(file, box)))
+      holds = true;
+  });
+  return holds;
 }

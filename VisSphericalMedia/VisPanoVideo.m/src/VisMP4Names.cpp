@@ -8,7 +8,10 @@ const std::set<std::string> kSoundDescriptions = {"NONE", "raw ", "twos", "sowt"
                                                   "in24", "in32", "ulaw", "alaw", "lpcm", "mp4a"};
 
 const std::set<std::string> kContainers = [] {
-  std::set<std::string> names = {"mdia", "minf", "moov", "stbl", "stsd", "trak", "udta", "wave"};
+  // "moof", "traf" and "mfra" hold the offsets of fragmented movies, which
+  // follow their bytes as chunk offsets do.
+  std::set<std::string> names = {"mdia", "mfra", "minf", "moof", "moov", "stbl",
+                                 "stsd", "traf", "trak", "udta", "wave"};
   names.insert(kSoundDescriptions.begin(), kSoundDescriptions.end());
   return names;
 }();

@@ -99,29 +99,40 @@ bool SameBytesAt(uint32_t input, const VisMP4Relocation& inputLayout, uint64_t a
          std::memcmp(x, y, k) == 0;
 }
 
-// True when the movie at path loads as a box tree whose chunk offsets, table
-// by table and entry by entry, address the bytes that those of the input
-// tree (still open as input) addressed.
+// True when each offset of was and the one of is at its index address the
+// same bytes, and there are as many of each.
+bool SameBytesAtAll(uint32_t input, const VisMP4Relocation& inputLayout, const std::vector<uint64_t>& was,
+                    uint32_t output, const VisMP4Relocation& outputLayout, const std::vector<uint64_t>& is) {
+  if (was.size() != is.size()) return false;
+  for (size_t i = 0; i < was.size(); ++i)
+    if (!SameBytesAt(input, inputLayout, was[i], output, outputLayout, is[i])) return false;
+  return true;
+}
+
+// True when the movie at path loads as a box tree whose absolute offsets,
+// table by table and entry by entry, and whose offsets relative to a box
+// (track runs, segment index references) address the bytes that those of
+// the input tree (still open as input) addressed.
 bool ReadsBack(const VisMP4File& inputTree, uint32_t input, const QORString& path) {
   FileHandle file;
   uint32_t length = 0;
   if (!file.Open(path, "rb") || !LengthOf(file.get(), length)) return false;
   VisMP4File tree;
   if (FAILED(tree.Load(file.get(), 0, length))) return false;
-  const auto before = inputTree.ChunkOffsetTables(), after = tree.ChunkOffsetTables();
+  const auto before = inputTree.OffsetTables(), after = tree.OffsetTables();
   if (before.size() != after.size()) return false;
   // The input tree holds only the boxes the output kept: bytes of a box
   // taken out are addressed by nothing in the output.
   const VisMP4Relocation inputLayout = Layout(inputTree), outputLayout = Layout(tree);
   std::vector<uint64_t> was, is;
   for (size_t t = 0; t < before.size(); ++t) {
-    if (FAILED(before[t]->ReadChunkOffsets(input, was)) ||
-        FAILED(after[t]->ReadChunkOffsets(file.get(), is)) || was.size() != is.size())
+    if (FAILED(before[t]->ReadOffsets(input, was)) || FAILED(after[t]->ReadOffsets(file.get(), is)) ||
+        !SameBytesAtAll(input, inputLayout, was, file.get(), outputLayout, is))
       return false;
-    for (size_t i = 0; i < was.size(); ++i)
-      if (!SameBytesAt(input, inputLayout, was[i], file.get(), outputLayout, is[i])) return false;
   }
-  return true;
+  return SUCCEEDED(inputTree.RelativeReferences(input, was)) &&
+         SUCCEEDED(tree.RelativeReferences(file.get(), is)) &&
+         SameBytesAtAll(input, inputLayout, was, file.get(), outputLayout, is);
 }
 
 // Removes what the service wrote at path, unless it is no plain file (a
@@ -192,6 +203,8 @@ HRESULT VisSphericalMetadataService::InjectMetadata() {
     // Whatever the reason a movie cannot be read (a box that does not fit,
     // containers nested too deep), the service answers E_FAIL.
     if (FAILED(tree.Load(input.get(), 0, length))) return E_FAIL;
+    // Offsets the copy would leave addressing other bytes: no movie.
+    if (tree.HoldsOffsetsItCannotMove(input.get())) return E_FAIL;
 
     const VisMP4LeafBox box("uuid", 8, 0, payload.size(), payload.data());
     if (!tree.InjectSphericalBox(input.get(), box)) return E_FAIL;
