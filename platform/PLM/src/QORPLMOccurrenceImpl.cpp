@@ -255,6 +255,17 @@ void QORPLMOccurrenceImpl::IndexChildren() {
   indexedVersion_ = syncedVersion_;
 }
 
+template <class Child>
+bool QORPLMOccurrenceImpl::TakeOut(std::vector<QORPLMRef<Child>>& list, Child* child,
+                                   const QORPLMComponentCore* shown, const QORPLMComponentCore* changed) {
+  if (!child || shown != changed || child->slot_ >= list.size() || list[child->slot_].get() != child)
+    return false;
+  child->SetFather(nullptr);
+  ++gaps_;
+  QORPLMReleaseDeferred(list[child->slot_]);
+  return true;
+}
+
 bool QORPLMOccurrenceImpl::FollowChanges(std::span<const QORPLMReferenceImpl::ChildChange> changes) {
   if (indexedVersion_ == 0 || indexedVersion_ != syncedVersion_) IndexChildren();
   // The index now follows the children change by change.
@@ -288,26 +299,16 @@ bool QORPLMOccurrenceImpl::FollowChanges(std::span<const QORPLMReferenceImpl::Ch
       continue;
     }
     if (found == childIndex_.end()) continue;
-    if (change.repInstance) {
-      QORPLMRepOccurrenceImpl* rep = found->second.repOccurrence;
-      if (!rep || rep->RepInstance() != change.child || rep->slot_ >= repOccurrences_.size() ||
-          repOccurrences_[rep->slot_].get() != rep)
-        return false;
-      rep->SetFather(nullptr);
-      childIndex_.erase(found);
-      ++gaps_;
-      repOccurrences_[rep->slot_].reset();
-    } else {
-      QORPLMOccurrenceImpl* child = found->second.occurrence;
-      if (!child || child->Instance() != change.child || child->slot_ >= children_.size() ||
-          children_[child->slot_].get() != child)
-        return false;
-      child->SetFather(nullptr);
-      childIndex_.erase(found);
-      ++gaps_;
-      tookOut = true;
-      QORPLMReleaseDeferred(children_[child->slot_]);
-    }
+    const bool taken =
+        change.repInstance
+            ? TakeOut(repOccurrences_, found->second.repOccurrence,
+                      found->second.repOccurrence ? found->second.repOccurrence->RepInstance() : nullptr,
+                      change.child)
+            : TakeOut(children_, found->second.occurrence,
+                      found->second.occurrence ? found->second.occurrence->Instance() : nullptr, change.child);
+    if (!taken) return false;
+    childIndex_.erase(found);
+    tookOut = tookOut || !change.repInstance;
   }
   if (tookOut) ForgetDetachedListed();
   return true;

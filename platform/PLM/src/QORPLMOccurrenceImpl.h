@@ -88,6 +88,11 @@ class QORPLMOccurrenceImpl final : public QORIPLMNavOccurrence {
   // cannot be followed so (a pass over every child then finishes). May
   // throw std::bad_alloc.
   bool FollowChanges(std::span<const QORPLMReferenceImpl::ChildChange> changes);
+  // Takes child, which shows shown, out of list, its place left empty; false
+  // when it is not there or shows another object than changed.
+  template <class Child>
+  bool TakeOut(std::vector<QORPLMRef<Child>>& list, Child* child, const QORPLMComponentCore* shown,
+               const QORPLMComponentCore* changed);
   // Every child occurrence and representation occurrence by object id.
   void IndexChildren();
   // The children without the places of those taken out, each told its place.
