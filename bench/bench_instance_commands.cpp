@@ -5,7 +5,10 @@
 // OrrinSessionGetAttributes reading the same half, at N = 6,000 and 60,000.
 // A command that resolved each selection by walking its owner's children
 // would make each selection of the 60,000 ten times dearer than each of the
-// 6,000. Every row checks what its command did; a failed check ends the
+// 6,000. Sessions of single edits, one command per instance among 1,000 and
+// 4,000 siblings (each replaced through OrrinAuthReplace, each removed, as
+// many made one at a time as the peer), must cost each edit the same at both
+// sizes. Every row checks what its commands did; a failed check ends the
 // program with 1.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
