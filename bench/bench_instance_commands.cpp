@@ -5,7 +5,10 @@
 // OrrinSessionGetAttributes reading the same half, at N = 6,000 and 60,000.
 // A command that resolved each selection by walking its owner's children
 // would make each selection of the 60,000 ten times dearer than each of the
-// 6,000. Every row checks what its command did; a failed check ends the
+// 6,000. Sessions of single edits, one command per instance among 1,000 and
+// 4,000 siblings (each replaced through OrrinAuthReplace, each removed, as
+// many made one at a time as the peer), must cost each edit the same at both
+// sizes. Every row checks what its commands did; a failed check ends the
 // program with 1.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -49,7 +52,8 @@ class CommandSession {
     if (FAILED(ExampleProductStore::Seed(folder_, error_))) return;
     engineering_ = loader_.Load("OrrinEngCoreModelServer", error_);
     session_ = engineering_ ? loader_.Load("OrrinSessionServer", error_) : nullptr;
-    if (!session_) return;
+    authoring_ = session_ ? loader_.Load("OrrinAuthoringServer", error_) : nullptr;
+    if (!authoring_) return;
     const BrelResult connected = RunSession(
         "OrrinSessionConnect",
         {{"_urlVaultra", folder_.string()},
@@ -60,7 +64,7 @@ class CommandSession {
   CommandSession(const CommandSession&) = delete;
   CommandSession& operator=(const CommandSession&) = delete;
   ~CommandSession() {
-    if (session_) {
+    if (authoring_) {
       Close();
       RunSession("OrrinSessionDisconnect");
     }
@@ -88,6 +92,9 @@ class CommandSession {
   BrelResult RunEngineering(const char* command, const Ovn::Parameters& in, int version = 1) {
     return Run(engineering_, command, in, version);
   }
+  BrelResult RunAuthoring(const char* command, const Ovn::Parameters& in, int version = 1) {
+    return Run(authoring_, command, in, version);
+  }
   const BrelLoadedLibrary* SessionLibrary() const { return session_; }
 
   // Opens the example for edit and shows it in the scene, so that new
@@ -111,6 +118,7 @@ class CommandSession {
   BrelHostLoader loader_;
   const BrelLoadedLibrary* engineering_ = nullptr;
   const BrelLoadedLibrary* session_ = nullptr;
+  const BrelLoadedLibrary* authoring_ = nullptr;
   Ovn::Node node_;
   Ovn::Channel channel_;
 };
@@ -142,14 +150,14 @@ const std::string kRoot = ExampleProductStore::kRootId;
 
 // One command making count instances of the frame under the root; the id
 // paths of the new instances, empty when the command failed.
-std::vector<IdPath> MakeInstances(int64_t count) {
+std::vector<IdPath> MakeInstances(int64_t count, const std::string& of = ExampleProductStore::kFrameInstanceId) {
   Ovn::Parameters in;
   Ovn::Parameters owner;
   owner.WriteString("idPath", kRoot);
   owner.WriteString("treeKey", "client-tree");
   in.WriteObjectPrivate("owner", OvnSelectionObject::_Type, owner);
   Ovn::Parameters selection;
-  selection.WriteString("idPath", kRoot + "/" + ExampleProductStore::kFrameInstanceId);
+  selection.WriteString("idPath", kRoot + "/" + of);
   selection.WriteString("treeKey", "client-tree");
   in.WriteObjectPrivate("selection", OvnSelectionObject::_Type, selection);
   in.WriteString("options", nlohmann::ordered_json{{"nbInstances", count}}.dump());
@@ -336,6 +344,84 @@ void BM_GetAttributesOfHalfOfTheInstancesThroughCommand(benchmark::State& state)
        "the command did not answer the names of every instance selected"});
 }
 
+// Each iteration opens the example with state.range(0) instances made under
+// the root (untimed), then gives each of them, or each of as many new ones,
+// to one command of its own (timed): a session of single edits, each of
+// which must cost the same whatever the number of siblings.
+void OneCommandPerInstance(benchmark::State& state, const std::function<bool(const IdPath& made)>& edit,
+                           const std::function<bool(const std::vector<IdPath>& made)>& check,
+                           const char* failure) {
+  if (!Ready(state)) return;
+  const int64_t count = state.range(0);
+  for (auto _ : state) {
+    std::vector<IdPath> made;
+    if (!OpenWithInstances(state, count, made)) break;
+    bool ok = true;
+    for (const IdPath& path : made) ok = edit(path) && ok;
+    state.PauseTiming();
+    ok = ok && check(made);
+    state.ResumeTiming();
+    CloseUntimed(state);
+    if (!ok) {
+      qorbench::Fail(state, failure);
+      break;
+    }
+  }
+  CountPerInstance(state, count);
+}
+
+// The peer: as many commands, each making one instance.
+void BM_CreateInstancesOneByOneThroughCommand(benchmark::State& state) {
+  std::vector<IdPath> more;
+  OneCommandPerInstance(
+      state,
+      [&more](const IdPath&) {
+        const std::vector<IdPath> one = MakeInstances(1);
+        more.insert(more.end(), one.begin(), one.end());
+        return one.size() == 1;
+      },
+      [&more](const std::vector<IdPath>& made) {
+        const std::unordered_set<std::string> live = LiveUnderRoot();
+        bool ok = live.size() == kExampleRootInstances + made.size() + more.size();
+        for (const IdPath& path : more) ok = ok && live.count(LastId(path));
+        more.clear();
+        return ok;
+      },
+      "the commands did not make one instance each");
+}
+
+// Each instance replaced by the frame, one OrrinAuthReplace each.
+void BM_ReplaceInstancesOneByOneThroughCommand(benchmark::State& state) {
+  OneCommandPerInstance(
+      state,
+      [](const IdPath& path) {
+        Ovn::Parameters in;
+        WriteSelections(in, "replacees", {path});
+        WriteSelections(in, "replacers", {kRoot + "/" + ExampleProductStore::kFrameInstanceId});
+        return TheSession().RunAuthoring("OrrinAuthReplace", in).hr == S_OK;
+      },
+      [](const std::vector<IdPath>& made) {
+        const std::unordered_set<std::string> live = LiveUnderRoot();
+        bool ok = live.size() == kExampleRootInstances + made.size();
+        for (const IdPath& path : made) ok = ok && !live.count(LastId(path));
+        return ok;
+      },
+      "the commands did not replace every instance");
+}
+
+// Each instance removed, one OrrinEngDeleteEngInstance each.
+void BM_DeleteInstancesOneByOneThroughCommand(benchmark::State& state) {
+  OneCommandPerInstance(
+      state,
+      [](const IdPath& path) {
+        Ovn::Parameters in;
+        WriteSelections(in, "selections", {path});
+        return TheSession().RunEngineering("OrrinEngDeleteEngInstance", in).hr == S_OK;
+      },
+      [](const std::vector<IdPath>&) { return LiveUnderRoot().size() == kExampleRootInstances; },
+      "the commands did not remove every instance");
+}
+
 }  // namespace
 
 BENCHMARK(BM_CreateInstancesThroughCommand)
@@ -353,6 +439,22 @@ BENCHMARK(BM_GetAttributesOfHalfOfTheInstancesThroughCommand)
     ->Arg(60000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+
+BENCHMARK(BM_CreateInstancesOneByOneThroughCommand)
+    ->Arg(1000)
+    ->Arg(4000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_ReplaceInstancesOneByOneThroughCommand)
+    ->Arg(1000)
+    ->Arg(4000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_DeleteInstancesOneByOneThroughCommand)
+    ->Arg(1000)
+    ->Arg(4000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 int main(int argc, char** argv) {
   // The session ends before the command libraries it loaded do.

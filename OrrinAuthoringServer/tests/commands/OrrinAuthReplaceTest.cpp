@@ -3,6 +3,7 @@
 // the replace errors the client sees; saved and read back from the store.
 #include "OrrinAuthTestSupport.h"
 #include "QORPLMStoreSeed.h"
+#include "QORPLMStructureTestHooks.h"
 
 namespace orrinauthtest {
 namespace {
@@ -105,6 +106,48 @@ TEST_F(OrrinAuthReplaceCommand, ReplaceAllReplacesEveryInstanceOfTheReferenceUnd
   EXPECT_EQ(StoreReader(StorePath())
                 .Column("SELECT count(*) FROM component WHERE target = ?1 AND deleted = 0", {tube_}),
             std::vector<std::string>{"0"});
+}
+
+// Replacing one instance at a time looks at as many children among 42
+// siblings as among 10: the synchronisation after each follows what changed.
+TEST_F(OrrinAuthReplaceCommand, ReplacingOneInstanceAtATimeLooksAtAsManyChildrenAmongManySiblings) {
+  constexpr int kReplaced = 3;
+  int64_t looked[2] = {};
+  const int added[] = {8, 32};  // tubes under the root, beside the frame and two wheels
+  int64_t order = 10;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ChangeStore([&](QORPLMStore& store) {
+      std::vector<std::pair<int64_t, std::string>> tubes;
+      for (int i = 0; i < added[round]; ++i, ++order) tubes.emplace_back(order, "Tube " + std::to_string(order));
+      qortest::AddStoredInstances(store, ExampleProductStore::kUser, ExampleProductStore::kRootId, tube_, tubes);
+    });
+    const std::vector<std::string> tubes =
+        StoreReader(StorePath())
+            .Column("SELECT physical_id FROM component WHERE owner = ?1 AND target = ?2 AND deleted = 0",
+                    {ExampleProductStore::kRootId, tube_});
+    ASSERT_GE(tubes.size(), static_cast<size_t>(kReplaced + 1));
+    OpenExample();
+    // Shown, as a client shows it: the scene keeps the root occurrence from
+    // one command to the next (else each command makes and unfolds one).
+    ASSERT_EQ(RunSession("OrrinSessionAddModelToScene").hr, S_OK);
+    // The first resolution under the root after the open indexes its children once.
+    ExpectReplaced(Replace({{{ExampleProductStore::kRootId, tubes[0]}}, {FrontRim()}}), true);
+    QORPLMStructureTestHooks::Reset();
+    for (int i = 1; i <= kReplaced; ++i)
+      ExpectReplaced(Replace({{{ExampleProductStore::kRootId, tubes[i]}}, {FrontRim()}}), true);
+    looked[round] = QORPLMStructureTestHooks::ChildrenVisited();
+    Save();
+    EXPECT_EQ(StoreReader(StorePath())
+                  .Column("SELECT count(*) FROM component WHERE owner = ?1 AND target = ?2 AND deleted = 0",
+                          {ExampleProductStore::kRootId, tube_}),
+              std::vector<std::string>{std::to_string(tubes.size() - kReplaced - 1)});
+    EXPECT_EQ(RunSession("OrrinSessionRemoveModelFromScene").hr, S_OK);
+    EXPECT_EQ(RunSession("OrrinSessionClose").hr, S_OK);
+    EXPECT_EQ(RunSession("OrrinSessionDisconnect").hr, S_OK);
+  }
+  EXPECT_GT(looked[0], 0);
+  EXPECT_EQ(looked[1], looked[0]);
 }
 
 TEST_F(OrrinAuthReplaceCommand, ReplaceErrorsComeBackAsAFailedReplaceWithNothingChanged) {

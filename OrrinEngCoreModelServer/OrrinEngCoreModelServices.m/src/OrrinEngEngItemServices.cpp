@@ -250,14 +250,10 @@ HRESULT OrrinEngEngItemServices::CreateEngItem(const QORUnicodeString& names, co
   if (ownerOccurrence) helper.Synchronize(ownerOccurrence.get());
   if (!ownerPath) return S_OK;
 
-  std::vector<QORIPLMNavOccurrence_var> children;
-  ownerOccurrence->ListChildOccurrences(children);
-  for (const QORIPLMNavOccurrence_var& child : children) {
-    if (SameObject(ReferenceOf(child).get(), item.get())) {
-      itemPath = ChildPath(ownerPath, child.get());
-      break;
-    }
-  }
+  // Found by its instance, not among every sibling.
+  QORIPLMNavOccurrence_var child;
+  if (ownerOccurrence->FindChildOccurrence(QORIPLMNavInstance_var(newInstance.get()).get(), *child.put()) == S_OK)
+    itemPath = ChildPath(ownerPath, child.get());
   return S_OK;
 }
 
@@ -403,14 +399,20 @@ HRESULT OrrinEngEngItemServices::CreateEngInstance(QORPathElement* ownerPath, co
   if (nbInstances < 1) return E_FAIL;
   // A request the owner cannot hold is refused before anything is made, rather
   // than after filling the owner up.
-  QORListPtrQORIPLMComponent existing;
-  ownerReference->ListInstances(existing);
-  if (nbInstances > QORPLMMaxInstancesPerReference - existing.Size()) {
+  // Counting removed instances too bounds the live ones without listing
+  // them; they are listed only near the limit.
+  int32_t live = ownerReference->CountInstances();
+  if (nbInstances > QORPLMMaxInstancesPerReference - live) {
+    QORListPtrQORIPLMComponent existing;
+    ownerReference->ListInstances(existing);
+    live = existing.Size();
+  }
+  if (nbInstances > QORPLMMaxInstancesPerReference - live) {
     if (errors)
       errors->AddError(0, QORString(), "TooManyInstances",
                        QORUnicodeString("nbInstances asks for " + std::to_string(nbInstances) +
                                         " instances; the owner can hold " +
-                                        std::to_string(QORPLMMaxInstancesPerReference - existing.Size()) +
+                                        std::to_string(QORPLMMaxInstancesPerReference - live) +
                                         " more."),
                        QORUnicodeString());
     return E_INVALIDARG;
@@ -462,16 +464,12 @@ HRESULT OrrinEngEngItemServices::CreateEngInstance(QORPathElement* ownerPath, co
   if (hr == S_OK) {
     OrrinEngCoreModelHelper helper;
     helper.Synchronize(ownerOccurrence.get());
-    std::vector<QORIPLMNavOccurrence_var> children;
-    ownerOccurrence->ListChildOccurrences(children);
-    // Looked up by object, so that many new instances are matched in one pass.
-    std::unordered_set<QORBaseUnknown*> isNew;
-    isNew.reserve(created.size());
-    for (const QORBaseUnknown_var& c : created) isNew.insert(c->GetImpl());
-    for (const QORIPLMNavOccurrence_var& child : children) {
-      QORIPLMNavInstance_var instance;
-      child->GetInstance(*instance.put());
-      if (!instance || !isNew.count(instance->GetImpl())) continue;
+    // Each found by its instance, not among every sibling: new instances
+    // follow every other in the order they were made.
+    for (const QORBaseUnknown_var& c : created) {
+      QORIPLMNavOccurrence_var child;
+      if (ownerOccurrence->FindChildOccurrence(QORIPLMNavInstance_var(c.get()).get(), *child.put()) != S_OK)
+        continue;
       if (QORPathElement* path = ChildPath(ownerPath, child.get())) newPaths.push_back(path);
     }
   }

@@ -762,6 +762,61 @@ TEST_F(OrrinEngItems, ManySelectionsUnderOneOwnerCostNoMoreWalksOfItsChildrenTha
   for (const IdPath& path : removed) EXPECT_TRUE(Stored(path.back()).empty()) << path.back();
 }
 
+// A session of single edits: making or removing one instance looks at as
+// many children among 48 siblings as among 8 (the synchronisation after it
+// follows what changed, the command finds the new instance by itself), and
+// what the edits leave is saved.
+TEST_F(OrrinEngItems, SingleEditsLookAtAsManyChildrenAmongManySiblingsAsAmongFew) {
+  OpenExample();
+  AddToScene();
+  std::vector<IdPath> made;
+  const struct {
+    const char* name;
+    std::function<void()> edit;
+  } edits[] = {
+      {"OrrinEngCreateEngInstance",
+       [&] {
+         const CommandRun run = CreateInstances(root_, frame_, "", "");
+         ASSERT_EQ(run.hr, S_OK) << run.output.ToJSON();
+         const std::vector<IdPath> one = IdPathsOf(run, "engInstances");
+         ASSERT_EQ(one.size(), 1u);
+         made.push_back(one.front());
+       }},
+      {"OrrinEngDeleteEngInstance",
+       [&] {
+         ASSERT_FALSE(made.empty());
+         EXPECT_EQ(Delete("OrrinEngDeleteEngInstance", {made.front()}).hr, S_OK);
+         made.erase(made.begin());
+       }},
+  };
+  constexpr int kEdits = 3;
+  int64_t looked[2][2] = {};  // per number of siblings, per edit
+  const char* const siblings[] = {R"({"nbInstances": 8})", R"({"nbInstances": 40})"};
+  for (int round = 0; round < 2; ++round) {
+    const CommandRun more = CreateInstances(root_, frame_, "", siblings[round]);
+    ASSERT_EQ(more.hr, S_OK) << more.output.ToJSON();
+    const std::vector<IdPath> paths = IdPathsOf(more, "engInstances");
+    made.insert(made.end(), paths.begin(), paths.end());
+    for (int e = 0; e < 2; ++e) {
+      SCOPED_TRACE(edits[e].name);
+      QORPLMStructureTestHooks::Reset();
+      for (int i = 0; i < kEdits; ++i) edits[e].edit();
+      looked[round][e] = QORPLMStructureTestHooks::ChildrenVisited();
+    }
+  }
+  for (int e = 0; e < 2; ++e) {
+    SCOPED_TRACE(edits[e].name);
+    EXPECT_GT(looked[0][e], 0);
+    EXPECT_EQ(looked[1][e], looked[0][e]);
+  }
+  Save();
+  EXPECT_EQ(
+      Count("SELECT count(*) FROM component WHERE kind = 1 AND owner = ?1 AND target = ?2 AND deleted = 0",
+            {ExampleProductStore::kRootId, ExampleProductStore::kFrameId}),
+      1 + static_cast<int>(made.size()));
+  for (const IdPath& path : made) EXPECT_FALSE(Stored(path.back()).empty()) << path.back();
+}
+
 // Removals and creations in turn: each new instance is placed after every
 // sibling made before it, removed ones whatever their place, and the orders
 // are found once for them all, not again after each removal.

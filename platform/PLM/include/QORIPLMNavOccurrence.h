@@ -47,6 +47,10 @@ class QOR_PLM_API QORIPLMNavOccurrence : public QORIBuildPath {
   // Appends the representation occurrences, one per live representation
   // instance of the reference, in sibling order.
   virtual HRESULT ListRepOccurrences(std::vector<QORIPLMNavRepOccurrence_var>& repOccurrences) = 0;
+  // The child occurrence of instance, found without walking the others:
+  // S_OK; S_FALSE and null when instance is not a live instance of the
+  // reference (or instantiates nothing); E_OUTOFMEMORY.
+  virtual HRESULT FindChildOccurrence(QORIPLMNavInstance* instance, QORIPLMNavOccurrence*& child) = 0;
 
  protected:
   ~QORIPLMNavOccurrence() override = default;

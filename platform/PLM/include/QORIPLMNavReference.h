@@ -21,6 +21,10 @@ class QOR_PLM_API QORIPLMNavReference : public QORIPLMComponent {
   virtual HRESULT ListInstances(QORListPtrQORIPLMComponent& instances) = 0;
   virtual HRESULT ListRepInstances(QORListPtrQORIPLMComponent& repInstances) = 0;
   virtual HRESULT ListRepReferences(QORListPtrQORIPLMComponent& repReferences) = 0;
+  // The instances it aggregates, removed ones whose removal is not saved yet
+  // included (what QORPLMMaxInstancesPerReference bounds), found without
+  // walking them.
+  virtual int32_t CountInstances() = 0;
 
   // Makes a new instance of instanceOf under this reference, last among its
   // siblings, at the identity position (reference for the caller). E_INVALIDARG

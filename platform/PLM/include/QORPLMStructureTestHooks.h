@@ -23,6 +23,10 @@ class QOR_PLM_API QORPLMStructureTestHooks {
   // Passes of a reference over its instances or representation instances
   // to find the order after the last one, since the last Reset.
   static int64_t InstanceOrderPasses();
+  // Children of references and occurrences looked at, since the last Reset:
+  // those listed, walked by a pass above, or visited by a synchronisation
+  // of an occurrence tree.
+  static int64_t ChildrenVisited();
 
   // The fault off and the counts at 0.
   static void Reset();

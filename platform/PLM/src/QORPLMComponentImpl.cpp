@@ -33,7 +33,7 @@ HRESULT QORPLMComponentCore::MarkChanged() {
 void QORPLMComponentCore::MarkRemoved() {
   if (state_ == QORPLMComponentState::Removed) return;
   state_ = QORPLMComponentState::Removed;
-  if (owner_) owner_->ChildrenChanged();
+  if (owner_) owner_->ChildChanged(this, false);
 }
 
 void QORPLMComponentCore::CommitSaved() {
@@ -69,7 +69,12 @@ void QORPLMComponentCore::ResetContent(QORPLMComponentRow row, std::map<std::str
   const bool shownChanged =
       (state_ == QORPLMComponentState::Removed) != (state == QORPLMComponentState::Removed);
   state_ = state;
-  if (shownChanged && owner_) owner_->ChildrenChanged();
+  if (shownChanged && owner_) {
+    if (state_ == QORPLMComponentState::Removed)
+      owner_->ChildChanged(this, false);
+    else
+      owner_->ChildrenChanged();
+  }
 }
 
 HRESULT QORPLMComponentCore::CoreGetAttribute(const QORString& name, QORPLMValue& value) {
@@ -180,6 +185,7 @@ namespace {
 
 template <class T>
 HRESULT ListLive(const std::vector<QORPLMRef<T>>& items, QORListPtrQORIPLMComponent& out) {
+  QORPLMCountChildrenVisited(items.size());
   try {
     for (const QORPLMRef<T>& item : items) {
       if (!item->IsRemoved()) out.Append(item.get());
@@ -232,14 +238,16 @@ HRESULT QORPLMReferenceImpl::ListRepReferences(QORListPtrQORIPLMComponent& repRe
 
 void QORPLMReferenceImpl::Adopt(QORPLMRef<QORPLMInstanceImpl> instance) {
   instance->SetOwner(this);
+  QORPLMInstanceImpl* added = instance.get();
   instances_.Add(std::move(instance));
-  ChildrenChanged();
+  ChildChanged(added, true);
 }
 
 void QORPLMReferenceImpl::Adopt(QORPLMRef<QORPLMRepInstanceImpl> repInstance) {
   repInstance->SetOwner(this);
+  QORPLMRepInstanceImpl* added = repInstance.get();
   repInstances_.Add(std::move(repInstance));
-  ChildrenChanged();
+  ChildChanged(added, true);
 }
 
 void QORPLMReferenceImpl::Adopt(QORPLMRef<QORPLMRepReferenceImpl> repReference) {
@@ -263,7 +271,13 @@ void QORPLMReferenceImpl::DropChild(QORPLMSiblings<T>& siblings, T* child) {
   if (!child) return;
   QORPLMRef<T> dropped = siblings.Take(child);
   if (!dropped) return;
-  ChildrenChanged();
+  ChildChanged(child, false);
+  // Its adoption is no longer one to follow: the object may go.
+  const uint64_t adopted = child->AdoptedVersion();
+  if (adopted > changesBase_ && adopted - changesBase_ <= changes_.size() &&
+      changes_[adopted - changesBase_ - 1].child == child)
+    changes_[adopted - changesBase_ - 1].child = nullptr;
+  child->SetAdoptedVersion(0);
   LetGo(std::move(dropped));
 }
 
@@ -279,6 +293,38 @@ void QORPLMReferenceImpl::Drop(QORPLMRepReferenceImpl* repReference) {
   QORPLMRef<QORPLMRepReferenceImpl> dropped = std::move(*it);
   repReferences_.erase(it);
   LetGo(std::move(dropped));
+}
+
+void QORPLMReferenceImpl::ChildrenChanged() {
+  ++childrenVersion_;
+  changes_.clear();
+  changesBase_ = childrenVersion_;
+  QORPLMShowingsChanged(firstShowing_);
+}
+
+void QORPLMReferenceImpl::ChildChanged(QORPLMComponentCore* child, bool appended) {
+  // Kept about as long as the children, so that the occurrences a change
+  // reaches late walk every child at most once per as many changes.
+  static constexpr size_t kMinimumKept = 64;
+  if (changes_.size() >= kMinimumKept + instances_.Count() + repInstances_.Count()) {
+    ChildrenChanged();
+    return;
+  }
+  try {
+    changes_.push_back({child, child->Id(), child->Kind() == QORPLMComponentKind::RepInstance, appended});
+  } catch (const std::bad_alloc&) {
+    ChildrenChanged();
+    return;
+  }
+  ++childrenVersion_;
+  if (appended) child->SetAdoptedVersion(childrenVersion_);
+  QORPLMShowingsChanged(firstShowing_);
+}
+
+bool QORPLMReferenceImpl::ChangesSince(uint64_t version, std::span<const ChildChange>& changes) const {
+  if (version < changesBase_ || version > childrenVersion_) return false;
+  changes = std::span<const ChildChange>(changes_).subspan(version - changesBase_);
+  return true;
 }
 
 bool QORPLMReferenceImpl::Reaches(const QORPLMReferenceImpl* other) const {

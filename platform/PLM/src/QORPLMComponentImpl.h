@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@ class QORPLMReferenceImpl;
 class QORPLMInstanceImpl;
 class QORPLMRepReferenceImpl;
 class QORPLMRepInstanceImpl;
+class QORPLMOccurrenceImpl;
 
 // The part every component shares, reached from any of its interfaces with
 // QORPLMCoreOf.
@@ -59,6 +61,10 @@ class QORPLMComponentCore {
   // Where its owner keeps it; a hint, checked before use.
   size_t Slot() const { return slot_; }
   void SetSlot(size_t slot) { slot_ = slot; }
+  // The owner's children version its adoption made (0: none), so that the
+  // owner can forget it among its recent changes when it lets it go.
+  uint64_t AdoptedVersion() const { return adoptedVersion_; }
+  void SetAdoptedVersion(uint64_t version) { adoptedVersion_ = version; }
 
   // Every attribute value held, and those changed since the load.
   const std::map<std::string, QORPLMValue>& Attributes() const { return attributes_; }
@@ -97,6 +103,7 @@ class QORPLMComponentCore {
   QORPLMSessionSpace* space_ = nullptr;
   QORPLMReferenceImpl* owner_ = nullptr;
   size_t slot_ = 0;
+  uint64_t adoptedVersion_ = 0;
   std::map<std::string, QORPLMValue> attributes_;
   std::set<std::string> changedAttributes_;
 };
@@ -143,6 +150,12 @@ class QORPLMComponentBase : public I, public QORPLMComponentCore {
 // Counts of the structure's passes over every child (QORPLMStructureTestHooks).
 void QORPLMCountOccurrenceChildPass();
 void QORPLMCountInstanceOrderPass();
+void QORPLMCountChildrenVisited(size_t count);
+
+// The occurrences linked from first (QORPLMReferenceImpl::FirstShowing) are
+// to be brought up to date with their reference's children at the next
+// synchronisation above them.
+void QORPLMShowingsChanged(QORPLMOccurrenceImpl* first) noexcept;
 
 // The children of one kind (instances or representation instances) that a
 // reference aggregates, in sibling order, removed ones included. A child let
@@ -231,6 +244,7 @@ class QORPLMReferenceImpl final : public QORPLMComponentBase<QORIPLMNavReference
   HRESULT ListInstances(QORListPtrQORIPLMComponent& instances) override;
   HRESULT ListRepInstances(QORListPtrQORIPLMComponent& repInstances) override;
   HRESULT ListRepReferences(QORListPtrQORIPLMComponent& repReferences) override;
+  int32_t CountInstances() override { return static_cast<int32_t>(instances_.Count()); }
   HRESULT CreateInstance(QORIPLMNavReference* instanceOf, const QORUnicodeString& displayName,
                          QORIPLMNavInstance*& instance) override;
   HRESULT RemoveInstance(QORIPLMNavInstance* instance) override;
@@ -255,7 +269,27 @@ class QORPLMReferenceImpl final : public QORPLMComponentBase<QORIPLMNavReference
   // changed: an instance or representation instance added, dropped, removed
   // or brought back, or their order. Never 0.
   uint64_t ChildrenVersion() const { return childrenVersion_; }
-  void ChildrenChanged() { ++childrenVersion_; }
+  // A change the occurrences cannot follow one child at a time (a new
+  // order, a child shown again): they walk every child at their next pass.
+  void ChildrenChanged();
+  // child was added after every other (appended) or is no longer shown:
+  // the occurrences follow it without walking the other children.
+  void ChildChanged(QORPLMComponentCore* child, bool appended);
+
+  // One change of the children, as the occurrences follow it.
+  struct ChildChange {
+    QORPLMComponentCore* child;  // null once it was let go
+    QORPLMPhysicalId id;
+    bool repInstance;
+    bool appended;  // else no longer shown
+  };
+  // The changes made after version, oldest first; false when they are not
+  // all known (a change of another kind, or too many ago).
+  bool ChangesSince(uint64_t version, std::span<const ChildChange>& changes) const;
+
+  // The first occurrence showing this reference; each links the next
+  // (QORPLMOccurrenceImpl keeps the links).
+  QORPLMOccurrenceImpl*& FirstShowing() { return firstShowing_; }
 
   // Whether other is this reference or one that its live instances reach.
   bool Reaches(const QORPLMReferenceImpl* other) const;
@@ -278,6 +312,10 @@ class QORPLMReferenceImpl final : public QORPLMComponentBase<QORIPLMNavReference
 
   QORPLMSiblings<QORPLMInstanceImpl> instances_;
   uint64_t childrenVersion_ = 1;
+  // The changes after version changesBase_, one per version.
+  std::vector<ChildChange> changes_;
+  uint64_t changesBase_ = 1;
+  QORPLMOccurrenceImpl* firstShowing_ = nullptr;
   QORPLMSiblings<QORPLMRepInstanceImpl> repInstances_;
   std::vector<QORPLMRef<QORPLMRepReferenceImpl>> repReferences_;
 };

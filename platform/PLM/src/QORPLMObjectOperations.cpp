@@ -37,6 +37,7 @@ int& InsertionsBeforeFault() {
 }
 std::atomic<int64_t> occurrenceChildPasses{0};
 std::atomic<int64_t> instanceOrderPasses{0};
+std::atomic<int64_t> childrenVisited{0};
 
 // Whether the hook makes this insertion fail.
 bool InsertionFaulted() {
@@ -281,16 +282,23 @@ void QORPLMStructureTestHooks::FailInsertion(int n) {
 
 void QORPLMCountOccurrenceChildPass() { occurrenceChildPasses.fetch_add(1, std::memory_order_relaxed); }
 
+void QORPLMCountChildrenVisited(size_t count) {
+  childrenVisited.fetch_add(static_cast<int64_t>(count), std::memory_order_relaxed);
+}
+
 void QORPLMCountInstanceOrderPass() { instanceOrderPasses.fetch_add(1, std::memory_order_relaxed); }
 
 int64_t QORPLMStructureTestHooks::OccurrenceChildPasses() { return occurrenceChildPasses.load(); }
 
 int64_t QORPLMStructureTestHooks::InstanceOrderPasses() { return instanceOrderPasses.load(); }
 
+int64_t QORPLMStructureTestHooks::ChildrenVisited() { return childrenVisited.load(); }
+
 void QORPLMStructureTestHooks::Reset() {
   FailInsertion(0);
   occurrenceChildPasses.store(0);
   instanceOrderPasses.store(0);
+  childrenVisited.store(0);
 }
 
 // --- Editability and editor helper -------------------------------------------

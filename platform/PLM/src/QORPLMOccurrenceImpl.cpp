@@ -1,6 +1,7 @@
 #include "QORPLMOccurrenceImpl.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <new>
 #include <unordered_map>
@@ -35,6 +36,10 @@ QORPLMOccurrenceImpl::QORPLMOccurrenceImpl(QORPLMReferenceImpl* reference, QORPL
                                            QORPLMOccurrenceImpl* father)
     : reference_(reference), instance_(instance), father_(father) {
   SetLateType(kQORPLMOccurrenceLateType);
+  QORPLMOccurrenceImpl*& first = reference_->FirstShowing();
+  nextShowing_ = first;
+  if (first) first->previousShowing_ = this;
+  first = this;
 }
 
 QORPLMRef<QORPLMOccurrenceImpl> QORPLMOccurrenceImpl::MakeRoot(QORPLMReferenceImpl* reference,
@@ -81,10 +86,20 @@ QORPLMOccurrenceImpl::~QORPLMOccurrenceImpl() {
     if (it != Showings().end() && it->second == this) Showings().erase(it);
   }
   if (space_) space_->ForgetRootOccurrence(this);
-  for (const auto& child : children_) child->SetFather(nullptr);
-  for (const auto& rep : repOccurrences_) rep->SetFather(nullptr);
+  if (previousShowing_)
+    previousShowing_->nextShowing_ = nextShowing_;
+  else
+    reference_->FirstShowing() = nextShowing_;
+  if (nextShowing_) nextShowing_->previousShowing_ = previousShowing_;
+  for (const auto& child : children_) {
+    if (child) child->SetFather(nullptr);
+  }
+  for (const auto& rep : repOccurrences_) {
+    if (rep) rep->SetFather(nullptr);
+  }
   // A tree as deep as its structure goes.
   for (auto& child : children_) QORPLMReleaseDeferred(child);
+  for (auto& child : listed_) QORPLMReleaseDeferred(child);
 }
 
 void* QORPLMOccurrenceImpl::QueryOwnInterface(const IID& iid) {
@@ -188,26 +203,159 @@ void Reconcile(std::vector<QORPLMRef<Occurrence>>& current, const std::vector<QO
 
 }  // namespace
 
+namespace {
+
+// Set when a list of what changed could not be kept: Unfold then visits
+// every occurrence, as it did before the lists.
+std::atomic<bool> unfoldListsLost{false};
+
+}  // namespace
+
+void QORPLMOccurrenceImpl::ListForUnfold() noexcept {
+  if (unfoldListsLost.load(std::memory_order_relaxed)) return;
+  try {
+    for (QORPLMOccurrenceImpl* o = this; o->father_ && !o->listedInFather_; o = o->father_) {
+      o->father_->listed_.emplace_back(o);
+      o->listedInFather_ = true;
+    }
+  } catch (const std::bad_alloc&) {
+    unfoldListsLost.store(true, std::memory_order_relaxed);
+  }
+}
+
+void QORPLMShowingsChanged(QORPLMOccurrenceImpl* first) noexcept {
+  for (QORPLMOccurrenceImpl* o = first; o; o = o->NextShowing()) o->ListForUnfold();
+}
+
+void QORPLMOccurrenceImpl::CloseGaps() {
+  if (gaps_ == 0) return;
+  std::erase_if(children_, [](const QORPLMRef<QORPLMOccurrenceImpl>& c) { return !c; });
+  std::erase_if(repOccurrences_, [](const QORPLMRef<QORPLMRepOccurrenceImpl>& r) { return !r; });
+  gaps_ = 0;
+  for (size_t slot = 0; slot < children_.size(); ++slot) children_[slot]->slot_ = slot;
+  for (size_t slot = 0; slot < repOccurrences_.size(); ++slot) repOccurrences_[slot]->slot_ = slot;
+}
+
+void QORPLMOccurrenceImpl::ForgetDetachedListed() {
+  std::erase_if(listed_, [this](const QORPLMRef<QORPLMOccurrenceImpl>& o) {
+    if (o->father_ == this) return false;
+    o->listedInFather_ = false;
+    return true;
+  });
+}
+
+void QORPLMOccurrenceImpl::IndexChildren() {
+  CloseGaps();
+  QORPLMCountChildrenVisited(children_.size() + repOccurrences_.size());
+  childIndex_.clear();
+  childIndex_.reserve(children_.size() + repOccurrences_.size());
+  for (const auto& child : children_) childIndex_.try_emplace(child->IdentityId(), ChildFound{child.get()});
+  for (const auto& rep : repOccurrences_)
+    childIndex_.try_emplace(rep->RepInstance()->Id(), ChildFound{nullptr, rep.get()});
+  indexedVersion_ = syncedVersion_;
+}
+
+template <class Child>
+bool QORPLMOccurrenceImpl::TakeOut(std::vector<QORPLMRef<Child>>& list, Child* child,
+                                   const QORPLMComponentCore* shown, const QORPLMComponentCore* changed) {
+  if (!child || shown != changed || child->slot_ >= list.size() || list[child->slot_].get() != child)
+    return false;
+  child->SetFather(nullptr);
+  ++gaps_;
+  QORPLMReleaseDeferred(list[child->slot_]);
+  return true;
+}
+
+bool QORPLMOccurrenceImpl::FollowChanges(std::span<const QORPLMReferenceImpl::ChildChange> changes) {
+  if (indexedVersion_ == 0 || indexedVersion_ != syncedVersion_) IndexChildren();
+  // The index now follows the children change by change.
+  indexedVersion_ = 0;
+  bool tookOut = false;
+  for (const auto& change : changes) {
+    QORPLMCountChildrenVisited(1);
+    const auto found = childIndex_.find(change.id);
+    if (change.appended) {
+      // Taken out, or removed, since: the changes after it say so.
+      if (!change.child || change.child->IsRemoved()) continue;
+      if (found != childIndex_.end()) return false;
+      if (change.repInstance) {
+        auto* repInstance = dynamic_cast<QORPLMRepInstanceImpl*>(change.child);
+        if (!repInstance) return false;
+        auto made = QORPLMRef<QORPLMRepOccurrenceImpl>::Adopt(new QORPLMRepOccurrenceImpl(repInstance, this));
+        childIndex_.emplace(change.id, ChildFound{nullptr, made.get()});
+        made->slot_ = repOccurrences_.size();
+        repOccurrences_.push_back(std::move(made));
+      } else {
+        auto* instance = dynamic_cast<QORPLMInstanceImpl*>(change.child);
+        if (!instance) return false;
+        if (!instance->Target()) continue;
+        auto made = QORPLMRef<QORPLMOccurrenceImpl>::Adopt(
+            new QORPLMOccurrenceImpl(instance->Target(), instance, this));
+        childIndex_.emplace(change.id, ChildFound{made.get()});
+        made->slot_ = children_.size();
+        children_.push_back(std::move(made));
+        children_.back()->ListForUnfold();
+      }
+      continue;
+    }
+    if (found == childIndex_.end()) continue;
+    const bool taken =
+        change.repInstance
+            ? TakeOut(repOccurrences_, found->second.repOccurrence,
+                      found->second.repOccurrence ? found->second.repOccurrence->RepInstance() : nullptr,
+                      change.child)
+            : TakeOut(children_, found->second.occurrence,
+                      found->second.occurrence ? found->second.occurrence->Instance() : nullptr, change.child);
+    if (!taken) return false;
+    childIndex_.erase(found);
+    tookOut = tookOut || !change.repInstance;
+  }
+  if (tookOut) ForgetDetachedListed();
+  return true;
+}
+
 HRESULT QORPLMOccurrenceImpl::Synchronize() {
   const uint64_t version = reference_->ChildrenVersion();
   if (syncedVersion_ == version) return S_OK;
+  try {
+    std::span<const QORPLMReferenceImpl::ChildChange> changes;
+    if (syncedVersion_ != 0 && reference_->ChangesSince(syncedVersion_, changes) && FollowChanges(changes)) {
+      syncedVersion_ = version;
+      indexedVersion_ = version;
+      return S_OK;
+    }
+  } catch (const std::bad_alloc&) {
+    // What was followed stands; the pass below finishes from there.
+  }
   QORPLMCountOccurrenceChildPass();
   indexedVersion_ = 0;
   try {
+    CloseGaps();
+    const auto& instances = reference_->Instances();
+    const auto& repInstances = reference_->RepInstances();
+    QORPLMCountChildrenVisited(instances.size() + repInstances.size());
+    std::vector<QORPLMOccurrenceImpl*> made;
     Reconcile(
-        children_, reference_->Instances(), [](QORPLMOccurrenceImpl* o) { return o->Instance(); },
-        [this](QORPLMInstanceImpl* instance) {
+        children_, instances, [](QORPLMOccurrenceImpl* o) { return o->Instance(); },
+        [this, &made](QORPLMInstanceImpl* instance) {
           if (!instance->Target()) return QORPLMRef<QORPLMOccurrenceImpl>();
-          return QORPLMRef<QORPLMOccurrenceImpl>::Adopt(
+          auto child = QORPLMRef<QORPLMOccurrenceImpl>::Adopt(
               new QORPLMOccurrenceImpl(instance->Target(), instance, this));
+          made.push_back(child.get());
+          return child;
         });
     Reconcile(
-        repOccurrences_, reference_->RepInstances(),
-        [](QORPLMRepOccurrenceImpl* o) { return o->RepInstance(); },
+        repOccurrences_, repInstances, [](QORPLMRepOccurrenceImpl* o) { return o->RepInstance(); },
         [this](QORPLMRepInstanceImpl* repInstance) {
           return QORPLMRef<QORPLMRepOccurrenceImpl>::Adopt(new QORPLMRepOccurrenceImpl(repInstance, this));
         });
+    for (size_t slot = 0; slot < children_.size(); ++slot) children_[slot]->slot_ = slot;
+    for (size_t slot = 0; slot < repOccurrences_.size(); ++slot) repOccurrences_[slot]->slot_ = slot;
+    ForgetDetachedListed();
+    for (QORPLMOccurrenceImpl* child : made) child->ListForUnfold();
   } catch (const std::bad_alloc&) {
+    // Children made may be kept by the next pass without being listed.
+    unfoldListsLost.store(true, std::memory_order_relaxed);
     return E_OUTOFMEMORY;
   }
   syncedVersion_ = version;
@@ -215,19 +363,12 @@ HRESULT QORPLMOccurrenceImpl::Synchronize() {
 }
 
 QORPLMOccurrenceImpl::ChildFound QORPLMOccurrenceImpl::FindChild(const QORPLMPhysicalId& id) {
-  if (indexedVersion_ == 0 || indexedVersion_ != syncedVersion_) {
-    childIndex_.clear();
-    childIndex_.reserve(children_.size() + repOccurrences_.size());
-    for (const auto& child : children_) childIndex_.try_emplace(child->IdentityId(), ChildFound{child.get()});
-    for (const auto& rep : repOccurrences_)
-      childIndex_.try_emplace(rep->RepInstance()->Id(), ChildFound{nullptr, rep.get()});
-    indexedVersion_ = syncedVersion_;
-  }
+  if (indexedVersion_ == 0 || indexedVersion_ != syncedVersion_) IndexChildren();
   const auto it = childIndex_.find(id);
   return it == childIndex_.end() ? ChildFound{} : it->second;
 }
 
-HRESULT QORPLMOccurrenceImpl::Unfold() {
+HRESULT QORPLMOccurrenceImpl::UnfoldEvery() {
   // Pre-order, with the occurrences still to unfold kept here: the tree is
   // as deep as the stored structure. Each is synchronised once, so the
   // children listed stay held by their fathers until their turn.
@@ -236,7 +377,11 @@ HRESULT QORPLMOccurrenceImpl::Unfold() {
     while (!pending.empty()) {
       QORPLMOccurrenceImpl* next = pending.back();
       pending.pop_back();
+      QORPLMCountChildrenVisited(1);
       RETURN_IF_FAILED(next->Synchronize());
+      next->CloseGaps();
+      for (auto& listed : next->listed_) listed->listedInFather_ = false;
+      next->listed_.clear();
       for (auto child = next->children_.rbegin(); child != next->children_.rend(); ++child)
         pending.push_back(child->get());
     }
@@ -246,8 +391,50 @@ HRESULT QORPLMOccurrenceImpl::Unfold() {
   return S_OK;
 }
 
+HRESULT QORPLMOccurrenceImpl::Unfold() {
+  if (unfoldListsLost.load(std::memory_order_relaxed)) return UnfoldEvery();
+  // Down the lists only: an occurrence not listed is up to date, and so is
+  // everything below it. The visits are kept here: the tree is as deep as
+  // the stored structure.
+  struct Visit {
+    QORPLMRef<QORPLMOccurrenceImpl> occurrence;
+    QORPLMOccurrenceImpl* father;  // whose list it was on; null for this
+  };
+  try {
+    std::vector<Visit> visits;
+    visits.push_back({QORPLMRef<QORPLMOccurrenceImpl>(this), nullptr});
+    while (!visits.empty()) {
+      const Visit visit = std::move(visits.back());
+      visits.pop_back();
+      QORPLMOccurrenceImpl* o = visit.occurrence.get();
+      QORPLMCountChildrenVisited(1);
+      if (visit.father && o->father_ != visit.father) {
+        o->listedInFather_ = false;
+        continue;
+      }
+      if (const HRESULT hr = o->Synchronize(); FAILED(hr)) {
+        // The visits not made are on no list: the lists are no longer whole.
+        unfoldListsLost.store(true, std::memory_order_relaxed);
+        return hr;
+      }
+      // Cleared after its synchronisation, so that the children it made
+      // stop at it when they list themselves.
+      if (visit.father) o->listedInFather_ = false;
+      std::vector<QORPLMRef<QORPLMOccurrenceImpl>> listed;
+      listed.swap(o->listed_);
+      for (auto child = listed.rbegin(); child != listed.rend(); ++child) visits.push_back({std::move(*child), o});
+    }
+  } catch (const std::bad_alloc&) {
+    unfoldListsLost.store(true, std::memory_order_relaxed);
+    return E_OUTOFMEMORY;
+  }
+  return S_OK;
+}
+
 HRESULT QORPLMOccurrenceImpl::ListChildOccurrences(std::vector<QORIPLMNavOccurrence_var>& children) {
   RETURN_IF_FAILED(Synchronize());
+  CloseGaps();
+  QORPLMCountChildrenVisited(children_.size());
   try {
     for (const auto& child : children_) {
       QORIPLMNavOccurrence_var held;
@@ -260,8 +447,25 @@ HRESULT QORPLMOccurrenceImpl::ListChildOccurrences(std::vector<QORIPLMNavOccurre
   return S_OK;
 }
 
+HRESULT QORPLMOccurrenceImpl::FindChildOccurrence(QORIPLMNavInstance* instance, QORIPLMNavOccurrence*& child) {
+  child = nullptr;
+  auto* wanted = QORPLMImplOf<QORPLMInstanceImpl>(instance);
+  if (!wanted) return S_FALSE;
+  RETURN_IF_FAILED(Synchronize());
+  try {
+    QORPLMOccurrenceImpl* found = FindChild(wanted->Id()).occurrence;
+    if (!found || found->Instance() != wanted) return S_FALSE;
+    child = QORPLMHandOut<QORIPLMNavOccurrence>(found);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  return S_OK;
+}
+
 HRESULT QORPLMOccurrenceImpl::ListRepOccurrences(std::vector<QORIPLMNavRepOccurrence_var>& repOccurrences) {
   RETURN_IF_FAILED(Synchronize());
+  CloseGaps();
+  QORPLMCountChildrenVisited(repOccurrences_.size());
   try {
     for (const auto& rep : repOccurrences_) {
       QORIPLMNavRepOccurrence_var held;

@@ -3,6 +3,7 @@
 // A root occurrence is known to the session's space while it lives.
 #pragma once
 
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -28,6 +29,7 @@ class QORPLMOccurrenceImpl final : public QORIPLMNavOccurrence {
   bool IsRootOccurrence() override { return !instance_; }
   HRESULT ListChildOccurrences(std::vector<QORIPLMNavOccurrence_var>& children) override;
   HRESULT ListRepOccurrences(std::vector<QORIPLMNavRepOccurrence_var>& repOccurrences) override;
+  HRESULT FindChildOccurrence(QORIPLMNavInstance* instance, QORIPLMNavOccurrence*& child) override;
 
   QORPLMReferenceImpl* Reference() const { return reference_.get(); }
   // The occurrence whose reference was asked for last (GetReference) among
@@ -42,8 +44,9 @@ class QORPLMOccurrenceImpl final : public QORIPLMNavOccurrence {
   const QORPLMPhysicalId& IdentityId() const;
 
   // Brings the children up to date with the reference's live instances and
-  // representation instances (kept, added, dropped); a pass over them only
-  // when they changed since the last one. E_OUTOFMEMORY.
+  // representation instances (kept, added, dropped): the reference's changes
+  // since the last time one at a time when it knows them all, else a pass
+  // over every child. E_OUTOFMEMORY.
   HRESULT Synchronize();
   // The child occurrence or representation occurrence of that object id
   // among the children as the last Synchronize left them (a child occurrence
@@ -53,10 +56,22 @@ class QORPLMOccurrenceImpl final : public QORIPLMNavOccurrence {
     QORPLMRepOccurrenceImpl* repOccurrence = nullptr;
   };
   ChildFound FindChild(const QORPLMPhysicalId& id);
-  // Synchronizes the whole tree below.
+  // Synchronizes the whole tree below: this, and below it the occurrences
+  // made or changed since the last Unfold that reached them (the others are
+  // up to date).
   HRESULT Unfold();
-  const std::vector<QORPLMRef<QORPLMOccurrenceImpl>>& Children() const { return children_; }
-  const std::vector<QORPLMRef<QORPLMRepOccurrenceImpl>>& RepOccurrences() const { return repOccurrences_; }
+  const std::vector<QORPLMRef<QORPLMOccurrenceImpl>>& Children() {
+    CloseGaps();
+    return children_;
+  }
+  const std::vector<QORPLMRef<QORPLMRepOccurrenceImpl>>& RepOccurrences() {
+    CloseGaps();
+    return repOccurrences_;
+  }
+  // The next Unfold above reaches this occurrence: it is listed with its
+  // father, and so on up to the first one listed already.
+  void ListForUnfold() noexcept;
+  QORPLMOccurrenceImpl* NextShowing() const { return nextShowing_; }
 
   // The chain from the root down to this; false when it is cut.
   bool ChainFromRoot(std::vector<QORBaseUnknown*>& chain);
@@ -69,12 +84,41 @@ class QORPLMOccurrenceImpl final : public QORIPLMNavOccurrence {
   QORPLMOccurrenceImpl(QORPLMReferenceImpl* reference, QORPLMInstanceImpl* instance,
                        QORPLMOccurrenceImpl* father);
 
+  // Follows the reference's changes one child at a time; false when one
+  // cannot be followed so (a pass over every child then finishes). May
+  // throw std::bad_alloc.
+  bool FollowChanges(std::span<const QORPLMReferenceImpl::ChildChange> changes);
+  // Takes child, which shows shown, out of list, its place left empty; false
+  // when it is not there or shows another object than changed.
+  template <class Child>
+  bool TakeOut(std::vector<QORPLMRef<Child>>& list, Child* child, const QORPLMComponentCore* shown,
+               const QORPLMComponentCore* changed);
+  // Every child occurrence and representation occurrence by object id.
+  void IndexChildren();
+  // The children without the places of those taken out, each told its place.
+  void CloseGaps();
+  // Forgets the listed children that no longer hang here.
+  void ForgetDetachedListed();
+  // Unfold when the lists of what changed cannot be trusted: every occurrence below.
+  HRESULT UnfoldEvery();
+
   QORPLMRef<QORPLMReferenceImpl> reference_;
   QORPLMRef<QORPLMInstanceImpl> instance_;  // null for a root
   QORPLMOccurrenceImpl* father_ = nullptr;
   QORPLMSessionSpace* space_ = nullptr;  // roots only
+  // In sibling order; a child taken out leaves an empty place until the
+  // next reader of every child, so that taking one out costs a constant time.
   std::vector<QORPLMRef<QORPLMOccurrenceImpl>> children_;
   std::vector<QORPLMRef<QORPLMRepOccurrenceImpl>> repOccurrences_;
+  size_t gaps_ = 0;  // empty places in both
+  size_t slot_ = 0;  // its place among its father's children
+  // The children the next Unfold here visits: made or changed since the
+  // last one, or above one that was.
+  std::vector<QORPLMRef<QORPLMOccurrenceImpl>> listed_;
+  bool listedInFather_ = false;
+  // The other occurrences showing the same reference.
+  QORPLMOccurrenceImpl* previousShowing_ = nullptr;
+  QORPLMOccurrenceImpl* nextShowing_ = nullptr;
   // The reference's children version the children were last brought to (0: never).
   uint64_t syncedVersion_ = 0;
   // The children by object id, for the version it was made for (0: none),
@@ -104,6 +148,7 @@ class QORPLMRepOccurrenceImpl final : public QORIPLMNavRepOccurrence {
 
   QORPLMRef<QORPLMRepInstanceImpl> repInstance_;
   QORPLMOccurrenceImpl* father_ = nullptr;
+  size_t slot_ = 0;  // its place among its father's representation occurrences
 };
 
 // The late types of occurrences, for extensions declared on them.

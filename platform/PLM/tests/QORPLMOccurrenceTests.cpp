@@ -215,6 +215,46 @@ TEST_F(QORPLMOccurrenceTest, ChildOccurrencesFollowTheInstances) {
   EXPECT_FALSE(path);
 }
 
+// Changes followed one at a time, some at once and some several together,
+// leave the tree that a new root occurrence builds by walking every child:
+// the same ids in the same order at every level.
+TEST_F(QORPLMOccurrenceTest, ChildrenFollowedChangeByChangeAreThoseOfAWalkOfEveryChild) {
+  // Every occurrence's id, depth first, each preceded by its depth.
+  const auto tree = [](QORIPLMNavOccurrence* root) {
+    std::vector<std::string> ids;
+    std::vector<std::pair<QORIPLMNavOccurrence_var, int>> pending{{QORIPLMNavOccurrence_var(root), 0}};
+    while (!pending.empty()) {
+      auto [occurrence, depth] = std::move(pending.back());
+      pending.pop_back();
+      ids.push_back(std::to_string(depth) + ":" + IdOf(occurrence.get()));
+      const auto children = Children(occurrence.get());
+      for (auto child = children.rbegin(); child != children.rend(); ++child)
+        pending.emplace_back(*child, depth + 1);
+    }
+    return ids;
+  };
+  const QORIPLMNavOccurrence_var held = MakeRoot();
+  ASSERT_TRUE(held);
+  const std::vector<std::string> first = tree(held.get());
+  const QORIPLMNavReference_var subA(Loaded(s().subA).get());
+  const QORIPLMNavReference_var part2(Loaded(s().part2).get());
+  ASSERT_TRUE(subA && part2);
+  std::vector<QORIPLMNavInstance_var> made;
+  for (int i = 0; i < 8; ++i) {
+    SCOPED_TRACE(i);
+    QORIPLMNavInstance_var one;
+    ASSERT_EQ(S_OK, subA->CreateInstance(part2.get(), "Made", *one.put()));
+    made.push_back(one);
+    // Every other one made goes again, one of them after a later one came.
+    if (i % 2 == 1) ASSERT_EQ(S_OK, subA->RemoveInstance(made[i - (i == 5 ? 0 : 1)].get()));
+    if (i == 3) ASSERT_EQ(S_OK, subA->RemoveInstance(QORIPLMNavInstance_var(Loaded(s().instA2).get()).get()));
+    if (i % 3 == 0) EXPECT_NE(tree(held.get()), first);
+  }
+  const QORIPLMNavOccurrence_var fresh = MakeRoot();
+  ASSERT_TRUE(fresh);
+  EXPECT_EQ(tree(held.get()), tree(fresh.get()));
+}
+
 TEST_F(QORPLMOccurrenceTest, RootOccurrencesLiveWhileHeld) {
   QORIPLMNavOccurrence_var first = MakeRoot();
   QORIPLMNavOccurrence_var second = MakeRoot();
