@@ -33,6 +33,15 @@ class ORRIN_ENG_API OrrinEngStreamServices {
                                                           QORListPtrQORIPLMComponent& references,
                                                           QORListPtrQORIPLMComponent& repReferences);
 
+  // Appends each representation reference that
+  // GetAllChildrenReferencesAndRepReferences lists, once, in the order it
+  // first appears there, without going down a shared reference once per
+  // path. lastIndex: the position (from 1) in repReferences of that
+  // listing's last entry, 0 when it is empty. E_FAIL for a null reference;
+  // otherwise the code of the listing of reference's own representations.
+  static HRESULT GetDistinctRepReferences(const QORIPLMNavReference_var& reference,
+                                          QORListPtrQORIPLMComponent& repReferences, int& lastIndex);
+
   // Appends one mode text per path, then per component id. E_FAIL when an
   // element could not be answered (a null path, a failed read): modes is
   // then shorter than the request. S_OK otherwise, "inputError" included.
@@ -70,7 +79,9 @@ class ORRIN_ENG_API OrrinEngStreamServices {
   // E_FAIL for an object that is no occurrence.
   static HRESULT SwitchToTargetModeFromOccurrence(QORBaseUnknown* object, const QORUnicodeString& targetMode);
   // The same over the representation references of the reference's whole
-  // subtree, visited once per instance. E_FAIL for an object that is no
+  // subtree, with the results of visiting them once per instance (a
+  // representation reached again is visited again) but without going down
+  // a shared reference once per path. E_FAIL for an object that is no
   // reference.
   static HRESULT SwitchToTargetModeFromReference(QORBaseUnknown* object, const QORUnicodeString& targetMode);
 

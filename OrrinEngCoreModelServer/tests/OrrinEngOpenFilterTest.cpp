@@ -11,7 +11,8 @@ TEST_F(OrrinEngOpenFilter, EditOpenIsRefusedAtTheFirstForeignComponent) {
   // The example's root has the instances Frame.1 (Frame assembly), Front and
   // Rear wheel (Wheel assembly, twice). The filter asks the root, then the
   // direct child references in instance order, then the representations of
-  // the whole structure: Tube shape twice, then Rim and Spoke shape per wheel.
+  // the whole structure, each once however many paths reach it: Tube shape
+  // (twice in the frame), then Rim and Spoke shape (in each wheel).
   const struct {
     const char* name;
     const char* foreign;  // display name; null for none
@@ -19,13 +20,13 @@ TEST_F(OrrinEngOpenFilter, EditOpenIsRefusedAtTheFirstForeignComponent) {
     bool accepted;
     size_t queries;
   } rows[] = {
-      {"nothing foreign", nullptr, 0, true, 1 + 3 + 6},
+      {"nothing foreign", nullptr, 0, true, 1 + 3 + 3},
       {"root itself", "Bicycle", kReference, false, 1},
       {"first child", "Frame assembly", kReference, false, 2},
       {"child instanced twice", "Wheel assembly", kReference, false, 3},
-      {"representation deep down", "Spoke shape", kRepReference, false, 1 + 3 + 4},
+      {"representation deep down", "Spoke shape", kRepReference, false, 1 + 3 + 3},
       // Deeper references are not asked: they show through their representations.
-      {"grandchild reference", "Spoke", kReference, true, 1 + 3 + 6},
+      {"grandchild reference", "Spoke", kReference, true, 1 + 3 + 3},
   };
   LoadLibraries();
   for (const auto& row : rows) {

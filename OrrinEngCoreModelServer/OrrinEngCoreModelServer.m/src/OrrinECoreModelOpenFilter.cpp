@@ -1,8 +1,11 @@
 #include "OrrinECoreModelOpenFilter.h"
 
+#include <vector>
+
 #include "OrrinEngStreamServices.h"
 #include "OrrinSessionErrorMgr.h"
 #include "QOREnvironment.h"
+#include "QORIPLMNavInstance.h"
 #include "QORIPLMNavReference.h"
 #include "QORLPVornixServices.h"
 #include "QORListPtrQORIPLMComponent.h"
@@ -10,13 +13,30 @@
 namespace {
 
 // Queries each component of the list while nothing was refused; the last
-// query's code becomes result.
-void FilterComponents(QORListPtrQORIPLMComponent& components, bool& accepted, HRESULT& result) {
+// query's code becomes result, and codes (when given) gets each one.
+void FilterComponents(QORListPtrQORIPLMComponent& components, bool& accepted, HRESULT& result,
+                      std::vector<HRESULT>* codes = nullptr) {
   for (int i = 1; i <= components.Size() && accepted; ++i) {
     QORUnicodeString identifier;  // not used: being foreign is enough
     result = QORLPVornixServices::GetCADIdentifier(components[i], identifier);
+    if (codes) codes->push_back(result);
     if (result == S_OK) accepted = false;
   }
+}
+
+// Appends the reference each instance of reference instantiates, in order.
+// Fails only when the list cannot grow.
+HRESULT ListChildReferences(QORIPLMNavReference* reference, QORListPtrQORIPLMComponent& children) {
+  QORListPtrQORIPLMComponent instances;
+  reference->ListInstances(instances);
+  for (int i = 1; i <= instances.Size(); ++i) {
+    const QORIPLMNavInstance_var instance(instances[i]);
+    if (!instance) continue;
+    QORIPLMNavReference_var child;
+    if (SUCCEEDED(instance->GetReferenceInstanceOf(*child.put())) && child)
+      RETURN_IF_FAILED(children.Append(child.get()));
+  }
+  return S_OK;
 }
 
 }  // namespace
@@ -40,12 +60,20 @@ HRESULT OrrinECoreModelOpenFilter::Filter(bool editMode, bool& accepted, OrrinSe
   HRESULT result = QORLPVornixServices::GetCADIdentifier(reference.get(), identifier);
   if (result == S_OK) accepted = false;
 
+  // The direct children, one per instance, then every representation below.
+  // A representation is asked about once however many paths reach it: the
+  // answer does not change, and a shared reference at each level would make
+  // the paths exponential in the depth.
   QORListPtrQORIPLMComponent references;
   QORListPtrQORIPLMComponent repReferences;
-  if (SUCCEEDED(OrrinEngStreamServices::GetAllChildrenReferencesAndRepReferences(reference, references,
-                                                                                 repReferences))) {
+  int lastIndex = 0;
+  if (SUCCEEDED(ListChildReferences(reference.get(), references)) &&
+      SUCCEEDED(OrrinEngStreamServices::GetDistinctRepReferences(reference, repReferences, lastIndex))) {
     FilterComponents(references, accepted, result);
-    FilterComponents(repReferences, accepted, result);
+    std::vector<HRESULT> codes;
+    FilterComponents(repReferences, accepted, result, &codes);
+    // Nothing refused: the code is the answer about the listing's last entry.
+    if (accepted && lastIndex > 0) result = codes[lastIndex - 1];
   }
 
   if (!accepted && errors) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 #include <new>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "OrrinEngCoreModelHelper.h"
 #include "OrrinEngLoadTimeFlags.h"
@@ -60,6 +62,77 @@ HRESULT ListChildReferences(QORIPLMNavReference* reference, std::vector<QORIPLMN
   }
   return hr;
 }
+
+// The representation references of a structure, read in the order of the
+// listing that goes down every path (each reference's children, one per
+// instance, before its own representations), without going down every
+// path: a store may share a reference at each level, and the paths are then
+// exponential in the depth.
+class RepReferenceWalk {
+ public:
+  // Appends to visits the listing's entries, except that a reference is gone
+  // down at most visitsPerReference times: later ones are left out. last is
+  // the whole listing's last entry (null when it is empty). The code of the
+  // listing of top's own representations.
+  HRESULT Walk(QORIPLMNavReference* top, int visitsPerReference, std::vector<QORIPLMNavRepReference*>& visits,
+               QORIPLMNavRepReference*& last) {
+    struct Frame {
+      Node* node;
+      size_t next;
+    };
+    Node& root = Get(top);
+    root.visits = 1;
+    std::vector<Frame> frames{{&root, 0}};
+    while (!frames.empty()) {
+      Frame& frame = frames.back();
+      Node& node = *frame.node;
+      if (frame.next < node.children.size()) {
+        Node& child = Get(node.children[frame.next++].get());
+        if (++child.visits <= visitsPerReference) frames.push_back({&child, 0});
+        continue;
+      }
+      for (const QORIPLMNavRepReference_var& own : node.own) visits.push_back(own.get());
+      if (!node.lastKnown) {
+        if (!node.own.empty()) node.last = node.own.back().get();
+        for (size_t i = node.children.size(); i > 0 && !node.last; --i)
+          node.last = Get(node.children[i - 1].get()).last;
+        node.lastKnown = true;
+      }
+      frames.pop_back();
+    }
+    last = root.last;
+    return root.ownListing;
+  }
+
+ private:
+  struct Node {
+    std::vector<QORIPLMNavReference_var> children;
+    std::vector<QORIPLMNavRepReference_var> own;
+    HRESULT ownListing = S_OK;
+    int visits = 0;
+    QORIPLMNavRepReference* last = nullptr;
+    bool lastKnown = false;
+  };
+
+  // The reference's node, listed the first time it is reached.
+  Node& Get(QORIPLMNavReference* reference) {
+    const auto [it, added] = nodes_.try_emplace(reference);
+    Node& node = it->second;
+    if (added) {
+      ListChildReferences(reference, node.children);
+      QORListPtrQORIPLMComponent repReferences;
+      node.ownListing = AppendOwnRepReferences(reference, repReferences);
+      for (int i = 1; i <= repReferences.Size(); ++i) {
+        QORIPLMNavRepReference_var repReference(repReferences[i]);
+        if (repReference) node.own.push_back(std::move(repReference));
+      }
+    }
+    return node;
+  }
+
+  // Node addresses stay valid as the map grows.
+  std::unordered_map<QORIPLMNavReference*, Node> nodes_;
+};
 
 // Sets target on one representation. Without the fall-back's say over the
 // result: a representation that could not take the requested mode is put
@@ -251,13 +324,10 @@ HRESULT OrrinEngStreamServices::SwitchToTargetModeFromOccurrence(QORBaseUnknown*
         if (reference) AppendOwnRepReferences(reference.get(), listed);
       }
       // A representation shown under several occurrences is switched once.
+      std::unordered_set<QORIPLMNavRepReference*> seen;
       for (int i = 1; i <= listed.Size(); ++i) {
         const QORIPLMNavRepReference_var repReference(listed[i]);
-        if (!repReference) continue;
-        const bool seen =
-            std::any_of(repReferences.begin(), repReferences.end(),
-                        [&](const QORIPLMNavRepReference_var& r) { return r.get() == repReference.get(); });
-        if (!seen) repReferences.push_back(repReference);
+        if (repReference && seen.insert(repReference.get()).second) repReferences.push_back(repReference);
       }
     }
 
@@ -284,18 +354,51 @@ HRESULT OrrinEngStreamServices::SwitchToTargetModeFromReference(QORBaseUnknown* 
   LoadModeFromName(targetMode, target);
   const QORIPLMNavReference_var reference(object);
   if (!reference) return E_FAIL;
-  QORListPtrQORIPLMComponent repReferences;
-  HRESULT result = GetAllChildrenRepReferences(reference, repReferences);
-  if (OrrinEngIsForceVisuMode()) target = kVisuMode;
-  // Duplicates are visited again: a second visit finds the mode already set.
-  for (int i = 1; i <= repReferences.Size(); ++i) {
-    const PLMIRepresentationLoadMode_var loadMode(repReferences[i]);
-    if (!loadMode) continue;
-    int current = 0;
-    if (SUCCEEDED(loadMode->GetLoadMode(current)) && current != target)
-      result |= SetWithFallback(loadMode.get(), target);
+  try {
+    // A representation reached again is visited again: a second visit finds
+    // the mode already set, or tries the change again from where the
+    // fall-back left it. From its third visit on, a visit changes nothing
+    // and adds no code the second did not, so a reference is gone down
+    // twice at most and the cost follows the distinct references.
+    RepReferenceWalk walk;
+    std::vector<QORIPLMNavRepReference*> repReferences;
+    QORIPLMNavRepReference* last = nullptr;
+    HRESULT result = walk.Walk(reference.get(), 2, repReferences, last);
+    if (OrrinEngIsForceVisuMode()) target = kVisuMode;
+    for (QORIPLMNavRepReference* repReference : repReferences) {
+      const PLMIRepresentationLoadMode_var loadMode(repReference);
+      if (!loadMode) continue;
+      int current = 0;
+      if (SUCCEEDED(loadMode->GetLoadMode(current)) && current != target)
+        result |= SetWithFallback(loadMode.get(), target);
+    }
+    return result;
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
   }
-  return result;
+}
+
+HRESULT OrrinEngStreamServices::GetDistinctRepReferences(const QORIPLMNavReference_var& reference,
+                                                         QORListPtrQORIPLMComponent& repReferences,
+                                                         int& lastIndex) {
+  lastIndex = 0;
+  if (!reference) return E_FAIL;
+  try {
+    RepReferenceWalk walk;
+    std::vector<QORIPLMNavRepReference*> visits;
+    QORIPLMNavRepReference* last = nullptr;
+    const HRESULT result = walk.Walk(reference.get(), 1, visits, last);
+    // One reference may hold a representation another one holds too.
+    std::unordered_set<QORIPLMNavRepReference*> seen;
+    for (QORIPLMNavRepReference* repReference : visits) {
+      if (!seen.insert(repReference).second) continue;
+      RETURN_IF_FAILED(repReferences.Append(repReference));
+      if (repReference == last) lastIndex = repReferences.Size();
+    }
+    return result;
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
 }
 
 HRESULT OrrinEngStreamServices::SwitchToTargetMode(QORBaseUnknown* object,

@@ -1,0 +1,238 @@
+// A structure whose every level holds two instances of the next (acyclic,
+// every row valid), a part with a shape at the bottom: the paths double at
+// each level. The open's filter and a change of load mode from a reference
+// see each path's representation, and must not cost one walk per path: the
+// answers are those of the per-path walk, and a structure of 40 levels opens
+// and switches.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "OrrinEngTestSupport.h"
+#include "QORPLMEngTestHooks.h"
+#include "QORPLMStoreSeed.h"
+#include "QORPLMStoreTestHooks.h"
+
+namespace orrinengtest {
+namespace {
+
+using qortest::WriteSelection;
+
+// What a user sees: each command's code, status and the shape's mode after it.
+struct Outcome {
+  std::string open;            // code, status_open and the diagnostic of the edit open
+  std::string toVisu;          // from the top reference to "VisuMode": code, status, shape's mode
+  std::string toEdit;          // from the top reference to "EditMode": the same
+  std::string fromOccurrence;  // from the top's first occurrence to "DMUMode": the same ("" when not run)
+  size_t cadQueries = 0;       // the filter's questions
+  int shapeWrites = 0;         // load mode writes of the shape by the two changes from the reference
+};
+
+class OrrinEngSharedStructure : public EngTest {
+ protected:
+  void TearDown() override {
+    injector_.Remove();
+    EngTest::TearDown();
+  }
+
+  // levels_[0] on top, levels_.back() the part; firstInstance_ is the top's first instance.
+  void Seed(QORPLMStore& store, int depth, bool foreignShape) {
+    levels_.clear();
+    std::vector<QORPLMComponentRow> levels;
+    for (int i = 0; i + 1 < depth; ++i)
+      levels.push_back(QORPLMStoreSeed::Reference("Level " + std::to_string(i)));
+    levels.push_back(QORPLMStoreSeed::Reference("Level part", "3DPart"));
+    QORPLMSaveBatch batch;
+    for (int i = 0; i + 1 < depth; ++i) {
+      for (int k = 1; k <= 2; ++k)
+        batch.created.push_back(
+            QORPLMStoreSeed::Instance(levels[i], levels[i + 1], k, "Level." + std::to_string(k)));
+      if (i == 0) firstInstance_ = batch.created[batch.created.size() - 2].physicalId.ToString();
+    }
+    QORPLMComponentRow shape = QORPLMStoreSeed::RepReference(levels.back(), "Level shape");
+    if (foreignShape) shape.cadIdentifier = "foreign";
+    shapeId_ = shape.physicalId;
+    shape_ = shape.physicalId.ToString();
+    batch.created.push_back(QORPLMStoreSeed::RepInstance(levels.back(), shape, 1));
+    batch.created.push_back(std::move(shape));
+    batch.attributes.push_back({levels.back().physicalId, "V_usage", QORPLMValue::String("3DPart")});
+    for (QORPLMComponentRow& level : levels) {
+      levels_.push_back(level.physicalId.ToString());
+      batch.created.push_back(std::move(level));
+    }
+    std::vector<QORPLMRefusal> refused;
+    ASSERT_EQ(store.SaveBatch(batch, ExampleProductStore::kUser, refused), S_OK)
+        << store.GetLastError().message;
+  }
+
+  std::string ShapeMode() {
+    Ovn::Parameters in;
+    in.WriteStringArray("componentIds", {QORUnicodeString(shape_)});
+    const CommandRun run = Run(engineering_, "OrrinEngGetLoadMode", in, 2);
+    return run.HasResult() ? run.Result()["loadMode"][0].get<std::string>() : std::string("none");
+  }
+
+  std::string Change(Ovn::Parameters& in, const char* mode) {
+    in.WriteString("targetmode", mode);
+    const CommandRun run = Run(engineering_, "OrrinEngChangeLoadMode", in, 2);
+    char code[16];
+    std::snprintf(code, sizeof code, "%08x", static_cast<unsigned>(run.hr));
+    return std::string(code) + " " + run.Status() + " " + ShapeMode();
+  }
+
+  int ShapeWrites() const {
+    int writes = 0;
+    for (const auto& r : injector_.GetRecord())
+      writes += r.operation == QORPLMStoreOperation::kSetLoadMode && r.physicalId == shape_;
+    return writes;
+  }
+
+  // Opens in edit mode, then switches from the top reference to the
+  // visualization mode and back to edit (the shape's change failing when
+  // failShape), then from an occurrence when withOccurrence.
+  Outcome Walk(int depth, bool foreignShape, bool failShape, bool withOccurrence) {
+    Outcome outcome;
+    EndSession();
+    FreshStore();
+    ChangeStore(StorePath(), [&](QORPLMStore& store) { Seed(store, depth, foreignShape); });
+    Connect();
+    QORPLMEngTestHooks::Reset();
+    QORPLMEngTestHooks::SetRecording(true);
+    CommandRun run = Open(levels_.front(), true);
+    QORPLMEngTestHooks::SetRecording(false);
+    outcome.cadQueries = QORPLMEngTestHooks::GetCalls(QORPLMEngCallKind::CADIdentifierQuery).size();
+    outcome.open = std::to_string(run.hr) + " " +
+                   (run.HasResult() ? run.Result()["status_open"].dump() : "") + " " +
+                   run.Diagnostic().dump();
+    if (!run.HasResult() || run.Result()["status_open"] != true) return outcome;
+
+    injector_.Install();
+    if (failShape) injector_.FailObject(shapeId_, E_FAIL, QORPLMStoreOperation::kSetLoadMode);
+    {
+      Ovn::Parameters in;
+      in.WriteString("componentId", levels_.front());
+      outcome.toVisu = Change(in, "VisuMode");
+    }
+    {
+      Ovn::Parameters in;
+      in.WriteString("componentId", levels_.front());
+      outcome.toEdit = Change(in, "EditMode");
+    }
+    outcome.shapeWrites = ShapeWrites();
+    injector_.Remove();
+    if (withOccurrence) {
+      run = RunSession("OrrinSessionAddModelToScene");
+      EXPECT_EQ(run.hr, S_OK) << run.output.ToJSON();
+      Ovn::Parameters in;
+      WriteSelection(in, "selection", {levels_.front(), firstInstance_});
+      outcome.fromOccurrence = Change(in, "DMUMode");
+    }
+    return outcome;
+  }
+
+  QORPLMStoreFaultInjector injector_;
+  std::vector<std::string> levels_;
+  std::string firstInstance_;
+  std::string shape_;
+  QORPLMPhysicalId shapeId_;
+};
+
+constexpr const char* kOpened = R"(0 true {"status_operation":"success","bSkipVMUpdate":false})";
+constexpr const char* kRefused =
+    R"(0 false {"status_operation":"success","bSkipVMUpdate":false,"errorList":[{"severity":0,)"
+    R"("msgId":"VornixNotSupported","msgNLS":"The Vornix component are not supported in edit mode"}]})";
+constexpr const char* kFailed = "80004005 failure UVMode";
+
+// Runs body on a thread of its own; a walk that has not ended after
+// minutes is a failure, and the program ends there, since the walk cannot
+// be stopped.
+void Bounded(const std::function<void()>& body) {
+  std::packaged_task<void()> task(body);
+  std::future<void> done = task.get_future();
+  std::thread thread(std::move(task));
+  if (done.wait_for(std::chrono::minutes(10)) != std::future_status::ready) {
+    std::fprintf(stderr, "FAILED: the walk of the shared structure did not end\n");
+    std::fflush(stderr);
+    std::_Exit(1);
+  }
+  thread.join();
+  done.get();
+}
+
+// writes and cadQueries are the new walk's; the walk by paths made, at 4
+// levels, 32 writes (8 paths, each change and fall-back) and 11 questions
+// (one per path), as many at 40 levels as there are paths.
+struct Row {
+  const char* name;
+  int depth;
+  bool foreignShape;
+  bool failShape;
+  bool withOccurrence;
+  Outcome expected;
+};
+
+void Check(const Row& row, const Outcome& got) {
+  EXPECT_EQ(got.open, row.expected.open);
+  EXPECT_EQ(got.toVisu, row.expected.toVisu);
+  EXPECT_EQ(got.toEdit, row.expected.toEdit);
+  EXPECT_EQ(got.fromOccurrence, row.expected.fromOccurrence);
+  EXPECT_EQ(got.shapeWrites, row.expected.shapeWrites);
+  // The filter asks about the top, its two instances' references and each
+  // distinct representation once.
+  EXPECT_EQ(got.cadQueries, row.expected.cadQueries);
+}
+
+// A small structure: what the walk by paths answered (each row read from
+// it), down to the writes of a shape whose change fails: two visits' worth
+// (the change and its fall-back, each twice), the second one trying again.
+TEST_F(OrrinEngSharedStructure, ASmallSharedStructureAnswersAsTheWalkByPaths) {
+  LoadLibraries();
+  const Row rows[] = {
+      {"plain",
+       4,
+       false,
+       false,
+       true,
+       {kOpened, "00000000 success VisuMode", "00000000 success EditMode", "00000000 success DMUMode", 4, 2}},
+      {"change of the shape fails",
+       4,
+       false,
+       true,
+       true,
+       {kOpened, kFailed, kFailed, "00000000 success DMUMode", 4, 8}},
+      {"foreign shape", 4, true, false, false, {kRefused, "", "", "", 4, 0}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const Outcome got = Walk(row.depth, row.foreignShape, row.failShape, row.withOccurrence);
+    Check(row, got);
+  }
+}
+
+// 2^39 paths reach the shape: the open, its filter and both changes end,
+// with the answers of the small structure.
+TEST_F(OrrinEngSharedStructure, FortyLevelsOpenAndSwitch) {
+  LoadLibraries();
+  const Row rows[] = {
+      {"plain",
+       40,
+       false,
+       false,
+       false,
+       {kOpened, "00000000 success VisuMode", "00000000 success EditMode", "", 4, 2}},
+      {"change of the shape fails", 40, false, true, false, {kOpened, kFailed, kFailed, "", 4, 8}},
+      {"foreign shape", 40, true, false, false, {kRefused, "", "", "", 4, 0}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Bounded([&] { Check(row, Walk(row.depth, row.foreignShape, row.failShape, row.withOccurrence)); });
+  }
+}
+
+}  // namespace
+}  // namespace orrinengtest
