@@ -17,6 +17,7 @@
 #include "QORPLMEngTestHooks.h"
 #include "QORPLMStoreSeed.h"
 #include "QORPLMStoreTestHooks.h"
+#include "QORRootOccurrenceMgr.h"
 
 namespace orrinengtest {
 namespace {
@@ -232,6 +233,40 @@ TEST_F(OrrinEngSharedStructure, FortyLevelsOpenAndSwitch) {
     SCOPED_TRACE(row.name);
     Bounded([&] { Check(row, Walk(row.depth, row.foreignShape, row.failShape, row.withOccurrence)); });
   }
+}
+
+// Adding the 40-level model to the scene would make one occurrence per path:
+// the command is refused with an error on its diagnostic, the host goes on,
+// and the open model still answers and switches.
+TEST_F(OrrinEngSharedStructure, FortyLevelsAreRefusedInTheSceneAndTheModelStays) {
+  LoadLibraries();
+  Bounded([&] {
+    EndSession();
+    FreshStore();
+    ChangeStore(StorePath(), [&](QORPLMStore& store) { Seed(store, 40, false); });
+    Connect();
+    CommandRun run = Open(levels_.front(), true);
+    ASSERT_TRUE(run.HasResult()) << run.output.ToJSON();
+    ASSERT_EQ(run.Result()["status_open"], true);
+    const std::string before = ShapeMode();
+
+    run = RunSession("OrrinSessionAddModelToScene");
+    EXPECT_EQ(run.hr, QOR_E_PLM_TOO_MANY_OCCURRENCES) << run.output.ToJSON();
+    EXPECT_EQ(run.Status(), "failure");
+    // A failed command writes no result: no scene to report.
+    EXPECT_FALSE(run.HasResult()) << run.output.ToJSON();
+    const auto diagnostic = run.Diagnostic();
+    ASSERT_TRUE(diagnostic.contains("errorList")) << diagnostic.dump();
+    EXPECT_EQ(diagnostic["errorList"][0]["msgId"], "TooManyOccurrences");
+
+    EXPECT_EQ(ShapeMode(), before);
+    Ovn::Parameters in;
+    in.WriteString("componentId", levels_.front());
+    EXPECT_EQ(Change(in, "VisuMode"), "00000000 success VisuMode");
+    // Refused again, as the first time.
+    run = RunSession("OrrinSessionAddModelToScene");
+    EXPECT_EQ(run.hr, QOR_E_PLM_TOO_MANY_OCCURRENCES) << run.output.ToJSON();
+  });
 }
 
 }  // namespace

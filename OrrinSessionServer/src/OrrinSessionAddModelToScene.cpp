@@ -2,7 +2,9 @@
 
 #include "OrrinSession3DSyncServices.h"
 #include "OrrinSessionCommandInput.h"
+#include "OrrinSessionErrorMgr.h"
 #include "OrrinTypedObjectServices.h"
+#include "QORRootOccurrenceMgr.h"
 
 OrrinSessionAddModelToScene::OrrinSessionAddModelToScene(Ovn::Node& node)
     : OrrinBasicOperation(kName, node) {}
@@ -20,6 +22,12 @@ HRESULT OrrinSessionAddModelToScene::DoExecute() {
   OvnSelectionObject* rootSelection = nullptr;
   _status = OrrinSession3DSyncServices::CreateViewModels(bSpecTree_, rootSelection);
   rootSelection_.reset(rootSelection);
+  if (_status == QOR_E_PLM_TOO_MANY_OCCURRENCES) {
+    // The client learns why nothing is shown.
+    _errorMgr = std::make_unique<OrrinSessionErrorMgr>();
+    _errorMgr->AddError(0, QORString(), "TooManyOccurrences",
+                        "The model has more occurrences than the session can show", QORUnicodeString());
+  }
   return _status;
 }
 

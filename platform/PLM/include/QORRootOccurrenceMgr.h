@@ -6,6 +6,7 @@
 // makes a new one.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "QORIPLMNavOccurrence.h"
@@ -13,6 +14,16 @@
 #include "QORPLMExport.h"
 #include "QORPathElement.h"
 #include "QORString.h"
+
+// One occurrence stands for each path of a structure, and a valid store can
+// hold exponentially many paths (each level holding two instances of the
+// next): at most this many occurrences and representation occurrences exist
+// at once in the host. Whatever would make more (unfolding a tree, listing or
+// finding children) is refused with QOR_E_PLM_TOO_MANY_OCCURRENCES and
+// makes none of the children it was making. Far above the largest models
+// shown (60,000 instances, a chain 14,000 levels deep).
+inline constexpr size_t kQORPLMMaxOccurrences = 2'000'000;
+inline constexpr HRESULT QOR_E_PLM_TOO_MANY_OCCURRENCES = static_cast<HRESULT>(0x80040E01);
 
 class QOR_PLM_API QORRootOccurrenceMgr {
  public:
@@ -25,7 +36,9 @@ class QOR_PLM_API QORRootOccurrenceMgr {
   // Makes a new root occurrence of a loaded reference and unfolds its whole
   // occurrence tree (reference for the caller). reserved must be null.
   // E_FAIL (root null) for a null or removed reference or when there is no
-  // session; E_INVALIDARG when reserved is not null.
+  // session; E_INVALIDARG when reserved is not null;
+  // QOR_E_PLM_TOO_MANY_OCCURRENCES (root null, nothing made kept) past
+  // kQORPLMMaxOccurrences.
   static HRESULT CreateAndUnfold(QORIPLMNavReference* reference, QORIPLMNavOccurrence*& root,
                                  void* reserved = nullptr);
 

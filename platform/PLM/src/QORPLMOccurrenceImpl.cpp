@@ -5,12 +5,23 @@
 #include <mutex>
 #include <new>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "QORPLMDeferredRelease.h"
 #include "QORPLMSessionSpace.h"
+#include "QORRootOccurrenceMgr.h"
 
 namespace {
+
+// Occurrences and representation occurrences alive, against kQORPLMMaxOccurrences.
+std::atomic<size_t> liveOccurrences{0};
+
+// Whether count more may be made.
+bool RoomFor(size_t count) {
+  const size_t live = liveOccurrences.load(std::memory_order_relaxed);
+  return live <= kQORPLMMaxOccurrences && count <= kQORPLMMaxOccurrences - live;
+}
 
 // A new path: a copy of fatherPath followed by object, or the chain alone.
 HRESULT MakePath(QORPathElement* fatherPath, const std::vector<QORBaseUnknown*>& chain,
@@ -36,6 +47,7 @@ QORPLMOccurrenceImpl::QORPLMOccurrenceImpl(QORPLMReferenceImpl* reference, QORPL
                                            QORPLMOccurrenceImpl* father)
     : reference_(reference), instance_(instance), father_(father) {
   SetLateType(kQORPLMOccurrenceLateType);
+  liveOccurrences.fetch_add(1, std::memory_order_relaxed);
   QORPLMOccurrenceImpl*& first = reference_->FirstShowing();
   nextShowing_ = first;
   if (first) first->previousShowing_ = this;
@@ -80,6 +92,7 @@ QORPLMOccurrenceImpl* QORPLMOccurrenceImpl::LastShowing(const QORPLMReferenceImp
 }
 
 QORPLMOccurrenceImpl::~QORPLMOccurrenceImpl() {
+  liveOccurrences.fetch_sub(1, std::memory_order_relaxed);
   {
     std::lock_guard<std::mutex> lock(ShowingsMutex());
     const auto it = Showings().find(reference_.get());
@@ -278,6 +291,8 @@ bool QORPLMOccurrenceImpl::FollowChanges(std::span<const QORPLMReferenceImpl::Ch
       // Taken out, or removed, since: the changes after it say so.
       if (!change.child || change.child->IsRemoved()) continue;
       if (found != childIndex_.end()) return false;
+      // The pass below refuses, making none.
+      if (!RoomFor(1)) return false;
       if (change.repInstance) {
         auto* repInstance = dynamic_cast<QORPLMRepInstanceImpl*>(change.child);
         if (!repInstance) return false;
@@ -314,6 +329,31 @@ bool QORPLMOccurrenceImpl::FollowChanges(std::span<const QORPLMReferenceImpl::Ch
   return true;
 }
 
+size_t QORPLMOccurrenceImpl::CountToMake(
+    const std::vector<QORPLMRef<QORPLMInstanceImpl>>& instances,
+    const std::vector<QORPLMRef<QORPLMRepInstanceImpl>>& repInstances) const {
+  size_t count = 0;
+  if (children_.empty()) {
+    for (const auto& instance : instances) count += !instance->IsRemoved() && instance->Target();
+  } else {
+    std::unordered_set<const QORPLMInstanceImpl*> shown;
+    shown.reserve(children_.size());
+    for (const auto& child : children_) shown.insert(child->Instance());
+    for (const auto& instance : instances)
+      count += !instance->IsRemoved() && instance->Target() && !shown.contains(instance.get());
+  }
+  if (repOccurrences_.empty()) {
+    for (const auto& repInstance : repInstances) count += !repInstance->IsRemoved();
+  } else {
+    std::unordered_set<const QORPLMRepInstanceImpl*> shown;
+    shown.reserve(repOccurrences_.size());
+    for (const auto& rep : repOccurrences_) shown.insert(rep->RepInstance());
+    for (const auto& repInstance : repInstances)
+      count += !repInstance->IsRemoved() && !shown.contains(repInstance.get());
+  }
+  return count;
+}
+
 HRESULT QORPLMOccurrenceImpl::Synchronize() {
   const uint64_t version = reference_->ChildrenVersion();
   if (syncedVersion_ == version) return S_OK;
@@ -334,6 +374,7 @@ HRESULT QORPLMOccurrenceImpl::Synchronize() {
     const auto& instances = reference_->Instances();
     const auto& repInstances = reference_->RepInstances();
     QORPLMCountChildrenVisited(instances.size() + repInstances.size());
+    if (!RoomFor(CountToMake(instances, repInstances))) return QOR_E_PLM_TOO_MANY_OCCURRENCES;
     std::vector<QORPLMOccurrenceImpl*> made;
     Reconcile(
         children_, instances, [](QORPLMOccurrenceImpl* o) { return o->Instance(); },
@@ -404,7 +445,7 @@ HRESULT QORPLMOccurrenceImpl::Unfold() {
     std::vector<Visit> visits;
     visits.push_back({QORPLMRef<QORPLMOccurrenceImpl>(this), nullptr});
     while (!visits.empty()) {
-      const Visit visit = std::move(visits.back());
+      Visit visit = std::move(visits.back());
       visits.pop_back();
       QORPLMOccurrenceImpl* o = visit.occurrence.get();
       QORPLMCountChildrenVisited(1);
@@ -413,6 +454,17 @@ HRESULT QORPLMOccurrenceImpl::Unfold() {
         continue;
       }
       if (const HRESULT hr = o->Synchronize(); FAILED(hr)) {
+        if (hr == QOR_E_PLM_TOO_MANY_OCCURRENCES) {
+          // Nothing was made: the visits not made are listed again, so that
+          // the next Unfold takes them up.
+          visits.push_back(std::move(visit));
+          for (Visit& left : visits) {
+            if (!left.father) continue;
+            left.occurrence->listedInFather_ = false;
+            if (left.occurrence->father_ == left.father) left.occurrence->ListForUnfold();
+          }
+          return hr;
+        }
         // The visits not made are on no list: the lists are no longer whole.
         unfoldListsLost.store(true, std::memory_order_relaxed);
         return hr;
@@ -484,6 +536,11 @@ QORPLMRepOccurrenceImpl::QORPLMRepOccurrenceImpl(QORPLMRepInstanceImpl* repInsta
                                                  QORPLMOccurrenceImpl* father)
     : repInstance_(repInstance), father_(father) {
   SetLateType(kQORPLMRepOccurrenceLateType);
+  liveOccurrences.fetch_add(1, std::memory_order_relaxed);
+}
+
+QORPLMRepOccurrenceImpl::~QORPLMRepOccurrenceImpl() {
+  liveOccurrences.fetch_sub(1, std::memory_order_relaxed);
 }
 
 void* QORPLMRepOccurrenceImpl::QueryOwnInterface(const IID& iid) {

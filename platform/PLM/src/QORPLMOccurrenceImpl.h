@@ -46,7 +46,8 @@ class QORPLMOccurrenceImpl final : public QORIPLMNavOccurrence {
   // Brings the children up to date with the reference's live instances and
   // representation instances (kept, added, dropped): the reference's changes
   // since the last time one at a time when it knows them all, else a pass
-  // over every child. E_OUTOFMEMORY.
+  // over every child. E_OUTOFMEMORY; QOR_E_PLM_TOO_MANY_OCCURRENCES, the
+  // children as they were, when it would make more than the host allows.
   HRESULT Synchronize();
   // The child occurrence or representation occurrence of that object id
   // among the children as the last Synchronize left them (a child occurrence
@@ -99,6 +100,10 @@ class QORPLMOccurrenceImpl final : public QORIPLMNavOccurrence {
   void CloseGaps();
   // Forgets the listed children that no longer hang here.
   void ForgetDetachedListed();
+  // How many child occurrences and representation occurrences a pass over
+  // every child makes.
+  size_t CountToMake(const std::vector<QORPLMRef<QORPLMInstanceImpl>>& instances,
+                     const std::vector<QORPLMRef<QORPLMRepInstanceImpl>>& repInstances) const;
   // Unfold when the lists of what changed cannot be trusted: every occurrence below.
   HRESULT UnfoldEvery();
 
@@ -139,7 +144,7 @@ class QORPLMRepOccurrenceImpl final : public QORIPLMNavRepOccurrence {
   void SetFather(QORPLMOccurrenceImpl* father) { father_ = father; }
 
  protected:
-  ~QORPLMRepOccurrenceImpl() override = default;
+  ~QORPLMRepOccurrenceImpl() override;
   void* QueryOwnInterface(const IID& iid) override;
 
  private:
