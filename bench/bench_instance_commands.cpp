@@ -150,7 +150,8 @@ const std::string kRoot = ExampleProductStore::kRootId;
 
 // One command making count instances of the frame under the root; the id
 // paths of the new instances, empty when the command failed.
-std::vector<IdPath> MakeInstances(int64_t count, const std::string& of = ExampleProductStore::kFrameInstanceId) {
+std::vector<IdPath> MakeInstances(int64_t count,
+                                  const std::string& of = ExampleProductStore::kFrameInstanceId) {
   Ovn::Parameters in;
   Ovn::Parameters owner;
   owner.WriteString("idPath", kRoot);

@@ -52,7 +52,8 @@ void BM_WideObject(benchmark::State& state) {
     state.PauseTiming();
     if (inArray) {
       const std::vector<JSON::JIStream> objects = stream.ReadObjects("array");
-      if (objects.size() != static_cast<size_t>(count) || objects.back().ReadInteger(last.c_str()) != count - 1)
+      if (objects.size() != static_cast<size_t>(count) ||
+          objects.back().ReadInteger(last.c_str()) != count - 1)
         Fail("the array's objects are not what the text holds");
     } else {
       Counter counter;
