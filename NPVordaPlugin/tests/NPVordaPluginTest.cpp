@@ -111,17 +111,7 @@ class NPVordaPluginTest : public testing::Test {
   void RegisterFakeViewer(const zephtest::TempFolder& temp) {
     SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_REPORT", (temp / L"viewer.txt").c_str());
     SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_MODE", L"exit:0");
-    const std::wstring line = L"\"" + zephtest::BinFolder() + L"ZephFakeViewer.exe\" -object %1";
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(
-                  HKEY_LOCAL_MACHINE,
-                  (L"Software\\Classes\\CLSID\\" + Guid(zephvorda::kCLSID_VordaViewer) + L"\\LocalServer32")
-                      .c_str(),
-                  0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(line.c_str()),
-                   static_cast<DWORD>((line.size() + 1) * sizeof(wchar_t)));
-    RegCloseKey(key);
+    ASSERT_TRUE(RegisterViewer());
   }
 
   HMODULE m_library = nullptr;
