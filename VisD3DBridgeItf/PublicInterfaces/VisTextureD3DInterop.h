@@ -26,8 +26,8 @@ class VIS_D3D_BRIDGE_ITF_API VisTextureD3DInterop {
   HRESULT Unlock();
 
   // Has the rasterizer copy other's content into the shared Direct3D texture;
-  // nothing happens without a running rasterizer or when either handle is
-  // empty.
+  // nothing happens without a running rasterizer, when either handle is
+  // empty or when memory for the copy runs out.
   void SyncUpdateInterop(IVisTexturePtr& other);
 
  private:

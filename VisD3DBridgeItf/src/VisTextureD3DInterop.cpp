@@ -23,8 +23,13 @@ HRESULT VisTextureD3DInterop::Lock() { return S_OK; }
 HRESULT VisTextureD3DInterop::Unlock() { return S_OK; }
 
 void VisTextureD3DInterop::SyncUpdateInterop(IVisTexturePtr& other) {
-  vRasterizerManager* manager = vRasterizerManager::GetInstance();
-  if (!manager || !texture_ || !other) return;
-  manager->UpdateInteropTexture(texture_->GetInterop()->GetInteropTextureHandle(),
-                                other->GetInterop()->GetID());
+  try {
+    vRasterizerManager* manager = vRasterizerManager::GetInstance();
+    if (!manager || !texture_ || !other) return;
+    manager->UpdateInteropTexture(texture_->GetInterop()->GetInteropTextureHandle(),
+                                  other->GetInterop()->GetID());
+  } catch (...) {
+    // The copy is made whole or not at all: the shared texture keeps its
+    // content.
+  }
 }

@@ -27,15 +27,26 @@ void VisTextureFactoryD3DInterop::_Init() {
 VisTextureD3DInterop* VisTextureFactoryD3DInterop::CreateD3DTextureInterop(IVisTextureFormat::Type format,
                                                                            uint32_t width, uint32_t height,
                                                                            uint32_t levels, uint32_t usage) {
-  _Init();
-  if (!s_impl) return nullptr;
-  const IVisTexturePtr texture = s_impl->CreateD3DSharedTexture(format, width, height, levels, usage);
-  if (!texture) return nullptr;
-  return new (std::nothrow) VisTextureD3DInterop(texture);
+  // Past the limit a side no longer fits the kernel's pixel counts: the
+  // kernel would be asked for gigabytes, or hand back a texture of no pixels.
+  if (width > kVisMaxTextureSide || height > kVisMaxTextureSide) return nullptr;
+  try {
+    _Init();
+    if (!s_impl) return nullptr;
+    const IVisTexturePtr texture = s_impl->CreateD3DSharedTexture(format, width, height, levels, usage);
+    if (!texture) return nullptr;
+    return new (std::nothrow) VisTextureD3DInterop(texture);
+  } catch (...) {
+    return nullptr;
+  }
 }
 
 uint32_t VisTextureFactoryD3DInterop::RegisterDevice(const ID3D11DevicePtr& device,
                                                      const ID3D11DeviceContextPtr& context,
                                                      const IDXGIFactoryPtr& factory) {
-  return vInteropDevice::RegisterD3DDevice(device, context, factory);
+  try {
+    return vInteropDevice::RegisterD3DDevice(device, context, factory);
+  } catch (...) {
+    return 0;
+  }
 }

@@ -26,7 +26,7 @@ class VIS_INNER_SERVICES_API QORVisInnerServices {
 
   // Has method of subscriber called with data at the start of every draw of
   // window; the callback's identifier, or 0 (nothing subscribed) for a null
-  // window.
+  // window or when memory runs out.
   static int AddBeginingDrawCB(QORBaseUnknown* subscriber, QORGraphicWindow* window,
                                QORSubscriberMethod method, void* data);
   static void RemoveBeginingDrawCB(QORBaseUnknown* subscriber, QORGraphicWindow* window, void* data);
@@ -37,6 +37,7 @@ class VIS_INNER_SERVICES_API QORVisInnerServices {
   // window or a layer code the kernel does not know.
   static ERenderEngineMode GetRenderEngineMode(QORSupport& support, EViewpointType type);
   // Stores the layer's engine (a mode outside 0 to 3 stores nothing) and asks
-  // for a redraw of a graphic window; does nothing on another support.
+  // for a redraw of a graphic window; does nothing on another support. When
+  // memory runs out, the engine may stay unstored and no redraw be asked.
   static void SetRenderEngineMode(QORSupport& support, EViewpointType type, ERenderEngineMode mode);
 };

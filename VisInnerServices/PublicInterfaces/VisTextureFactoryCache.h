@@ -12,9 +12,11 @@ class VIS_INNER_SERVICES_API VisTextureFactoryCache {
   VisTextureFactoryCache& operator=(const VisTextureFactoryCache&);
   VisTextureFactoryCache& operator=(VisTextureFactoryCache&&);
 
-  // Drops the cached textures that nobody else holds.
+  // Drops the cached textures that nobody else holds (none when memory runs
+  // out).
   static void CleanUnusedItems();
   static unsigned int GetNumberOfItems();
-  // False when nothing is cached under key.
+  // False when nothing is cached under key or memory runs out (nothing
+  // removed).
   static bool RemoveFromCache(const QORString& key);
 };

@@ -14,7 +14,9 @@ class VIS_INNER_SERVICES_API VisVulkanInterop {
   VisVulkanInterop& operator=(const VisVulkanInterop&);
   VisVulkanInterop& operator=(VisVulkanInterop&&);
 
-  // The kernel's texture (empty when it makes none); the arguments reach it unchanged.
+  // The kernel's texture; the arguments reach it unchanged. Empty when it
+  // makes none, for a width or height above kVisMaxTextureSide (16384
+  // pixels), or when memory runs out.
   static IVisTexturePtr CreateTextureFromExternalVKCtx(IVisTextureFormat::Type format, uint32_t width,
                                                        uint32_t height,
                                                        const VulkanSharing::MemoryObject& memory,

@@ -41,7 +41,11 @@ QORVisInnerServices& QORVisInnerServices::operator=(const QORVisInnerServices&) 
 int QORVisInnerServices::AddBeginingDrawCB(QORBaseUnknown* subscriber, QORGraphicWindow* window,
                                            QORSubscriberMethod method, void* data) {
   if (!window) return 0;
-  return AddCallback(subscriber, window, QORGraphicWindow::GRAPHICWINDOW_BEGINING_DRAW(), method, data);
+  try {
+    return AddCallback(subscriber, window, QORGraphicWindow::GRAPHICWINDOW_BEGINING_DRAW(), method, data);
+  } catch (...) {
+    return 0;
+  }
 }
 
 void QORVisInnerServices::RemoveBeginingDrawCB(QORBaseUnknown* subscriber, QORGraphicWindow* window,
@@ -63,6 +67,11 @@ QORVisInnerServices::ERenderEngineMode QORVisInnerServices::GetRenderEngineMode(
 void QORVisInnerServices::SetRenderEngineMode(QORSupport& support, EViewpointType type,
                                               ERenderEngineMode mode) {
   if (!IsGraphicWindow(support)) return;
-  if (const int code = SwapEngine(mode); code >= 0) support.SetLayerEngineCode(LayerCode(type), code);
-  QORVisualizationScheduler::GetInstance()->DrawRequest(&support);
+  try {
+    if (const int code = SwapEngine(mode); code >= 0) support.SetLayerEngineCode(LayerCode(type), code);
+    QORVisualizationScheduler::GetInstance()->DrawRequest(&support);
+  } catch (...) {
+    // Out of memory for the layer's code or the request: the window keeps
+    // its engine or is drawn with the new one at its next draw.
+  }
 }

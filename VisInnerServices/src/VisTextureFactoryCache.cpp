@@ -5,8 +5,18 @@
 VisTextureFactoryCache& VisTextureFactoryCache::operator=(const VisTextureFactoryCache&) { return *this; }
 VisTextureFactoryCache& VisTextureFactoryCache::operator=(VisTextureFactoryCache&&) { return *this; }
 
-void VisTextureFactoryCache::CleanUnusedItems() { VisTextureFactory::CleanUnusedItems(); }
+void VisTextureFactoryCache::CleanUnusedItems() {
+  try {
+    VisTextureFactory::CleanUnusedItems();
+  } catch (...) {
+    // Out of memory for the list of dropped items: nothing is dropped.
+  }
+}
 unsigned int VisTextureFactoryCache::GetNumberOfItems() { return VisTextureFactory::GetNumberOfItems(); }
 bool VisTextureFactoryCache::RemoveFromCache(const QORString& key) {
-  return VisTextureFactory::RemoveFromCache(key.CastToCharPtr());
+  try {
+    return VisTextureFactory::RemoveFromCache(key.CastToCharPtr());
+  } catch (...) {
+    return false;
+  }
 }

@@ -10,7 +10,8 @@ QOR_VIS_API extern const IID IID_IVisTexture;
 
 class QOR_VIS_API IVisTexture : public QORBaseUnknown {
  public:
-  // The texture takes its own reference on image.
+  // The texture takes its own reference on image. Throws std::bad_alloc when
+  // memory runs out (no reference taken).
   explicit IVisTexture(QORPixelImage* image);
   QORPixelImage* GetImage() const { return image_; }
   // Owned by the texture.
@@ -37,12 +38,14 @@ class QOR_VIS_API VisTextureFactory {
 
   // A width by height texture over a texture of the caller's OpenGL context;
   // the kernel keeps the context, pointer, value and callback. Empty for a
-  // null context, a zero size or an unknown format.
+  // null context, a side of 0 or above kVisMaxTextureSide, an unknown format
+  // or when memory runs out.
   static IVisTexturePtr CreateTextureFromExternalGLCtx(IVisTextureFormat::Type format, uint32_t width,
                                                        uint32_t height, HGLRC context, void* pointer,
                                                        uint32_t value, OpenGLSharing::SyncCallback sync);
   // A width by height texture over the caller's Vulkan memory; empty for
-  // memory without a descriptor or size, a zero size or an unknown format.
+  // memory without a descriptor or size, a side of 0 or above
+  // kVisMaxTextureSide, an unknown format or when memory runs out.
   static IVisTexturePtr CreateTextureFromExternalVKCtx(IVisTextureFormat::Type format, uint32_t width,
                                                        uint32_t height,
                                                        const VulkanSharing::MemoryObject& memory,
@@ -56,10 +59,12 @@ class QOR_VIS_API VisTextureFactory {
   // copy of image at the first request; empty for a null key or when there
   // is none and the image is null or empty.
   static IVisTexturePtr CreateCachedTexture(const char* key, QORPixelImage* image);
-  // Drops the cached textures that only the cache holds.
+  // Drops the cached textures that only the cache holds; throws
+  // std::bad_alloc (nothing dropped) when memory runs out.
   static void CleanUnusedItems();
   static unsigned int GetNumberOfItems();
-  // False when nothing is cached under key (or key is null).
+  // False when nothing is cached under key (or key is null); throws
+  // std::bad_alloc (nothing removed) when memory runs out.
   static bool RemoveFromCache(const char* key);
 
  private:
@@ -72,7 +77,8 @@ class QOR_VIS_API VisTextureFactoryImpl {
  public:
   // A width by height texture of format with a Direct3D texture shared
   // through the interop device; levels and usage are kept with it. Empty for
-  // a zero size or an unknown format.
+  // a side of 0 or above kVisMaxTextureSide, an unknown format or when
+  // memory runs out.
   IVisTexturePtr CreateD3DSharedTexture(IVisTextureFormat::Type format, uint32_t width, uint32_t height,
                                         uint32_t levels, uint32_t usage);
 };

@@ -42,6 +42,10 @@ using IDXGIFactoryPtr = QORVar<IDXGIFactory, &IID_IDXGIFactory>;
 // device; the interop device owns it.
 class ID3D11Texture2D;
 
+// The longest side, in pixels, of a texture the kernel makes (that of a
+// Direct3D 11 texture); a texture asked for with a longer side is refused.
+inline constexpr uint32_t kVisMaxTextureSide = 16384;
+
 struct IVisTextureFormat {
   enum Type : int { Unknown = 0, Grey8 = 1, RGB8 = 2, RGBA8 = 3 };
 };

@@ -38,8 +38,8 @@ void QORVisualizationScheduler::DrawRequest(QORSupport* support) {
   if (!support) return;
   std::lock_guard lock(schedulerMutex);
   if (std::find(pending.begin(), pending.end(), support) != pending.end()) return;
+  pending.push_back(support);  // first: when memory runs out, no reference is left behind
   support->AddRef();
-  pending.push_back(support);
 }
 
 int QORVisualizationScheduler::ProcessDrawRequests() {

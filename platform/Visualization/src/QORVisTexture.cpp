@@ -21,8 +21,9 @@ QORPixelImage* Copy(const QORPixelImage& image) {
 }  // namespace
 
 IVisTexture::IVisTexture(QORPixelImage* image) : image_(image) {
-  if (image_) image_->AddRef();
+  // Registered first: when that runs out of memory, no reference is taken.
   interop_.id_ = qorvis::RegisterTexture(this);
+  if (image_) image_->AddRef();
 }
 
 IVisTexture::~IVisTexture() {

@@ -30,7 +30,8 @@ void* IDXGIFactory::QueryOwnInterface(const IID& iid) {
   return iid == IID_IDXGIFactory ? this : QORBaseUnknown::QueryOwnInterface(iid);
 }
 
-// The shared texture: its pixels, which the rasterizer updates.
+// The shared texture: its pixels, which the rasterizer updates. Throws
+// std::bad_alloc when memory runs out.
 class ID3D11Texture2D {
  public:
   ID3D11Texture2D(int width, int height, int format) : image(new QORPixelImage(width, height, format)) {}
@@ -72,23 +73,41 @@ State& S() {
   return *state;
 }
 
-QORPixelImage* Copy(const QORPixelImage& image) {
+// One reference on a copy of image; null when memory runs out.
+QORPixelImage* Copy(const QORPixelImage& image) noexcept {
   int width = 0, height = 0;
   image.GetSize(width, height);
-  auto* copy = new QORPixelImage(width, height, image.GetFormat());
-  if (image.GetPixelsToRead())
+  QORPixelImage_var copy;
+  try {
+    copy.attach(new QORPixelImage(width, height, image.GetFormat()));
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  if (image.GetPixelsToRead()) {
+    if (!copy->GetPixelsToModify()) return nullptr;
     std::memcpy(copy->GetPixelsToModify(), image.GetPixelsToRead(),
                 size_t(width) * height * image.GetBytesPerPixel());
-  return copy;
+  }
+  QORPixelImage* held = copy.get();
+  held->AddRef();
+  return held;
 }
 
-// A texture of a fresh width by height image, or empty when out of memory.
+// A texture of a fresh width by height image; empty for a side of 0 or
+// past the kernel's, an unknown format, or when memory runs out.
 IVisTexturePtr NewTexture(IVisTextureFormat::Type format, uint32_t width, uint32_t height) {
   IVisTexturePtr texture;
-  if (!KnownFormat(format) || width == 0 || height == 0) return texture;
-  QORPixelImage* image = new QORPixelImage(int(width), int(height), format);
-  texture.attach(new IVisTexture(image));
-  image->Release();
+  if (!KnownFormat(format) || width == 0 || height == 0 || width > kVisMaxTextureSide ||
+      height > kVisMaxTextureSide)
+    return texture;
+  try {
+    QORPixelImage_var image;
+    image.attach(new QORPixelImage(int(width), int(height), format));
+    if (!image->GetPixelsToRead()) return texture;
+    texture.attach(new IVisTexture(image.get()));
+  } catch (const std::bad_alloc&) {
+    texture = nullptr;
+  }
   return texture;
 }
 
@@ -119,10 +138,15 @@ void UnregisterTexture(IVisTexture*, uint32_t id, vInteropTextureHandle handle) 
 
 vInteropTextureHandle CreateSharedTexture(int width, int height, int format) {
   State& s = S();
-  auto surface = std::make_unique<ID3D11Texture2D>(width, height, format);
-  std::lock_guard lock(s.mutex);
-  s.shared[++s.lastHandle] = std::move(surface);
-  return vInteropTextureHandle(s.lastHandle);
+  try {
+    auto surface = std::make_unique<ID3D11Texture2D>(width, height, format);
+    if (!surface->image->GetPixelsToRead()) return vInteropTextureHandle::None;
+    std::lock_guard lock(s.mutex);
+    s.shared[s.lastHandle + 1] = std::move(surface);
+    return vInteropTextureHandle(++s.lastHandle);
+  } catch (const std::bad_alloc&) {
+    return vInteropTextureHandle::None;
+  }
 }
 
 }  // namespace qorvis
@@ -142,7 +166,11 @@ uint32_t vInteropDevice::RegisterD3DDevice(const ID3D11DevicePtr& device,
   for (const Device& d : s.devices)
     if (d.device.get() == device.get()) return d.id;
   const uint32_t id = uint32_t(s.devices.size()) + 1;
-  s.devices.push_back({device, context, factory, id});
+  try {
+    s.devices.push_back({device, context, factory, id});
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
   return id;
 }
 
@@ -194,6 +222,7 @@ HRESULT vRasterizerManager::UpdateInteropTexture(vInteropTextureHandle target, u
   if (surface == s.shared.end() || source == s.textures.end() || !source->second->GetImage())
     return E_INVALIDARG;
   QORPixelImage* copy = Copy(*source->second->GetImage());
+  if (!copy) return E_OUTOFMEMORY;
   surface->second->image->Release();
   surface->second->image = copy;
   return S_OK;
@@ -206,6 +235,7 @@ IVisTexturePtr VisTextureFactoryImpl::CreateD3DSharedTexture(IVisTextureFormat::
   if (!texture) return texture;
   VisTextureInterop& interop = *texture->GetInterop();
   interop.handle_ = qorvis::CreateSharedTexture(int(width), int(height), format);
+  if (interop.handle_ == vInteropTextureHandle::None) return IVisTexturePtr();
   interop.external_.source = VisTextureInterop::Source::D3DShared;
   const uint32_t values[4] = {width, height, levels, usage};
   std::copy(values, values + 4, interop.external_.values);
@@ -297,6 +327,8 @@ void VisTextureFactory::CleanUnusedItems() {
   State& s = S();
   std::vector<IVisTexturePtr> dropped;  // released outside the lock
   std::lock_guard lock(s.mutex);
+  // Room for all first: running out of memory then drops nothing.
+  dropped.reserve(s.cache.size());
   for (auto it = s.cache.begin(); it != s.cache.end();) {
     it->second->AddRef();
     if (it->second->Release() == 1) {

@@ -7,7 +7,8 @@
 #include "QORVisTexture.h"
 
 namespace qorvis {
-// Gives the texture its identifier.
+// Gives the texture its identifier; throws std::bad_alloc when memory runs
+// out (nothing registered).
 uint32_t RegisterTexture(IVisTexture* texture);
 // Forgets the texture and its shared Direct3D texture.
 void UnregisterTexture(IVisTexture* texture, uint32_t id, vInteropTextureHandle handle);
