@@ -16,6 +16,8 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -86,9 +88,10 @@ struct Fixture {
   std::string error;
 
   Fixture() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "qorplm-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) {
-      error = "no temporary folder";
+    std::error_code ec;
+    std::string pattern = (std::filesystem::temp_directory_path(ec) / "qorplm-bench-XXXXXX").string();
+    if (ec || !mkdtemp(pattern.data())) {
+      error = "no temporary folder: " + (ec ? ec.message() : std::string(std::strerror(errno)));
       return;
     }
     folder = pattern;

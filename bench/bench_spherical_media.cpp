@@ -63,12 +63,57 @@ Bytes Cat(std::initializer_list<Bytes> parts) {
   return out;
 }
 
-// ftyp, moov (one video track of 2,700 chunks, one a frame), mdat of 90 MB.
-const fs::path& Movie() {
+// Why the benchmarks' files could not be made, when they could not.
+std::string& FilesError() {
+  static std::string error;
+  return error;
+}
+
+// The folder of the benchmarks' files in the temporary folder; empty (and
+// FilesError set) when it cannot be made.
+const fs::path& Folder() {
   static const fs::path path = [] {
-    const fs::path folder = fs::temp_directory_path() / "qor-bench-spherical";
-    fs::create_directories(folder);
-    const fs::path file = folder / "in.mp4";
+    std::error_code ec;
+    const fs::path folder = fs::temp_directory_path(ec) / "qor-bench-spherical";
+    if (!ec) fs::create_directories(folder, ec);
+    if (ec || !fs::is_directory(folder)) {
+      FilesError() = "cannot make the folder " + folder.string() + ": " + ec.message();
+      return fs::path();
+    }
+    return folder;
+  }();
+  return path;
+}
+
+// A file the benchmark wrote in full: a regular file of that size.
+bool Written(std::ofstream& out, const fs::path& file, uint64_t size) {
+  out.close();
+  std::error_code ec;
+  if (out && fs::is_regular_file(file, ec) && fs::file_size(file, ec) == size && !ec) return true;
+  FilesError() = "cannot write the movie " + file.string();
+  return false;
+}
+
+// Removes what a previous run left at path, if anything; what cannot be
+// removed fails the row's own check later.
+void Clear(const fs::path& path) {
+  std::error_code ec;
+  fs::remove(path, ec);
+}
+
+// The size of a file, 0 when it has none.
+uint64_t SizeOf(const fs::path& path) {
+  std::error_code ec;
+  const uint64_t size = fs::file_size(path, ec);
+  return ec ? 0 : size;
+}
+
+// ftyp, moov (one video track of 2,700 chunks, one a frame), mdat of 90 MB;
+// empty when it cannot be written.
+const fs::path& Movie() {
+  static const fs::path path = []() -> fs::path {
+    if (Folder().empty()) return {};
+    const fs::path file = Folder() / "in.mp4";
     constexpr uint32_t kChunks = 2700, kChunk = 90'000'000 / kChunks;
     const auto moov = [&](uint32_t at) {
       Bytes hdlr;
@@ -103,6 +148,7 @@ const fs::path& Movie() {
       out.write(reinterpret_cast<const char*>(block.data()), std::streamsize(n));
       left -= n;
     }
+    if (!Written(out, file, head.size() + 8 + uint64_t{kChunks} * kChunk)) return {};
     return file;
   }();
   return path;
@@ -148,11 +194,12 @@ bool SameFile(const fs::path& a, const fs::path& b) {
 
 void BM_InjectSphericalMetadata(benchmark::State& state) {
   const fs::path in = Movie(), out = in.parent_path() / "out.mp4";
+  if (in.empty()) return qorbench::Fail(state, FilesError().c_str());
   VisSphericalMetadataService::InputParams params;
   params.inputPath = in.string();
   params.outputPath = out.string();
   for (auto _ : state) {
-    fs::remove(out);
+    Clear(out);
     VisSphericalMetadataService service(params);
     if (service.InjectMetadata() != S_OK) {
       state.SkipWithError("injection failed");
@@ -163,7 +210,7 @@ void BM_InjectSphericalMetadata(benchmark::State& state) {
             "the injected movie is not the input with its box"))
       break;
   }
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(fs::file_size(in)));
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(SizeOf(in)));
 }
 BENCHMARK(BM_InjectSphericalMetadata)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -171,9 +218,10 @@ BENCHMARK(BM_InjectSphericalMetadata)->Unit(benchmark::kMillisecond)->UseRealTim
 // of 1 MiB, as the injection copies its media data.
 void BM_CopySameBytesInProcess(benchmark::State& state) {
   const fs::path in = Movie(), out = in.parent_path() / "copy.mp4";
+  if (in.empty()) return qorbench::Fail(state, FilesError().c_str());
   const std::unique_ptr<char[]> buffer(new char[1 << 20]);
   for (auto _ : state) {
-    fs::remove(out);
+    Clear(out);
     FILE* source = std::fopen(in.c_str(), "rb");
     FILE* target = std::fopen(out.c_str(), "wb");
     bool copied = source && target;
@@ -186,7 +234,7 @@ void BM_CopySameBytesInProcess(benchmark::State& state) {
             state, [&] { return copied && SameFile(in, out); }, "the copy is not the input"))
       break;
   }
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(fs::file_size(in)));
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(SizeOf(in)));
 }
 BENCHMARK(BM_CopySameBytesInProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -238,9 +286,9 @@ int SharedObjectsOf(const char* program, std::vector<std::string> args, const fs
 
 // A small movie of one video track for the injecting tool.
 const fs::path& SmallMovie() {
-  static const fs::path path = [] {
-    const fs::path file = fs::temp_directory_path() / "qor-bench-spherical" / "small.mp4";
-    fs::create_directories(file.parent_path());
+  static const fs::path path = []() -> fs::path {
+    if (Folder().empty()) return {};
+    const fs::path file = Folder() / "small.mp4";
     const auto moov = [](uint32_t at) {
       Bytes hdlr(25, 0);  // version and flags, component type, handler "vide", the rest 0
       std::memcpy(&hdlr[8], "vide", 4);
@@ -252,8 +300,9 @@ const fs::path& SmallMovie() {
     const Bytes ftyp = Box("ftyp", Bytes(16, 'i'));
     const Bytes movie =
         Cat({ftyp, moov(uint32_t(ftyp.size() + moov(0).size() + 8)), Box("mdat", Bytes(4096, 7))});
-    std::ofstream(file, std::ios::binary)
-        .write(reinterpret_cast<const char*>(movie.data()), std::streamsize(movie.size()));
+    std::ofstream out(file, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(movie.data()), std::streamsize(movie.size()));
+    if (!Written(out, file, movie.size())) return {};
     return file;
   }();
   return path;
@@ -263,12 +312,13 @@ const fs::path& SmallMovie() {
 // its own: it must load what injection uses and nothing of the encoder.
 void BM_StartUpOfAnInjectingTool(benchmark::State& state) {
   const fs::path in = SmallMovie(), out = in.parent_path() / "small-out.mp4";
+  if (in.empty()) return qorbench::Fail(state, FilesError().c_str());
   const std::vector<std::string> args{in.string(), out.string()};
   for (auto _ : state) {
-    fs::remove(out);
+    Clear(out);
     const bool ran = RunToEnd(QOR_INJECT_TOOL, args);
     if (!qorbench::OutputChecks(
-            state, [&] { return ran && fs::exists(out) && fs::file_size(out) > fs::file_size(in); },
+            state, [&] { return ran && SizeOf(out) > SizeOf(in); },
             "the tool did not inject"))
       return;
   }
@@ -284,8 +334,8 @@ void BM_StartUpOfATrivialProgram(benchmark::State& state) {
             state, [&] { return ran; }, "the program did not end cleanly"))
       return;
   }
-  state.counters["shared_objects"] =
-      SharedObjectsOf(QOR_TRIVIAL_PROGRAM, {}, SmallMovie().parent_path() / "count");
+  if (Folder().empty()) return qorbench::Fail(state, FilesError().c_str());
+  state.counters["shared_objects"] = SharedObjectsOf(QOR_TRIVIAL_PROGRAM, {}, Folder() / "count");
 }
 BENCHMARK(BM_StartUpOfATrivialProgram)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -330,10 +380,11 @@ void BM_ShootPanoramaJpeg(benchmark::State& state) {
   Scene scene;
   VisImageShooter::Parameters params;
   params.support = scene.support;
-  params.path = (fs::temp_directory_path() / "qor-bench-pano.jpg").string();
+  if (Folder().empty()) return qorbench::Fail(state, FilesError().c_str());
+  params.path = (Folder() / "pano.jpg").string();
   VisImageShooter shooter(params);
   for (auto _ : state) {
-    fs::remove(params.path.str());
+    Clear(params.path.str());
     shooter.ShootImage();
     const auto pictureSized = [&] {
       return JpegSize(params.path.str()) == std::pair<int, int>{kWidth, kHeight};
@@ -348,9 +399,10 @@ BENCHMARK(BM_ShootPanoramaJpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
 // the shooter's row writes one.
 void BM_RenderAndLibjpegTurbo(benchmark::State& state) {
   Scene scene;
-  const std::string path = (fs::temp_directory_path() / "qor-bench-plain.jpg").string();
+  if (Folder().empty()) return qorbench::Fail(state, FilesError().c_str());
+  const std::string path = (Folder() / "plain.jpg").string();
   for (auto _ : state) {
-    fs::remove(path);
+    Clear(path);
     QORVisPrintSupport print;
     QORPixelImage* picture = print.GeneratePicture(scene.support, kWidth, kHeight);
     FILE* out = std::fopen(path.c_str(), "wb");
