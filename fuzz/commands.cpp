@@ -74,6 +74,9 @@ void RunLine(std::string_view line) {
   CheckResultLines(request, out.str());
 }
 
+// How often a copy interrupted by a signal is made again before it counts.
+constexpr int kCopyTries = 100;
+
 // A fresh example store in the folder, whatever the last input left there:
 // the template's files copied into an emptied folder.
 void FreshStore() {
@@ -82,10 +85,18 @@ void FreshStore() {
           templateWritten ||
       ec)
     Finding("the seeded store in " + templateFolder + " changed");
-  std::filesystem::remove_all(folder, ec);
-  if (ec) Finding("cannot empty " + folder + ": " + ec.message());
-  std::filesystem::copy(templateFolder, folder, std::filesystem::copy_options::recursive, ec);
-  if (ec) Finding("cannot copy the seeded store into " + folder + ": " + ec.message());
+  // libFuzzer's timer signal can interrupt the copy (EINTR): the folder is
+  // emptied and copied again; only a copy that fails otherwise is a finding.
+  for (int tries = 1;; ++tries) {
+    std::filesystem::remove_all(folder, ec);
+    if (ec && (ec != std::errc::interrupted || tries == kCopyTries))
+      Finding("cannot empty " + folder + ": " + ec.message());
+    if (ec) continue;
+    std::filesystem::copy(templateFolder, folder, std::filesystem::copy_options::recursive, ec);
+    if (!ec) return;
+    if (ec != std::errc::interrupted || tries == kCopyTries)
+      Finding("cannot copy the seeded store into " + folder + ": " + ec.message());
+  }
 }
 
 // The store file of a folder passes SQLite's own check and its references
