@@ -18,12 +18,15 @@ class QOR_VIS_UNWRAP_API QORVisBBoxChartPacker : public QORVisChartPacker {
   HRESULT SetChartCollection(QORVisChartCollection* collection) override;
   // E_INVALIDARG for a negative, NaN or infinite spacing (unchanged).
   HRESULT SetSpacing(float spacing) override;
-  // E_INVALIDARG for a ratio below 1, NaN or infinite (unchanged).
+  // E_INVALIDARG for a ratio below 1, NaN, or so large that its square
+  // overflows a float (above about 1.8e19) (unchanged).
   HRESULT SetSquareRatio(float ratio) override;
   float GetSquareRatio() override { return ratio_; }
   // E_UNEXPECTED without a collection, with a ratio below 1, a negative
-  // spacing, a null chart, or a spacing so large that every chart would
-  // shrink to a point; E_FAIL for an empty collection.
+  // spacing, a null chart, a spacing so large that every chart would
+  // shrink to a point, a ratio that makes the square's area overflow a
+  // float, or charts and spacing that could make its side overflow one (no
+  // chart placed); E_FAIL for an empty collection.
   HRESULT Pack() override;
   // Total area over the square's area; 0 without a collection or a square.
   float GetPackingEfficiency() override;
@@ -31,8 +34,9 @@ class QOR_VIS_UNWRAP_API QORVisBBoxChartPacker : public QORVisChartPacker {
   // E_UNEXPECTED without a collection or a square, or at a chart of no
   // vertices (the charts before it keep what they were given). E_INVALIDARG,
   // before any chart is given coordinates, when a chart with an extent would
-  // fall on one texture point: the square is too large beside it for a
-  // float's resolution.
+  // fall on one texture point, or a triangle of a face chart that has an
+  // area at the chart's own resolution would have none or be turned over:
+  // the square is too large beside it for a float's resolution.
   HRESULT SetGlobalTextureCoordinatesOnCharts() override;
 
  private:

@@ -30,6 +30,10 @@ class QOR_VIS_UNWRAP_API QORVisFaceChart : public QORVisChart {
   // as it is.
   HRESULT ApplyTextureCoordinates(float* coordinates) override;
 
+  // The face the chart was made from; null for a chart of anything else. No
+  // reference is handed out: the chart holds one while it lives.
+  const QOR3DFaceGP* GetFace() const { return face_; }
+
  private:
   void Build();
   bool Parameterize();

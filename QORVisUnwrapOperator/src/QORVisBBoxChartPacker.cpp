@@ -1,5 +1,7 @@
 #include "QORVisBBoxChartPacker.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -7,6 +9,8 @@
 
 #include "QORCheck.h"
 #include "QORVisChartExtent.h"
+#include "QORVisFaceChart.h"
+#include "QORVisMeshServices.h"
 
 QORVisBBoxChartPacker::~QORVisBBoxChartPacker() = default;
 
@@ -33,8 +37,9 @@ HRESULT QORVisBBoxChartPacker::SetSquareRatio(float ratio) {
     return E_INVALIDARG;
   }
   // An infinite ratio gives an infinite square, in which every texture
-  // coordinate is 0.
-  if (!std::isfinite(ratio)) {
+  // coordinate is 0; one whose square overflows leaves the square's area,
+  // and so the efficiency, beyond a float.
+  if (!std::isfinite(ratio * ratio)) {
     Check_TRUE_Failed__("ratio finite", __FILE__, __LINE__);
     return E_INVALIDARG;
   }
@@ -57,6 +62,20 @@ HRESULT QORVisBBoxChartPacker::Pack() {
   }
   // Charts lost in the spacing's resolution would all get one point.
   if (qorunwrap::SpacingSwallowsCharts(*collection_, spacing_)) return E_UNEXPECTED;
+  // A ratio that makes the square's area overflow a float, or charts and
+  // spacings that could make its side overflow, are refused before any
+  // chart is placed. The square never grows past the largest of its first
+  // side, the shelves stacked (each as tall as its tallest chart and a
+  // spacing) and the widest chart with a spacing.
+  double shelves = 0, widest = 0;
+  for (int i = 0; i < count; ++i) {
+    QORVisChart* chart = (*collection_)[i];
+    if (chart->GetNbVertices() == 0) continue;
+    shelves += static_cast<double>(chart->GetHeight()) + spacing_;
+    widest = std::max(widest, static_cast<double>(chart->GetWidth()) + spacing_);
+  }
+  const double first = std::sqrt(static_cast<double>(collection_->GetTotalArea())) * ratio_;
+  if (!(first * first <= FLT_MAX && std::max(shelves, widest) <= FLT_MAX)) return E_UNEXPECTED;
 
   collection_->SortChartsByHeight();
   side_ = std::sqrt(collection_->GetTotalArea()) * ratio_;
@@ -134,13 +153,63 @@ HRESULT QORVisBBoxChartPacker::ChartTextureCoordinates(QORVisChart& chart, std::
   return S_OK;
 }
 
+namespace {
+
+// S_FALSE when a triangle of the face that chart was made from, with an area
+// at the chart's own resolution, has none left in the texture coordinates
+// (three per vertex), or is turned over; S_OK when none is, or the chart was
+// not made from a face whose triangles are known.
+HRESULT TrianglesCollapse(QORVisChart& chart, const std::vector<float>& texture) {
+  auto* faceChart = dynamic_cast<QORVisFaceChart*>(&chart);
+  const QOR3DFaceGP* face = faceChart ? faceChart->GetFace() : nullptr;
+  if (!face) return S_OK;
+  int triangles = 0;
+  std::vector<int> offsets;
+  const HRESULT hr = QORVisMeshServices::TransformFaceIntoSimpleTriangles(face, triangles, offsets);
+  if (hr == E_OUTOFMEMORY) return hr;
+  if (FAILED(hr)) return S_OK;  // a face of wild indices was projected: its vertices only count
+  const int n = chart.GetNbVertices();
+  std::vector<double> uv;
+  try {
+    uv.resize(2 * static_cast<size_t>(n));
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  for (int k = 0; k < n; ++k) RETURN_IF_FAILED(chart.GetVertexUV(k, uv[2 * k], uv[2 * k + 1]));
+  // A triangle thinner than a few steps of a float at the chart's size has
+  // no area to keep.
+  const double thinnest =
+      4.0 * FLT_EPSILON *
+      std::max(static_cast<double>(chart.GetWidth()), static_cast<double>(chart.GetHeight()));
+  for (int t = 0; t < triangles; ++t) {
+    const int a = offsets[3 * t] / 3, b = offsets[3 * t + 1] / 3, c = offsets[3 * t + 2] / 3;
+    if (a >= n || b >= n || c >= n) continue;
+    const double ux = uv[2 * b] - uv[2 * a], uy = uv[2 * b + 1] - uv[2 * a + 1];
+    const double vx = uv[2 * c] - uv[2 * a], vy = uv[2 * c + 1] - uv[2 * a + 1];
+    const double wx = uv[2 * c] - uv[2 * b], wy = uv[2 * c + 1] - uv[2 * b + 1];
+    const double area = ux * vy - uy * vx;
+    const double longest = std::sqrt(std::max({ux * ux + uy * uy, vx * vx + vy * vy, wx * wx + wy * wy}));
+    if (!(std::fabs(area) > thinnest * longest)) continue;
+    const double sx = double(texture[3 * b]) - texture[3 * a],
+                 sy = double(texture[3 * b + 1]) - texture[3 * a + 1];
+    const double tx = double(texture[3 * c]) - texture[3 * a],
+                 ty = double(texture[3 * c + 1]) - texture[3 * a + 1];
+    const double textureArea = sx * ty - sy * tx;
+    if (textureArea == 0 || (textureArea > 0) != (area > 0)) return S_FALSE;
+  }
+  return S_OK;
+}
+
+}  // namespace
+
 HRESULT QORVisBBoxChartPacker::SetGlobalTextureCoordinatesOnCharts() {
   if (!collection_ || side_ == 0) return E_UNEXPECTED;
   std::vector<float> buffer;
   // The charts are checked before any is given its coordinates: a layout
   // so wide beside its charts that one of them, though it has an extent,
-  // falls on a single texture point within a float's resolution is refused
-  // whole, and no face is left half-textured.
+  // falls on a single texture point within a float's resolution, or that
+  // one of its triangles loses its area there, is refused whole, and no
+  // face is left half-textured.
   for (int i = 0; i < collection_->Size(); ++i) {
     QORVisChart* chart = (*collection_)[i];
     if (!chart || chart->GetNbVertices() == 0) break;  // the walk below stops there
@@ -149,7 +218,9 @@ HRESULT QORVisBBoxChartPacker::SetGlobalTextureCoordinatesOnCharts() {
     bool onePoint = true;
     for (size_t k = 3; onePoint && k < buffer.size(); k += 3)
       onePoint = buffer[k] == buffer[0] && buffer[k + 1] == buffer[1];
-    if (onePoint) {
+    HRESULT collapsed = onePoint ? S_FALSE : S_OK;
+    if (collapsed == S_OK) RETURN_IF_FAILED(collapsed = TrianglesCollapse(*chart, buffer));
+    if (collapsed == S_FALSE) {
       Check_TRUE_Failed__("charts keep their extent in texture coordinates", __FILE__, __LINE__);
       return E_INVALIDARG;
     }

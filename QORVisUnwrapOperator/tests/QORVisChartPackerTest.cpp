@@ -176,6 +176,42 @@ TEST(QORVisBBoxChartPacker, RefusesARatioThatIsNoNumberOrInfinite) {
   }
 }
 
+// A finite ratio whose square a float does not hold is refused as it is
+// set; a ratio that makes the square's area overflow a float, and charts
+// and spacings that could make its side overflow one, are refused by the
+// packing before any chart is placed.
+TEST(QORVisBBoxChartPacker, RefusesARatioOrChartsThatOverflowTheLayout) {
+  for (float ratio : {1e30f, std::numeric_limits<float>::max(), 1e20f}) {
+    SCOPED_TRACE(ratio);
+    QORVisBBoxChartPacker packer;
+    ASSERT_EQ(packer.SetSquareRatio(1.5f), S_OK);
+    EXPECT_EQ(packer.SetSquareRatio(ratio), E_INVALIDARG);
+    EXPECT_FLOAT_EQ(packer.GetSquareRatio(), 1.5f);
+  }
+  const struct {
+    const char* name;
+    float ratio, width, height, spacing;
+  } cases[] = {
+      {"ratio 1e19 over charts of 100", 1e19f, 10, 5, 0},
+      {"shelves past a float", 1, 1e-30f, 2e38f, 0},
+      {"spacings past a float", 1, 1e-30f, 1e38f, 2e38f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QORVisChartCollection collection;
+    auto* first = new BoxChart(c.width, c.height);
+    auto* second = new BoxChart(c.width, c.height);
+    collection.Append(first);
+    collection.Append(second);
+    QORVisBBoxChartPacker packer(&collection);
+    ASSERT_EQ(packer.SetSquareRatio(c.ratio), S_OK);
+    ASSERT_EQ(packer.SetSpacing(c.spacing), S_OK);
+    EXPECT_EQ(packer.Pack(), E_UNEXPECTED);
+    EXPECT_FALSE(first->placed_);
+    EXPECT_FALSE(second->placed_);
+  }
+}
+
 // Charts that the packed square's size makes into points within a float's
 // resolution are refused before any chart gets coordinates.
 TEST(QORVisBBoxChartPacker, RefusesALayoutThatShrinksAChartToOnePoint) {

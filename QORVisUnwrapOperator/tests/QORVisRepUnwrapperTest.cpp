@@ -326,6 +326,54 @@ TEST(QORVisRepUnwrapper, RefusesASpacingThatManyChartsLoseThemselvesIn) {
   }
 }
 
+// 10,000 unit squares far apart: near a spacing of 120,000 the layout's
+// square is so large that a float no longer tells every corner of every
+// square apart, and some triangles would lose their area in texture space.
+// Every spacing is either refused, with no face touched, or gives every
+// triangle an area of its own, turned as the others of its face.
+TEST(QORVisRepUnwrapper, RefusesEverySpacingThatCollapsesAChart) {
+  for (float spacing : {1e5f, 1.15e5f, 1.2e5f, 1.23e5f}) {
+    SCOPED_TRACE(testing::Message() << "spacing " << spacing);
+    std::vector<QOR3DPlanarFaceGP*> faces;
+    for (int i = 0; i < 10000; ++i)
+      faces.push_back(MakeQuad({float(i % 100) * 2, float(i / 100) * 2, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}));
+    Ref<QORSurfacicRep> rep(MakeSurfacicRep(faces, 0));
+    QORCheckTestLog::Start();
+    QORVisRepUnwrapper unwrapper;
+    const HRESULT hr = unwrapper.Unwrap({rep.get()}, spacing, 0.01f);
+    const auto reports = QORCheckTestLog::Reports();
+    QORCheckTestLog::Stop();
+    if (spacing == 1.2e5f) {
+      EXPECT_EQ(hr, E_INVALIDARG) << "the spacing seen to flatten triangles";
+    }
+    if (FAILED(hr)) {
+      EXPECT_EQ(hr, E_INVALIDARG);
+      ASSERT_EQ(reports.size(), 1u);
+      EXPECT_EQ(reports[0].expression, "charts keep their extent in texture coordinates");
+      for (int i = 0; i < rep->GetGPCount(); ++i)
+        ASSERT_TRUE(static_cast<QOR3DFaceGP*>(rep->GetGP(i))->GetTextureCoordinates().empty())
+            << "face " << i;
+      continue;
+    }
+    int flat = 0, turned = 0;
+    for (int i = 0; i < rep->GetGPCount(); ++i) {
+      auto* face = static_cast<QOR3DFaceGP*>(rep->GetGP(i));
+      const auto& t = face->GetTriangles();
+      double first = 0;
+      for (size_t k = 0; k < t.size(); k += 3) {
+        const auto a = TexCoord(*face, t[k]), b = TexCoord(*face, t[k + 1]), c = TexCoord(*face, t[k + 2]);
+        const double area =
+            (double(b[0]) - a[0]) * (double(c[1]) - a[1]) - (double(b[1]) - a[1]) * (double(c[0]) - a[0]);
+        if (area == 0) ++flat;
+        if (first == 0) first = area;
+        if (area * first < 0) ++turned;
+      }
+    }
+    EXPECT_EQ(flat, 0);
+    EXPECT_EQ(turned, 0);
+  }
+}
+
 // A face whose triangle names a vertex far past its own cannot be split into
 // triangles: it is flattened by projection, never turned into a wild offset.
 TEST(QORVisRepUnwrapper, AFaceWithAnIndexFarPastItsVerticesIsProjected) {
