@@ -1,13 +1,14 @@
-// The unwrapper beside its peer, in one run:
-// - one curved face of 25,000 to 200,000 triangles (a wavy, nearly square
+// The unwrapper beside its peers, in one run:
+// - one curved face of 2,500 to 1,000,000 triangles (a wavy, nearly square
 //   patch) unwrapped whole (charts, conformal flattening, packing and
-//   texture coordinates), against the least-squares conformal system of
-//   the same patch, with the same two vertices pinned, solved as the
-//   unwrapper solves it: its normal equations formed and factorized by
-//   CHOLMOD's sparse Cholesky with the same ordering and the same
-//   (simplicial) factorization; what the flattening solves, without
-//   anything around it;
-// - 100,000 and 1,000,000 unit squares of one representation beside the same
+//   texture coordinates), beside the same triangles cut into faces of about
+//   1,000 triangles each: what the size of one face costs; and against the
+//   least-squares conformal system of the same patch, with the same two
+//   vertices pinned, solved as the unwrapper solves it: its normal equations
+//   formed and factorized by CHOLMOD's sparse Cholesky with the same
+//   ordering and the same (simplicial) factorization; what the flattening
+//   solves, without anything around it;
+// - 10,000 to 1,000,000 unit squares of one representation beside the same
 //   faces in representations of 1,000 faces each: what the number of faces
 //   of one representation costs;
 // - the packing efficiency (charts' area over the square's) of mixed shapes:
@@ -37,24 +38,28 @@ namespace {
 
 using namespace qorunwraptest;
 
-// A patch of rows x columns quads, two triangles each, waving along its
-// length so that the flattening has work to do.
-QOR3DFaceGP* MakeWavyPatch(int rows, int columns) {
+// The part [row0, row1) x [column0, column1) of a patch of rows x columns
+// quads, two triangles each, waving along its length so that the
+// flattening has work to do.
+QOR3DFaceGP* MakeWavyTile(int row0, int row1, int column0, int column1) {
   std::vector<float> v, n;
   std::vector<int> t;
-  for (int j = 0; j <= rows; ++j)
-    for (int i = 0; i <= columns; ++i) {
+  const int width = column1 - column0 + 1;
+  for (int j = row0; j <= row1; ++j)
+    for (int i = column0; i <= column1; ++i) {
       const float x = float(i), y = float(j);
       v.insert(v.end(), {x, y, 3.0f * std::sin(x * 0.05f) * std::cos(y * 0.03f)});
       n.insert(n.end(), {0, 0, 1});
     }
-  for (int j = 0; j < rows; ++j)
-    for (int i = 0; i < columns; ++i) {
-      const int k = j * (columns + 1) + i;
-      t.insert(t.end(), {k, k + 1, k + columns + 2, k, k + columns + 2, k + columns + 1});
+  for (int j = 0; j < row1 - row0; ++j)
+    for (int i = 0; i < column1 - column0; ++i) {
+      const int k = j * width + i;
+      t.insert(t.end(), {k, k + 1, k + width + 1, k, k + width + 1, k + width});
     }
   return new QOR3DFaceGP(v, n, t);
 }
+
+QOR3DFaceGP* MakeWavyPatch(int rows, int columns) { return MakeWavyTile(0, rows, 0, columns); }
 
 void PatchSize(int triangles, int& rows, int& columns) {
   rows = int(std::sqrt(triangles / 2.0));
@@ -97,13 +102,13 @@ bool Apart(const std::vector<TexBox>& boxes) {
   return true;
 }
 
-// The face sizes both sides are measured at, with few iterations: one run
-// of the largest takes seconds. The growth shows in the time per triangle
-// (no fitted complexity: this Google Benchmark crashes fitting one over a
-// family whose runs failed their checks).
+// The face sizes every side is measured at, one run each: the largest
+// takes a minute. The growth shows in the time per triangle (no fitted
+// complexity: this Google Benchmark crashes fitting one over a family whose
+// runs failed their checks).
 void FaceSizes(benchmark::internal::Benchmark* b) {
-  for (int triangles : {25000, 50000, 100000, 200000}) b->Arg(triangles);
-  b->Unit(benchmark::kMillisecond)->Iterations(2);
+  for (int triangles : {2500, 25000, 100000, 1000000}) b->Arg(triangles);
+  b->Unit(benchmark::kMillisecond)->Iterations(1);
 }
 
 void CountPerTriangle(benchmark::State& state, int triangles) {
@@ -133,6 +138,36 @@ void BM_UnwrapOneFace(benchmark::State& state) {
   CountPerTriangle(state, triangles);
 }
 BENCHMARK(BM_UnwrapOneFace)->Apply(FaceSizes);
+
+// The peer: the same triangles, cut into tiles of 20 by 25 quads (1,000
+// triangles), one face each, in one representation.
+void BM_UnwrapSameTrianglesInFacesOf1000(benchmark::State& state) {
+  const int triangles = int(state.range(0));
+  int rows = 0, columns = 0;
+  PatchSize(triangles, rows, columns);
+  const int kTileRows = 20, kTileColumns = 25;
+  const int tiles = ((rows + kTileRows - 1) / kTileRows) * ((columns + kTileColumns - 1) / kTileColumns);
+  for (auto _ : state) {
+    state.PauseTiming();
+    Ref<QOR3DCustomRep> rep(new QOR3DCustomRep);
+    for (int j = 0; j < rows; j += kTileRows)
+      for (int i = 0; i < columns; i += kTileColumns) {
+        Ref<QOR3DFaceGP> tile(
+            MakeWavyTile(j, std::min(j + kTileRows, rows), i, std::min(i + kTileColumns, columns)));
+        rep->AddGP(tile.get());
+      }
+    QORVisRepUnwrapper unwrapper;
+    state.ResumeTiming();
+    const HRESULT hr = unwrapper.Unwrap({rep.get()}, 1.0f, 0.01f);
+    const auto charted = [&] {
+      std::vector<TexBox> boxes;
+      return SUCCEEDED(hr) && TextureBoxes(*rep.get(), boxes) && int(boxes.size()) == tiles && Apart(boxes);
+    };
+    if (!qorbench::OutputChecks(state, charted, "a tile has no chart of its own in the unit square")) break;
+  }
+  CountPerTriangle(state, triangles);
+}
+BENCHMARK(BM_UnwrapSameTrianglesInFacesOf1000)->Apply(FaceSizes);
 
 struct Releaser {
   void operator()(QORBaseUnknown* object) const { object->Release(); }
@@ -172,7 +207,7 @@ bool EveryFaceTextured(const std::vector<HeldRep>& reps, int faces) {
 
 // Sizes of the many-faces rows: one run each, the largest takes seconds.
 void ManyFaces(benchmark::internal::Benchmark* b) {
-  for (int faces : {100000, 1000000}) b->Arg(faces);
+  for (int faces : {10000, 100000, 1000000}) b->Arg(faces);
   b->ArgName("faces")->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 }
 
