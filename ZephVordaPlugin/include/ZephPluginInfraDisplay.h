@@ -32,16 +32,13 @@ class ZephPluginInfraDisplay {
   void StopAnimation(const ZephPluginString& text);
   // Paints the window's update area; 0 means the client width or height.
   void Paint(int width, int height);
-  // Paints the whole content, laid out as in a window of `width` by `height`,
-  // into `dc` at (x, y), in its logical units: how the control draws itself
-  // into a container's device context. Only what the device context shows is
-  // made, in its device pixels (mapping mode and world transform included);
-  // into a device without pixels (a metafile), or one whose clip cannot be
-  // read, at most kMaxUnpixelledSide pixels a side, stretched to the area.
-  // Nothing for a size of 0 or without a device context.
-  void PaintOn(HDC dc, int x, int y, int width, int height);
-  // At most 1024 by 1024 pixels: 4 MiB of surface and as much recorded.
-  static constexpr int kMaxUnpixelledSide = 1024;
+  // Paints the whole content, laid out as in a window of `width` by `height`
+  // device pixels, into `dc` at (x, y), in its logical units: how the control
+  // draws itself into a container's device context. Exactly the area the
+  // device context shows is painted, in every mapping mode and world
+  // transform (ZephPluginInfraDrawing::PaintOnDevice, whose answers it
+  // gives); E_INVALIDARG for a size of 0 or without a device context.
+  HRESULT PaintOn(HDC dc, int x, int y, int width, int height);
 
   // A copy: the text may change on another thread.
   ZephPluginString GetText() const;

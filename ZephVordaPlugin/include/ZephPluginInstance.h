@@ -124,8 +124,10 @@ class ZephPluginInstance {
 
   // Draws what the plug-in window shows into `dc` within `bounds`: the
   // viewer's frame as its window last showed it when there is one, otherwise
-  // the loading display. The device context's state is restored. E_INVALIDARG
-  // without a device context or for an empty rectangle. Browser's thread.
+  // the loading display, exactly over the area the device context shows
+  // (ZephPluginInfraDrawing::PaintOnDevice, whose answers it gives). The
+  // device context's state is restored. E_INVALIDARG without a device context
+  // or for an empty rectangle. Browser's thread.
   HRESULT DrawInto(HDC dc, const RECT& bounds);
 
   ZephPluginInfraDisplay* GetDisplay() const { return m_display; }

@@ -183,127 +183,35 @@ void ZephPluginInfraDisplay::Paint(int width, int height) {
   offscreen.DrawOn(surface, ux, uy);
 }
 
-namespace {
-
-// The device rectangle that `logical` covers on `dc` (mapping mode and world
-// transform included): the bounding box of its four corners. False when the
-// device context cannot say (a Windows metafile has no transform of its own).
-bool ToDevice(HDC dc, const RECT& logical, RECT& device) {
-  POINT corners[4] = {{logical.left, logical.top},
-                      {logical.right, logical.top},
-                      {logical.left, logical.bottom},
-                      {logical.right, logical.bottom}};
-  if (!LPtoDP(dc, corners, 4)) return false;
-  device = {corners[0].x, corners[0].y, corners[0].x, corners[0].y};
-  for (const POINT& corner : corners) {
-    device.left = std::min(device.left, corner.x);
-    device.top = std::min(device.top, corner.y);
-    device.right = std::max(device.right, corner.x);
-    device.bottom = std::max(device.bottom, corner.y);
-  }
-  return true;
-}
-
-bool HasNoPixels(HDC dc) {
-  const DWORD kind = GetObjectType(dc);
-  return kind == OBJ_METADC || kind == OBJ_ENHMETADC || GetDeviceCaps(dc, TECHNOLOGY) == DT_METAFILE;
-}
-
-}  // namespace
-
-void ZephPluginInfraDisplay::PaintOn(HDC dc, int x, int y, int width, int height) {
-  if (!dc || width <= 0 || height <= 0 || !m_logo || !m_progress || !m_renderer) return;
-  // The off-screen surface holds the device pixels of what the device context
-  // shows of the area, never the area in logical units, which may be far
-  // finer than its pixels.
-  const RECT logical{x, y, x + width, y + height};
-  RECT clip{};
-  const int clipKind = GetClipBox(dc, &clip);
-  if (clipKind == NULLREGION) return;
-  RECT area = logical;
-  const bool mapped = ToDevice(dc, logical, area);
-  RECT visible = area;
-  if (clipKind != ERROR) {
-    RECT shown = clip;
-    if (mapped && !ToDevice(dc, clip, shown)) return;
-    if (!IntersectRect(&visible, &area, &shown)) return;
-  } else if (IsRectEmpty(&visible)) {
-    return;
-  }
-  const int areaWidth = area.right - area.left;
-  const int areaHeight = area.bottom - area.top;
-  const int visibleWidth = visible.right - visible.left;
-  const int visibleHeight = visible.bottom - visible.top;
-  if (areaWidth <= 0 || areaHeight <= 0 || visibleWidth <= 0 || visibleHeight <= 0) return;
-  // A device without pixels (a metafile), or one that does not say what it
-  // shows, gets a picture of at most kMaxUnpixelledSide a side, stretched.
-  double resolution = 1.0;
-  if (clipKind == ERROR || !mapped || HasNoPixels(dc)) {
-    const int longest = std::max(visibleWidth, visibleHeight);
-    if (longest > kMaxUnpixelledSide) resolution = static_cast<double>(kMaxUnpixelledSide) / longest;
-  }
-  const int surfaceWidth = std::max(1, static_cast<int>(visibleWidth * resolution));
-  const int surfaceHeight = std::max(1, static_cast<int>(visibleHeight * resolution));
-  // White where nothing is drawn.
-  ZephPluginInfraDrawing offscreen(surfaceWidth, surfaceHeight);
-  if (!offscreen.GetGraphics() || !offscreen.GetBitmap()) return;
+HRESULT ZephPluginInfraDisplay::PaintOn(HDC dc, int x, int y, int width, int height) {
+  if (!dc || width <= 0 || height <= 0) return E_INVALIDARG;
+  if (!m_logo || !m_progress || !m_renderer) return E_OUTOFMEMORY;
   const ZephPluginString text = GetText();
   const bool animating = IsAnimating();
   int lw = 0, lh = 0, pw = 0, ph = 0, tw = 0, th = 0;
   m_logo->GetSize(lw, lh);
   m_progress->GetSize(pw, ph);
   m_renderer->Measure(text, tw, th);
-  int contentWidth = tw;
-  if (pw > contentWidth) contentWidth = pw;
-  if (lw > contentWidth) contentWidth = lw;
+  const int contentWidth = std::max({tw, pw, lw});
   const int contentHeight = th + ph + lh;
-  if (contentWidth > 0 && contentHeight > 0) {
-    // Laid out in the area's device pixels, as a window of that size.
-    double scale = 1.0;
-    if (areaWidth < contentWidth) scale = static_cast<double>(areaWidth) / contentWidth;
-    if (areaHeight < contentHeight && static_cast<double>(areaHeight) / contentHeight <= scale) {
-      scale = static_cast<double>(areaHeight) / contentHeight;
-    }
-    if (scale * resolution != 1.0) offscreen.SetScale(scale * resolution);
-    const int originX = static_cast<int>((visible.left - area.left) / scale);
-    const int originY = static_cast<int>((visible.top - area.top) / scale);
-    const int scaledWidth = static_cast<int>(areaWidth / scale);
-    const int top = (static_cast<int>(areaHeight / scale) - contentHeight) / 2;
-    m_logo->Draw(offscreen, (scaledWidth - lw) / 2 - originX, top - originY);
-    if (animating) m_progress->Draw(offscreen, (scaledWidth - pw) / 2 - originX, top - originY + lh);
-    m_renderer->Render(text, offscreen, (scaledWidth - tw) / 2 - originX, top - originY + lh + ph);
-  }
-  offscreen.GetGraphics()->Flush(Gdiplus::FlushIntentionSync);
-  // One bitmap record onto the device: a metafile records it like any other
-  // device context. Device pixels are addressed with an identity transform.
-  // The surface's own format is read, so no copy is made (the alpha byte is
-  // ignored).
-  Gdiplus::BitmapData pixels{};
-  const Gdiplus::Rect whole(0, 0, surfaceWidth, surfaceHeight);
-  if (offscreen.GetBitmap()->LockBits(&whole, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB, &pixels) !=
-      Gdiplus::Ok) {
-    return;
-  }
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = pixels.Stride / 4;
-  info.bmiHeader.biHeight = -surfaceHeight;  // top-down, as GDI+ lays them out
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  // Recorders copy this many bytes: 0 would record no pixels at all.
-  info.bmiHeader.biSizeImage = static_cast<DWORD>(pixels.Stride) * static_cast<DWORD>(surfaceHeight);
-  const int saved = SaveDC(dc);
-  if (mapped) {
-    SetGraphicsMode(dc, GM_ADVANCED);
-    ModifyWorldTransform(dc, nullptr, MWT_IDENTITY);
-    SetMapMode(dc, MM_TEXT);
-    SetWindowOrgEx(dc, 0, 0, nullptr);
-    SetViewportOrgEx(dc, 0, 0, nullptr);
-  }
-  SetStretchBltMode(dc, resolution == 1.0 ? COLORONCOLOR : HALFTONE);
-  StretchDIBits(dc, visible.left, visible.top, visibleWidth, visibleHeight, 0, 0, surfaceWidth, surfaceHeight,
-                pixels.Scan0, &info, DIB_RGB_COLORS, SRCCOPY);
-  if (saved) RestoreDC(dc, saved);
-  offscreen.GetBitmap()->UnlockBits(&pixels);
+  const RECT area{x, y, x + width, y + height};
+  // Laid out in the area's device pixels, as a window of that size.
+  return ZephPluginInfraDrawing::PaintOnDevice(
+      dc, area, [&](ZephPluginInfraDrawing& surface, int areaWidth, int areaHeight) {
+        if (contentWidth <= 0 || contentHeight <= 0) return;
+        double scale = 1.0;
+        if (areaWidth < contentWidth) scale = static_cast<double>(areaWidth) / contentWidth;
+        if (areaHeight < contentHeight && static_cast<double>(areaHeight) / contentHeight <= scale) {
+          scale = static_cast<double>(areaHeight) / contentHeight;
+        }
+        if (scale != 1.0) {
+          surface.GetGraphics()->ScaleTransform(static_cast<Gdiplus::REAL>(scale),
+                                                static_cast<Gdiplus::REAL>(scale));
+        }
+        const int scaledWidth = static_cast<int>(areaWidth / scale);
+        const int top = (static_cast<int>(areaHeight / scale) - contentHeight) / 2;
+        m_logo->Draw(surface, (scaledWidth - lw) / 2, top);
+        if (animating) m_progress->Draw(surface, (scaledWidth - pw) / 2, top + lh);
+        m_renderer->Render(text, surface, (scaledWidth - tw) / 2, top + lh + ph);
+      });
 }

@@ -17,6 +17,7 @@
 #include "ZephPluginEvent.h"
 #include "ZephPluginIOServices.h"
 #include "ZephPluginInfraDisplay.h"
+#include "ZephPluginInfraDrawing.h"
 #include "ZephPluginInfraGDIInitializer.h"
 #include "ZephPluginInfraPopup.h"
 #include "ZephPluginInstanceHttpResponseBuffer.h"
@@ -796,28 +797,19 @@ HRESULT ZephPluginInstance::DrawInto(HDC dc, const RECT& bounds) {
   const int saved = SaveDC(dc);
   const HWND window = m_window;
   const HWND viewer = window ? GetWindow(window, GW_CHILD) : nullptr;
-  bool drawn = false;
-  if (viewer && IsWindowVisible(viewer)) {
-    RECT client{};
-    HDC source = GetClientRect(viewer, &client) ? GetDC(viewer) : nullptr;
-    if (source) {
-      SetStretchBltMode(dc, HALFTONE);
-      drawn = StretchBlt(dc, bounds.left, bounds.top, width, height, source, 0, 0, client.right,
-                         client.bottom, SRCCOPY) != FALSE;
-      ReleaseDC(viewer, source);
-    }
-  }
-  if (!drawn) {
+  HRESULT hr = S_FALSE;
+  if (viewer && IsWindowVisible(viewer)) hr = ZephPluginInfraDrawing::PaintWindowOnDevice(dc, bounds, viewer);
+  if (hr == S_FALSE) {
     if (m_display) {
-      m_display->PaintOn(dc, bounds.left, bounds.top, width, height);
+      hr = m_display->PaintOn(dc, bounds.left, bounds.top, width, height);
     } else {
       // Between sessions there is no display: an idle one shows the logo.
       ZephPluginInfraDisplay idle;
-      idle.PaintOn(dc, bounds.left, bounds.top, width, height);
+      hr = idle.PaintOn(dc, bounds.left, bounds.top, width, height);
     }
   }
   if (saved) RestoreDC(dc, saved);
-  return S_OK;
+  return hr;
 }
 
 void ZephPluginInstance::ExtentToPixels(const SIZEL& extent, int size[2]) {
