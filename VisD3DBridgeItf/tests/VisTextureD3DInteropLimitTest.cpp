@@ -5,10 +5,10 @@
 #define QOR_ALLOCATION_LIMIT_DEFINE
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <memory>
 
 #include "QORAllocationLimit.h"
+#include "VisD3DTestTextures.h"
 #include "VisTextureD3DInterop.h"
 #include "VisTextureFactoryD3DInterop.h"
 #include "vInteropDevice.h"
@@ -16,6 +16,9 @@
 namespace {
 
 using qortest::AllocationLimit;
+using visd3dtest::Content;
+using visd3dtest::FilledTexture;
+using visd3dtest::Read;
 
 constexpr size_t kMiB = size_t(1) << 20;
 
@@ -23,20 +26,6 @@ std::unique_ptr<VisTextureD3DInterop> Create(IVisTextureFormat::Type format, uin
                                              uint32_t height) {
   return std::unique_ptr<VisTextureD3DInterop>(
       VisTextureFactoryD3DInterop::CreateD3DTextureInterop(format, width, height, 1, 0));
-}
-
-// The size and first byte of a shared texture, read back from the device.
-struct Content {
-  int width = -1, height = -1, first = -1;
-};
-Content Read(ID3D11Texture2D* texture) {
-  Content c;
-  QORPixelImage* image = vInteropDevice::ReadD3DTextureForTest(texture);
-  if (!image) return c;
-  image->GetSize(c.width, c.height);
-  c.first = image->GetPixelsToRead() ? image->GetPixelsToRead()[0] : -1;
-  image->Release();
-  return c;
 }
 
 TEST(VisTextureD3DInteropLimitTest, SidesPastTheLimitAreRefusedAndTheLimitIsMade) {
@@ -116,10 +105,7 @@ TEST(VisTextureD3DInteropLimitTest, ADeviceThatCannotBeKeptIsRefused) {
 TEST(VisTextureD3DInteropLimitTest, ACopyThatRunsOutOfMemoryLeavesTheSharedTexture) {
   auto shared = Create(IVisTextureFormat::RGB8, 1024, 1024);
   ASSERT_NE(shared, nullptr);
-  QORPixelImage* pixels = new QORPixelImage(1024, 1024, QORPixelImage::kRGB);
-  std::memset(pixels->GetPixelsToModify(), 200, size_t(1024) * 1024 * 3);
-  IVisTexturePtr other = VisTextureFactory::CreateTexture(pixels, false, false);
-  pixels->Release();
+  IVisTexturePtr other = FilledTexture(1024, 1024, 200);
   ASSERT_TRUE(other);
   struct Rasterizer {
     Rasterizer() { vRasterizerManager::Startup(); }

@@ -3,9 +3,8 @@
 // for the process, is tested in a program of its own.
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "QORVisTestHooks.h"
+#include "VisD3DTestTextures.h"
 #include "VisTextureD3DInterop.h"
 #include "VisTextureFactoryD3DInterop.h"
 #include "vInteropDevice.h"
@@ -21,28 +20,9 @@ ULONG RefCount(QORBaseUnknown* p) {
   return p->Release();
 }
 
-// An ordinary engine texture, every byte of its RGB pixels set to value.
-IVisTexturePtr FilledTexture(int width, int height, unsigned char value) {
-  QORPixelImage* image = new QORPixelImage(width, height, QORPixelImage::kRGB);
-  std::memset(image->GetPixelsToModify(), value, size_t(width) * height * 3);
-  IVisTexturePtr texture = VisTextureFactory::CreateTexture(image, false, false);
-  image->Release();
-  return texture;
-}
-
-// The first byte and size of a shared texture, read back from the device.
-struct Content {
-  int width = -1, height = -1, first = -1;
-};
-Content Read(ID3D11Texture2D* texture) {
-  Content c;
-  QORPixelImage* image = vInteropDevice::ReadD3DTextureForTest(texture);
-  if (!image) return c;
-  image->GetSize(c.width, c.height);
-  c.first = image->GetPixelsToRead() ? image->GetPixelsToRead()[0] : -1;
-  image->Release();
-  return c;
-}
+using visd3dtest::Content;
+using visd3dtest::FilledTexture;
+using visd3dtest::Read;
 
 TEST(VisTextureD3DInteropTest, DefaultAndEmptyHandleHaveNoDirect3DTexture) {
   VisTextureD3DInterop empty;
