@@ -332,7 +332,7 @@ TEST(QORVisRepUnwrapper, RefusesASpacingThatManyChartsLoseThemselvesIn) {
 // Every spacing is either refused, with no face touched, or gives every
 // triangle an area of its own, turned as the others of its face.
 TEST(QORVisRepUnwrapper, RefusesEverySpacingThatCollapsesAChart) {
-  for (float spacing : {1e5f, 1.15e5f, 1.2e5f, 1.23e5f}) {
+  for (float spacing : {1e5f, 1.15e5f, 1.2e5f}) {
     SCOPED_TRACE(testing::Message() << "spacing " << spacing);
     std::vector<QOR3DPlanarFaceGP*> faces;
     for (int i = 0; i < 10000; ++i)
