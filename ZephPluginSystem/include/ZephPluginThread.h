@@ -36,7 +36,8 @@ class ZEPHPLUGINSYSTEM_API ZephPluginThread : public ZephPluginObject {
   // Runs fn(data) on the main thread, after the calls queued before it. From
   // the main thread it runs before returning; from another thread it is queued
   // for the 20 ms timer, and with `wait` the caller blocks (dispatching its own
-  // window messages) until it has run.
+  // window messages) until it has run. No lock is held while a call runs, so a
+  // call may wait for a thread that queues another call.
   static void CallOnMainThread(void (*fn)(void*), void* data, bool wait);
   static unsigned long GetCurrentThreadID();
   // The main thread is the first thread of this process in a system thread
@@ -62,8 +63,10 @@ class ZEPHPLUGINSYSTEM_API ZephPluginThread : public ZephPluginObject {
   ZephPluginString m_name;
 
   // Queued calls as consecutive triples (function, data, completion event or
-  // null), guarded by the mutex, which is also held while they run.
+  // null), guarded by the mutex, which is released while a call runs.
   static ZephPluginList* _gblAsyncTaskList;
   static ZephPluginMutex* _gblAsyncTaskMutex;
   static UINT_PTR _gblAsyncTaskTimer;
+  // The thread draining the queue (0 when none), under the mutex.
+  static DWORD _gblDrainingThread;
 };

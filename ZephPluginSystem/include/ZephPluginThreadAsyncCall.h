@@ -1,7 +1,8 @@
 // ZephPluginThreadAsyncCall: defers calls to the thread that owns a window.
 // Calls made within 500 ms of each other run together, in call order, 500 ms
 // after the last one, from a timer of the window. A window's task list dies
-// with the window, with any task not yet run.
+// with the window, with any task not yet run. No lock is held while a task
+// runs, so a task may wait for a thread that queues another call.
 #pragma once
 
 #include <windows.h>

@@ -31,6 +31,7 @@ void RunQueuedCall(void (*fn)(void*), void* data) {
 ZephPluginList* ZephPluginThread::_gblAsyncTaskList = nullptr;
 ZephPluginMutex* ZephPluginThread::_gblAsyncTaskMutex = nullptr;
 UINT_PTR ZephPluginThread::_gblAsyncTaskTimer = 0;
+DWORD ZephPluginThread::_gblDrainingThread = 0;
 
 // Creates the main-thread queue when the library loads, with the 20 ms thread
 // timer of the loading thread that drains it, and removes them on unload.
@@ -110,10 +111,14 @@ void ZephPluginThread::CallOnMainThread(void (*fn)(void*), void* data, bool wait
   if (!queue || !_gblAsyncTaskMutex) return;
 
   ZephPluginEvent* done = nullptr;
+  bool drainHere = false;
   {
     ZephPluginMutexLocker lock(_gblAsyncTaskMutex);
     const bool onMainThread = IsMainThread();
-    if (!onMainThread && wait) {
+    // On the main thread the call runs before this returns: here, unless
+    // another thread is draining, which then runs it while this one waits.
+    drainHere = onMainThread && (_gblDrainingThread == 0 || _gblDrainingThread == GetCurrentThreadId());
+    if ((!onMainThread && wait) || (onMainThread && !drainHere)) {
       done = new (std::nothrow) ZephPluginEvent;
       if (done && !done->m_event) {
         delete done;
@@ -131,10 +136,10 @@ void ZephPluginThread::CallOnMainThread(void (*fn)(void*), void* data, bool wait
       delete done;
       return;
     }
-    if (onMainThread) {
-      MainThreadCB(nullptr, 0, 0, 0);
-      return;
-    }
+  }
+  if (drainHere) {
+    MainThreadCB(nullptr, 0, 0, 0);
+    return;
   }
   if (done) {
     done->Wait(0);
@@ -169,14 +174,23 @@ unsigned long ZephPluginThread::GetMainThreadID() {
 void CALLBACK ZephPluginThread::MainThreadCB(HWND, UINT, UINT_PTR, DWORD) {
   ZephPluginList* queue = _gblAsyncTaskList;
   if (!queue || !_gblAsyncTaskMutex) return;
-  // Held while the calls run (recursively when already held): calls run one
-  // after another in queue order, and a worker queueing meanwhile waits.
+  // One thread drains at a time, so calls run one after another in queue
+  // order; a call queued from a running call runs in the same drain. The
+  // mutex is released while a call runs: a call may wait for a worker that
+  // is queueing another call meanwhile.
   ZephPluginMutexLocker lock(_gblAsyncTaskMutex);
+  const DWORD self = GetCurrentThreadId();
+  if (_gblDrainingThread != 0 && _gblDrainingThread != self) return;
+  const bool outermost = _gblDrainingThread == 0;
+  _gblDrainingThread = self;
   while (queue->GetSize() >= 3) {
     auto fn = reinterpret_cast<void (*)(void*)>(queue->Remove(0));
     void* data = queue->Remove(0);
     auto* done = static_cast<ZephPluginEvent*>(queue->Remove(0));
+    _gblAsyncTaskMutex->Unlock();
     RunQueuedCall(fn, data);
     if (done) done->Raise();
+    _gblAsyncTaskMutex->Lock();
   }
+  if (outermost) _gblDrainingThread = 0;
 }

@@ -38,8 +38,8 @@ void FreeTasks(ZephPluginList* tasks) {
 struct WindowEntry {
   ZephPluginList* tasks;
   DWORD thread;
-  bool draining;  // its tasks are running: freed when they are done
-  bool gone;      // its window is destroyed
+  int draining;  // drains of its tasks under way: freed when the last ends
+  bool gone;     // its window is destroyed
 };
 
 // The system removes a hook when the thread that set it ends: one set by a
@@ -51,8 +51,9 @@ struct ThreadHook {
   DWORD owner;  // the thread that set the hook
 };
 
-// Guards the task lists of all windows and the records below; held while a
-// window's tasks run. Recursive: a task may queue calls or destroy windows.
+// Guards the task lists of all windows and the records below; never held
+// while a task runs, since a task may run page script that joins a thread
+// which is queueing a call meanwhile.
 struct AsyncCallState {
   ZephPluginMutex mutex;
   std::map<HWND, WindowEntry> windows;
@@ -131,11 +132,15 @@ bool Watch(HWND window, ZephPluginList* tasks) {
   if (!thread) return false;
   // A record left by a window whose thread ended without destroying it, now
   // that a new window has its handle.
+  // While the old window's last batch still runs, its record stays theirs.
   auto stale = state.windows.find(window);
-  if (stale != state.windows.end() && !stale->second.draining) Forget(stale);
+  if (stale != state.windows.end()) {
+    if (stale->second.draining) return false;
+    Forget(stale);
+  }
   if (!WatchThread(thread)) return false;
   ++state.hooks.find(thread)->second.windows;
-  state.windows[window] = WindowEntry{tasks, thread, false, false};
+  state.windows[window] = WindowEntry{tasks, thread, 0, false};
   return true;
 }
 
@@ -211,16 +216,24 @@ void ZephPluginThreadAsyncCall::Watch(HWND window) {
 }
 
 void CALLBACK ZephPluginThreadAsyncCall::OnAsyncTimer(HWND window, UINT, UINT_PTR id, DWORD) {
-  ZephPluginMutexLocker lock(&State().mutex);
+  AsyncCallState& state = State();
+  state.mutex.Lock();
   KillTimer(window, id);
-  auto found = State().windows.find(window);
-  if (found == State().windows.end()) return;
+  auto found = state.windows.find(window);
+  if (found == state.windows.end()) {
+    state.mutex.Unlock();
+    return;
+  }
   ZephPluginList* tasks = found->second.tasks;
-  found->second.draining = true;
-  // A task may destroy the window: the list then stays until the batch is done.
+  ++found->second.draining;
+  // A task may destroy the window: the list then stays until the batch is
+  // done. Tasks queued while the batch runs join it.
   while (tasks->GetSize() > 0) {
     auto* task = static_cast<Task*>(tasks->Remove(0));
     if (!task) continue;
+    // Each task runs unlocked: it may run page script that tears a plug-in
+    // down and joins a worker which is queueing a call meanwhile.
+    state.mutex.Unlock();
     if (task->fn) {
       try {
         task->fn(task->data);
@@ -229,7 +242,10 @@ void CALLBACK ZephPluginThreadAsyncCall::OnAsyncTimer(HWND window, UINT, UINT_PT
       }
     }
     delete task;
+    state.mutex.Lock();
   }
-  found->second.draining = false;
-  if (found->second.gone) Forget(found);
+  // The record stays while a drain runs (nothing forgets or replaces it).
+  found = state.windows.find(window);
+  if (found != state.windows.end() && --found->second.draining == 0 && found->second.gone) Forget(found);
+  state.mutex.Unlock();
 }

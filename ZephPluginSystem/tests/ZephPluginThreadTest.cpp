@@ -324,6 +324,38 @@ TEST(ZephPluginThreadMainCalls, CallQueuedByAQueuedCallRunsInTheSameDrain) {
   EXPECT_EQ(log.Names(), (std::vector<std::string>{"outer begins", "inner", "outer ends"}));
 }
 
+// A queued call that waits for a worker which queues a call of its own, as
+// page script run by a call may tear a plug-in down and join its threads.
+struct JoinsAQueueingWorker {
+  Log* log;
+  Call inner;
+  HWND window;  // null: the worker queues on the main thread
+};
+
+void JoinAQueueingWorker(void* data) {
+  auto* joins = static_cast<JoinsAQueueingWorker*>(data);
+  std::thread worker([joins] {
+    if (joins->window) {
+      ZephPluginThreadAsyncCall::Call(joins->window, &Record, &joins->inner);
+    } else {
+      ZephPluginThread::CallOnMainThread(&Record, &joins->inner, false);
+    }
+  });
+  worker.join();
+  joins->log->Add("joined");
+}
+
+TEST(ZephPluginThreadMainCalls, ACallMayWaitForAWorkerThatQueuesACall) {
+  Log log;
+  JoinsAQueueingWorker joins{&log, Call{&log, "inner"}, nullptr};
+  {
+    zephtest::HangGuard guard("a main-thread call joining a worker that queues a call");
+    ZephPluginThread::CallOnMainThread(&JoinAQueueingWorker, &joins, false);
+  }
+  // The worker's call ran in the same drain, after the one that waited for it.
+  EXPECT_EQ(log.Names(), (std::vector<std::string>{"joined", "inner"}));
+}
+
 // --- ZephPluginThreadAsyncCall
 
 class PlainWindow {
@@ -444,6 +476,22 @@ TEST(ZephPluginThreadAsyncCall, ATaskMayDestroyItsWindow) {
   Call later{&log, "later"};
   ZephPluginThreadAsyncCall::Call(next.get(), &Record, &later);
   ASSERT_TRUE(CountingPumpUntil([&] { return log.Size() == 3; }));
+}
+
+TEST(ZephPluginThreadAsyncCall, ATaskMayWaitForAWorkerThatQueuesACall) {
+  PlainWindow window;
+  ASSERT_NE(window.get(), nullptr);
+  Log log;
+  JoinsAQueueingWorker joins{&log, Call{&log, "inner"}, window.get()};
+  ZephPluginThreadAsyncCall::Call(window.get(), &JoinAQueueingWorker, &joins);
+  {
+    zephtest::HangGuard guard("a window task joining a worker that queues a call");
+    ASSERT_TRUE(CountingPumpUntil([&] { return log.Size() == 2; }));
+  }
+  const std::vector<Entry> entries = log.Entries();
+  EXPECT_EQ(log.Names(), (std::vector<std::string>{"joined", "inner"}));
+  // The worker's call joined the batch that was running.
+  EXPECT_EQ(entries[0].dispatched, entries[1].dispatched);
 }
 
 // A task's own data: counts how it ends, and is freed either way.
