@@ -2,7 +2,9 @@
 // publishes server objects in the running object table under fresh braced
 // GUIDs (holding one reference on each until it is unregistered) and reaches
 // the objects of any process by those GUIDs. COM must be initialised on the
-// calling thread.
+// calling thread. No lock is held while an object is published, unpublished
+// or released, so an object's destructor may wait for a thread that
+// registers another.
 #pragma once
 
 #include <windows.h>

@@ -29,15 +29,18 @@ ZephPluginIPCPool::~ZephPluginIPCPool() {
   delete m_objects;
 }
 
+// The mutex guards the map only: publishing and unpublishing call into COM and
+// into the object (its interfaces, its destructor at the last release), which
+// may wait for a thread that registers or unregisters meanwhile.
 HRESULT ZephPluginIPCPool::RegisterIPCObject(ZephPluginIPCObject* object) {
   if (!object) return E_FAIL;
   ZephPluginIPCPool& pool = _gblIPCPool;
-  ZephPluginMutexLocker lock(pool.m_mutex);
   ZephPluginString id;
   ZephPluginGUID::ToString(ZephPluginGUID::Generate(), id);
   const HRESULT hr = object->SetUID(id);
   if (SUCCEEDED(hr)) {
     object->AddRef();
+    ZephPluginMutexLocker lock(pool.m_mutex);
     pool.m_objects->Put(id, object);
   }
   return hr;
@@ -46,11 +49,14 @@ HRESULT ZephPluginIPCPool::RegisterIPCObject(ZephPluginIPCObject* object) {
 HRESULT ZephPluginIPCPool::UnregisterIPCObject(ZephPluginIPCObject* object) {
   if (!object) return E_FAIL;
   ZephPluginIPCPool& pool = _gblIPCPool;
-  ZephPluginMutexLocker lock(pool.m_mutex);
   ZephPluginString id;
-  void* held = nullptr;
-  if (FAILED(object->GetUID(id)) || !pool.m_objects->Get(id, held) || held != object) return E_FAIL;
-  pool.m_objects->Remove(id);
+  if (FAILED(object->GetUID(id))) return E_FAIL;
+  {
+    ZephPluginMutexLocker lock(pool.m_mutex);
+    void* held = nullptr;
+    if (!pool.m_objects->Get(id, held) || held != object) return E_FAIL;
+    pool.m_objects->Remove(id);
+  }
   object->SetUID(ZephPluginString());
   object->Release();
   return S_OK;

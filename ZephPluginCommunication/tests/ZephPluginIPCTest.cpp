@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ZephIPCTestDispatch.h"
@@ -87,6 +88,27 @@ class ZephIPCProbeServer : public ZephPluginIPCObject {
 
 // A server that names no method.
 class ZephIPCBareServer : public ZephPluginIPCObject {};
+
+// A server whose end waits for a thread that registers and unregisters
+// another server, as an owner that stops its worker threads when it goes.
+class ZephIPCJoiningServer : public ZephPluginIPCObject {
+ public:
+  explicit ZephIPCJoiningServer(HRESULT* registered) : m_registered(registered) {}
+  ~ZephIPCJoiningServer() override {
+    std::thread worker([registered = m_registered] {
+      const HRESULT init = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+      auto* other = new ZephIPCBareServer;
+      *registered = ZephPluginIPCPool::RegisterIPCObject(other);
+      if (SUCCEEDED(*registered)) ZephPluginIPCPool::UnregisterIPCObject(other);
+      other->Release();
+      if (SUCCEEDED(init)) CoUninitialize();
+    });
+    worker.join();
+  }
+
+ private:
+  HRESULT* m_registered;
+};
 
 class ZephPluginIPCTest : public testing::Test {
  protected:
@@ -262,6 +284,20 @@ TEST_F(ZephPluginIPCTest, PoolPublishesUntilUnregistered) {
   EXPECT_EQ(ZephPluginIPCPool::QueryIPCObject(id, gone), E_FAIL);
   EXPECT_EQ(gone, kUntouched);
   EXPECT_EQ(server->Release(), 0u) << "pool and table gave back their references";
+}
+
+TEST_F(ZephPluginIPCTest, AServerWhoseEndWaitsForARegistrationOnAnotherThreadIsUnregistered) {
+  HRESULT registered = E_PENDING;
+  auto* server = new ZephIPCJoiningServer(&registered);
+  ASSERT_EQ(ZephPluginIPCPool::RegisterIPCObject(server), S_OK);
+  // The owner lets go first: the pool's reference is the last but the table's.
+  server->Release();
+  {
+    zephtest::HangGuard guard("UnregisterIPCObject of a server whose end registers another");
+    EXPECT_EQ(ZephPluginIPCPool::UnregisterIPCObject(server), S_OK);
+    ASSERT_TRUE(zephtest::PumpUntil([&] { return registered != E_PENDING; }));
+  }
+  EXPECT_EQ(registered, S_OK);
 }
 
 TEST_F(ZephPluginIPCTest, QueryNeedsABracedRegisteredId) {
