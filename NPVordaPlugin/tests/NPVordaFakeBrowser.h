@@ -57,6 +57,8 @@ struct Browser {
   std::vector<std::vector<std::string>> invokeArgs;
   // Object arguments of page calls, each with a reference the test drops.
   std::vector<NPObject*> invokeObjects;
+  // The page's handler of its functions' calls, run after the call is noted.
+  std::function<void(const std::string& function)> onPageCall;
   std::map<std::string, std::unique_ptr<std::string>> identifiers;
   int asyncCalls = 0;
   // A browser whose thread call hands the call to its main thread and waits
@@ -168,7 +170,9 @@ struct Browser {
       }
       Current()->invokeArgs.push_back(texts);
       result->type = NPVariantType_Void;
-      return object == &Current()->window && Current()->pageFunctions.count(name) > 0;
+      const bool found = object == &Current()->window && Current()->pageFunctions.count(name) > 0;
+      if (found && Current()->onPageCall) Current()->onPageCall(name);
+      return found;
     };
     table.getproperty = [](NPP npp, NPObject* object, NPIdentifier id, NPVariant* result) {
       const std::string& name = *static_cast<std::string*>(id);

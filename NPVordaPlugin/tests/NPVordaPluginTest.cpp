@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "NPGeckoPluginBrowser.h"
 #include "NPGeckoPluginXMLHttpRequest.h"
 #include "NPVordaFakeAutomation.h"
 #include "NPVordaFakeBrowser.h"
@@ -23,6 +24,7 @@
 #include "ZephTestSupport.h"
 #include "ZephVordaDocumentCases.h"
 #include "ZephVordaPluginIds.h"
+#include "ZephVordaViewerReport.h"
 
 namespace {
 
@@ -1174,6 +1176,117 @@ TEST_F(NPVordaPluginTest, CreatingAndDestroyingElementsAtRandomPointsOfStartUpIs
     EXPECT_FALSE(ZephPluginIOServices::IsFolder(folder));
   }
   zephtest::PumpFor(50);
+}
+
+// The page's function of the viewer's event sets another DocumentFile, reads
+// it back as a script would (without letting the browser's messages run), and
+// destroys the element; the viewer calls while it answers a property call, or
+// while the plug-in connects. No teardown may wait for the browser thread
+// further down its own stack.
+TEST_F(NPVordaPluginTest, PageHandlerThatSwitchesTheDocumentAndDestroysTheElementEnds) {
+  zephtest::TempFolder temp;
+  const struct {
+    const char* what;
+    const wchar_t* mode;
+  } rows[] = {{"event while the viewer answers a property call", L"event-on-property"},
+              {"event while the plug-in connects", L"event-on-connect"}};
+  int run = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::wstring report = temp / (L"viewer-" + std::to_wstring(++run) + L".txt");
+    SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_REPORT", report.c_str());
+    SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_MODE", row.mode);
+    ASSERT_TRUE(RegisterViewer());
+    npfake::Browser browser;
+    browser.pageFunctions.insert("viewer1_OnEvent");
+    ASSERT_EQ(m_initialize(&browser.table), NPERR_NO_ERROR);
+    NPP_t npp{nullptr, nullptr};
+    ASSERT_EQ(New(npp, {{"id", "viewer1"}, {"DocumentFile", "first.vorda"}}), NPERR_NO_ERROR);
+    NPObject* element = nullptr;
+    ASSERT_EQ(m_functions.getvalue(&npp, NPPVpluginScriptableNPObject, &element), NPERR_NO_ERROR);
+    ASSERT_NE(element, nullptr);
+    const auto set = [&](const char* value) {
+      NPVariant text = npfake::Browser::String(value);
+      const bool ok = element->_class->setProperty(element, browser.Id("DocumentFile"), &text);
+      browser.table.releasevariantvalue(&text);
+      return ok;
+    };
+    const auto get = [&] {
+      NPVariant value;
+      value.type = NPVariantType_Void;
+      if (!element->_class->getProperty(element, browser.Id("DocumentFile"), &value)) return std::string();
+      std::string text =
+          value.type == NPVariantType_String
+              ? std::string(value.value.stringValue.UTF8Characters, value.value.stringValue.UTF8Length)
+              : std::string();
+      browser.table.releasevariantvalue(&value);
+      return text;
+    };
+    int handled = 0;
+    bool switched = false;
+    std::string stored;
+    NPError destroyed = NPERR_GENERIC_ERROR;
+    browser.onPageCall = [&](const std::string&) {
+      if (handled++) return;
+      switched = set("switched.vorda");
+      const ULONGLONG deadline = GetTickCount64() + zephtest::kPatienceMs;
+      while ((stored = get()) != "http://server/pages/switched.vorda" && GetTickCount64() < deadline)
+        Sleep(5);
+      destroyed = m_functions.destroy(&npp, nullptr);
+    };
+    ASSERT_EQ(SetWindow(npp, m_windows[0]), NPERR_NO_ERROR);
+    if (std::wstring(row.mode) != L"event-on-connect") {
+      ASSERT_TRUE(vordatest::ViewerReady(report));
+      EXPECT_TRUE(set("second.vorda"));
+    }
+    {
+      zephtest::HangGuard guard(row.what);
+      EXPECT_TRUE(PumpUntil([&] { return handled > 0; }));
+    }
+    browser.onPageCall = nullptr;
+    EXPECT_TRUE(switched);
+    EXPECT_EQ(stored, "http://server/pages/switched.vorda");
+    EXPECT_EQ(destroyed, NPERR_NO_ERROR);
+    EXPECT_EQ(npp.pdata, nullptr);
+    // A viewer that was connected heard of the element's end.
+    if (std::wstring(row.mode) != L"event-on-connect") {
+      EXPECT_TRUE(PumpUntil([&] { return vordatest::Reported(report, "detach\n"); }));
+    }
+    npfake::Browser::Release(element);
+    if (npp.pdata) m_functions.destroy(&npp, nullptr);
+    vordatest::EndViewers(report);
+  }
+  SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_REPORT", nullptr);
+  SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_MODE", nullptr);
+}
+
+// The element's classes as the library runs them, linked into this program so
+// that the test moves the clock of the teardown's wait for the viewer.
+TEST_F(NPVordaPluginTest, DestructionEndsWhenTheViewerStopsAnswering) {
+  zephtest::TempFolder temp;
+  const std::wstring report = temp / L"viewer.txt";
+  SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_REPORT", report.c_str());
+  SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_MODE", L"hang-on-detach");
+  ASSERT_TRUE(RegisterViewer());
+  npfake::Browser browser;
+  NPGeckoPluginBrowser::SetTable(&browser.table);
+  auto* instance = new NPVordaPluginInstance(nullptr);
+  instance->SetArgument(L"id", L"viewer1");
+  instance->SetArgument(L"DocumentFile", L"part.vorda");
+  instance->SetWindowHandle(m_windows[1]);
+  ASSERT_TRUE(vordatest::ViewerReady(report));
+  {
+    vordatest::ClockThatLeapsOnceTheViewerHangs clock(report);
+    zephtest::HangGuard guard("the destruction of an element whose viewer stopped answering");
+    NPGeckoPluginInstance::Destroy(instance);
+  }
+  NPGeckoPluginBrowser::SetTable(nullptr);
+  // The viewer was told, and did not answer.
+  EXPECT_TRUE(vordatest::Reported(report, "hang\n"));
+  EXPECT_FALSE(vordatest::Reported(report, "detach\n"));
+  vordatest::EndViewers(report);
+  SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_REPORT", nullptr);
+  SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_MODE", nullptr);
 }
 
 }  // namespace

@@ -66,8 +66,14 @@ HRESULT ZephPluginROTObject::GetID(ZephPluginString& out) {
 HRESULT ZephPluginROTObject::Invoke(const ZephPluginString& method, unsigned short flags, DISPPARAMS* params,
                                     VARIANT* result) {
   if (!m_object) return E_FAIL;
+  // The peer may call back meanwhile, and its caller may destroy this handle:
+  // the call keeps its own reference and touches nothing of the handle after.
+  IDispatch* object = m_object;
+  object->AddRef();
   LPOLESTR name = const_cast<LPOLESTR>(method.GetWideCharPtr());
   DISPID id = DISPID_UNKNOWN;
-  if (FAILED(m_object->GetIDsOfNames(IID_NULL, &name, 1, kLocale, &id))) return E_FAIL;
-  return m_object->Invoke(id, IID_NULL, kLocale, flags, params, result, nullptr, nullptr);
+  HRESULT hr = object->GetIDsOfNames(IID_NULL, &name, 1, kLocale, &id);
+  hr = FAILED(hr) ? E_FAIL : object->Invoke(id, IID_NULL, kLocale, flags, params, result, nullptr, nullptr);
+  object->Release();
+  return hr;
 }

@@ -3,9 +3,17 @@
 // channel id) and reaches the viewer's object by the GUID the viewer gives.
 // Created, attached and destroyed on the window's thread, which must have COM
 // initialised.
+//
+// No call of the teardown waits on the viewer for long: Detach tells the
+// viewer from a thread of its own and waits at most kDetachTimeoutMs for its
+// answer, keeping the window thread's messages flowing. A viewer that has not
+// answered by then is taken for dead: the layer is destroyed without another
+// call to it.
 #pragma once
 
 #include <windows.h>
+
+#include <atomic>
 
 #include "ZephPluginCommunicationLayer.h"
 
@@ -22,10 +30,26 @@ class ZephPluginCommunicationLayerCOM : public ZephPluginCommunicationLayer {
   // Points the automation object at the instance stored on `window`.
   void Attach(HWND window) override;
   HRESULT GetID(ZephPluginString& id) override;
+  // Looks the viewer up without holding any lock (the lookup calls the
+  // viewer, which may call back meanwhile). E_FAIL also when the layer was
+  // destroyed during the lookup.
   HRESULT Connect(const ZephPluginString& viewerId) override;
   HRESULT IsConnected() override;
   HRESULT SendProperty(const ZephPluginString& name, const ZephPluginString& value) override;
+  // Calls IPC_Q2_Detach and waits for the answer at most kDetachTimeoutMs on
+  // the clock (dispatching the calling thread's messages): the viewer's
+  // answer, or HRESULT_FROM_WIN32(ERROR_TIMEOUT) when it did not come in
+  // time. E_FAIL when not connected; E_OUTOFMEMORY or the system's error
+  // when the call cannot be made.
   HRESULT Detach() override;
+
+  // The longest the teardown waits for the viewer's answer to its detach.
+  static constexpr ULONGLONG kDetachTimeoutMs = 5000;
+  // The millisecond clock that bounds the wait (GetTickCount64 unless
+  // replaced); tests move it. Returns the previous clock; null restores the
+  // system's.
+  using Clock = ULONGLONG (*)();
+  static Clock SetClock(Clock clock);
 
  private:
   // Runs on the window's thread with the list built by SendProperty.
@@ -35,6 +59,9 @@ class ZephPluginCommunicationLayerCOM : public ZephPluginCommunicationLayer {
 
   ZephPluginInstanceIPCObject* m_object;
   ZephPluginROTObject* m_registration;
-  ZephPluginROTObject* m_viewer;
+  // Set by Connect, read by the property thread.
+  std::atomic<ZephPluginROTObject*> m_viewer;
   HWND m_window;
+  // The viewer did not answer its detach in time: it is not called again.
+  bool m_viewerSilent;
 };

@@ -8,8 +8,11 @@
 // thread, which must have COM initialised (apartment model) and dispatch its
 // messages. The worker threads call the hooks, so the most derived class calls
 // StopThreads first in its destructor, while every part is still whole.
-// Destroying the window winds the viewer session down (threads joined first);
-// attaching a window again starts a new one.
+// Destroying the window winds the viewer session down (threads joined first;
+// the viewer's answer to its detach is awaited at most
+// ZephPluginCommunicationLayerCOM::kDetachTimeoutMs, 5 s, after which it counts
+// as dead); attaching a window again starts a new one. No lock is held while
+// the instance calls the page, the viewer or joins a thread.
 #pragma once
 
 #include <oaidl.h>

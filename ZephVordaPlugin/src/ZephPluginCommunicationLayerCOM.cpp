@@ -30,13 +30,84 @@ void FreePropertyList(void* data) {
   delete static_cast<ZephPluginString*>(list->GetAt(1));
   delete list;
 }
+
+ULONGLONG SystemClock() { return GetTickCount64(); }
+std::atomic<ZephPluginCommunicationLayerCOM::Clock> g_clock{&SystemClock};
+
+// How often the wait for the detach looks at the clock.
+constexpr DWORD kDetachSliceMs = 50;
+
+// One detach, shared by the window's thread, which may stop waiting for it,
+// and the thread that makes the call, which may outlive the layer.
+struct DetachCall {
+  std::atomic<int> refs{2};
+  ZephPluginString viewerId;
+  HANDLE done = nullptr;  // manual reset
+  std::atomic<HRESULT> result{E_FAIL};
+  HMODULE module = nullptr;  // keeps this code loaded while the thread runs
+
+  void Release() {
+    if (--refs > 0) return;
+    if (done) CloseHandle(done);
+    delete this;
+  }
+};
+
+// Reaches the viewer's object anew in a multithreaded apartment (the window
+// thread's reference belongs to that thread) and tells it to detach. A viewer
+// that hangs keeps this thread until the viewer ends; the thread keeps the
+// module loaded until then.
+DWORD WINAPI DetachThread(void* data) {
+  auto* call = static_cast<DetachCall*>(data);
+  const HMODULE module = call->module;
+  HRESULT hr = E_FAIL;
+  const HRESULT init = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+  if (SUCCEEDED(init)) {
+    ZephPluginROTObject* viewer = nullptr;
+    if (SUCCEEDED(ZephPluginROTObject::Create(call->viewerId, viewer)) && viewer) {
+      DISPPARAMS params{nullptr, nullptr, 0, 0};
+      VARIANT result;
+      VariantInit(&result);
+      hr = viewer->Invoke(L"IPC_Q2_Detach", DISPATCH_METHOD, &params, &result);
+      VariantClear(&result);
+      delete viewer;
+    }
+    CoUninitialize();
+  }
+  call->result = hr;
+  SetEvent(call->done);
+  call->Release();
+  FreeLibraryAndExitThread(module, 0);
+}
+
+// Waits for `done` until `deadline` on the layer's clock, dispatching this
+// thread's messages: the viewer may call the plug-in while it detaches.
+bool WaitUntil(HANDLE done, ULONGLONG deadline) {
+  for (;;) {
+    const DWORD result =
+        MsgWaitForMultipleObjectsEx(1, &done, kDetachSliceMs, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    if (result == WAIT_OBJECT_0) return true;
+    if (result == WAIT_OBJECT_0 + 1) {
+      MSG message;
+      while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+      }
+    } else if (result != WAIT_TIMEOUT) {
+      return false;
+    }
+    if (WaitForSingleObject(done, 0) == WAIT_OBJECT_0) return true;
+    if (g_clock.load()() >= deadline) return false;
+  }
+}
 }  // namespace
 
 ZephPluginCommunicationLayerCOM::ZephPluginCommunicationLayerCOM()
     : m_object(new (std::nothrow) ZephPluginInstanceIPCObject),
       m_registration(nullptr),
       m_viewer(nullptr),
-      m_window(nullptr) {
+      m_window(nullptr),
+      m_viewerSilent(false) {
   if (m_object) ZephPluginROTObject::Create(m_object, m_registration);
   std::lock_guard<std::mutex> lock(LiveMutex());
   LiveLayers().insert(this);
@@ -47,7 +118,10 @@ ZephPluginCommunicationLayerCOM::~ZephPluginCommunicationLayerCOM() {
     std::lock_guard<std::mutex> lock(LiveMutex());
     LiveLayers().erase(this);
   }
-  delete m_viewer;
+  // Releasing a silent viewer's object would be one more call that it does
+  // not answer: the reference is left to the end of the process.
+  ZephPluginROTObject* viewer = m_viewer.exchange(nullptr);
+  if (!m_viewerSilent) delete viewer;
   delete m_registration;
   if (m_object) {
     m_object->SetInstance(nullptr);
@@ -75,11 +149,25 @@ HRESULT ZephPluginCommunicationLayerCOM::GetID(ZephPluginString& id) {
   return m_registration ? m_registration->GetID(id) : E_FAIL;
 }
 
+ZephPluginCommunicationLayerCOM::Clock ZephPluginCommunicationLayerCOM::SetClock(Clock clock) {
+  return g_clock.exchange(clock ? clock : &SystemClock);
+}
+
 HRESULT ZephPluginCommunicationLayerCOM::Connect(const ZephPluginString& viewerId) {
   if (m_viewer) return S_FALSE;
   ZephPluginROTObject* viewer = nullptr;
+  // The lookup calls the viewer, which may call the plug-in meanwhile; the
+  // page's handler of such a call may end the session and destroy this layer.
   if (FAILED(ZephPluginROTObject::Create(viewerId, viewer)) || !viewer) return E_FAIL;
-  m_viewer = viewer;
+  if (!IsAlive(this)) {
+    delete viewer;
+    return E_FAIL;
+  }
+  ZephPluginROTObject* none = nullptr;
+  if (!m_viewer.compare_exchange_strong(none, viewer)) {
+    delete viewer;
+    return S_FALSE;
+  }
   return S_OK;
 }
 
@@ -103,7 +191,8 @@ void ZephPluginCommunicationLayerCOM::SendPropertyCB(void* data) {
   auto* name = static_cast<ZephPluginString*>(list->GetAt(0));
   auto* value = static_cast<ZephPluginString*>(list->GetAt(1));
   auto* layer = static_cast<ZephPluginCommunicationLayerCOM*>(list->GetAt(2));
-  if (list->GetSize() == 3 && name && value && IsAlive(layer) && layer->m_viewer) {
+  ZephPluginROTObject* viewer = IsAlive(layer) ? layer->m_viewer.load() : nullptr;
+  if (list->GetSize() == 3 && name && value && viewer) {
     VARIANT args[2];
     V_VT(&args[0]) = VT_BSTR;
     V_BSTR(&args[0]) = SysAllocStringLen(name->GetWideCharPtr(), static_cast<UINT>(name->GetLength()));
@@ -112,7 +201,9 @@ void ZephPluginCommunicationLayerCOM::SendPropertyCB(void* data) {
     DISPPARAMS params{args, nullptr, 2, 0};
     VARIANT result;
     VariantInit(&result);
-    layer->m_viewer->Invoke(L"IPC_Q2_SetProperty", DISPATCH_METHOD, &params, &result);
+    // The viewer may call the plug-in before it answers, and the page may
+    // end the session meanwhile: nothing of the layer is used after the call.
+    viewer->Invoke(L"IPC_Q2_SetProperty", DISPATCH_METHOD, &params, &result);
     VariantClear(&result);
     SysFreeString(V_BSTR(&args[0]));
     SysFreeString(V_BSTR(&args[1]));
@@ -121,11 +212,32 @@ void ZephPluginCommunicationLayerCOM::SendPropertyCB(void* data) {
 }
 
 HRESULT ZephPluginCommunicationLayerCOM::Detach() {
-  if (!m_viewer) return E_FAIL;
-  DISPPARAMS params{nullptr, nullptr, 0, 0};
-  VARIANT result;
-  VariantInit(&result);
-  const HRESULT hr = m_viewer->Invoke(L"IPC_Q2_Detach", DISPATCH_METHOD, &params, &result);
-  VariantClear(&result);
+  ZephPluginROTObject* viewer = m_viewer;
+  if (!viewer || m_viewerSilent) return E_FAIL;
+  auto* call = new (std::nothrow) DetachCall;
+  if (!call) return E_OUTOFMEMORY;
+  viewer->GetID(call->viewerId);
+  call->done = CreateEventW(nullptr, /*bManualReset=*/TRUE, /*bInitialState=*/FALSE, nullptr);
+  if (!call->done || !GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                                         reinterpret_cast<LPCWSTR>(&DetachThread), &call->module)) {
+    const HRESULT hr = HRESULT_FROM_WIN32(GetLastError());
+    call->refs = 1;
+    call->Release();
+    return FAILED(hr) ? hr : E_FAIL;
+  }
+  HANDLE thread = CreateThread(nullptr, 0, &DetachThread, call, 0, nullptr);
+  if (!thread) {
+    const HRESULT hr = HRESULT_FROM_WIN32(GetLastError());
+    FreeLibrary(call->module);
+    call->refs = 1;
+    call->Release();
+    return FAILED(hr) ? hr : E_FAIL;
+  }
+  CloseHandle(thread);
+  const bool answered = WaitUntil(call->done, g_clock.load()() + kDetachTimeoutMs);
+  const HRESULT hr = answered ? call->result.load() : HRESULT_FROM_WIN32(ERROR_TIMEOUT);
+  // No answer in time: the viewer counts as dead from now on.
+  if (!answered) m_viewerSilent = true;
+  call->Release();
   return hr;
 }

@@ -490,11 +490,8 @@ void ZephPluginInstance::RunProperties() {
       if (property->flags & PropertyEndOfInitialSet) m_initialSetComplete = true;
       int expected = StateNone;
       m_propertyState.compare_exchange_strong(expected, StateHandled);
-      // Only the question takes the lock: sending queues a call for the
-      // window's thread, which may itself be waiting for this lock.
-      EnterCriticalSection(&m_lock);
+      // The layer outlives this thread; its connection is set atomically.
       const bool connected = m_layer && m_layer->IsConnected() == S_OK;
-      LeaveCriticalSection(&m_lock);
       if (connected && !(property->flags & PropertyLocalOnly)) m_layer->SendProperty(property->name, value);
       if (!connected && m_initialSetComplete && m_windowAttached && m_queue->GetSize() == 0 && m_startEvent) {
         m_startEvent->Raise();
@@ -833,12 +830,11 @@ HRESULT ZephPluginInstance::ProcessGetEventListenersCount(int& count) {
 }
 
 HRESULT ZephPluginInstance::ProcessConnect(const ZephPluginString& viewerId) {
+  // No lock is held: the lookup calls the viewer, which may call back, and
+  // a page handler of that call may end the session and join the property
+  // thread, which takes the instance's lock.
   if (!m_layer) return E_POINTER;
-  // The property thread asks the layer whether it is connected.
-  EnterCriticalSection(&m_lock);
-  const HRESULT hr = m_layer->Connect(viewerId);
-  LeaveCriticalSection(&m_lock);
-  return hr;
+  return m_layer->Connect(viewerId);
 }
 
 HRESULT ZephPluginInstance::ProcessQueryProperty(const ZephPluginString& name, unsigned flags,

@@ -32,6 +32,7 @@
 #include "ZephVordaPluginIds.h"
 #include "ZephVordaPluginInstance.h"
 #include "ZephVordaTestInstance.h"
+#include "ZephVordaViewerReport.h"
 
 namespace {
 
@@ -241,6 +242,8 @@ class EventSink final : public IDispatch {
   std::vector<Call> calls;
   HRESULT answer = S_OK;
   LONG refs = 1;
+  // The page's handler, run after the call is recorded.
+  std::function<void()> onEvent;
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
     *out = nullptr;
@@ -270,6 +273,7 @@ class EventSink final : public IDispatch {
       call.second = params->rgvarg[0].pdispVal;
     }
     calls.push_back(call);
+    if (onEvent) onEvent();
     return answer;
   }
 };
@@ -1999,6 +2003,179 @@ TEST_F(ZephVordaControlHookTest, ReactivationDuringDeactivationIsRefusedAndTheDe
     EXPECT_FALSE(IsWindow(window));
     ASSERT_EQ(object->SetClientSite(nullptr), S_OK);
   }
+}
+
+// ---------------------------------------------------------------------------
+// Page handlers of the viewer's calls that end a control, and a viewer that
+// stops answering.
+
+using vordatest::EndViewers;
+using vordatest::Reported;
+
+// The page's handler of what the fake viewer sends to the page window.
+std::function<void()>* g_pageMessageHandler = nullptr;
+LRESULT CALLBACK PageWithHandler(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  static const UINT viewerMessage = RegisterWindowMessageW(L"ZephFakeViewerEvent");
+  if (message == viewerMessage && g_pageMessageHandler) {
+    (*g_pageMessageHandler)();
+    return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// The handler sets another DocumentFile, reads it back as a script would
+// (without letting the page's messages run), and removes the element; the
+// viewer calls while it answers a property call, or while the plug-in
+// connects. No teardown may wait for the browser thread further down its own
+// stack.
+TEST_F(ZephVordaControlPageTest, PageHandlerThatSwitchesTheDocumentAndRemovesTheElementEnds) {
+  const struct {
+    const char* what;
+    const wchar_t* mode;
+    bool bySentMessage;
+    bool otherControl;  // the handler switches and removes a second control
+  } rows[] = {
+      {"event while the viewer answers a property call", L"event-on-property", false, false},
+      {"sent message while the viewer answers a property call", L"send-on-property", true, false},
+      {"event while the plug-in connects", L"event-on-connect", false, false},
+      {"event of one control that switches another", L"event-on-property", false, true},
+  };
+  int run = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::wstring report = m_temp / (L"viewer-" + std::to_wstring(++run) + L".txt");
+    const std::wstring otherReport = m_temp / (L"other-" + std::to_wstring(run) + L".txt");
+    Site site(L"http://server/pages/page.html");
+    SetWindowLongPtrW(site.page, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PageWithHandler));
+    PropertyBag bag;
+    bag.PutString(L"DocumentFile", L"first.vorda");
+    ComPtr<IUnknown> other;
+    if (row.otherControl) {
+      SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_REPORT", otherReport.c_str());
+      SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_MODE", nullptr);
+      Create(other);
+      Activate(other.p, &bag, site);
+      ASSERT_TRUE(vordatest::ViewerReady(otherReport));
+    }
+    SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_REPORT", report.c_str());
+    SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_MODE", row.mode);
+    ComPtr<IUnknown> control;
+    Create(control);
+    IUnknown* target = row.otherControl ? other.p : control.p;
+
+    ComPtr<ZephVordaPluginInterface> typed;
+    ASSERT_EQ(target->QueryInterface(zephvorda::kIID_ZephVordaPluginInterface, typed.put()), S_OK);
+    ComPtr<IOleInPlaceObject> inPlace;
+    ASSERT_EQ(target->QueryInterface(IID_IOleInPlaceObject, inPlace.put()), S_OK);
+    int handled = 0;
+    HRESULT switched = E_FAIL;
+    std::wstring stored;
+    HRESULT removed = E_FAIL;
+    std::function<void()> handler = [&] {
+      if (handled++) return;
+      BSTR value = SysAllocString(L"switched.vorda");
+      switched = typed->put_DocumentFile(value);
+      SysFreeString(value);
+      const ULONGLONG deadline = GetTickCount64() + zephtest::kPatienceMs;
+      while ((stored = DocumentFile(target)) != L"http://server/pages/switched.vorda" &&
+             GetTickCount64() < deadline) {
+        Sleep(5);
+      }
+      removed = inPlace->InPlaceDeactivate();
+    };
+    g_pageMessageHandler = &handler;
+    EventSink sink;
+    sink.onEvent = handler;
+    ComPtr<IConnectionPointContainer> container;
+    ASSERT_EQ(control->QueryInterface(IID_IConnectionPointContainer, container.put()), S_OK);
+    ComPtr<IConnectionPoint> point;
+    ASSERT_EQ(container->FindConnectionPoint(zephvorda::kIID_ZephPluginInstanceMSEvents, point.put2()), S_OK);
+    DWORD cookie = 0;
+    if (!row.bySentMessage) {
+      ASSERT_EQ(point->Advise(&sink, &cookie), S_OK);
+    }
+
+    Activate(control.p, &bag, site);
+    if (std::wstring(row.mode) != L"event-on-connect") {
+      ASSERT_TRUE(vordatest::ViewerReady(report));
+      ComPtr<ZephVordaPluginInterface> source;
+      ASSERT_EQ(control->QueryInterface(zephvorda::kIID_ZephVordaPluginInterface, source.put()), S_OK);
+      BSTR second = SysAllocString(L"second.vorda");
+      EXPECT_EQ(source->put_DocumentFile(second), S_OK);
+      SysFreeString(second);
+    }
+    {
+      zephtest::HangGuard guard(row.what);
+      EXPECT_TRUE(PumpUntil([&] { return handled > 0; }));
+    }
+    g_pageMessageHandler = nullptr;
+    EXPECT_EQ(switched, S_OK);
+    EXPECT_EQ(stored, L"http://server/pages/switched.vorda");
+    EXPECT_EQ(removed, S_OK);
+    HWND window = reinterpret_cast<HWND>(1);
+    EXPECT_EQ(inPlace->GetWindow(&window), E_FAIL);
+    // A viewer that was connected heard of the element's end.
+    if (std::wstring(row.mode) != L"event-on-connect") {
+      EXPECT_TRUE(PumpUntil([&] { return Reported(row.otherControl ? otherReport : report, "detach\n"); }));
+    }
+    if (cookie) point->Unadvise(cookie);
+    for (IUnknown* each : {control.p, other.p}) {
+      ComPtr<IOleInPlaceObject> done;
+      if (each && SUCCEEDED(each->QueryInterface(IID_IOleInPlaceObject, done.put())))
+        done->InPlaceDeactivate();
+      ComPtr<IOleObject> object;
+      if (each && SUCCEEDED(each->QueryInterface(IID_IOleObject, object.put())))
+        object->SetClientSite(nullptr);
+    }
+    EndViewers(report);
+    EndViewers(otherReport);
+  }
+  SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_REPORT", m_report.c_str());
+  SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_MODE", L"exit:0");
+}
+
+TEST_F(ZephVordaControlHookTest, DeactivationEndsWhenTheViewerStopsAnswering) {
+  zephtest::TempFolder temp;
+  const std::wstring report = temp / L"viewer.txt";
+  SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_REPORT", report.c_str());
+  SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_MODE", L"hang-on-detach");
+  SetEnvironmentVariableW(L"ZEPHVORDA_TEST_BIN", zephtest::BinFolder().c_str());
+  RegisterViewer(L"\"%ZEPHVORDA_TEST_BIN%ZephFakeViewer.exe\" -object %1");
+  Site site(L"http://server/pages/page.html");
+  ComPtr<IOleObject> object;
+  ASSERT_EQ(m_unknown->QueryInterface(IID_IOleObject, object.put()), S_OK);
+  ASSERT_EQ(object->SetClientSite(&site), S_OK);
+  PropertyBag bag;
+  bag.PutString(L"DocumentFile", L"part.vorda");
+  ComPtr<IPersistPropertyBag> persist;
+  ASSERT_EQ(m_unknown->QueryInterface(IID_IPersistPropertyBag, persist.put()), S_OK);
+  ASSERT_EQ(persist->Load(&bag, nullptr), S_OK);
+  ASSERT_EQ(object->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, &site, 0, site.page, nullptr), S_OK);
+  ASSERT_TRUE(vordatest::ViewerReady(report));
+
+  ComPtr<IOleInPlaceObject> inPlace;
+  ASSERT_EQ(m_unknown->QueryInterface(IID_IOleInPlaceObject, inPlace.put()), S_OK);
+  {
+    vordatest::ClockThatLeapsOnceTheViewerHangs clock(report);
+    zephtest::HangGuard guard("InPlaceDeactivate with a viewer that stopped answering");
+    EXPECT_EQ(inPlace->InPlaceDeactivate(), S_OK);
+  }
+  // The viewer was told, and did not answer.
+  EXPECT_TRUE(Reported(report, "hang\n"));
+  EXPECT_FALSE(Reported(report, "detach\n"));
+  HWND window = reinterpret_cast<HWND>(1);
+  EXPECT_EQ(inPlace->GetWindow(&window), E_FAIL);
+  EXPECT_EQ(site.deactivated, 1);
+  // The control goes on: activated again, it starts a viewer of its own.
+  EndViewers(report);
+  DeleteFileW(report.c_str());
+  SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_MODE", nullptr);
+  ASSERT_EQ(object->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, &site, 0, site.page, nullptr), S_OK);
+  EXPECT_TRUE(vordatest::ViewerReady(report));
+  EXPECT_EQ(inPlace->InPlaceDeactivate(), S_OK);
+  EXPECT_TRUE(PumpUntil([&] { return Reported(report, "detach\n"); }));
+  ASSERT_EQ(object->SetClientSite(nullptr), S_OK);
+  EndViewers(report);
 }
 
 }  // namespace

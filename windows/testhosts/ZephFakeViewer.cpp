@@ -5,7 +5,17 @@
 //   ZEPHFAKEVIEWER_REPORT  file that receives one UTF-8 line per event
 //   ZEPHFAKEVIEWER_MODE    "exit:<code>" ends at once with that code; "http:<url>"
 //                          also asks the plug-in for that URL; otherwise it
-//                          connects and serves until detached.
+//                          connects and serves until detached. Misbehaviours
+//                          at chosen moments (each once):
+//                          "event-on-property" fires the event "Busy" while
+//                          it answers the first IPC_Q2_SetProperty;
+//                          "send-on-property" sends the registered message
+//                          "ZephFakeViewerEvent" to the plug-in window's
+//                          parent then; "event-on-connect" fires "Busy" while
+//                          the plug-in asks its object for IDispatch;
+//                          "hang-on-detach" reports "hang" and stops
+//                          answering at IPC_Q2_Detach.
+// Reports "pid <process id>" when it starts serving.
 // Publishes its own object (IPC_Q2_SetProperty, IPC_Q2_Detach and the
 // IPC_Http_* sink methods), reaches the plug-in's object by the channel id,
 // asks for the window, connects, reads DocumentFile and stops the loading
@@ -24,7 +34,11 @@
 namespace {
 
 std::wstring g_report;
+std::wstring g_mode;
 bool g_detached = false;
+// The plug-in's object once reached, and its window once known.
+ZephPluginROTObject* g_plugin = nullptr;
+HWND g_window = nullptr;
 
 void Report(const std::wstring& line) {
   if (g_report.empty()) return;
@@ -43,6 +57,57 @@ std::wstring Hex(long value) {
 
 std::wstring FromBstr(BSTR text) { return text ? std::wstring(text, SysStringLen(text)) : std::wstring(); }
 
+// True the first time the mode `name` is asked about.
+bool FirstTime(const wchar_t* name) {
+  static std::wstring done;
+  if (g_mode != name || done == name) return false;
+  done = name;
+  return true;
+}
+
+// Fires the event "Busy" at the plug-in while this process is inside a call.
+void FireBusy(const wchar_t* moment) {
+  if (!g_plugin) return;
+  VARIANT args[4];
+  V_VT(&args[0]) = VT_BSTR;
+  V_BSTR(&args[0]) = SysAllocString(L"Busy");
+  V_VT(&args[1]) = VT_BSTR;
+  V_BSTR(&args[1]) = SysAllocString(moment);
+  V_VT(&args[2]) = VT_DISPATCH;
+  V_DISPATCH(&args[2]) = nullptr;
+  V_VT(&args[3]) = VT_DISPATCH;
+  V_DISPATCH(&args[3]) = nullptr;
+  DISPPARAMS params{args, nullptr, 4, 0};
+  const HRESULT hr = g_plugin->Invoke(L"IPC_Process_ThrowEvent", DISPATCH_METHOD, &params, nullptr);
+  SysFreeString(V_BSTR(&args[0]));
+  SysFreeString(V_BSTR(&args[1]));
+  Report(L"fired " + std::wstring(moment) + L" " + std::to_wstring(static_cast<long>(hr)));
+}
+
+// Sends "ZephFakeViewerEvent" to the plug-in window's parent from a thread of
+// its own, and answers calls meanwhile, as a viewer whose window sends the
+// page a message while it works.
+void SendToPage() {
+  HANDLE sender = CreateThread(
+      nullptr, 0,
+      [](void*) -> DWORD {
+        SendMessageW(GetParent(g_window), RegisterWindowMessageW(L"ZephFakeViewerEvent"), 0, 0);
+        return 0;
+      },
+      nullptr, 0, nullptr);
+  if (!sender) return;
+  while (MsgWaitForMultipleObjectsEx(1, &sender, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE) ==
+         WAIT_OBJECT_0 + 1) {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+  }
+  CloseHandle(sender);
+  Report(L"sent");
+}
+
 class ViewerObject final : public IDispatch {
  public:
   enum : DISPID { kSetProperty = 1, kDetach, kHeaders, kBody, kEnd };
@@ -51,6 +116,8 @@ class ViewerObject final : public IDispatch {
     if (!out) return E_POINTER;
     *out = nullptr;
     if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IDispatch)) return E_NOINTERFACE;
+    // Only the plug-in asks for IDispatch: it is connecting.
+    if (IsEqualIID(iid, IID_IDispatch) && FirstTime(L"event-on-connect")) FireBusy(L"connect");
     *out = static_cast<IDispatch*>(this);
     AddRef();
     return S_OK;
@@ -90,9 +157,17 @@ class ViewerObject final : public IDispatch {
       case kSetProperty:
         if (params->cArgs != 2 || V_VT(&args[0]) != VT_BSTR || V_VT(&args[1]) != VT_BSTR) return E_INVALIDARG;
         Report(L"property " + FromBstr(V_BSTR(&args[0])) + L"=" + FromBstr(V_BSTR(&args[1])));
+        if (FirstTime(L"event-on-property")) FireBusy(L"property");
+        if (FirstTime(L"send-on-property") && g_window) SendToPage();
         return S_OK;
       case kDetach:
         if (params->cArgs != 0) return E_INVALIDARG;
+        if (FirstTime(L"hang-on-detach")) {
+          Report(L"hang");
+          // Answers nothing, not even COM's own calls, until the test ends it
+          // (the limit only guards against an orphaned viewer).
+          Sleep(120000);
+        }
         Report(L"detach");
         g_detached = true;
         return S_OK;
@@ -162,6 +237,8 @@ void Serve(ZephPluginROTObject* plugin, ViewerObject* self, const std::wstring& 
   V_I8REF(&argument) = &window;
   HRESULT hr = Call(plugin, L"IPC_Process_GetWindowHandle", &argument, 1, nullptr);
   Report(L"window " + Hex(hr) + L" " + std::to_wstring(window));
+  g_window = reinterpret_cast<HWND>(window);
+  g_plugin = plugin;
 
   ZephPluginROTObject* published = nullptr;
   ZephPluginString ownId;
@@ -234,13 +311,17 @@ int wmain(int argc, wchar_t** argv) {
   for (int i = 1; i < argc; ++i) line += std::wstring(L" [") + argv[i] + L"]";
   Report(line);
   const std::wstring mode = Environment(L"ZEPHFAKEVIEWER_MODE");
+  g_mode = mode;
   if (mode.rfind(L"exit:", 0) == 0) return _wtoi(mode.c_str() + 5);
+  // A test may end a viewer that it left serving or hanging.
+  Report(L"pid " + std::to_wstring(GetCurrentProcessId()));
   if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 2;
   int code = 3;
   ZephPluginROTObject* plugin = nullptr;
   if (SUCCEEDED(ZephPluginROTObject::Create(ChannelId(argc, argv).c_str(), plugin))) {
     auto* self = new ViewerObject;
     Serve(plugin, self, mode);
+    g_plugin = nullptr;
     delete plugin;
     self->Release();
     code = g_detached ? 0 : 4;

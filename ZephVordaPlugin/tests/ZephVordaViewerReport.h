@@ -1,0 +1,67 @@
+// What the plug-ins' tests read from the fake viewer's report (ZephFakeViewer
+// writes one line per event), the end of viewers a test left serving or
+// hanging, and a clock for the teardown's wait that moves only once the
+// viewer has stopped answering.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <string>
+
+#include "ZephPluginCommunicationLayerCOM.h"
+#include "ZephTestSupport.h"
+
+namespace vordatest {
+
+// Whether the fake viewer writing `report` has reported `text`.
+inline bool Reported(const std::wstring& report, const char* text) {
+  return zephtest::ReadBytes(report).find(text) != std::string::npos;
+}
+
+// Ends the fake viewers that reported to `report` ("pid <n>") and still run.
+inline void EndViewers(const std::wstring& report) {
+  const std::string bytes = zephtest::ReadBytes(report);
+  for (size_t at = bytes.find("pid "); at != std::string::npos; at = bytes.find("pid ", at + 4)) {
+    const DWORD pid = static_cast<DWORD>(std::strtoul(bytes.c_str() + at + 4, nullptr, 10));
+    if (HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid)) {
+      TerminateProcess(process, 9);
+      WaitForSingleObject(process, zephtest::kPatienceMs);
+      CloseHandle(process);
+    }
+  }
+}
+
+// While alive, the teardown's clock (of the plug-in code linked into this
+// program) stands still until the fake viewer writing `report` has stopped
+// answering ("hang"), and then leaps an hour at every reading: the wait for
+// the viewer's answer ends at its first look after the hang, however fast
+// the machine. Nothing else bounds that wait.
+class ClockThatLeapsOnceTheViewerHangs {
+ public:
+  explicit ClockThatLeapsOnceTheViewerHangs(const std::wstring& report) {
+    Report() = &report;
+    m_previous = ZephPluginCommunicationLayerCOM::SetClock(&Now);
+  }
+  ~ClockThatLeapsOnceTheViewerHangs() {
+    ZephPluginCommunicationLayerCOM::SetClock(m_previous);
+    Report() = nullptr;
+  }
+  ClockThatLeapsOnceTheViewerHangs(const ClockThatLeapsOnceTheViewerHangs&) = delete;
+  ClockThatLeapsOnceTheViewerHangs& operator=(const ClockThatLeapsOnceTheViewerHangs&) = delete;
+
+ private:
+  static const std::wstring*& Report() {
+    static const std::wstring* report = nullptr;
+    return report;
+  }
+  static ULONGLONG Now() {
+    static std::atomic<ULONGLONG> now{0};
+    if (!Report() || !Reported(*Report(), "hang\n")) return now;
+    return now += 3600000;
+  }
+  ZephPluginCommunicationLayerCOM::Clock m_previous;
+};
+
+}  // namespace vordatest
