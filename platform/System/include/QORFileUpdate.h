@@ -1,7 +1,7 @@
 // Rewriting a file whole while other processes may rewrite it too: the
-// settings repositories and the line font update their files this way, so
-// both follow one rule for links, read-only files, owners and concurrent
-// writers.
+// settings repositories, the line font and the writers of users' documents
+// update their files this way, so all follow one rule for links, read-only
+// files, owners and concurrent writers.
 //
 // - A symbolic link is written through: its target is the file updated, the
 //   link stays. A link that leads nowhere is refused.
@@ -11,13 +11,16 @@
 // - Writers of one file are serialised by an exclusive advisory lock (flock)
 //   on the file's folder, held from the read to the rename: each update sees
 //   the previous one's result, so none is lost.
-// - The new text goes to a new file beside the target, synced, renamed over
-//   it, and the folder synced: the file is never seen empty or half-written.
+// - The new content goes to a new file beside the target (a name no other
+//   file has, made by this update), synced, renamed over it, and the folder
+//   synced: the file is never seen empty or half-written.
 //   The replacement keeps the file's mode and owner. A file with other hard
 //   links, or whose owner a replacement cannot keep (a user's own process
 //   writing a file of another user), is written in place instead, after a
 //   synced copy of the new text was left beside it for the length of the
 //   write, so every name keeps seeing the one file.
+// - What was written is checked before the target is touched: a failed or
+//   refused update leaves it as it was.
 #pragma once
 
 #include <functional>
@@ -54,3 +57,18 @@ constexpr HRESULT QOR_E_FILE_TOO_LARGE = static_cast<HRESULT>(0x800700DF);
 QOR_SYSTEM_API HRESULT QORUpdateFile(const std::string& path, const QORFileUpdater& update, size_t maxSize,
                                      std::string* why = nullptr,
                                      const QORFileOperations* operations = nullptr);
+
+// Writes the whole new content of a file into the file named temporary
+// (made empty for it beside the target), by that name, and checks it; a
+// failed code stops the update with the file as it was. It runs under the
+// folder's lock: it must not update another file of the same folder.
+using QORFileWriter = std::function<HRESULT(const std::string& temporary)>;
+
+// Replaces the file at path under the rule above by what write puts in a
+// new file, without reading the current one (for content too large to hold
+// in memory). S_OK when it is on disk; QOR_E_READONLY_FILE, the writer's
+// code, or E_FAIL when the file cannot be written (the system's reason in
+// *why). On every failure the file is as it was. Never throws.
+QOR_SYSTEM_API HRESULT QORReplaceFile(const std::string& path, const QORFileWriter& write,
+                                      std::string* why = nullptr,
+                                      const QORFileOperations* operations = nullptr);

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string_view>
 
 namespace {
 
@@ -24,6 +25,12 @@ const QORFileOperations kSystem = {&SystemOpen, &SystemWrite, &SystemFsync, &Sys
 
 std::atomic<unsigned long> tempSequence{0};
 
+// Puts the new content into the new file fd, named temp, beside the target.
+using Fill = std::function<HRESULT(int fd, const std::string& temp)>;
+// Makes the new content once the target is locked and checked (exists: a
+// file is there).
+using Prepare = std::function<HRESULT(const std::string& target, bool exists, Fill& fill)>;
+
 // One update: the calls, and why the last one failed.
 class Update {
  public:
@@ -36,7 +43,7 @@ class Update {
   }
 
   // All of text to fd.
-  bool WriteAll(int fd, const std::string& text) {
+  bool WriteAll(int fd, std::string_view text) {
     for (size_t done = 0; done < text.size();) {
       const long n = ops_.write(fd, text.data() + done, text.size() - done);
       if (n < 0 && errno == EINTR) continue;
@@ -49,10 +56,10 @@ class Update {
     return true;
   }
 
-  // A new file beside target holding text, synced; its name in temp, its
-  // descriptor in fd (open, for the caller to adjust and close). Never an
+  // A new file beside target that fill gave its content; its name in temp,
+  // its descriptor in fd (open, for the caller to adjust and close). Never an
   // existing file or a link planted under the name.
-  HRESULT WriteTemp(const std::string& target, const std::string& text, std::string& temp, int& fd) {
+  HRESULT WriteTemp(const std::string& target, const Fill& fill, std::string& temp, int& fd) {
     fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
       temp = target + ".tmp" + std::to_string(::getpid()) + "." + std::to_string(tempSequence++);
@@ -61,8 +68,13 @@ class Update {
       if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) return Fail("cannot create a file beside " + target);
-    if (!WriteAll(fd, text)) return Discard(temp, fd, "cannot write " + temp);
-    return S_OK;
+    const HRESULT filled = fill(fd, temp);
+    if (FAILED(filled)) {
+      ops_.close(fd);
+      fd = -1;
+      ::unlink(temp.c_str());
+    }
+    return filled;
   }
 
   HRESULT Discard(const std::string& temp, int& fd, const std::string& what) {
@@ -85,43 +97,49 @@ class Update {
     return S_OK;
   }
 
-  // Rewrites target in place (same file, every name sees it), a synced copy
-  // of text beside it while it is written.
-  HRESULT WriteInPlace(const std::string& target, const std::string& text) {
-    std::string copy;
-    int fd = -1;
-    RETURN_IF_FAILED(WriteTemp(target, text, copy, fd));
+  // Gives the new file (open as fd) the old file's owner; false when this
+  // process cannot.
+  bool KeepOwner(int fd, const struct stat& old) {
+    return (old.st_uid == ::geteuid() && old.st_gid == ::getegid()) ||
+           ::fchown(fd, old.st_uid, old.st_gid) == 0;
+  }
+
+  // Rewrites target in place (same file, every name sees it) from the new
+  // file copy (open as fd), which stays beside it, synced, while it is
+  // written.
+  HRESULT WriteInPlace(const std::string& target, const std::string& copy, int& fd) {
     RETURN_IF_FAILED(SyncAndClose(copy, fd));
-    fd = ops_.open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0);
-    if (fd < 0) return Discard(copy, fd, "cannot open " + target);
-    if (!WriteAll(fd, text) || ::ftruncate(fd, static_cast<off_t>(text.size())) != 0 || ops_.fsync(fd) != 0) {
-      // The copy holds the new text: it stays for whoever finds the file cut.
-      const HRESULT hr = Fail("cannot write " + target + " (its new text is in " + copy + ")");
-      ops_.close(fd);
+    fd = ops_.open(copy.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW, 0);
+    if (fd < 0) return Discard(copy, fd, "cannot open " + copy);
+    const int out = ops_.open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0);
+    if (out < 0) return Discard(copy, fd, "cannot open " + target);
+    // The copy holds the new content: it stays for whoever finds the file cut.
+    const std::string kept = " (its new content is in " + copy + ")";
+    off_t size = 0;
+    HRESULT hr = ForEachPiece(fd, copy, [&](std::string_view piece) -> HRESULT {
+      if (!WriteAll(out, piece)) return Fail("cannot write " + target + kept);
+      size += static_cast<off_t>(piece.size());
+      return S_OK;
+    });
+    ops_.close(fd);
+    fd = -1;
+    if (SUCCEEDED(hr) && (::ftruncate(out, size) != 0 || ops_.fsync(out) != 0))
+      hr = Fail("cannot write " + target + kept);
+    if (FAILED(hr)) {
+      ops_.close(out);
       return hr;
     }
-    const bool closed = ops_.close(fd) == 0;
-    if (!closed) return Fail("cannot close " + target + " (its new text is in " + copy + ")");
+    if (ops_.close(out) != 0) return Fail("cannot close " + target + kept);
     ::unlink(copy.c_str());
     return S_OK;
   }
 
-  // Replaces target by a new file holding text, with the old file's owner
-  // and mode when there was one. S_FALSE when the owner cannot be kept
-  // (nothing was changed).
-  HRESULT Replace(const std::string& target, const std::string& text, const struct stat* old) {
-    std::string temp;
-    int fd = -1;
-    RETURN_IF_FAILED(WriteTemp(target, text, temp, fd));
-    if (old) {
-      if ((old->st_uid != ::geteuid() || old->st_gid != ::getegid()) &&
-          ::fchown(fd, old->st_uid, old->st_gid) != 0) {
-        Discard(temp, fd, "");
-        return S_FALSE;
-      }
-      // After the owner: a change of owner clears the set-id bits.
-      if (::fchmod(fd, old->st_mode & 07777) != 0) return Discard(temp, fd, "cannot set the mode of " + temp);
-    }
+  // Replaces target by the new file temp (open as fd), with the old file's
+  // mode when there was one (its owner is already kept).
+  HRESULT Replace(const std::string& target, const std::string& temp, int& fd, const struct stat* old) {
+    // After the owner: a change of owner clears the set-id bits.
+    if (old && ::fchmod(fd, old->st_mode & 07777) != 0)
+      return Discard(temp, fd, "cannot set the mode of " + temp);
     RETURN_IF_FAILED(SyncAndClose(temp, fd));
     if (ops_.rename(temp.c_str(), target.c_str()) != 0) {
       const HRESULT hr = Fail("cannot rename " + temp + " to " + target);
@@ -135,25 +153,29 @@ class Update {
     const int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return Fail("cannot open " + target);
     text.clear();
-    char buffer[1 << 16];
-    HRESULT hr = S_OK;
     // Grows as the data arrives, never beyond what the caller reads.
+    const HRESULT hr = ForEachPiece(fd, target, [&](std::string_view piece) -> HRESULT {
+      if (text.size() + piece.size() > maxSize) return QOR_E_FILE_TOO_LARGE;
+      text.append(piece);
+      return S_OK;
+    });
+    ::close(fd);
+    return hr;
+  }
+
+  // Hands what fd (named name) holds to take, piece by piece, to its end:
+  // the code of the first piece take refuses, or E_FAIL when fd cannot be
+  // read.
+  HRESULT ForEachPiece(int fd, const std::string& name,
+                       const std::function<HRESULT(std::string_view)>& take) {
+    char buffer[1 << 16];
     for (;;) {
       const ssize_t n = ::read(fd, buffer, sizeof buffer);
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        hr = Fail("cannot read " + target);
-        break;
-      }
-      if (n == 0) break;
-      if (text.size() + static_cast<size_t>(n) > maxSize) {
-        hr = QOR_E_FILE_TOO_LARGE;
-        break;
-      }
-      text.append(buffer, static_cast<size_t>(n));
+      if (n < 0) return Fail("cannot read " + name);
+      if (n == 0) return S_OK;
+      RETURN_IF_FAILED(take(std::string_view(buffer, static_cast<size_t>(n))));
     }
-    ::close(fd);
-    return hr;
   }
 
   const QORFileOperations& ops_;
@@ -191,7 +213,7 @@ class FolderLock {
   int fd_ = -1;
 };
 
-HRESULT UpdateFile(const std::string& path, const QORFileUpdater& update, size_t maxSize, Update& u) {
+HRESULT Rewrite(const std::string& path, const Prepare& prepare, Update& u) {
   if (path.empty()) return E_INVALIDARG;
   std::string target = path;
   struct stat link {};
@@ -215,15 +237,18 @@ HRESULT UpdateFile(const std::string& path, const QORFileUpdater& update, size_t
   }
   if (exists && ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(target.c_str(), W_OK) != 0))
     return QOR_E_READONLY_FILE;
-  std::string current;
-  if (exists) RETURN_IF_FAILED(u.Read(target, maxSize, current));
-  std::string text;
-  RETURN_IF_FAILED(update(exists ? &current : nullptr, text));
+  Fill fill;
+  RETURN_IF_FAILED(prepare(target, exists, fill));
 
-  HRESULT hr = S_FALSE;
-  if (!exists || old.st_nlink <= 1) hr = u.Replace(target, text, exists ? &old : nullptr);
-  if (hr == S_FALSE) hr = u.WriteInPlace(target, text);
-  RETURN_IF_FAILED(hr);
+  std::string temp;
+  int fd = -1;
+  RETURN_IF_FAILED(u.WriteTemp(target, fill, temp, fd));
+  // A file with other names, or whose owner a replacement cannot keep, is
+  // rewritten in place, so every name keeps seeing the one file.
+  if (exists && (old.st_nlink > 1 || !u.KeepOwner(fd, old)))
+    RETURN_IF_FAILED(u.WriteInPlace(target, temp, fd));
+  else
+    RETURN_IF_FAILED(u.Replace(target, temp, fd, exists ? &old : nullptr));
   // The rename itself is durable only once the folder is synced.
   if (u.ops_.fsync(lock.get()) != 0) return u.Fail("cannot sync the folder " + folder);
   return S_OK;
@@ -237,7 +262,37 @@ HRESULT QORUpdateFile(const std::string& path, const QORFileUpdater& update, siz
                       const QORFileOperations* operations) {
   try {
     Update u(operations ? *operations : kSystem, why);
-    return UpdateFile(path, update, maxSize, u);
+    std::string text;
+    return Rewrite(
+        path,
+        [&](const std::string& target, bool exists, Fill& fill) -> HRESULT {
+          std::string current;
+          if (exists) RETURN_IF_FAILED(u.Read(target, maxSize, current));
+          RETURN_IF_FAILED(update(exists ? &current : nullptr, text));
+          fill = [&](int fd, const std::string& temp) {
+            return u.WriteAll(fd, text) ? S_OK : u.Fail("cannot write " + temp);
+          };
+          return S_OK;
+        },
+        u);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  } catch (...) {
+    return E_FAIL;
+  }
+}
+
+HRESULT QORReplaceFile(const std::string& path, const QORFileWriter& write, std::string* why,
+                       const QORFileOperations* operations) {
+  try {
+    Update u(operations ? *operations : kSystem, why);
+    return Rewrite(
+        path,
+        [&](const std::string&, bool, Fill& fill) -> HRESULT {
+          fill = [&](int, const std::string& temp) { return write(temp); };
+          return S_OK;
+        },
+        u);
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   } catch (...) {
