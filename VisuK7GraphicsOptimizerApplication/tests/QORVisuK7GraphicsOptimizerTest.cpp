@@ -1,6 +1,8 @@
 // The optimizer program's classes, linked into the test with the program's
 // global application, and the program itself run on a small input.
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "QORFileState.h"
 #include "QORGDIPlusResourceManager.h"
 #include "QORMetaClassKind.h"
 #include "QORVisuK7GraphicsOptimizerApplication.h"
@@ -176,8 +179,28 @@ class VisuK7GraphicsOptimizerProgramTest : public testing::Test {
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
+  // Starts the program on input and output; its process, or -1.
+  static pid_t Start(const fs::path& input, const fs::path& output) {
+    const std::string in = input.string(), out = output.string();
+    const char* argv[] = {VISUK7_OPTIMIZER_PROGRAM, "-input", in.c_str(), "-output", out.c_str(), nullptr};
+    pid_t pid = -1;
+    return posix_spawn(&pid, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ) == 0 ? pid : -1;
+  }
+  // The exit code of a started program, or -1.
+  static int Finish(pid_t pid) {
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  static int RunOn(const fs::path& input, const fs::path& output) { return Finish(Start(input, output)); }
+  size_t FilesInFolder() const {
+    return size_t(std::distance(fs::directory_iterator(folder_.path()), fs::directory_iterator()));
+  }
   Folder folder_;
 };
+
+using qortest::FileState;
+using qortest::StateOf;
 
 TEST_F(VisuK7GraphicsOptimizerProgramTest, OptimizesASmallInput) {
   const fs::path input = folder_.Write("in.txt", kInput);
@@ -213,6 +236,94 @@ TEST_F(VisuK7GraphicsOptimizerProgramTest, BadInputFailsAndWritesNothing) {
   EXPECT_EQ(Run("-input '" + input.string() + "' -output '" + (folder_.path() / "none" / "o").string() + "'"),
             3)
       << "output in a missing folder";
+}
+
+// No file but the output is written or removed: not an input named as the
+// output with ".tmp" after it, nor a user's own file of that name.
+TEST_F(VisuK7GraphicsOptimizerProgramTest, FilesBesideTheOutputAreLeftAlone) {
+  const struct {
+    const char* what;
+    const char* input;
+    const char* beside;  // another file of the folder, or null
+  } cases[] = {
+      {"input named as the output with .tmp after it", "report.tmp", nullptr},
+      {"user's own file of that name beside the output", "in.txt", "report.tmp"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(folder_.path());
+    fs::create_directories(folder_.path());
+    const fs::path input = folder_.Write(c.input, kInput);
+    if (c.beside) folder_.Write(c.beside, "the user's own notes\n");
+    EXPECT_EQ(RunOn(input, folder_.path() / "report"), 0);
+    EXPECT_EQ(ReadAll(folder_.path() / "report"), kOptimized);
+    EXPECT_EQ(ReadAll(input), kInput);
+    if (c.beside) {
+      EXPECT_EQ(ReadAll(folder_.path() / c.beside), "the user's own notes\n");
+    }
+    EXPECT_EQ(FilesInFolder(), c.beside ? 3u : 2u);
+  }
+}
+
+// The output is written as every whole-file writer of the platform writes
+// its file: a link is written through and stays, a file of two names is
+// rewritten in place so both names see the result, the mode is kept, and a
+// file nobody may write is refused and left as it was.
+TEST_F(VisuK7GraphicsOptimizerProgramTest, OutputIsWrittenAsTheOtherWholeFileWritersDo) {
+  const fs::path input = folder_.Write("in.txt", kInput);
+  const fs::path document = folder_.Write("document.txt", "the user's own document\n");
+  fs::permissions(document, fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_symlink(document, folder_.path() / "link.txt");
+  const FileState original = StateOf(document);
+  EXPECT_EQ(RunOn(input, folder_.path() / "link.txt"), 0);
+  EXPECT_TRUE(fs::is_symlink(folder_.path() / "link.txt"));
+  FileState now = StateOf(document);
+  EXPECT_EQ(now.content, kOptimized);
+  EXPECT_EQ(now.mode, original.mode);
+
+  const fs::path twice = folder_.Write("named-twice.txt", "a document of two names\n");
+  fs::create_hard_link(twice, folder_.path() / "other-name.txt");
+  const FileState named = StateOf(twice);
+  EXPECT_EQ(RunOn(input, twice), 0);
+  now = StateOf(folder_.path() / "other-name.txt");
+  EXPECT_EQ(now.content, kOptimized);
+  EXPECT_EQ(now.inode, named.inode);
+
+  const fs::path readOnly = folder_.Write("read-only.txt", "a document nobody may write\n");
+  fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read);
+  const FileState kept = StateOf(readOnly);
+  EXPECT_EQ(RunOn(input, readOnly), 3);
+  EXPECT_EQ(StateOf(readOnly), kept);
+  fs::create_symlink(readOnly, folder_.path() / "read-only-link.txt");
+  EXPECT_EQ(RunOn(input, folder_.path() / "read-only-link.txt"), 3);
+  EXPECT_EQ(StateOf(readOnly), kept);
+  EXPECT_EQ(FilesInFolder(), 7u);
+}
+
+// Runs of two documents on one output at the same time: each succeeds, and
+// the output is the whole document of one of them, never a mix of both.
+TEST_F(VisuK7GraphicsOptimizerProgramTest, ConcurrentRunsOnOneOutputNeverMixDocuments) {
+  // Documents long enough that writing them takes many calls.
+  std::string first = "tier=2\n", second = "tier=2\n", firstOptimized, secondOptimized;
+  for (int i = 0; i < 20000; ++i) {
+    const std::string name = "Parameter" + std::to_string(i);
+    first += name + "=1\n";
+    firstOptimized += name + "=1\n";
+    second += name + "=2\n";
+    secondOptimized += name + "=2\n";
+  }
+  const fs::path a = folder_.Write("a.txt", first), b = folder_.Write("b.txt", second);
+  const fs::path output = folder_.path() / "out.txt";
+  for (int round = 0; round < 10; ++round) {
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    pid_t runs[4];
+    for (int i = 0; i < 4; ++i) runs[i] = Start(i % 2 ? b : a, output);
+    for (pid_t run : runs) EXPECT_EQ(Finish(run), 0);
+    const std::string result = ReadAll(output);
+    EXPECT_TRUE(result == firstOptimized || result == secondOptimized)
+        << result.size() << " bytes, neither document";
+    EXPECT_EQ(FilesInFolder(), 3u);
+  }
 }
 
 }  // namespace

@@ -55,9 +55,12 @@ class QOR_APPFRAME_API GraphicsOptimizerDocument_OneShot : public QORDialogDocum
   QORVisuK7GraphicsOptimizerBuilder* GetBuilder() const { return builder_; }
   // Reads "tier=N" and "name=value" lines from input (blank lines and lines
   // starting with '#' skipped), builds, and writes "name=value" lines to
-  // output, replaced whole or not at all. E_INVALIDARG for a path that is
-  // empty or not a regular file, or a malformed line; E_FAIL when the output
-  // cannot be written or there is no builder.
+  // output, replaced whole or not at all (links written through, other hard
+  // links kept, concurrent runs one after the other). E_INVALIDARG for a
+  // path that is empty or not a regular file, or a malformed line;
+  // QOR_E_READONLY_FILE for an output nobody may write; E_FAIL when the
+  // output cannot be written or there is no builder. On failure the output
+  // is as it was.
   HRESULT Optimize(const char* input, const char* output);
 
  protected:

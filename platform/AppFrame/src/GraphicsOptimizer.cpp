@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "GraphicsOptimizerApplication.h"
+#include "QORFileUpdate.h"
 
 namespace fs = std::filesystem;
 
@@ -165,22 +166,16 @@ HRESULT GraphicsOptimizerDocument_OneShot::Optimize(const char* input, const cha
   if (tier < 0) return E_INVALIDARG;
   RETURN_IF_FAILED(builder_->Build(tier, parameters));
 
-  // Written beside the target and renamed, so a failure leaves no half file.
-  const fs::path temporary = fs::path(target).concat(".tmp");
-  {
-    std::ofstream out(temporary, std::ios::trunc);
-    for (const GraphicsOptimizableParameter& p : parameters) out << p.name.str() << '=' << p.value << '\n';
-    out.flush();
-    if (!out) {
-      out.close();
-      fs::remove(temporary, ec);
-      return E_FAIL;
-    }
-  }
-  fs::rename(temporary, target, ec);
-  if (ec) {
-    fs::remove(temporary, ec);
-    return E_FAIL;
-  }
-  return S_OK;
+  std::string text;
+  for (const GraphicsOptimizableParameter& p : parameters)
+    text += p.name.str() + '=' + std::to_string(p.value) + '\n';
+  // Written as every whole-file writer of the platform writes: beside the
+  // target under a name of its own, then renamed over it, one writer at a
+  // time; links written through and read-only files refused.
+  return QORReplaceFile(target.string(), [&](const std::string& temporary) -> HRESULT {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    return out ? S_OK : E_FAIL;
+  });
 }
