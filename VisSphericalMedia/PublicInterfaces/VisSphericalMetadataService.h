@@ -36,11 +36,15 @@ class VIS_PANO_VIDEO_API VisSphericalMetadataService {
   // S_OK when the output file was written whole and reads back as a movie
   // whose every chunk offset, track fragment base, fragment index entry,
   // track run and segment index reference addresses the bytes it addressed
-  // in the input. E_FAIL for parameters that fail the check, an input that
-  // cannot be read as a movie, has no "moov" box or holds offsets the copy
-  // cannot move ("saio", "iloc") (no output file is then created), an
-  // output that cannot be opened, written or read back so (removed when it
-  // is a plain file). The input is never changed.
+  // in the input. E_FAIL for parameters that fail the check, an input or
+  // an output that is no plain file (a pipe, a device, a folder: refused
+  // before either is opened), an input that cannot be read as a movie, has
+  // no "moov" box or holds offsets the copy cannot move ("saio", "iloc"),
+  // an output that nobody may write, or a copy that cannot be written or
+  // read back so. The copy is written beside the output and replaces it
+  // (through links, keeping other hard links, owner and mode) only once it
+  // reads back: on every failure the output path holds what it held. The
+  // input is never changed.
   HRESULT InjectMetadata();
 
  private:

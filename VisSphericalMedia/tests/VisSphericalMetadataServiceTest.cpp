@@ -3,12 +3,18 @@
 // installed, on a real encoded movie read back by them.
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <string>
 
+#include "QORFileState.h"
+#include "QORPipeWatch.h"
 #include "QORTestSupport.h"
 #include "VisMP4TestMovie.h"
 #include "VisSphericalMetadataService.h"
@@ -116,6 +122,27 @@ void ExpectIndexNamesFragments(const Bytes& movie) {
     }
   }
 }
+
+// Injects in a child process whose files cannot grow past limit bytes, so
+// that writing the copy fails half-way; the child's answer.
+HRESULT InjectInFilesOfAtMost(const VisSphericalMetadataService::InputParams& params, rlim_t limit) {
+  const pid_t child = fork();
+  if (child < 0) return E_UNEXPECTED;
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead
+    const rlimit files = {limit, limit};
+    if (setrlimit(RLIMIT_FSIZE, &files) != 0) _exit(3);
+    const HRESULT hr = Inject(params);
+    _exit(hr == S_OK ? 0 : hr == E_FAIL ? 1 : 2);
+  }
+  int status = 0;
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return E_UNEXPECTED;
+  const HRESULT answers[] = {S_OK, E_FAIL, E_UNEXPECTED, E_UNEXPECTED};
+  return WEXITSTATUS(status) < 4 ? answers[WEXITSTATUS(status)] : E_UNEXPECTED;
+}
+
+using qortest::FileState;
+using qortest::StateOf;
 
 class VisSphericalMetadataServiceTest : public ::testing::Test {
  protected:
@@ -491,8 +518,9 @@ TEST_F(VisSphericalMetadataServiceTest, ChunkOffsetIntoAReplacedBoxIsRefused) {
   WriteFile(Path("in.mp4"), input);
   WriteFile(Path("out.mp4"), Text("an earlier output"));
   EXPECT_EQ(Inject(Params(Path("in.mp4"), Path("out.mp4"))), E_FAIL);
-  EXPECT_FALSE(fs::exists(Path("out.mp4")));
+  EXPECT_EQ(ReadFile(Path("out.mp4")), Text("an earlier output"));
   EXPECT_EQ(ReadFile(Path("in.mp4")), input);
+  EXPECT_EQ(std::distance(fs::directory_iterator(temp_.path()), fs::directory_iterator()), 2);
 }
 
 TEST_F(VisSphericalMetadataServiceTest, FfmpegAndExiftoolReadTheSphericalVideo) {
@@ -663,4 +691,116 @@ TEST_F(VisSphericalMetadataServiceTest, FragmentOffsetsAreMovedOrRefused) {
     EXPECT_EQ(Bytes(out.begin() + sample, out.begin() + sample + 4), Text("V1V1"));
     if (!FindAll(boxes, "mfra").empty()) ExpectIndexNamesFragments(out);
   }
+}
+
+// A named pipe, as the input or the output or behind a link, is refused
+// before it is opened: nothing waits for the other end, nothing is written
+// into it. So are a device and a folder.
+TEST_F(VisSphericalMetadataServiceTest, PipesDevicesAndFoldersAreRefusedBeforeEitherFileIsOpened) {
+  const Bytes movie = Movie();
+  WriteFile(Path("in.mp4"), movie);
+  const fs::path pipe = Path("pipe.mp4");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  fs::create_symlink(pipe, Path("pipe-link.mp4"));
+  fs::create_directories(Path("folder.mp4"));
+  using qortest::PipeEnd;
+  const struct {
+    const char* what;
+    fs::path in, out;
+    PipeEnd watched;
+  } cases[] = {
+      {"pipe as the input", pipe, Path("out.mp4"), PipeEnd::kRead},
+      {"link to a pipe as the input", Path("pipe-link.mp4"), Path("out.mp4"), PipeEnd::kRead},
+      {"pipe as the output", Path("in.mp4"), pipe, PipeEnd::kWrite},
+      {"link to a pipe as the output", Path("in.mp4"), Path("pipe-link.mp4"), PipeEnd::kWrite},
+      {"device as the input", "/dev/zero", Path("out.mp4"), PipeEnd::kRead},
+      {"device as the output", Path("in.mp4"), "/dev/zero", PipeEnd::kWrite},
+      {"folder as the input", Path("folder.mp4"), Path("out.mp4"), PipeEnd::kRead},
+      {"folder as the output", Path("in.mp4"), Path("folder.mp4"), PipeEnd::kWrite},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    HRESULT hr = S_OK;
+    EXPECT_FALSE(qortest::OpensPipe(
+        pipe.string(), c.watched, [&] { return Inject(Params(c.in, c.out)); }, hr));
+    EXPECT_EQ(hr, E_FAIL);
+    EXPECT_TRUE(fs::is_fifo(pipe));
+    EXPECT_TRUE(fs::is_directory(Path("folder.mp4")));
+    EXPECT_TRUE(fs::is_empty(Path("folder.mp4")));
+    EXPECT_EQ(ReadFile(Path("in.mp4")), movie);
+    EXPECT_EQ(std::distance(fs::directory_iterator(temp_.path()), fs::directory_iterator()), 4);
+  }
+}
+
+// A real movie whose copy cannot be written whole (its files may not grow
+// that far): whatever the output path named, a document, a link to one, a
+// file with another name, is left as it was, and nothing is left beside it.
+TEST_F(VisSphericalMetadataServiceTest, FailedInjectionLeavesTheOutputPathAsItWas) {
+  if (!HasTool("ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed";
+  const std::string in = Path("in.mp4").string();
+  ASSERT_TRUE(
+      RunShell("ffmpeg -v error -f lavfi -i testsrc=size=96x64:rate=25 -t 2 -c:v libx264 -y '" + in + "'"));
+  const Bytes movie = ReadFile(in);
+  ASSERT_GT(movie.size(), 1024u);
+  const rlim_t limit = movie.size() / 2;
+  ASSERT_EQ(InjectInFilesOfAtMost(Params(in, Path("whole.mp4")), movie.size() + 4096), S_OK)
+      << "the limit alone makes no failure";
+  fs::remove(Path("whole.mp4"));
+
+  WriteFile(Path("document.mp4"), Text("the user's own document"));
+  fs::create_symlink(Path("document.mp4"), Path("link.mp4"));
+  WriteFile(Path("named-twice.mp4"), Text("a document of two names"));
+  fs::create_hard_link(Path("named-twice.mp4"), Path("other-name.mp4"));
+  WriteFile(Path("read-write.mp4"), Text("a document only its owner reads"));
+  fs::permissions(Path("read-write.mp4"), fs::perms::owner_read | fs::perms::owner_write);
+  const fs::path paths[] = {Path("in.mp4"),          Path("document.mp4"),   Path("link.mp4"),
+                            Path("named-twice.mp4"), Path("other-name.mp4"), Path("read-write.mp4")};
+  const auto states = [&] {
+    std::vector<FileState> all;
+    for (const fs::path& p : paths) all.push_back(StateOf(p));
+    return all;
+  };
+  const std::vector<FileState> before = states();
+  for (const char* out : {"document.mp4", "link.mp4", "named-twice.mp4", "read-write.mp4", "new.mp4"}) {
+    SCOPED_TRACE(out);
+    EXPECT_EQ(InjectInFilesOfAtMost(Params(in, Path(out)), limit), E_FAIL);
+    EXPECT_EQ(states(), before);
+    EXPECT_TRUE(fs::is_symlink(Path("link.mp4")));
+    EXPECT_FALSE(fs::exists(Path("new.mp4")));
+    EXPECT_EQ(std::distance(fs::directory_iterator(temp_.path()), fs::directory_iterator()), 6);
+  }
+}
+
+// The copy replaces what the output path named as the platform's other
+// writers replace their files: through a link, keeping the link; in place
+// for a file of two names, so both see it; with the file's mode; and never
+// over a file nobody may write.
+TEST_F(VisSphericalMetadataServiceTest, OutputIsReplacedAsTheOtherWholeFileWritersDo) {
+  WriteFile(Path("in.mp4"), Movie());
+  ASSERT_EQ(Inject(Params(Path("in.mp4"), Path("expected.mp4"))), S_OK);
+  const Bytes movie = ReadFile(Path("expected.mp4"));
+  const std::string expected(movie.begin(), movie.end());
+
+  WriteFile(Path("document.mp4"), Text("the user's own document"));
+  fs::create_symlink(Path("document.mp4"), Path("link.mp4"));
+  EXPECT_EQ(Inject(Params(Path("in.mp4"), Path("link.mp4"))), S_OK);
+  EXPECT_TRUE(fs::is_symlink(Path("link.mp4")));
+  EXPECT_EQ(StateOf(Path("document.mp4")).content, expected);
+
+  WriteFile(Path("named-twice.mp4"), Text("a document of two names"));
+  fs::create_hard_link(Path("named-twice.mp4"), Path("other-name.mp4"));
+  fs::permissions(Path("named-twice.mp4"), fs::perms::owner_read | fs::perms::owner_write);
+  const FileState twice = StateOf(Path("named-twice.mp4"));
+  EXPECT_EQ(Inject(Params(Path("in.mp4"), Path("named-twice.mp4"))), S_OK);
+  FileState now = StateOf(Path("other-name.mp4"));
+  EXPECT_EQ(now.content, expected);
+  EXPECT_EQ(now.inode, twice.inode);
+  EXPECT_EQ(now.mode, twice.mode);
+
+  WriteFile(Path("read-only.mp4"), Text("a document nobody may write"));
+  fs::permissions(Path("read-only.mp4"), fs::perms::owner_read | fs::perms::group_read);
+  const FileState readOnly = StateOf(Path("read-only.mp4"));
+  EXPECT_EQ(Inject(Params(Path("in.mp4"), Path("read-only.mp4"))), E_FAIL);
+  EXPECT_EQ(StateOf(Path("read-only.mp4")), readOnly);
+  EXPECT_EQ(std::distance(fs::directory_iterator(temp_.path()), fs::directory_iterator()), 7);
 }

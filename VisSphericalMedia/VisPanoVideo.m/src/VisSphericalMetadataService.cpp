@@ -1,6 +1,11 @@
 #include "VisSphericalMetadataService.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <string_view>
@@ -8,6 +13,7 @@
 #include <vector>
 
 #include "QORFile.h"
+#include "QORFileUpdate.h"
 #include "VisMP4File.h"
 #include "VisMP4Stream.h"
 
@@ -135,12 +141,26 @@ bool ReadsBack(const VisMP4File& inputTree, uint32_t input, const QORString& pat
          SameBytesAtAll(input, inputLayout, was, file.get(), outputLayout, is);
 }
 
-// Removes what the service wrote at path, unless it is no plain file (a
-// device named as the output stays).
-void RemoveRegularFile(const QORString& path) {
-  std::error_code ec;
-  if (std::filesystem::is_regular_file(std::filesystem::symlink_status(path.str(), ec)))
-    std::filesystem::remove(path.str(), ec);
+// Opens the input when it is a plain file, and only then: a pipe would wait
+// for a writer, a device would never end. The file checked is the one read:
+// it is opened again through the descriptor that was checked.
+bool OpenPlainInput(const QORString& path, FileHandle& file) {
+  struct stat status {};
+  if (::stat(path.CastToCharPtr(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+  const int fd = ::open(path.CastToCharPtr(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool plain = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+  const bool opened = plain && file.Open(QORString("/proc/self/fd/" + std::to_string(fd)), "rb");
+  ::close(fd);
+  return opened;
+}
+
+// True when path names nothing yet or, through links, a plain file: a pipe
+// would wait for a reader, and a device or a folder cannot take a movie.
+bool MayBecomeAMovie(const QORString& path) {
+  struct stat status {};
+  if (::stat(path.CastToCharPtr(), &status) == 0) return S_ISREG(status.st_mode);
+  return errno == ENOENT;
 }
 
 }  // namespace
@@ -195,9 +215,12 @@ HRESULT VisSphericalMetadataService::InjectMetadata() {
     std::vector<uint8_t> payload(boxType_, boxType_ + sizeof boxType_);
     payload.insert(payload.end(), metadata_.str().begin(), metadata_.str().end());
 
+    // Neither file is touched unless both are plain files (or the output is
+    // still to be made).
+    if (!MayBecomeAMovie(params_.outputPath)) return E_FAIL;
     VisMP4File tree;
     FileHandle input;
-    if (!input.Open(params_.inputPath, "rb")) return E_FAIL;
+    if (!OpenPlainInput(params_.inputPath, input)) return E_FAIL;
     uint32_t length = 0;
     if (!LengthOf(input.get(), length)) return E_FAIL;
     // Whatever the reason a movie cannot be read (a box that does not fit,
@@ -210,17 +233,20 @@ HRESULT VisSphericalMetadataService::InjectMetadata() {
     if (!tree.InjectSphericalBox(input.get(), box)) return E_FAIL;
 
     if (SameFile(params_.inputPath, params_.outputPath)) return E_FAIL;
-    FileHandle output;
-    if (!output.Open(params_.outputPath, "wb")) return E_FAIL;
-    const HRESULT saved = tree.Save(input.get(), output.get());
-    const bool closed = output.reset();
-    // A movie written in part, one that cannot be read again, or one whose
-    // chunk offsets address other bytes than the input's is no result: it is
-    // not left behind as one.
-    if (FAILED(saved) || !closed || !ReadsBack(tree, input.get(), params_.outputPath)) {
-      RemoveRegularFile(params_.outputPath);
-      return E_FAIL;
-    }
+    // The copy is written beside the output and replaces it only once it
+    // reads back as a movie whose every offset addresses the bytes it
+    // addressed in the input: a movie written in part is no result, and a
+    // failure leaves whatever the output path held as it was.
+    const HRESULT written =
+        QORReplaceFile(params_.outputPath.str(), [&](const std::string& temporary) -> HRESULT {
+          const QORString copy(temporary);
+          FileHandle output;
+          if (!output.Open(copy, "wb")) return E_FAIL;
+          const HRESULT saved = tree.Save(input.get(), output.get());
+          const bool closed = output.reset();
+          return SUCCEEDED(saved) && closed && ReadsBack(tree, input.get(), copy) ? S_OK : E_FAIL;
+        });
+    if (FAILED(written)) return E_FAIL;
     return S_OK;
   } catch (...) {
     return E_FAIL;  // out of memory: nothing crosses the exported entry
