@@ -3,8 +3,12 @@
 // XMP with Debian's exiftool.
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csetjmp>
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +26,15 @@
 #include "jpeglib.h"
 
 namespace fs = std::filesystem;
+
+// Each change of the process's file mode mask while the tests run is
+// counted here, and still made: the program's own umask stands before the
+// C library's for every library it loads.
+std::atomic<int> modeMaskChanges{0};
+extern "C" __attribute__((visibility("default"))) mode_t umask(mode_t mask) noexcept {
+  modeMaskChanges.fetch_add(1);
+  return static_cast<mode_t>(syscall(SYS_umask, mask));
+}
 
 namespace {
 
@@ -436,6 +449,32 @@ TEST_F(VisImageShooterTest, ShotThroughALinkReplacesTheFileItNames) {
   EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   EXPECT_EQ(std::distance(fs::directory_iterator(folder_.path()), fs::directory_iterator()), 2);
+}
+
+// Writing a panorama, new or over an earlier one, changes nothing of the
+// process's: its file mode mask, which files other threads make meanwhile
+// take, is never touched, and the new picture gets the mode it gives.
+TEST_F(VisImageShooterTest, ShootingLeavesTheProcesssFileModeMaskAlone) {
+  AddMainViewpoint();
+  const mode_t previous = ::umask(027);
+  const int changes = modeMaskChanges.load();
+  const fs::path path = folder_.path() / "pano.jpg";
+  for (uint32_t mode : {0u, 1u}) {
+    SCOPED_TRACE(testing::Message() << "mode " << mode);
+    fs::remove(path);
+    VisImageShooter::Parameters params = Params(mode);
+    params.width = 64;
+    params.height = 32;
+    VisImageShooter shooter(params);
+    shooter.ShootImage();
+    shooter.ShootImage();
+    EXPECT_EQ(modeMaskChanges.load(), changes);
+    EXPECT_TRUE(ReadJpeg(path).ok);
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  }
+  ::umask(previous);
+  EXPECT_TRUE(Reported().empty());
 }
 
 }  // namespace

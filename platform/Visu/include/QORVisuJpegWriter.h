@@ -10,7 +10,9 @@
 
 // Writes width x height pixels, top row first, of bytesPerPixel bytes (1:
 // grey, 3: RGB, 4: RGB and an alpha byte, which is dropped) to path. The
-// file is replaced whole or not at all. E_INVALIDARG for null pixels or
+// file is replaced whole or not at all, as QORFileUpdate.h says (a link
+// written through, a read-only file refused); a character device is written
+// in place, a pipe or a folder refused. E_INVALIDARG for null pixels or
 // path, an empty path, a size of zero or another pixel size; E_FAIL when the
 // file cannot be written or the size is beyond JPEG's.
 QOR_VISU_API HRESULT QORVisuWriteJPEG(const char* path, const uint8_t* pixels, uint32_t width,

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "QORFileUpdate.h"
 #include "QORVisuFile.h"
 
 namespace {
@@ -72,9 +73,10 @@ HRESULT QORMMMetadataXMPStreaming::WriteXMP(const QORMMMetadataXMP* record) {
   if (!record) return E_INVALIDARG;
   const std::string packet = record->Serialize();
   if (kXmpSignatureSize + packet.size() > kMaxSegmentPayload) return E_INVALIDARG;
-  std::string in, out;
-  if (!qorvisu::ReadWholeFile(path_, in) || !IsJpeg(in) || !Rebuild(in, packet, out)) return E_FAIL;
-  qorvisu::ReplacementFile file(path_);
-  if (!file.stream() || std::fwrite(out.data(), 1, out.size(), file.stream()) != out.size()) return E_FAIL;
-  return file.Commit() ? S_OK : E_FAIL;
+  // Read and rewritten under the folder's lock, so that no other writer's
+  // picture is lost in between.
+  const auto rebuild = [&](const std::string* in, std::string& out) -> HRESULT {
+    return in && IsJpeg(*in) && Rebuild(*in, packet, out) ? S_OK : E_FAIL;
+  };
+  return SUCCEEDED(QORUpdateFile(path_, rebuild, qorvisu::kMaxWholeFileSize)) ? S_OK : E_FAIL;
 }

@@ -1,91 +1,58 @@
 #include "QORVisuFile.h"
 
-#include <stdlib.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 
+#include "QORFileUpdate.h"
+
 namespace qorvisu {
 
-ReplacementFile::ReplacementFile(const std::string& path) : path_(path) {
-  if (path.empty()) return;
-  // The file a link names is the one replaced; the link stays.
-  if (char* target = realpath(path.c_str(), nullptr)) {
-    path_ = target;
-    free(target);
-  }
-  struct stat status;
-  if (stat(path_.c_str(), &status) == 0) {
-    if (S_ISCHR(status.st_mode)) {
-      // Renaming over a device would put a file in its place.
-      stream_ = std::fopen(path_.c_str(), "wb");
-      return;
-    }
-    // A folder cannot take a picture, and a pipe would wait for a reader.
-    if (!S_ISREG(status.st_mode)) return;
-    replaces_ = true;
-    mode_ = status.st_mode & 07777;
-    owner_ = status.st_uid;
-    group_ = status.st_gid;
-  }
-  // The name is made before the file, so that nothing can fail between
-  // making the file and owning it.
-  temp_ = path_ + ".XXXXXX";
-  const int fd = mkstemp(temp_.data());
-  if (fd < 0) {
-    temp_.clear();
-    return;
-  }
-  stream_ = fdopen(fd, "wb");
-  if (!stream_) {
-    close(fd);
-    unlink(temp_.c_str());
-    temp_.clear();
-  }
+namespace {
+
+// Writes the whole content through write into a stream opened on path.
+bool WriteStream(const std::string& path, const std::function<bool(FILE* out)>& write) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  const bool written = write(file) && std::fflush(file) == 0 && !std::ferror(file);
+  return std::fclose(file) == 0 && written;
 }
 
-ReplacementFile::~ReplacementFile() {
-  if (stream_) std::fclose(stream_);
-  if (!committed_ && !temp_.empty()) unlink(temp_.c_str());
-}
+}  // namespace
 
-bool ReplacementFile::Commit() {
-  if (!stream_) return false;
-  const bool flushed = std::fflush(stream_) == 0 && !std::ferror(stream_);
-  const bool closed = std::fclose(stream_) == 0;
-  stream_ = nullptr;
-  if (!flushed || !closed) return false;
-  if (temp_.empty()) {
-    committed_ = true;  // written in place
-    return true;
-  }
-  // mkstemp makes the file private to the owner; give it the mode of the
-  // file it replaces, or the one a plain new file would have.
-  if (replaces_) {
-    if (chown(temp_.c_str(), owner_, group_) != 0) {
-      // Only the owner's own files can keep their owner; others become ours.
-    }
-    chmod(temp_.c_str(), mode_);
-  } else {
-    const mode_t mask = umask(0);
-    umask(mask);
-    chmod(temp_.c_str(), 0666 & ~mask);
-  }
-  if (std::rename(temp_.c_str(), path_.c_str()) != 0) return false;
-  committed_ = true;
-  return true;
+bool WriteWholeFile(const std::string& path, const std::function<bool(FILE* out)>& write) {
+  if (path.empty()) return false;
+  struct stat status {};
+  if (stat(path.c_str(), &status) == 0 && S_ISCHR(status.st_mode)) return WriteStream(path, write);
+  return SUCCEEDED(QORReplaceFile(path, [&](const std::string& temporary) -> HRESULT {
+    return WriteStream(temporary, write) ? S_OK : E_FAIL;
+  }));
 }
 
 bool ReadWholeFile(const std::string& path, std::string& bytes) {
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return false;
+  // Checked before it is opened, and again once open (it may have changed).
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
   std::string content;
   char buffer[65536];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) content.append(buffer, n);
-  const bool ok = !std::ferror(file);
-  std::fclose(file);
+  while (ok) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    // Grows as the data arrives, never past what a picture may hold.
+    ok = content.size() + size_t(n) <= kMaxWholeFileSize;
+    if (ok) content.append(buffer, size_t(n));
+  }
+  close(fd);
   if (ok) bytes.swap(content);
   return ok;
 }

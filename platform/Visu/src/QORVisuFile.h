@@ -1,40 +1,29 @@
-// Replaces a file whole or not at all: the bytes go to a temporary file in
-// the same folder, which is renamed over the target only once complete. A
-// symbolic link is written through: the file it names is replaced, keeping
-// its owner and mode. A target that is no plain file is never replaced: a
-// character device is written in place, anything else (a folder, a pipe) is
-// refused.
+// Whole-file writing and reading of the picture writers. A file is replaced
+// whole or not at all, under the platform's rule for whole-file writers
+// (QORFileUpdate.h): the bytes go to a new file beside the target, renamed
+// over it once complete, one writer at a time; a link is written through,
+// other hard links, the owner and the mode are kept, a read-only file is
+// refused. A character device named as the path is written in place
+// (renaming over it would put a file in its place); anything else that is no
+// plain file (a folder, a pipe) is refused.
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 namespace qorvisu {
 
-class ReplacementFile {
- public:
-  // Opens the temporary file beside path; stream() is null on failure.
-  explicit ReplacementFile(const std::string& path);
-  ReplacementFile(const ReplacementFile&) = delete;
-  ReplacementFile& operator=(const ReplacementFile&) = delete;
-  // Removes the temporary file unless Commit succeeded.
-  ~ReplacementFile();
+// write puts the whole content into the stream it is given and says whether
+// it could. false when the file was not written; it then holds what it held.
+bool WriteWholeFile(const std::string& path, const std::function<bool(FILE* out)>& write);
 
-  FILE* stream() const { return stream_; }
-  // Flushes, closes and renames over the target; false leaves the target
-  // untouched.
-  bool Commit();
+// The most a picture file read whole may hold.
+constexpr size_t kMaxWholeFileSize = size_t{1} << 30;
 
- private:
-  std::string path_, temp_;
-  FILE* stream_ = nullptr;
-  bool replaces_ = false;  // a plain file stands at the path: keep its owner and mode
-  unsigned mode_ = 0;
-  unsigned owner_ = 0, group_ = 0;
-  bool committed_ = false;
-};
-
-// The whole content of a file; false when it cannot be read.
+// The whole content of a plain file (through links) of at most
+// kMaxWholeFileSize bytes; false when it cannot be read, is larger, or is no
+// plain file (a pipe would wait for a writer, a device might never end).
 bool ReadWholeFile(const std::string& path, std::string& bytes);
 
 }  // namespace qorvisu

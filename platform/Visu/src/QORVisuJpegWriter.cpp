@@ -72,9 +72,8 @@ HRESULT QORVisuWriteJPEG(const char* path, const uint8_t* pixels, uint32_t width
     app1 += metadata->Serialize();
     if (app1.size() > 65535 - 2) return E_INVALIDARG;
   }
-  qorvisu::ReplacementFile file(path);
-  if (!file.stream()) return E_FAIL;
-  if (!Compress(file.stream(), pixels, width, height, bytesPerPixel, metadata ? &app1 : nullptr))
-    return E_FAIL;
-  return file.Commit() ? S_OK : E_FAIL;
+  const bool written = qorvisu::WriteWholeFile(path, [&](FILE* out) {
+    return Compress(out, pixels, width, height, bytesPerPixel, metadata ? &app1 : nullptr);
+  });
+  return written ? S_OK : E_FAIL;
 }

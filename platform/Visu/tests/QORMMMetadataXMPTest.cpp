@@ -1,6 +1,7 @@
 // XMP records of the 360-image schema and their streaming into JPEG files,
 // read back with Debian's exiftool.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -9,6 +10,7 @@
 #include "QORMMMetadataImage360.h"
 #include "QORMMMetadataXMP.h"
 #include "QORMMMetadataXMPStreaming.h"
+#include "QORPipeWatch.h"
 #include "QORTestSupport.h"
 #include "QORVisuJpegWriter.h"
 #include "QORVisuTestFiles.h"
@@ -145,6 +147,29 @@ TEST(QORMMMetadataXMPTest, RefusedStreamingLeavesFilesAlone) {
 }
 
 }  // namespace
+
+// A pipe named as the file is refused before it is opened (it would wait for
+// a writer), and a file nobody may write is left as it was.
+TEST(QORMMMetadataXMPTest, PipesAndReadOnlyFilesAreRefusedUntouched) {
+  qortest::TempFolder folder("visuxmp");
+  Record record;
+  const fs::path pipe = folder.path() / "pipe.jpg";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  QORMMMetadataXMPStreaming streaming;
+  HRESULT hr = S_OK;
+  EXPECT_FALSE(qortest::OpensPipe(
+      pipe.string(), qortest::PipeEnd::kRead, [&] { return streaming.OpenFile(pipe.c_str(), true); }, hr));
+  EXPECT_EQ(hr, E_FAIL);
+  EXPECT_EQ(streaming.WriteXMP(record.xmp), E_UNEXPECTED);
+
+  const fs::path jpeg = SmallJpeg(folder.path());
+  const std::string original = ReadBytes(jpeg);
+  fs::permissions(jpeg, fs::perms::owner_read | fs::perms::group_read);
+  ASSERT_EQ(streaming.OpenFile(jpeg.c_str(), true), S_OK);
+  EXPECT_EQ(streaming.WriteXMP(record.xmp), E_FAIL);
+  EXPECT_EQ(ReadBytes(jpeg), original);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 2);
+}
 
 // The writer puts the record's packet in the JPEG as it writes the picture:
 // exiftool finds it, and libjpeg decodes the picture. A packet too large for

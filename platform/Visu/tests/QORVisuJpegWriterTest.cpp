@@ -1,9 +1,11 @@
 // The JPEG writer of pixel images, read back with libjpeg.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <vector>
 
+#include "QORPipeWatch.h"
 #include "QORTestSupport.h"
 #include "QORVisuJpegWriter.h"
 #include "QORVisuTestFiles.h"
@@ -65,6 +67,43 @@ TEST(QORVisuJpegWriterTest, RefusedOrFailedWritesLeaveTheFileAlone) {
     EXPECT_EQ(ReadBytes(path), "earlier");
     EXPECT_EQ(FilesIn(folder.path()), 1u);
   }
+}
+
+// The picture replaces what the path names as the platform's other
+// whole-file writers replace their files: a file of two names is rewritten
+// in place, so both see the picture; a file nobody may write is refused and
+// left as it was; a pipe is refused before it is opened.
+TEST(QORVisuJpegWriterTest, PathIsWrittenAsTheOtherWholeFileWritersDo) {
+  qortest::TempFolder folder("visujpeg");
+  const std::vector<uint8_t> pixels(size_t(8) * 4 * 3, 7);
+  const fs::path twice = folder.path() / "named-twice.jpg", other = folder.path() / "other-name.jpg";
+  WriteBytes(twice, "an earlier picture");
+  fs::create_hard_link(twice, other);
+  struct stat before {
+  }, after{};
+  ASSERT_EQ(stat(twice.c_str(), &before), 0);
+  EXPECT_EQ(QORVisuWriteJPEG(twice.c_str(), pixels.data(), 8, 4, 3), S_OK);
+  ASSERT_EQ(stat(other.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  int width = 0, height = 0, components = 0;
+  EXPECT_TRUE(DecodeJpeg(other.c_str(), &width, &height, &components));
+  EXPECT_EQ(width, 8);
+
+  const fs::path readOnly = folder.path() / "read-only.jpg";
+  WriteBytes(readOnly, "a picture nobody may write");
+  fs::permissions(readOnly, fs::perms::owner_read);
+  EXPECT_EQ(QORVisuWriteJPEG(readOnly.c_str(), pixels.data(), 8, 4, 3), E_FAIL);
+  EXPECT_EQ(ReadBytes(readOnly), "a picture nobody may write");
+  EXPECT_EQ(fs::status(readOnly).permissions() & fs::perms::all, fs::perms::owner_read);
+
+  const fs::path pipe = folder.path() / "pipe.jpg";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  HRESULT hr = S_OK;
+  EXPECT_FALSE(qortest::OpensPipe(
+      pipe.string(), qortest::PipeEnd::kWrite,
+      [&] { return QORVisuWriteJPEG(pipe.c_str(), pixels.data(), 8, 4, 3); }, hr));
+  EXPECT_EQ(hr, E_FAIL);
+  EXPECT_EQ(FilesIn(folder.path()), 4u);
 }
 
 }  // namespace
