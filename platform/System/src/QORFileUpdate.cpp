@@ -254,14 +254,27 @@ HRESULT Rewrite(const std::string& path, const Prepare& prepare, Update& u) {
   return S_OK;
 }
 
+// Runs one update with the calls of operations (the system's when null);
+// what it throws becomes a code.
+HRESULT Guarded(const QORFileOperations* operations, std::string* why,
+                const std::function<HRESULT(Update& u)>& run) {
+  try {
+    Update u(operations ? *operations : kSystem, why);
+    return run(u);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  } catch (...) {
+    return E_FAIL;
+  }
+}
+
 }  // namespace
 
 const QORFileOperations& QORSystemFileOperations() { return kSystem; }
 
 HRESULT QORUpdateFile(const std::string& path, const QORFileUpdater& update, size_t maxSize, std::string* why,
                       const QORFileOperations* operations) {
-  try {
-    Update u(operations ? *operations : kSystem, why);
+  return Guarded(operations, why, [&](Update& u) {
     std::string text;
     return Rewrite(
         path,
@@ -275,17 +288,12 @@ HRESULT QORUpdateFile(const std::string& path, const QORFileUpdater& update, siz
           return S_OK;
         },
         u);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  } catch (...) {
-    return E_FAIL;
-  }
+  });
 }
 
 HRESULT QORReplaceFile(const std::string& path, const QORFileWriter& write, std::string* why,
                        const QORFileOperations* operations) {
-  try {
-    Update u(operations ? *operations : kSystem, why);
+  return Guarded(operations, why, [&](Update& u) {
     return Rewrite(
         path,
         [&](const std::string&, bool, Fill& fill) -> HRESULT {
@@ -293,9 +301,5 @@ HRESULT QORReplaceFile(const std::string& path, const QORFileWriter& write, std:
           return S_OK;
         },
         u);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  } catch (...) {
-    return E_FAIL;
-  }
+  });
 }
