@@ -454,7 +454,7 @@ TEST_F(VisImageShooterTest, ShotThroughALinkReplacesTheFileItNames) {
 // Writing a panorama, new or over an earlier one, changes nothing of the
 // process's: its file mode mask, which files other threads make meanwhile
 // take, is never touched, and the new picture gets the mode it gives.
-TEST_F(VisImageShooterTest, ShootingLeavesTheProcesssFileModeMaskAlone) {
+TEST_F(VisImageShooterTest, ShootingLeavesTheFileModeMaskOfTheProcessAlone) {
   AddMainViewpoint();
   const mode_t previous = ::umask(027);
   const int changes = modeMaskChanges.load();
