@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -329,6 +330,57 @@ TEST_F(ConfirmedScriptModuleTest, AnAccuracyModeNoIntHoldsIsRefused) {
     SCOPED_TRACE(change);
     ASSERT_NE(Call(world_, "OnChange3DAccuracyValue_CPP", change), nullptr);
     EXPECT_EQ(QORGetViz3DAccuracyMode(), mode);
+  }
+}
+
+TEST_F(ConfirmedScriptModuleTest, ChangeHandlersTakeSelfContainingAndDeepArguments) {
+  enum class Shape { Deep, HoldsItself, ArgumentsHoldThemselves };
+  // The arguments of a call: [value], value of the shape holding text.
+  auto make = [](ES::World& world, Shape shape, const char* text) {
+    ES::Array* arguments = ES::Array::NewPtr(&world);
+    if (shape == Shape::ArgumentsHoldThemselves) {
+      arguments->Push(arguments);
+      return arguments;
+    }
+    ES::Array* value = ES::Array::NewPtr(&world);
+    value->Push(ES::String::NewPtr(&world, text));
+    if (shape == Shape::HoldsItself) value->Push(value);
+    for (int i = 1; shape == Shape::Deep && i < 100000; ++i) {
+      ES::Array* outer = ES::Array::NewPtr(&world);
+      outer->Push(value);
+      value = outer;
+    }
+    arguments->Push(value);
+    return arguments;
+  };
+  struct Row {
+    const char* function;
+    Shape shape;
+    const char* text;
+    const char* result;  // nested arrays print as their elements, a cycle empty
+    std::function<int()> setting;
+    int value;
+  };
+  const Row rows[] = {
+      {"OnChangeUnloadMemoryFromGPU_CPP", Shape::Deep, "0,1", "1", QORGetUnloadMemoryFromGPU, 1},
+      {"OnChangeUnloadMemoryFromGPU_CPP", Shape::HoldsItself, "0,1", "0", QORGetUnloadMemoryFromGPU, 0},
+      {"OnChangeUnloadMemoryFromGPU_CPP", Shape::ArgumentsHoldThemselves, "", "0", QORGetUnloadMemoryFromGPU,
+       0},
+      {"OnChange3DAccuracyValue_CPP", Shape::Deep, "0,7", "7", QORGetViz3DAccuracyMode, 7},
+      {"OnChange3DAccuracyValue_CPP", Shape::HoldsItself, "0,5", "5,", QORGetViz3DAccuracyMode, 5},
+      {"OnChange3DAccuracyValue_CPP", Shape::ArgumentsHoldThemselves, "", "0", QORGetViz3DAccuracyMode, 0},
+  };
+  for (const bool own : {true, false}) {
+    ES::World other;
+    ES::World& made = own ? world_ : other;
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(row.function) + " " + std::to_string(static_cast<int>(row.shape)) +
+                   (own ? " in the calling world" : " in another world"));
+      ES::Value* result = world_.Call("QORVisOptions", row.function, *make(made, row.shape, row.text));
+      ASSERT_NE(result, nullptr);
+      EXPECT_EQ(result->ToText(), row.result);
+      EXPECT_EQ(row.setting(), row.value);
+    }
   }
 }
 

@@ -10,6 +10,7 @@
 // module's namespace and commits it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -26,6 +27,7 @@ namespace ES {
 
 class World;
 class Array;
+struct ValueGraph;
 
 class QOR_SCRIPT_API Value {
  public:
@@ -96,6 +98,7 @@ class QOR_SCRIPT_API Object : public Value {
   std::string ToText() const override { return "[object Object]"; }
 
  protected:
+  friend struct ValueGraph;
   Object(World* world, Kind kind) : Value(kind), world_(world) {}
   World* world_;
   std::vector<std::pair<std::string, Value*>> properties_;
@@ -117,12 +120,23 @@ class QOR_SCRIPT_API Array : public Object {
   }
   Value* Get(const char* name) const override;
   Array* GetOwnPropertyNames() const override;
+  // The elements joined by commas, as scripts print an array: undefined
+  // elements print empty, nested arrays print their elements, and an array
+  // met again inside itself prints empty (a cycle is walked once). Any depth
+  // of nesting is printed without recursion. Throws std::length_error when
+  // the text would exceed MaxTextLength characters (arrays that share their
+  // elements can name more text than memory holds).
   std::string ToText() const override;
-  // A new array of world holding the same elements and named properties
-  // (the values themselves are not copied); null without a world.
+  static constexpr size_t MaxTextLength = size_t{1} << 24;
+  // A copy of the array made of values of world at every depth: nested
+  // arrays, objects and their values are copied too, a value held twice is
+  // copied once and a cycle stays a cycle; the array itself and its world
+  // are left as they are. Any depth is copied without recursion. Null
+  // without a world.
   Array* CopyFor(World* world) const;
 
  private:
+  friend struct ValueGraph;
   explicit Array(World* world) : Object(world, Kind::Array) {}
   std::vector<Value*> elements_;
 };
@@ -195,9 +209,13 @@ class QOR_SCRIPT_API World {
   HRESULT LoadNativeModule(const char* library, const char* module);
   // Calls a committed function of a module: its result as a value of this
   // world (a Number for an "int" function), kept as long as the world; null
-  // when there is none. The function sees the arguments as an array of this
-  // world, whatever world made them, and what it makes besides its result
-  // and what it leaves in the caller's own array ends with the call.
+  // when there is none or the function throws. Arguments of this world are
+  // given to the function as they are: what it makes and leaves in them, at
+  // any depth (an element or property of the array, or of an array or
+  // object they hold), stays as long as the world. Arguments of another
+  // world are given as a copy in this world (Array::CopyFor), so the
+  // function never reaches the other world's values, which keep what they
+  // held. Everything else the function makes ends with the call.
   Value* Call(const char* module, const char* function, Array& arguments);
 
   // How a script reaches a member of an automation object: reading a

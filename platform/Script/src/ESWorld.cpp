@@ -5,8 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "QORLibrary.h"
@@ -104,20 +107,101 @@ Array* Array::GetOwnPropertyNames() const {
   return names;
 }
 
-Array* Array::CopyFor(World* world) const {
-  Array* copy = NewPtr(world);
-  if (!copy) return nullptr;
-  copy->elements_ = elements_;
-  copy->properties_ = properties_;
-  return copy;
-}
+// Walks of the values objects hold. Scripts nest values as deep as they
+// like and may make an array hold itself: every walk keeps its own stack and
+// meets each value once.
+struct ValueGraph {
+  static bool IsObject(const Value* v) {
+    return v && (v->GetKind() == Value::Kind::Object || v->GetKind() == Value::Kind::Array);
+  }
+
+  // Every value reachable from roots, the roots included.
+  static std::unordered_set<const Value*> Reachable(const std::vector<const Value*>& roots) {
+    std::unordered_set<const Value*> seen;
+    std::vector<const Value*> stack;
+    auto visit = [&](const Value* v) {
+      if (v && seen.insert(v).second && IsObject(v)) stack.push_back(v);
+    };
+    for (const Value* root : roots) visit(root);
+    while (!stack.empty()) {
+      const auto* object = static_cast<const Object*>(stack.back());
+      stack.pop_back();
+      if (object->GetKind() == Value::Kind::Array)
+        for (const Value* e : static_cast<const Array*>(object)->elements_) visit(e);
+      for (const auto& property : object->properties_) visit(property.second);
+    }
+    return seen;
+  }
+
+  static Array* Copy(const Array& source, World* world) {
+    std::unordered_map<const Value*, Value*> copies;
+    // Objects copied whose contents are still to copy.
+    std::vector<std::pair<const Object*, Object*>> pending;
+    auto copyOf = [&](const Value* v) -> Value* {
+      if (!v) return nullptr;
+      if (auto it = copies.find(v); it != copies.end()) return it->second;
+      Value* copy = nullptr;
+      switch (v->GetKind()) {
+        case Value::Kind::Boolean:
+          copy = Boolean::NewPtr(world, static_cast<const Boolean*>(v)->Get());
+          break;
+        case Value::Kind::Number:
+          copy = Number::NewPtr(world, static_cast<const Number*>(v)->Get());
+          break;
+        case Value::Kind::String:
+          copy = String::NewPtr(world, static_cast<const String*>(v)->GetText().c_str());
+          break;
+        case Value::Kind::Object:
+        case Value::Kind::Array: {
+          Object* object = v->GetKind() == Value::Kind::Array ? Array::NewPtr(world) : Object::NewPtr(world);
+          pending.emplace_back(static_cast<const Object*>(v), object);
+          copy = object;
+          break;
+        }
+        default:
+          copy = world->Undefined();
+          break;
+      }
+      copies.emplace(v, copy);
+      return copy;
+    };
+    auto* root = static_cast<Array*>(copyOf(&source));
+    while (!pending.empty()) {
+      const auto [from, to] = pending.back();
+      pending.pop_back();
+      if (from->GetKind() == Value::Kind::Array)
+        for (const Value* e : static_cast<const Array*>(from)->elements_)
+          static_cast<Array*>(to)->elements_.push_back(copyOf(e));
+      for (const auto& [name, value] : from->properties_) to->properties_.emplace_back(name, copyOf(value));
+    }
+    return root;
+  }
+};
+
+Array* Array::CopyFor(World* world) const { return world ? ValueGraph::Copy(*this, world) : nullptr; }
 
 std::string Array::ToText() const {
   std::string text;
-  for (int i = 0; i < GetLength(); ++i) {
+  // The arrays being printed, outermost first, with the next element of each.
+  std::vector<std::pair<const Array*, int>> stack{{this, 0}};
+  std::unordered_set<const Array*> open{this};
+  while (!stack.empty()) {
+    auto& [array, next] = stack.back();
+    if (next >= array->GetLength()) {
+      open.erase(array);
+      stack.pop_back();
+      continue;
+    }
+    const int i = next++;
     if (i) text += ',';
-    const Value* v = (*this)[i];
-    if (v->IsValued()) text += v->ToText();
+    const Value* v = (*array)[i];
+    if (v->GetKind() == Kind::Array) {
+      const auto* inner = static_cast<const Array*>(v);
+      if (open.insert(inner).second) stack.emplace_back(inner, 0);
+    } else if (v->IsValued()) {
+      text += v->ToText();
+    }
+    if (text.size() > MaxTextLength) throw std::length_error("array text too long");
   }
   return text;
 }
@@ -200,24 +284,31 @@ Value* World::Call(const char* module, const char* function, Array& arguments) {
   if (it == modules_.end() || !it->second->GetNamespace()->IsCommitted()) return nullptr;
   const Namespace::Function* f = it->second->GetNamespace()->Find(function);
   if (!f) return nullptr;
-  // Everything the call makes comes after this mark; only its result stays.
+  // Everything the call makes comes after this mark.
   const size_t mark = values_.size();
-  Array* local = arguments.GetWorld() == this ? &arguments : arguments.CopyFor(this);
-  if (!local) return nullptr;
+  const bool own = arguments.GetWorld() == this;
+  // The objects the function can reach through the caller's own array: what
+  // it leaves in them, at any depth, stays.
+  std::vector<const Value*> reached;
+  if (own)
+    for (const Value* v : ValueGraph::Reachable({&arguments}))
+      if (ValueGraph::IsObject(v)) reached.push_back(v);
   String* text = nullptr;
   int number = 0;
-  if (f->asString)
-    text = f->asString(*local);
-  else
-    number = f->asInt(*local);
-  // What the call leaves in the caller's own array (an element or a property
-  // it set, as an output) stays as long as the array; with the result, it is
-  // all that stays of what the call made.
-  std::unordered_set<const Value*> stay{text};
-  if (local == &arguments) {
-    const Array* names = arguments.GetOwnPropertyNames();
-    for (int i = 0; i < names->GetLength(); ++i) stay.insert(arguments.Get((*names)[i]->ToText().c_str()));
+  bool failed = false;
+  try {
+    Array* local = own ? &arguments : arguments.CopyFor(this);
+    if (f->asString)
+      text = f->asString(*local);
+    else
+      number = f->asInt(*local);
+  } catch (...) {
+    // A function that throws gives no result; what it left stays all the same.
+    failed = true;
+    text = nullptr;
   }
+  if (text) reached.push_back(text);
+  const std::unordered_set<const Value*> stay = ValueGraph::Reachable(reached);
   std::vector<std::unique_ptr<Value>> kept;
   bool resultKept = false;
   for (size_t i = mark; i < values_.size(); ++i) {
@@ -227,6 +318,7 @@ Value* World::Call(const char* module, const char* function, Array& arguments) {
   }
   values_.resize(mark);
   for (auto& value : kept) values_.push_back(std::move(value));
+  if (failed) return nullptr;
   if (!f->asString) return Number::NewPtr(this, number);
   if (resultKept) return text;
   // A result the call did not make (one of another world, or an older one)
