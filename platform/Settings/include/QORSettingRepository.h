@@ -13,6 +13,7 @@
 // Repository_Modified with the repository as publisher.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -29,7 +30,8 @@ class QOR_SETTINGS_API QORSettingRepository : public QORBaseUnknown {
   // The process-wide repository of that name, loaded from its file at the
   // first request; the caller does not release it. Null when the name is
   // empty, no settings folder is defined or the stored file is unreadable
-  // (not a JSON object, or nested deeper than 32 levels).
+  // (not a JSON object, nested deeper than 32 levels, or larger than
+  // 64 MiB).
   static QORSettingRepository* GetRepository(const char* name, int reserved, int accessKind,
                                              QORSysSettingController* controller);
   static const char* Repository_Modified();
@@ -65,8 +67,10 @@ class QOR_SETTINGS_API QORSettingRepository : public QORBaseUnknown {
   // rule of QORFileUpdate.h (links written through, read-only files refused
   // with QOR_E_READONLY_FILE, owner and mode kept, one writer at a time).
   // A successful save is also the point Rollback returns to. E_FAIL when the
-  // file cannot be written (the settings folder must exist): the values stay
-  // in memory, the rollback point where it was. No save throws.
+  // file cannot be written (the settings folder must exist);
+  // QOR_E_FILE_TOO_LARGE when the file would be larger than a load reads
+  // (64 MiB), or already is: the file stays as it was, the values stay in
+  // memory, the rollback point where it was. No save throws.
   HRESULT SaveRepository(const char* fileName = nullptr);
   // Drops the user's values of the keys named (count of them), or of every
   // key when names is null.
@@ -89,6 +93,10 @@ class QOR_SETTINGS_API QORSettingRepository : public QORBaseUnknown {
   // Test hook: ReloadForTest on every repository loaded so far; E_FAIL when
   // one of them does not read (the others are reloaded all the same).
   static HRESULT ReloadAllForTest();
+
+  // Test hook: the largest file a load reads and a save writes, in bytes
+  // (64 MiB by default); 0 restores the default.
+  static void SetMaxFileSizeForTest(size_t size);
 
   // The file calls a save makes (POSIX semantics: -1 and errno on failure).
   using FileOperations = QORFileOperations;

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -22,6 +21,9 @@ namespace {
 
 constexpr const char* kExtension = ".QORSetting";
 constexpr int kMaxDepth = 32;
+// The largest file a load reads; a save never writes a larger one.
+constexpr size_t kMaxFileSize = 64u << 20;
+size_t maxFileSize = kMaxFileSize;
 bool saveFailureForTest = false;
 const QORFileOperations* fileOperations = nullptr;  // the system's
 
@@ -67,7 +69,14 @@ bool LoadFile(const std::filesystem::path& file, Stored& out) {
   if (!std::filesystem::exists(file, ec)) return true;
   std::ifstream in(file, std::ios::binary);
   if (!in) return false;
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string text;
+  char buffer[1 << 16];
+  // Grows as the file is read, never beyond what a load takes.
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    const size_t n = static_cast<size_t>(in.gcount());
+    if (text.size() + n > maxFileSize) return false;
+    text.append(buffer, n);
+  }
   if (in.bad()) return false;
   return ParseStored(text, out);
 }
@@ -293,8 +302,6 @@ void Merge(const json& saved, const json& mine, json& file) {
     if (auto it = saved.find(key); it == saved.end() || *it != value) file[key] = value;
 }
 
-constexpr size_t kMaxFileSize = 64u << 20;
-
 }  // namespace
 
 HRESULT QORSettingRepository::SaveRepository(const char* fileName) {
@@ -315,12 +322,15 @@ HRESULT QORSettingRepository::SaveRepository(const char* fileName) {
       // Nothing that does not dump is stored; should it be, the file stays as it was.
       return E_FAIL;
     }
+    // A file no load reads would make the repository unavailable, and every
+    // later save of it fail, in every process.
+    if (text.size() > maxFileSize) return QOR_E_FILE_TOO_LARGE;
     return S_OK;
   };
   try {
     // Written whole beside the file, synced and renamed over it, one process
     // at a time (QORFileUpdate.h).
-    RETURN_IF_FAILED(QORUpdateFile(d.file.string(), update, kMaxFileSize, nullptr, fileOperations));
+    RETURN_IF_FAILED(QORUpdateFile(d.file.string(), update, maxFileSize, nullptr, fileOperations));
     // What is on disk is what a later rollback returns to: a cancel after a
     // save must not take back what the user confirmed.
     d.saved = d.user;
@@ -330,6 +340,8 @@ HRESULT QORSettingRepository::SaveRepository(const char* fileName) {
   }
   return S_OK;
 }
+
+void QORSettingRepository::SetMaxFileSizeForTest(size_t size) { maxFileSize = size ? size : kMaxFileSize; }
 
 void QORSettingRepository::SetFileOperationsForTest(const FileOperations* operations) {
   fileOperations = operations;

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,17 @@ struct SyncWatch {
 };
 const QORSettingRepository::FileOperations kWatched = {&SyncWatch::Open, &SyncWatch::Write, &SyncWatch::Fsync,
                                                        &SyncWatch::Close, &SyncWatch::Rename};
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
 
 class SettingRepositoryTest : public ::testing::Test {
  protected:
@@ -257,3 +269,102 @@ TEST_F(SettingRepositoryTest, TextThatIsNotUTF8IsRefusedWhereItIsWritten) {
 }
 
 }  // namespace
+
+// Files near the limit of what a load reads, kept small by the test hook.
+class SettingRepositoryLimitTest : public SettingRepositoryTest {
+ protected:
+  static constexpr size_t kLimit = 64u << 10;
+  void SetUp() override {
+    SettingRepositoryTest::SetUp();
+    QORSettingRepository::SetMaxFileSizeForTest(kLimit);
+  }
+  void TearDown() override {
+    QORSettingRepository::SetMaxFileSizeForTest(0);
+    SettingRepositoryTest::TearDown();
+  }
+};
+
+TEST_F(SettingRepositoryLimitTest, ASaveNeverWritesAFileThatALoadRefuses) {
+  QORSettingRepository* r = QORSettingRepository::GetRepository("LargeRepository", 0, 1, nullptr);
+  ASSERT_NE(r, nullptr);
+  const int32_t small = 1;
+  ASSERT_EQ(r->WriteSetting("Small", &small), S_OK);
+  ASSERT_EQ(r->WriteSetting("Text", QORUnicodeString("")), S_OK);
+  ASSERT_EQ(r->SaveRepository(), S_OK);
+  // Each character of the text adds one byte to the file.
+  const size_t emptyTextSize = fs::file_size(File("LargeRepository"));
+  const std::string before = ReadFile(File("LargeRepository"));
+  struct Row {
+    size_t fileSize;
+    HRESULT saved;
+  };
+  const Row rows[] = {{kLimit + 1, QOR_E_FILE_TOO_LARGE}, {2 * kLimit, QOR_E_FILE_TOO_LARGE}, {kLimit, S_OK}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.fileSize);
+    ASSERT_EQ(r->WriteSetting("Text", QORUnicodeString(std::string(row.fileSize - emptyTextSize, 'a'))),
+              S_OK);
+    ASSERT_EQ(r->SaveRepository(), row.saved);
+    if (FAILED(row.saved)) {
+      // Refused with the file as it was, and nothing left beside it.
+      EXPECT_EQ(ReadFile(File("LargeRepository")), before);
+      EXPECT_TRUE(StrayFiles().empty());
+      continue;
+    }
+    // What was written loads again, and later saves go on.
+    EXPECT_EQ(fs::file_size(File("LargeRepository")), kLimit);
+    ASSERT_EQ(r->ReloadForTest(), S_OK);
+    QORUnicodeString text;
+    ASSERT_EQ(r->ReadSetting("Text", text), 1);
+    EXPECT_EQ(text.str().size(), kLimit - emptyTextSize);
+    const int32_t later = 2;
+    ASSERT_EQ(r->WriteSetting("Small", &later), S_OK);
+    EXPECT_EQ(r->SaveRepository(), S_OK);
+  }
+}
+
+TEST_F(SettingRepositoryLimitTest, ValuesOfOtherProcessesCountTowardsTheLimit) {
+  QORSettingRepository* r = QORSettingRepository::GetRepository("SharedLargeRepository", 0, 1, nullptr);
+  ASSERT_NE(r, nullptr);
+  // Another process saved a large value after this one loaded the file.
+  const std::string theirs =
+      R"({"values": {"Theirs": ")" + std::string(kLimit / 2, 'b') + R"("}, "locks": {}})";
+  WriteFile(File("SharedLargeRepository"), theirs);
+  ASSERT_EQ(r->WriteSetting("Mine", QORUnicodeString(std::string(kLimit / 2, 'c'))), S_OK);
+  EXPECT_EQ(r->SaveRepository(), QOR_E_FILE_TOO_LARGE);
+  EXPECT_EQ(ReadFile(File("SharedLargeRepository")), theirs);
+  ASSERT_EQ(r->WriteSetting("Mine", QORUnicodeString("short")), S_OK);
+  ASSERT_EQ(r->SaveRepository(), S_OK);
+  const json stored = Stored("SharedLargeRepository");
+  EXPECT_EQ(stored["Mine"], json("short"));
+  EXPECT_EQ(stored["Theirs"].get<std::string>().size(), kLimit / 2);
+}
+
+TEST_F(SettingRepositoryLimitTest, AFileLargerThanALoadReadsIsRefused) {
+  QORSettingRepository* r = QORSettingRepository::GetRepository("HugeRepository", 0, 1, nullptr);
+  ASSERT_NE(r, nullptr);
+  const std::string opening = R"({"values": {"Text": ")", closing = R"("}})";
+  for (const size_t size : {kLimit, kLimit + 1}) {
+    SCOPED_TRACE(size);
+    const std::string file = opening + std::string(size - opening.size() - closing.size(), 'd') + closing;
+    WriteFile(File("HugeRepository"), file);
+    EXPECT_EQ(r->ReloadForTest(), size <= kLimit ? S_OK : E_FAIL);
+    EXPECT_EQ(QORSettingRepository::GetRepository("HugeRepository", 0, 1, nullptr),
+              size <= kLimit ? r : nullptr);
+    EXPECT_EQ(ReadFile(File("HugeRepository")), file);
+  }
+}
+
+TEST_F(SettingRepositoryTest, LoadsReadAndSavesWriteAtMost64MiB) {
+  constexpr size_t kLimit = 64u << 20;
+  QORSettingRepository* r = QORSettingRepository::GetRepository("DefaultLimitRepository", 0, 1, nullptr);
+  ASSERT_NE(r, nullptr);
+  ASSERT_EQ(r->WriteSetting("Text", QORUnicodeString("")), S_OK);
+  ASSERT_EQ(r->SaveRepository(), S_OK);
+  const std::string before = ReadFile(File("DefaultLimitRepository"));
+  ASSERT_EQ(r->WriteSetting("Text", QORUnicodeString(std::string(kLimit + 1 - before.size(), 'e'))), S_OK);
+  EXPECT_EQ(r->SaveRepository(), QOR_E_FILE_TOO_LARGE);
+  EXPECT_EQ(ReadFile(File("DefaultLimitRepository")), before);
+  const std::string huge = R"({"values": {"Text": ")" + std::string(kLimit, 'f') + R"("}})";
+  WriteFile(File("DefaultLimitRepository"), huge);
+  EXPECT_EQ(r->ReloadForTest(), E_FAIL);
+}
