@@ -1,10 +1,15 @@
-// Whole files as the line-type tests write and read them back, byte for byte.
+// Whole files as the line-type tests write and read them back, byte for byte,
+// and the folders the line font is looked for in.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include "QOREnvironment.h"
 
 namespace linefonttest {
 
@@ -18,6 +23,15 @@ inline std::string Read(const std::filesystem::path& path) {
 inline void Write(const std::filesystem::path& path, const std::string& text) {
   std::filesystem::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary) << text;
+}
+
+// Settings in root/settings, the user's fonts under root/user and the
+// shipped ones under root/ship. Call under ASSERT_NO_FATAL_FAILURE.
+inline void UseFontFolders(const std::filesystem::path& root) {
+  std::filesystem::create_directories(root / "settings");
+  ASSERT_EQ(QORSetEnv("QOR_SETTINGS_PATH", (root / "settings").c_str()), S_OK);
+  ASSERT_EQ(QORSetEnv("QORUserSettingPath", (root / "user").c_str()), S_OK);
+  ASSERT_EQ(QORSetEnv("QORFontPath", (root / "ship").c_str()), S_OK);
 }
 
 }  // namespace linefonttest

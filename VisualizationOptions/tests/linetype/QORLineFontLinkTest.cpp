@@ -32,10 +32,7 @@ using linefonttest::Write;
 class LineFontLinkTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    fs::create_directories(root() / "settings");
-    ASSERT_EQ(QORSetEnv("QOR_SETTINGS_PATH", (root() / "settings").c_str()), S_OK);
-    ASSERT_EQ(QORSetEnv("QORUserSettingPath", (root() / "user").c_str()), S_OK);
-    ASSERT_EQ(QORSetEnv("QORFontPath", (root() / "ship").c_str()), S_OK);
+    ASSERT_NO_FATAL_FAILURE(linefonttest::UseFontFolders(root()));
     QORError::CleanErrors();
   }
   void TearDown() override { QORError::CleanErrors(); }

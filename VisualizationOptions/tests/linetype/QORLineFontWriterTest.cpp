@@ -399,19 +399,24 @@ TEST_F(LineFontFileTest, AnEarlierBackupIsKeptAndNoNewOneIsLeft) {
   EXPECT_EQ(std::distance(fs::directory_iterator(user().parent_path()), fs::directory_iterator()), 2);
 }
 
-TEST_F(LineFontFileTest, AContextFontThatCannotBeMovedBackIsRestoredUnderItsName) {
+TEST_F(LineFontFileTest, AContextFontIsLoadedFromItsOwnFileAndNeverMoved) {
   const fs::path own = root() / "ctx" / "Custom.font";
   Write(own, font_);
   QORVizDisplayContext context;
   context.SetLineTypeFontName("Custom.font", (root() / "ctx").string());
-  QORSetRenameFailureForTest(2);  // the move back to its own name
+  QORSetRenameFailureForTest(1);  // any move would fail
   EXPECT_TRUE(ConfirmOneStroke(9, &context));
-  QORSetRenameFailureForTest(0);
   EXPECT_EQ(result_, S_OK);
+  // The writer moved nothing: the failure is still waiting for a move.
+  const fs::path spare = root() / "ctx" / "spare";
+  Write(spare, "");
+  EXPECT_EQ(QORRenameFile(spare.c_str(), (root() / "ctx" / "moved").c_str()), -1);
+  QORSetRenameFailureForTest(0);
   EXPECT_EQ(Read(own), "$ 0001  0   0 128   0   5   0 ;\n" + entry9_ + "$ 000A  0   0   1   1 ;\n");
   EXPECT_FALSE(fs::exists(root() / "ctx" / "LINE.font"));
   QORFont* font = QORFont::sGetFont("LINE.font");
   ASSERT_NE(font, nullptr);
+  EXPECT_EQ(font->GetPath(), own.string());
   EXPECT_EQ(font->GetGlyph(9), (std::vector<int32_t>{0, 0, 0, 0, 128, 0, 10, 0, 10, 0}));
 }
 

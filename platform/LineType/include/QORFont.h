@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -29,6 +30,10 @@ class QOR_LINETYPE_API QORFont {
   static void sChangeFontPath(const char* name, const char* path);
   // Times a font of that name was read from its file (test hook).
   static int GetLoadCountForTest(const char* name);
+  // Test hook: called with the font's name and file just before a font is
+  // read from its file; null (the default) calls nothing.
+  using LoadHook = std::function<void(const char* name, const std::string& path)>;
+  static void SetLoadHookForTest(LoadHook hook);
 
   const std::string& GetPath() const { return path_; }
   bool HasGlyph(int glyph) const { return glyphs_.count(glyph) != 0; }

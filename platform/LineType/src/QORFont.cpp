@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <utility>
 
 #include "QORFontText.h"
 #include "QORLineTypeFileServices.h"
@@ -13,6 +14,7 @@ struct Cache {
   std::map<std::string, std::unique_ptr<QORFont>> fonts;
   std::map<std::string, std::string> paths;
   std::map<std::string, int> loads;
+  QORFont::LoadHook loadHook;
 };
 
 Cache& TheCache() {
@@ -52,6 +54,7 @@ QORFont* QORFont::sGetFont(const char* name, int, int) {
         QORGetFilePathFromOfficialVariable(relative.c_str(), "QORFontPath", path) != 0)
       return nullptr;
   }
+  if (cache.loadHook) cache.loadHook(name, path);
   QORFont* font = QORFontLoader::Load(path);
   if (!font) return nullptr;
   ++cache.loads[name];
@@ -66,6 +69,8 @@ void QORFont::sUnloadFont(const char* name) {
 void QORFont::sChangeFontPath(const char* name, const char* path) {
   if (name && path) TheCache().paths[name] = path;
 }
+
+void QORFont::SetLoadHookForTest(LoadHook hook) { TheCache().loadHook = std::move(hook); }
 
 int QORFont::GetLoadCountForTest(const char* name) {
   const auto& loads = TheCache().loads;

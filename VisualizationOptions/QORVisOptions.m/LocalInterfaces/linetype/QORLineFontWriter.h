@@ -50,8 +50,11 @@ class QORLineFontWriter {
 
   // Writes the glyph into the font file (the display context's when given,
   // else the user's copy, made from the shipped one when needed) and reloads
-  // the font. passOn tells whether the confirmation goes on to the panel's
-  // parent: false only when no font file was found at all.
+  // the font. A display context's font is loaded under the line font's name
+  // from its own file, which is never moved or renamed: no other process
+  // looking for a "LINE.font" beside it ever finds the context's font.
+  // passOn tells whether the confirmation goes on to the panel's parent:
+  // false only when no font file was found at all.
   // S_OK written; S_FALSE nothing to write (no glyph); E_INVALIDARG bad
   // glyph index or too many pairs; E_UnreadableFont the font file does not
   // read; E_ReadOnlyFont the font file is read-only; E_FAIL a file could not

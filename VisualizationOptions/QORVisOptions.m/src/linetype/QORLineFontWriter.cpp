@@ -1,7 +1,6 @@
 #include "linetype/QORLineFontWriter.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -26,11 +25,6 @@ namespace {
 constexpr const char* kFontName = "LINE.font";
 constexpr size_t kValuesPerLine = 18;
 
-bool Exists(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0;
-}
-
 HRESULT Report(HRESULT code, const char* msgId, const std::string& text) {
   QORError_var error;
   error.attach(new (std::nothrow) QORError(3, QORString(QORLineFontWriter::ErrorCatalog), QORString(msgId),
@@ -42,10 +36,9 @@ HRESULT Report(HRESULT code, const char* msgId, const std::string& text) {
 // Updates the font file at path (QORFileUpdate.h: written through a link,
 // read-only refused, owner and mode kept, one writer at a time) with the
 // glyph's entry, read from the file as it is under the lock; a missing file
-// is made from the shipped font when one is given, else refused. written is
-// the text written.
+// is made from the shipped font when one is given, else refused.
 HRESULT WriteGlyph(const std::string& path, const std::string* shipped, uint16_t glyph,
-                   const std::string& entry, std::string& written) {
+                   const std::string& entry) {
   const char* failed = nullptr;
   std::string parseWhy, why;
   const std::string* source = &path;
@@ -60,10 +53,7 @@ HRESULT WriteGlyph(const std::string& path, const std::string* shipped, uint16_t
       current = &copy;
     }
     const HRESULT hr = QORLineFontWriter::ReplaceEntry(*current, glyph, entry, text, &parseWhy);
-    if (FAILED(hr))
-      failed = "UnreadableFont";
-    else
-      written = text;
+    if (FAILED(hr)) failed = "UnreadableFont";
     return hr;
   };
   const HRESULT hr = QORUpdateFile(path, update, QORFontTextMaxSize, &why);
@@ -150,10 +140,9 @@ HRESULT QORLineFontWriter::Update(uint16_t glyph, const std::vector<int32_t>* pa
     return Report(E_INVALIDARG, "BadGlyph", "The glyph " + std::to_string(glyph) + " cannot be written.");
 
   // Input, output and whether the output is a new copy of the shipped font.
-  std::string input, output;
+  std::string input, output, fileName, folder;
   bool copy = false;
   if (context) {
-    std::string fileName, folder;
     context->GetLineTypeFontName(fileName, folder);
     output = input = QORMakePath(folder, fileName);
   } else if (QORGetFilePathFromOfficialVariable("Stroke\\LINE.font", "QORUserSettingPath", output) == 0) {
@@ -172,8 +161,7 @@ HRESULT QORLineFontWriter::Update(uint16_t glyph, const std::vector<int32_t>* pa
     return Report(E_FAIL, "NoFont", "No line font file was found.");
   }
 
-  std::string written;
-  RETURN_IF_FAILED(WriteGlyph(output, copy ? &input : nullptr, glyph, entry, written));
+  RETURN_IF_FAILED(WriteGlyph(output, copy ? &input : nullptr, glyph, entry));
 
   QORFont::sUnloadFont(kFontName);
   if (!context) {
@@ -182,34 +170,12 @@ HRESULT QORLineFontWriter::Update(uint16_t glyph, const std::vector<int32_t>* pa
     QORCommitLinetypeRepository();
     return S_OK;
   }
-  std::string fileName, folder;
-  context->GetLineTypeFontName(fileName, folder);
-  const std::string linePath = QORMakePath(folder, kFontName);
-  // The kernel loads the edited font under the line font's name; a real
-  // "LINE.font" beside it must not be overwritten by that move.
-  const bool move = fileName != kFontName && !Exists(linePath);
-  if (move && QORRenameFile(output.c_str(), linePath.c_str()) == 0) {
-    QORFont::sUnloadFont(kFontName);
-    QORFont::sChangeFontPath(kFontName, linePath.c_str());
-    QORFont::sGetFont(kFontName, -1, 1);
-    if (QORRenameFile(linePath.c_str(), output.c_str()) != 0) {
-      // The context's font must not stay under the line font's name: put the
-      // text back under its own name, then drop the moved copy.
-      auto same = [&written](const std::string*, std::string& text) -> HRESULT {
-        text = written;
-        return S_OK;
-      };
-      std::string why;
-      if (FAILED(QORUpdateFile(output, same, QORFontTextMaxSize, &why)))
-        return Report(E_FAIL, "MoveBackFailed",
-                      "The line font " + output + " could not be moved back from " + linePath + ": " + why);
-      QORDeleteFile(linePath.c_str());
-    }
-  } else {
-    QORFont::sUnloadFont(kFontName);
-    QORFont::sChangeFontPath(kFontName, output.c_str());
-    QORFont::sGetFont(kFontName, -1, 1);
-  }
+  // The kernel draws with the font of the line font's name: that name is
+  // pointed at the context's file, which keeps its own name throughout.
+  // Under "LINE.font", even for a moment, another process looking for the
+  // user's line font in the same folder would take the context's font for it.
+  QORFont::sChangeFontPath(kFontName, output.c_str());
+  QORFont::sGetFont(kFontName, -1, 1);
   QORVizDisplayContext::currentLineTypeFont = fileName;
   return S_OK;
 }
