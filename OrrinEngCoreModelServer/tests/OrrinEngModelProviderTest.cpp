@@ -1,6 +1,10 @@
 // The session model provider through the session's scene commands, and the
 // root-occurrence providers that the platform reads through its own helpers.
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
 
 #include "OrrinEngTestSupport.h"
 #include "OrrinTypedObjectServices.h"
@@ -9,6 +13,7 @@
 #include "PLMRootOccurrenceProviderHelper.h"
 #include "QORDictionary.h"
 #include "QORPLMSpaceServices.h"
+#include "QORPLMStructureTestHooks.h"
 
 namespace orrinengtest {
 namespace {
@@ -18,6 +23,11 @@ class OrrinEngModelProvider : public EngTest {
   void SetUp() override {
     EngTest::SetUp();
     LoadLibraries();
+  }
+
+  void TearDown() override {
+    QORPLMStructureTestHooks::Reset();
+    EngTest::TearDown();
   }
 
   CommandRun AddToScene() {
@@ -108,8 +118,8 @@ TEST_F(OrrinEngModelProvider, AnotherModelsRootOccurrenceReplacesTheRegisteredOn
   EXPECT_EQ(ProvidedRootOccurrences(nullptr), std::vector<std::string>{ExampleProductStore::kFrameId});
 }
 
-// The registered root occurrence still holds the closed model, yet closing
-// without saving must drop its edits: the session neither counts nor finds them.
+// Closing without saving drops the model's edits: the session neither counts
+// nor finds them, and the providers no longer give its root occurrence.
 TEST_F(OrrinEngModelProvider, ClosingReleasesTheModelThatTheRegisteredRootOccurrenceHolds) {
   OpenExample();
   AddToScene();
@@ -140,16 +150,49 @@ TEST_F(OrrinEngModelProvider, ClosingReleasesTheModelThatTheRegisteredRootOccurr
   EXPECT_NE(reopened.get(), edited.get());
   EXPECT_EQ(reopened->GetDisplayName().str(), "Bicycle");
   EXPECT_EQ(RunSession("OrrinSessionIsModified").Result()["status_isModified"], false);
-  QORListValQORBaseUnknown_var before;
-  PLMIRootOccurrenceProvider_var provider;
-  ASSERT_EQ(PLMRootOccurrenceProviderHelper::GetRootOccurrenceProvider(*provider.put()), S_OK);
-  ASSERT_EQ(provider->GetRootOccurrences(before, nullptr), S_OK);
+  EXPECT_TRUE(ProvidedRootOccurrences(nullptr).empty());
   AddToScene();
-  QORListValQORBaseUnknown_var after;
-  ASSERT_EQ(provider->GetRootOccurrences(after, nullptr), S_OK);
-  ASSERT_EQ(before.size(), 1u);
-  ASSERT_EQ(after.size(), 1u);
-  EXPECT_NE(after[0].get(), before[0].get());
+  EXPECT_EQ(ProvidedRootOccurrences(nullptr), expected);
+}
+
+// The files of the process that lie in folder.
+std::vector<std::string> OpenFilesIn(const std::filesystem::path& folder) {
+  std::vector<std::string> open;
+  std::error_code ec;
+  const std::string prefix = std::filesystem::canonical(folder, ec).string() + "/";
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+    std::error_code linkError;
+    const std::string target = std::filesystem::read_symlink(fd.path(), linkError).string();
+    if (!linkError && target.rfind(prefix, 0) == 0) open.push_back(target);
+  }
+  return open;
+}
+
+// A model shown and then closed, or let go by a disconnection, gives back its
+// occurrence tree, its objects and its store file: with room for one tree
+// only, the host shows a model again, as often as it is closed.
+TEST_F(OrrinEngModelProvider, ClosingOrDisconnectingGivesBackTheModelsOccurrencesAndStore) {
+  const size_t before = QORPLMStructureTestHooks::LiveOccurrences();
+  OpenExample();
+  AddToScene();
+  const size_t tree = QORPLMStructureTestHooks::LiveOccurrences() - before;
+  ASSERT_GT(tree, 1u);
+  QORPLMStructureTestHooks::SetMaxOccurrences(before + tree + tree / 2);
+  for (const char* leave : {"OrrinSessionClose", "OrrinSessionDisconnect", "OrrinSessionClose"}) {
+    SCOPED_TRACE(leave);
+    ASSERT_EQ(RunSession("OrrinSessionRemoveModelFromScene").hr, S_OK);
+    const CommandRun left = RunSession(leave);
+    ASSERT_EQ(left.hr, S_OK) << left.output.ToJSON();
+    EXPECT_EQ(QORPLMStructureTestHooks::LiveOccurrences(), before);
+    EXPECT_TRUE(ProvidedRootOccurrences(nullptr).empty());
+    const bool disconnected = std::string(leave) == "OrrinSessionDisconnect";
+    if (disconnected) EXPECT_EQ(OpenFilesIn(StorePath()), std::vector<std::string>());
+    if (disconnected) Connect();
+    const CommandRun opened = Open(ExampleProductStore::kRootId, true);
+    ASSERT_EQ(opened.Result()["status_open"], true) << opened.output.ToJSON();
+    const CommandRun added = AddToScene();
+    EXPECT_EQ(added.Result().dump(), R"({"status_createviewmodel":true})") << added.output.ToJSON();
+  }
 }
 
 TEST_F(OrrinEngModelProvider, ProvidersNeedASession) {

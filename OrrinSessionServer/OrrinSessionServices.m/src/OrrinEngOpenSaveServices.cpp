@@ -5,6 +5,7 @@
 #include "OrrinISessionServerManager.h"
 #include "OrrinSessionErrorMgr.h"
 #include "OrrinSessionHelper.h"
+#include "OrrinSessionRootOccurrences.h"
 #include "OvnViewModelSharableObject.h"
 #include "QORContractProgException.h"
 #include "QORPLMAccess.h"
@@ -193,7 +194,10 @@ HRESULT OrrinEngOpenSaveServices::OpenPLMObjectWithBag(const QORUnicodeString& p
   secondary->EmptyAll();
   main->EmptyAll();
   hr = OpenAndFilter(identifier.get(), editMode, bag, root, foundPhysicalId, errors);
-  if (hr == S_OK) return hr;
+  if (hr == S_OK) {
+    OrrinSessionForgetRootOccurrences();
+    return hr;
+  }
   bag.EmptyAll();
   if (FAILED(model.Restore())) return E_UNEXPECTED;
   for (const QORBaseUnknown_var& r : mainRoots) main->Insert(r.get());
@@ -291,5 +295,7 @@ HRESULT OrrinEngOpenSaveServices::ClosePLMObjects() {
     if (!secondary->IsEmpty()) secondary->EmptyAll();
     main->EmptyAll();
   }
+  // The providers' root occurrence would keep the closed model's whole tree.
+  OrrinSessionForgetRootOccurrences();
   return hr;
 }

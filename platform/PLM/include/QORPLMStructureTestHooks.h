@@ -4,6 +4,7 @@
 // for production code.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "QORPLMExport.h"
@@ -28,7 +29,14 @@ class QOR_PLM_API QORPLMStructureTestHooks {
   // of an occurrence tree.
   static int64_t ChildrenVisited();
 
-  // The fault off and the counts at 0.
+  // The most occurrences and representation occurrences that may exist at
+  // once, so that a test reaches the limit with a small model; 0 gives back
+  // kQORPLMMaxOccurrences.
+  static void SetMaxOccurrences(size_t most);
+  // The occurrences and representation occurrences alive in the process.
+  static size_t LiveOccurrences();
+
+  // The fault off, the counts at 0 and the occurrence limit back.
   static void Reset();
 
  private:

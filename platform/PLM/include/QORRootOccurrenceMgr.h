@@ -24,6 +24,9 @@
 // shown (60,000 instances, a chain 14,000 levels deep).
 inline constexpr size_t kQORPLMMaxOccurrences = 2'000'000;
 inline constexpr HRESULT QOR_E_PLM_TOO_MANY_OCCURRENCES = static_cast<HRESULT>(0x80040E01);
+// The limit in force: kQORPLMMaxOccurrences unless a test lowered it
+// (QORPLMStructureTestHooks::SetMaxOccurrences).
+QOR_PLM_API size_t QORPLMMaxOccurrences();
 
 class QOR_PLM_API QORRootOccurrenceMgr {
  public:
@@ -38,7 +41,7 @@ class QOR_PLM_API QORRootOccurrenceMgr {
   // E_FAIL (root null) for a null or removed reference or when there is no
   // session; E_INVALIDARG when reserved is not null;
   // QOR_E_PLM_TOO_MANY_OCCURRENCES (root null, nothing made kept) past
-  // kQORPLMMaxOccurrences.
+  // QORPLMMaxOccurrences().
   static HRESULT CreateAndUnfold(QORIPLMNavReference* reference, QORIPLMNavOccurrence*& root,
                                  void* reserved = nullptr);
 

@@ -296,6 +296,7 @@ int64_t QORPLMStructureTestHooks::ChildrenVisited() { return childrenVisited.loa
 
 void QORPLMStructureTestHooks::Reset() {
   FailInsertion(0);
+  SetMaxOccurrences(0);
   occurrenceChildPasses.store(0);
   instanceOrderPasses.store(0);
   childrenVisited.store(0);

@@ -10,17 +10,20 @@
 
 #include "QORPLMDeferredRelease.h"
 #include "QORPLMSessionSpace.h"
+#include "QORPLMStructureTestHooks.h"
 #include "QORRootOccurrenceMgr.h"
 
 namespace {
 
-// Occurrences and representation occurrences alive, against kQORPLMMaxOccurrences.
+// Occurrences and representation occurrences alive, against QORPLMMaxOccurrences().
 std::atomic<size_t> liveOccurrences{0};
+std::atomic<size_t> maxOccurrences{kQORPLMMaxOccurrences};
 
 // Whether count more may be made.
 bool RoomFor(size_t count) {
   const size_t live = liveOccurrences.load(std::memory_order_relaxed);
-  return live <= kQORPLMMaxOccurrences && count <= kQORPLMMaxOccurrences - live;
+  const size_t most = QORPLMMaxOccurrences();
+  return live <= most && count <= most - live;
 }
 
 // A new path: a copy of fatherPath followed by object, or the chain alone.
@@ -40,6 +43,14 @@ HRESULT MakePath(QORPathElement* fatherPath, const std::vector<QORBaseUnknown*>&
 }
 
 }  // namespace
+
+size_t QORPLMMaxOccurrences() { return maxOccurrences.load(std::memory_order_relaxed); }
+
+void QORPLMStructureTestHooks::SetMaxOccurrences(size_t most) {
+  maxOccurrences.store(most ? most : kQORPLMMaxOccurrences, std::memory_order_relaxed);
+}
+
+size_t QORPLMStructureTestHooks::LiveOccurrences() { return liveOccurrences.load(std::memory_order_relaxed); }
 
 // --- Occurrence --------------------------------------------------------------
 
