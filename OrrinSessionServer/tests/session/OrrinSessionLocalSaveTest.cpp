@@ -392,5 +392,42 @@ TEST_F(OrrinSessionLocalSave, ARestoreInALaterProcessBringsTheModelAndItsChanges
             (std::vector<std::string>{"Frame assembly (not saved yet)", "2"}));
 }
 
+// A local save whose instance now instantiates its own ancestor holds a
+// structure that the store never holds: the restore refuses it as an open
+// does, and brings nothing back.
+TEST_F(OrrinSessionLocalSave, ARestoreRefusesAStructureThatHoldsItself) {
+  LoadExtension();
+  ConnectTst();
+  ASSERT_EQ(Restore(true).hr, S_OK);
+  OpenRoot();
+  ASSERT_EQ(LocalSave().Result().dump(), R"({"status_local_save":true})");
+  ordered_json saved = Stored();
+  bool changed = false;
+  for (ordered_json& component : saved.at("components")) {
+    if (changed || component.at("kind") != 1 || component.at("owner") != ExampleProductStore::kFrameId)
+      continue;
+    component["target"] = ExampleProductStore::kRootId;
+    changed = true;
+  }
+  ASSERT_TRUE(changed) << saved.dump();
+  const std::string text = saved.dump();
+  OtherUser other(store_.path());
+  ASSERT_TRUE(other.ok());
+  ASSERT_EQ(other.Store().PutLocalSave(kSlot, std::vector<uint8_t>(text.begin(), text.end())), S_OK);
+
+  const std::vector<ordered_json> outputs = RunLaterProcess({
+      ScriptLine("OrrinSessionConnect", TstInput(store_.str())),
+      ScriptLine("OrrinSessionRestore", {{"_bNewSession", false}}),
+      ScriptLine("OrrinSessionIsOpened", {{"_physicalId", ExampleProductStore::kRootId}}),
+  });
+  ASSERT_EQ(outputs.size(), 3u);
+  char code[16];
+  std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(QOR_PLM_E_BAD_DATA));
+  EXPECT_EQ(outputs[1].at("hr"), code) << outputs[1].dump();
+  EXPECT_FALSE(outputs[1].at("output").contains("result_output")) << outputs[1].dump();
+  EXPECT_EQ(ResultOf(outputs[2]).dump(), R"({"status_isopened":false})");
+  EXPECT_EQ(StoredText(), text);
+}
+
 }  // namespace
 }  // namespace orrinsessiontest

@@ -88,8 +88,15 @@ class QOR_PLM_API QORPLMStore {
   // of range, a position that is not finite, an instance without owner or
   // target, an attribute of an object the batch neither creates nor modifies.
   // An SQLite failure (for instance an unknown knowledge type or owner) rolls
-  // the whole batch back. refused is emptied first.
-  HRESULT SaveBatch(const QORPLMSaveBatch& batch, std::string_view user, std::vector<QORPLMRefusal>& refused);
+  // the whole batch back. refused is emptied first. Sibling orders stay
+  // unique among the live children of one kind of an owner, also when
+  // another session saved children there since: a written instance or
+  // representation instance whose order is taken (or that would no longer
+  // follow the batch's sibling before it) is given the order after every
+  // live sibling's; renumbered, when given, receives those new orders
+  // (emptied first, filled only on success).
+  HRESULT SaveBatch(const QORPLMSaveBatch& batch, std::string_view user, std::vector<QORPLMRefusal>& refused,
+                    std::vector<QORPLMOrderChange>* renumbered = nullptr);
 
   // Locks components for user (check and lock): all are locked, or none is and
   // refused lists why (QOR_PLM_E_LOCK_REFUSED). A component already locked by

@@ -136,6 +136,12 @@ struct QORPLMSaveBatch {
   std::vector<QORPLMAttributeKey> removedAttributes;
 };
 
+// A sibling order that a save gave an object in place of its own.
+struct QORPLMOrderChange {
+  QORPLMPhysicalId physicalId;
+  int64_t order = 0;
+};
+
 enum class QORPLMRefusalReason : int32_t {
   NotEditable = 0,      // the object (or blockedBy) is not editable
   LockedByOther = 1,    // the object (or blockedBy) is locked by lockHolder

@@ -225,12 +225,56 @@ std::string SlotOf(const QORPLMRepository& repository) { return kSlotPrefix + re
 
 // --- restore -----------------------------------------------------------------
 
+// Whether the saved instances make a reference hold itself, through the
+// instances it owns and the references they instantiate: the store never
+// holds such a structure (an open refuses it), and its occurrences would
+// never end. Walked with a stack of its own, each reference once.
+bool HoldsACycle(const std::vector<SavedComponent>& saved) {
+  std::unordered_map<QORPLMPhysicalId, std::vector<QORPLMPhysicalId>> targets;
+  for (const SavedComponent& s : saved) {
+    if (s.row.kind == QORPLMComponentKind::Instance && s.state != QORPLMComponentState::Removed)
+      targets[s.row.owner].push_back(s.row.target);
+  }
+  enum class Mark { Open, Done };
+  std::unordered_map<QORPLMPhysicalId, Mark> marks;
+  struct Visit {
+    const QORPLMPhysicalId* reference;
+    size_t next;
+  };
+  std::vector<Visit> stack;
+  for (const auto& [start, unused] : targets) {
+    if (marks.count(start)) continue;
+    marks.emplace(start, Mark::Open);
+    stack.push_back({&start, 0});
+    while (!stack.empty()) {
+      Visit& top = stack.back();
+      const auto below = targets.find(*top.reference);
+      if (below == targets.end() || top.next == below->second.size()) {
+        marks[*top.reference] = Mark::Done;
+        stack.pop_back();
+        continue;
+      }
+      const QORPLMPhysicalId& target = below->second[top.next++];
+      const auto mark = marks.find(target);
+      if (mark != marks.end()) {
+        if (mark->second == Mark::Open) return true;
+        continue;
+      }
+      marks.emplace(target, Mark::Open);
+      stack.push_back({&target, 0});
+    }
+  }
+  return false;
+}
+
 // Rebuilds the saved objects and puts them into the space; made holds them.
+// QOR_PLM_E_BAD_DATA, nothing made, for a structure that holds itself.
 HRESULT Rebuild(const Json& components, QORPLMSessionSpace& space,
                 const std::shared_ptr<QORPLMRepository>& repository,
                 std::vector<QORIPLMComponent_var>& made) {
   std::vector<SavedComponent> saved;
   for (const Json& c : components) saved.push_back(ComponentOf(c));
+  if (HoldsACycle(saved)) return QOR_PLM_E_BAD_DATA;
 
   std::unordered_map<QORPLMPhysicalId, QORPLMRef<QORPLMReferenceImpl>> references;
   std::unordered_map<QORPLMPhysicalId, QORPLMRef<QORPLMRepReferenceImpl>> repReferences;

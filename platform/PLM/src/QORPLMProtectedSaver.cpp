@@ -133,8 +133,9 @@ HRESULT QORPLMProtectedSaver::Save(const QORListPtrQORIPLMComponent& components)
       return E_FAIL;
     }
     std::vector<QORPLMRefusal> refused;
+    std::vector<QORPLMOrderChange> renumbered;
     QORPLMStore& store = repository->GetStore();
-    const HRESULT hr = store.SaveBatch(batch, repository->GetUser(), refused);
+    const HRESULT hr = store.SaveBatch(batch, repository->GetUser(), refused, &renumbered);
     if (FAILED(hr)) {
       if (hr == QOR_PLM_E_SAVE_REFUSED && !refused.empty()) {
         std::unordered_map<QORPLMPhysicalId, const QORPLMComponentCore*> byId;
@@ -155,6 +156,17 @@ HRESULT QORPLMProtectedSaver::Save(const QORListPtrQORIPLMComponent& components)
     // The store wrote everything: the objects now match it. Removed objects
     // are let go last, each kept alive until all are: letting one go may
     // free what another one is held by.
+    if (!renumbered.empty()) {
+      // Another session's siblings came first: the objects take the orders
+      // the store gave them, after those.
+      std::unordered_map<QORPLMPhysicalId, int64_t> orders;
+      for (const QORPLMOrderChange& change : renumbered) orders.emplace(change.physicalId, change.order);
+      for (QORPLMComponentCore* core : saved) {
+        if (const auto it = orders.find(core->Id()); it != orders.end())
+          core->MutableRow().order = it->second;
+      }
+      QORPLMComponentCore::SiblingOrdersChanged();
+    }
     std::vector<QORIPLMComponent_var> removed;
     for (QORPLMComponentCore* core : saved) {
       core->CommitSaved();

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <new>
 #include <optional>
+#include <tuple>
 #include <unordered_set>
 #include <utility>
 
@@ -94,6 +95,9 @@ enum class Sql : size_t {
   ReadTicket,
   PutLocalSave,
   GetLocalSave,
+  SiblingOrderTaken,
+  LastSiblingOrder,
+  SetSiblingOrder,
   Count
 };
 
@@ -197,6 +201,12 @@ constexpr SqlText kSql[] = {
      "INSERT INTO local_save_slot (slot, data, modified) VALUES (?1, ?2, ?3)"
      " ON CONFLICT (slot) DO UPDATE SET data = excluded.data, modified = excluded.modified"},
     {Sql::GetLocalSave, "SELECT data FROM local_save_slot WHERE slot = ?1"},
+    {Sql::SiblingOrderTaken,
+     "SELECT 1 FROM component WHERE owner = ?1 AND kind = ?2 AND sibling_order = ?3 AND deleted = 0"
+     " AND physical_id <> ?4 LIMIT 1"},
+    {Sql::LastSiblingOrder,
+     "SELECT coalesce(max(sibling_order), 0) FROM component WHERE owner = ?1 AND kind = ?2 AND deleted = 0"},
+    {Sql::SetSiblingOrder, "UPDATE component SET sibling_order = ?2 WHERE physical_id = ?1"},
 };
 
 constexpr bool SqlTableInOrder() {
@@ -687,6 +697,66 @@ class QORPLMStore::Impl {
 
   // After every removal of the batch: a removed object that a live object
   // still owns or instantiates would leave that object dangling.
+  // Another session may have saved siblings under the same owner since the
+  // batch's objects were given their orders: each written instance or
+  // representation instance whose order a live sibling holds already, or
+  // that would no longer follow the one before it in the batch, goes after
+  // every live sibling. Only rows of the batch move; each one moved is
+  // appended to renumbered.
+  HRESULT KeepSiblingOrdersUnique(const QORPLMSaveBatch& batch, std::vector<QORPLMOrderChange>& renumbered) {
+    const std::string_view op = Op::kSaveCreate;
+    std::vector<const QORPLMComponentRow*> rows;
+    for (const auto* list : {&batch.created, &batch.modified}) {
+      for (const QORPLMComponentRow& row : *list) {
+        const bool sibling =
+            row.kind == QORPLMComponentKind::Instance || row.kind == QORPLMComponentKind::RepInstance;
+        if (sibling && !row.owner.IsNull()) rows.push_back(&row);
+      }
+    }
+    std::sort(rows.begin(), rows.end(), [](const QORPLMComponentRow* a, const QORPLMComponentRow* b) {
+      return std::tie(a->owner, a->kind, a->order) < std::tie(b->owner, b->kind, b->order);
+    });
+    const QORPLMComponentRow* previous = nullptr;
+    int64_t last = 0;
+    for (const QORPLMComponentRow* row : rows) {
+      const bool sameGroup = previous && previous->owner == row->owner && previous->kind == row->kind;
+      previous = row;
+      bool move = sameGroup && row->order <= last;
+      if (!move) {
+        sqlite3_stmt* s = nullptr;
+        RETURN_IF_FAILED(Prepare(Sql::SiblingOrderTaken, op, s));
+        QORPLMStatementUse use(s);
+        Binder b(s);
+        b.Id(1, row->owner).Int(2, static_cast<int64_t>(row->kind)).Int(3, row->order).Id(4, row->physicalId);
+        RETURN_IF_FAILED(Bound(b, op));
+        const HRESULT hr = Step(s, op);
+        RETURN_IF_FAILED(hr);
+        move = hr == S_OK;
+      }
+      last = row->order;
+      if (!move) continue;
+      {
+        sqlite3_stmt* s = nullptr;
+        RETURN_IF_FAILED(Prepare(Sql::LastSiblingOrder, op, s));
+        QORPLMStatementUse use(s);
+        Binder b(s);
+        b.Id(1, row->owner).Int(2, static_cast<int64_t>(row->kind));
+        RETURN_IF_FAILED(Bound(b, op));
+        if (Step(s, op) != S_OK) return Malformed(op);
+        last = sqlite3_column_int64(s, 0) + 1;
+      }
+      sqlite3_stmt* s = nullptr;
+      RETURN_IF_FAILED(Prepare(Sql::SetSiblingOrder, op, s));
+      QORPLMStatementUse use(s);
+      Binder b(s);
+      b.Id(1, row->physicalId).Int(2, last);
+      RETURN_IF_FAILED(Bound(b, op));
+      RETURN_IF_FAILED(StepDone(s, op));
+      renumbered.push_back({row->physicalId, last});
+    }
+    return S_OK;
+  }
+
   HRESULT CheckUse(const QORPLMPhysicalId& id, std::vector<QORPLMRefusal>& refused) {
     const std::string_view op = Op::kSaveCheckUse;
     sqlite3_stmt* s = nullptr;
@@ -1099,10 +1169,12 @@ HRESULT QORPLMStore::ReadSubtreeWithAttributes(const QORPLMPhysicalId& root,
 }
 
 HRESULT QORPLMStore::SaveBatch(const QORPLMSaveBatch& batch, std::string_view user,
-                               std::vector<QORPLMRefusal>& refused) {
+                               std::vector<QORPLMRefusal>& refused,
+                               std::vector<QORPLMOrderChange>* renumbered) {
   Impl& impl = *impl_;
   return Impl::Guarded(impl, Op::kSaveBegin, [&]() -> HRESULT {
     refused.clear();
+    if (renumbered) renumbered->clear();
     RETURN_IF_FAILED(impl.ValidateBatch(batch));
     RETURN_IF_FAILED(impl.Enter(Op::kSaveBegin));
     if (batch.created.empty() && batch.modified.empty() && batch.removed.empty()) return S_OK;
@@ -1133,6 +1205,8 @@ HRESULT QORPLMStore::SaveBatch(const QORPLMSaveBatch& batch, std::string_view us
       return impl.Record(QOR_PLM_E_SAVE_REFUSED, 0, Op::kSaveCommit,
                          std::to_string(count) + " object(s) refused; nothing was saved");
     }
+    std::vector<QORPLMOrderChange> moved;
+    RETURN_IF_FAILED(impl.KeepSiblingOrdersUnique(batch, moved));
     for (const QORPLMAttributeRow& row : batch.attributes) {
       RETURN_IF_FAILED(impl.Enter(Op::kSaveSetAttribute, &row.physicalId));
       RETURN_IF_FAILED(impl.SetAttribute(row));
@@ -1142,7 +1216,9 @@ HRESULT QORPLMStore::SaveBatch(const QORPLMSaveBatch& batch, std::string_view us
       RETURN_IF_FAILED(impl.RemoveAttribute(key));
     }
     RETURN_IF_FAILED(impl.Enter(Op::kSaveCommit));
-    return tx.Commit(Op::kSaveCommit);
+    RETURN_IF_FAILED(tx.Commit(Op::kSaveCommit));
+    if (renumbered) renumbered->swap(moved);
+    return S_OK;
   });
 }
 

@@ -285,6 +285,56 @@ TEST_F(QORPLMSeededStoreTest, SaveWritesNewModifiedAndRemovedRows) {
   EXPECT_TRUE(removed.deleted);
 }
 
+// Two sessions loaded the same owner and each made children at the orders
+// after those it saw: the second save keeps every order unique, its own
+// children after the first session's in the order it gave them, and says
+// which orders it gave.
+TEST_F(QORPLMSeededStoreTest, SiblingOrdersStayUniqueWhenTwoSessionsAddUnderOneOwner) {
+  struct Case {
+    const char* name;
+    std::function<QORPLMComponentRow(int64_t order)> child;
+    QORPLMComponentRow owner;
+  };
+  const Case cases[] = {
+      {"instances",
+       [&](int64_t order) { return QORPLMStoreSeed::Instance(s().subB, s().part2, order, "New"); }, s().subB},
+      {"representation instances",
+       [&](int64_t order) { return QORPLMStoreSeed::RepInstance(s().part1, s().shape1, order); }, s().part1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Both sessions saw one child at order 0.
+    QORPLMSaveBatch first, second;
+    for (int64_t order : {1, 2}) first.created.push_back(c.child(order));
+    for (int64_t order : {1, 2}) second.created.push_back(c.child(order));
+    std::vector<QORPLMRefusal> refused;
+    std::vector<QORPLMOrderChange> renumbered = {{QORPLMPhysicalId(), 9}};
+    ASSERT_EQ(S_OK, store().SaveBatch(first, "alice", refused, &renumbered))
+        << store().GetLastError().message;
+    EXPECT_TRUE(renumbered.empty());
+    ASSERT_EQ(S_OK, store().SaveBatch(second, "bob", refused, &renumbered)) << store().GetLastError().message;
+    ASSERT_EQ(2u, renumbered.size());
+    EXPECT_EQ(second.created[0].physicalId, renumbered[0].physicalId);
+    EXPECT_EQ(3, renumbered[0].order);
+    EXPECT_EQ(second.created[1].physicalId, renumbered[1].physicalId);
+    EXPECT_EQ(4, renumbered[1].order);
+
+    Reader reader(File());
+    ASSERT_TRUE(reader.ok());
+    std::vector<std::string> ids;
+    for (const auto& row : reader.Rows(
+             "SELECT physical_id, sibling_order FROM component WHERE owner = " + Quoted(c.owner.physicalId) +
+             " AND kind = " + std::to_string(static_cast<int>(first.created[0].kind)) +
+             " AND deleted = 0 ORDER BY sibling_order"))
+      ids.push_back(row[1] + " " + row[0]);
+    ASSERT_EQ(5u, ids.size());
+    EXPECT_EQ("1 " + first.created[0].physicalId.ToString(), ids[1]);
+    EXPECT_EQ("2 " + first.created[1].physicalId.ToString(), ids[2]);
+    EXPECT_EQ("3 " + second.created[0].physicalId.ToString(), ids[3]);
+    EXPECT_EQ("4 " + second.created[1].physicalId.ToString(), ids[4]);
+  }
+}
+
 TEST(QORPLMStoreSave, RefusedRowMakesTheBatchWriteNothing) {
   struct Case {
     const char* name;
