@@ -32,15 +32,25 @@ class BrelHostRunner {
   // with "phase" ("begin", "command" or "end") after "command" for an
   // iterative command, and "errors" (texts published on the input or output
   // set) after "output" when there are any. An iterative command stops at
-  // the first entry that returns a failure code. A failure code of the
-  // command is its result, not the runner's: S_OK once the command ran and
-  // was deleted. E_FAIL with a reason when the library does not load, lacks
-  // an export, does not serve the command (createCommand returns null), or
-  // when an exception escapes from the library.
+  // the first entry that returns a failure code. An entry that throws, or
+  // whose answer cannot be written (out of memory), answers a line of its
+  // own: "hr" E_OUTOFMEMORY for an allocation failure, else E_FAIL, an empty
+  // "output" and the reason in "errors"; the command is then deleted and the
+  // host goes on with its session. Running out of memory anywhere around the
+  // command answers such a line too (E_OUTOFMEMORY returned only when even
+  // that line cannot be written). A failure code of the command is its
+  // result, not the runner's: S_OK once the command ran and was deleted.
+  // E_FAIL with a reason when the library does not load, lacks an export,
+  // does not serve the command (createCommand returns null, also when asked a
+  // second time: the first null may be a failed allocation), or when another
+  // exception escapes from creating or deleting the command.
   HRESULT Run(const BrelCommandRequest& request, std::ostream& out, std::string& error);
 
   BrelHostLoader& GetLoader() { return loader_; }
 
  private:
+  // Run without the guard against running out of memory around the command.
+  HRESULT RunCommand(const BrelCommandRequest& request, std::ostream& out, std::string& error);
+
   BrelHostLoader loader_;
 };

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <exception>
 #include <limits>
+#include <new>
 #include <nlohmann/json.hpp>
 
 #include "JSONStreams.h"
@@ -106,6 +107,24 @@ HRESULT BrelHostRunner::ParseRequest(std::string_view line, BrelCommandRequest& 
 }
 
 HRESULT BrelHostRunner::Run(const BrelCommandRequest& request, std::ostream& out, std::string& error) {
+  try {
+    return RunCommand(request, out, error);
+  } catch (...) {
+    // Out of memory around the command (its name, its node, the reasons of
+    // a failure): the command still answers, when its line can be written.
+  }
+  try {
+    out << ResultLine(request.command, nullptr, E_OUTOFMEMORY, Ovn::Parameters(),
+                      {"out of memory in command " + request.command})
+        << '\n';
+    out.flush();
+    return S_OK;
+  } catch (...) {
+    return E_OUTOFMEMORY;
+  }
+}
+
+HRESULT BrelHostRunner::RunCommand(const BrelCommandRequest& request, std::ostream& out, std::string& error) {
   const std::string where = "command " + request.command + " of library " + request.library;
   Ovn::Node node(request.command);  // outlives the command
   BrelCommand command;
@@ -124,6 +143,10 @@ HRESULT BrelHostRunner::Run(const BrelCommandRequest& request, std::ostream& out
     const BrelLoadedLibrary* library = loader_.Load(request.library, error);
     if (!library) return E_FAIL;
     command = library->CreateCommand(node, request.command, request.version);
+    // createCommand answers null both for a command it does not serve and for
+    // one it could not allocate: asked once more, a passing shortage of
+    // memory gives the command.
+    if (!command) command = library->CreateCommand(node, request.command, request.version);
     if (!command) {
       error = "library lib" + request.library + ".so does not serve command " + request.command +
               " version " + std::to_string(request.version);
@@ -144,16 +167,43 @@ HRESULT BrelHostRunner::Run(const BrelCommandRequest& request, std::ostream& out
 
     Ovn::Channel channel;
     for (size_t i = 0; i < count; ++i) {
-      const Ovn::Parameters input = request.input;  // each entry reports its own input errors
-      const BrelResult result = ((*command).*phases[i].entry)(input, channel);
-      std::vector<std::string> errors;
-      AppendErrors(input, errors);
-      AppendErrors(result.output, errors);
-      out << ResultLine(request.command, phases[i].name, result.hr, result.output, errors) << '\n';
-      if (FAILED(result.hr)) break;
+      HRESULT hr = S_OK;
+      std::string line;
+      try {
+        const Ovn::Parameters input = request.input;  // each entry reports its own input errors
+        const BrelResult result = ((*command).*phases[i].entry)(input, channel);
+        std::vector<std::string> errors;
+        AppendErrors(input, errors);
+        AppendErrors(result.output, errors);
+        hr = result.hr;
+        line = ResultLine(request.command, phases[i].name, hr, result.output, errors);
+      } catch (const std::bad_alloc&) {
+        // What the entry held is given back by now: the answer is small.
+        hr = E_OUTOFMEMORY;
+        line =
+            ResultLine(request.command, phases[i].name, hr, Ovn::Parameters(), {"out of memory in " + where});
+      } catch (const std::exception& e) {
+        hr = E_FAIL;
+        line = ResultLine(request.command, phases[i].name, hr, Ovn::Parameters(),
+                          {"exception from " + where + ": " + e.what()});
+      } catch (...) {
+        hr = E_FAIL;
+        line = ResultLine(request.command, phases[i].name, hr, Ovn::Parameters(),
+                          {"unknown exception from " + where});
+      }
+      out << line << '\n';
+      if (FAILED(hr)) break;
     }
     out.flush();
 
+  } catch (const std::bad_alloc&) {
+    // Out of memory creating or driving the command: it answers so, and the
+    // host goes on.
+    deleteOnce();
+    out << ResultLine(request.command, nullptr, E_OUTOFMEMORY, Ovn::Parameters(), {"out of memory in " + where})
+        << '\n';
+    out.flush();
+    return S_OK;
   } catch (const std::exception& e) {
     error = "exception from " + where + ": " + e.what();
     deleteOnce();

@@ -43,6 +43,10 @@ const char kUsage[] =
     "with \"phase\" (begin, command, end) for an iterative command and \"errors\" when texts\n"
     "were published on the parameter sets.\n"
     "\n"
+    "A command that throws or runs out of memory answers its line with \"hr\" 0x8007000E\n"
+    "(out of memory) or 0x80004005, an empty \"output\" and the reason in \"errors\"; the\n"
+    "run goes on with the session as the command left it.\n"
+    "\n"
     "Exit status: 0 when every command ran (whatever code it returned); 1 when a line is\n"
     "malformed, a library does not load or lacks an export, or a command is not served\n"
     "(the run stops there, with a message on standard error); 2 on wrong usage.\n";

@@ -152,8 +152,6 @@ TEST_F(BrelHostProgram, ScriptStopsAtTheFirstLineThatCannotRun) {
        ":3: library libHostTestNoDelete.so does not export deleteCommand"},
       {"{\"library\":\"HostTestCommands\",\"command\":\"Nope\",\"version\":1}",
        ":3: library libHostTestCommands.so does not serve command Nope version 1"},
-      {"{\"library\":\"HostTestCommands\",\"command\":\"HostThrow\",\"version\":1}",
-       ":3: exception from command HostThrow of library HostTestCommands: thrown by OnCommand"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.badLine);
@@ -166,6 +164,26 @@ TEST_F(BrelHostProgram, ScriptStopsAtTheFirstLineThatCannotRun) {
               "{\"command\":\"HostEcho\",\"hr\":\"0x00000000\",\"output\":{\"session\":\"brelhost\",\"runs\":"
               "1}}\n");
   }
+}
+
+// A command that throws or runs out of memory answers an error; the lines
+// after it run in the same session.
+TEST_F(BrelHostProgram, ScriptGoesOnAfterACommandThatThrows) {
+  const std::string echo = "{\"library\":\"HostTestCommands\",\"command\":\"HostEcho\",\"version\":1}\n";
+  const std::string script = WriteScript(
+      echo + "{\"library\":\"HostTestCommands\",\"command\":\"HostOutOfMemory\",\"version\":1}\n" +
+      "{\"library\":\"HostTestCommands\",\"command\":\"HostThrow\",\"version\":1}\n" + echo);
+  const Outcome r = Run({"--script", script});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(
+      r.out,
+      "{\"command\":\"HostEcho\",\"hr\":\"0x00000000\",\"output\":{\"session\":\"brelhost\",\"runs\":1}}\n"
+      "{\"command\":\"HostOutOfMemory\",\"hr\":\"0x8007000E\",\"output\":{},\"errors\":[\"out of memory in "
+      "command HostOutOfMemory of library HostTestCommands\"]}\n"
+      "{\"command\":\"HostThrow\",\"hr\":\"0x80004005\",\"output\":{},\"errors\":[\"exception from "
+      "command HostThrow of library HostTestCommands: thrown by OnCommand\"]}\n"
+      "{\"command\":\"HostEcho\",\"hr\":\"0x00000000\",\"output\":{\"session\":\"brelhost\",\"runs\":2}}\n");
 }
 
 TEST_F(BrelHostProgram, WrongUsageAndUnreadableScript) {

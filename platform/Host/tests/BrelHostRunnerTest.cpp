@@ -142,6 +142,31 @@ TEST(BrelHostRunner, IterativeCommandStopsAtTheFirstFailure) {
   EXPECT_EQ(hostTestLiveCommands(), 0);
 }
 
+// A command that throws, or runs out of memory, is one that ran: it answers
+// its line with the error and is deleted, and the runner goes on.
+TEST(BrelHostRunner, ACommandThatThrowsAnswersAnError) {
+  struct Case {
+    const char* line;
+    const char* answer;
+  } cases[] = {
+      {"{\"library\":\"HostTestCommands\",\"command\":\"HostThrow\",\"version\":1}",
+       "{\"command\":\"HostThrow\",\"hr\":\"0x80004005\",\"output\":{},\"errors\":[\"exception from command "
+       "HostThrow of library HostTestCommands: thrown by OnCommand\"]}\n"},
+      {"{\"library\":\"HostTestCommands\",\"command\":\"HostOutOfMemory\",\"version\":1}",
+       "{\"command\":\"HostOutOfMemory\",\"hr\":\"0x8007000E\",\"output\":{},\"errors\":[\"out of memory in "
+       "command HostOutOfMemory of library HostTestCommands\"]}\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    BrelHostRunner runner;
+    std::ostringstream out;
+    std::string error;
+    EXPECT_EQ(runner.Run(Parsed(c.line), out, error), S_OK) << error;
+    EXPECT_EQ(out.str(), c.answer);
+    EXPECT_EQ(hostTestLiveCommands(), 0);
+  }
+}
+
 TEST(BrelHostRunner, CommandsThatCannotRunFailWithAReason) {
   struct Case {
     const char* line;
@@ -155,8 +180,6 @@ TEST(BrelHostRunner, CommandsThatCannotRunFailWithAReason) {
        "library libHostTestCommands.so does not serve command Nope version 1"},
       {"{\"library\":\"HostTestCommands\",\"command\":\"HostEcho\",\"version\":0}",
        "library libHostTestCommands.so does not serve command HostEcho version 0"},
-      {"{\"library\":\"HostTestCommands\",\"command\":\"HostThrow\",\"version\":1}",
-       "exception from command HostThrow of library HostTestCommands: thrown by OnCommand"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

@@ -65,6 +65,13 @@ class HostThrow : public BrelReadOnlyOperation, Counted {
   }
 };
 
+// Runs out of memory in OnCommand.
+class HostOutOfMemory : public BrelReadOnlyOperation, Counted {
+ public:
+  explicit HostOutOfMemory(Ovn::Node& node) : BrelReadOnlyOperation("HostOutOfMemory", node) {}
+  BrelResult OnCommand(const Ovn::Parameters&, Ovn::Channel&) override { throw std::bad_alloc(); }
+};
+
 }  // namespace
 
 int hostTestLiveCommands() { return liveCommands; }
@@ -76,6 +83,7 @@ BrelOperation* createCommand(Ovn::Node& node, const QORUnicodeString& name, int 
   if (name == "HostEcho") return new (std::nothrow) HostEcho(node);
   if (name == "HostSteps") return new (std::nothrow) HostSteps(node);
   if (name == "HostThrow") return new (std::nothrow) HostThrow(node);
+  if (name == "HostOutOfMemory") return new (std::nothrow) HostOutOfMemory(node);
   return nullptr;
 }
 
