@@ -19,7 +19,9 @@ class QORPathElement;
 class ORRIN_AUTHORING_API OrrinAuthCCPServices {
  public:
   // Copies the selections and pastes them under each target. A refused
-  // paste is recorded.
+  // paste is recorded. QOR_E_PLM_TOO_MANY_OCCURRENCES when a target's
+  // occurrence tree cannot hold what was pasted (here and in CutPaste the
+  // paste stays made; the next synchronisation with room shows it whole).
   static HRESULT CopyPaste(const std::vector<QORPathElement*>& selections,
                            const std::vector<QORPathElement*>& targets, OrrinSessionErrorMgr* errors,
                            bool flag);

@@ -35,7 +35,8 @@ class ORRIN_ENG_API OrrinEngEngItemServices {
   // errors, E_FAIL without collector. Options that are not a JSON object, or
   // a position of neither none nor twelve numbers, give E_INVALIDARG before
   // anything is made; a failed shape representation gives E_FAIL and leaves
-  // the item made.
+  // the item made. An instance whose occurrences the owner's tree cannot
+  // hold is taken out again: QOR_E_PLM_TOO_MANY_OCCURRENCES.
   static HRESULT CreateEngItem(const QORUnicodeString& names, const QORUnicodeString& options,
                                QORPathElement* ownerPath, QORPathElement*& itemPath,
                                QORUnicodeString& physicalId, OrrinSessionErrorMgr* errors, int designRange);
@@ -54,14 +55,21 @@ class ORRIN_ENG_API OrrinEngEngItemServices {
   // for fewer than one instance and for an embedded component
   // ("ECInsertNotSupported" recorded). When no instance was made, an item
   // opened by the call leaves the session again and the representations it
-  // shares with the open model get back the load modes they had.
+  // shares with the open model get back the load modes they had. When the
+  // owner's occurrence tree cannot hold the new instances' occurrences
+  // (QOR_E_PLM_TOO_MANY_OCCURRENCES), the instances are taken out again
+  // and the code returned. An answer that would name the new instances with
+  // more path elements than the host may hold occurrences is refused before
+  // anything is made: E_OUTOFMEMORY, "AnswerTooLarge" recorded.
   static HRESULT CreateEngInstance(QORPathElement* ownerPath, const QORUnicodeString& options,
                                    const QORUnicodeString& itemVersionId, QORPathElement* selectionPath,
                                    std::vector<QORPathElement*>& newPaths, OrrinSessionErrorMgr* errors);
 
   // A shape representation of the path's occurrence's reference, named name
   // when not empty. E_INVALIDARG for a path without occurrence; E_FAIL for a
-  // 3D part (it has its shape) or a failed creation.
+  // 3D part (it has its shape) or a failed creation;
+  // QOR_E_PLM_TOO_MANY_OCCURRENCES (the representation made) when the
+  // occurrences cannot hold its representation occurrences.
   static HRESULT CreateRepresentation(QORPathElement* path, int designRange, QORUnicodeString name);
 
   // Removes the instance of each path's occurrence (representation instance

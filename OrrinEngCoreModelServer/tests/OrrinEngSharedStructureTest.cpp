@@ -17,6 +17,7 @@
 #include "QORPLMEngTestHooks.h"
 #include "QORPLMStoreSeed.h"
 #include "QORPLMStoreTestHooks.h"
+#include "QORPLMStructureTestHooks.h"
 #include "QORRootOccurrenceMgr.h"
 
 namespace orrinengtest {
@@ -38,6 +39,7 @@ class OrrinEngSharedStructure : public EngTest {
  protected:
   void TearDown() override {
     injector_.Remove();
+    QORPLMStructureTestHooks::Reset();
     EngTest::TearDown();
   }
 
@@ -267,6 +269,41 @@ TEST_F(OrrinEngSharedStructure, FortyLevelsAreRefusedInTheSceneAndTheModelStays)
     run = RunSession("OrrinSessionAddModelToScene");
     EXPECT_EQ(run.hr, QOR_E_PLM_TOO_MANY_OCCURRENCES) << run.output.ToJSON();
   });
+}
+
+// Everything below the top of a shared structure, each occurrence named by
+// its whole path, makes an answer of occurrences times depth: past as many
+// path elements as the host may hold occurrences, the refresh status is
+// refused with "AnswerTooLarge" before it is built, and the session goes on.
+TEST_F(OrrinEngSharedStructure, ARefreshStatusPastTheAnswerLimitIsRefusedAndTheSessionGoesOn) {
+  LoadLibraries();
+  ChangeStore(StorePath(), [&](QORPLMStore& store) { Seed(store, 8, false); });
+  Connect();
+  const CommandRun opened = Open(levels_.front(), true);
+  ASSERT_EQ(opened.Result()["status_open"], true) << opened.output.ToJSON();
+  Ovn::Parameters in;
+  qortest::WriteSelections(in, "selections", {{levels_.front()}});
+  in.WriteBool("bExpandAll", true);
+  const std::string mode = ShapeMode();
+  ASSERT_NE(mode, "none");
+
+  // 255 occurrences and 128 representation occurrences, named by 2,000 path elements and more.
+  QORPLMStructureTestHooks::SetMaxOccurrences(600);
+  CommandRun run = Run(session_, "OrrinSessionGetRefreshStatus", in, 2);
+  EXPECT_EQ(run.hr, E_OUTOFMEMORY) << run.output.ToJSON();
+  EXPECT_EQ(run.Status(), "failure");
+  EXPECT_FALSE(run.HasResult());
+  const auto diagnostic = run.Diagnostic();
+  ASSERT_TRUE(diagnostic.contains("errorList")) << diagnostic.dump();
+  EXPECT_EQ(diagnostic["errorList"][0]["msgId"], "AnswerTooLarge");
+
+  EXPECT_EQ(ShapeMode(), mode);
+  QORPLMStructureTestHooks::SetMaxOccurrences(0);
+  run = Run(session_, "OrrinSessionGetRefreshStatus", in, 2);
+  ASSERT_EQ(run.hr, S_OK) << run.output.ToJSON();
+  std::vector<QORUnicodeString> statuses;
+  ASSERT_EQ(run.output.ReadStringArray("refreshStatus", statuses), S_OK);
+  EXPECT_GT(statuses.size(), 255u);
 }
 
 }  // namespace

@@ -36,6 +36,11 @@ class ORRIN_SESSION_API OrrinBasicOperation : public BrelBasicOperation {
   virtual HRESULT Serialize(const QORUnicodeString& text, Ovn::Parameters& out);
 
  protected:
+  // When hr is the occurrence limit's code: the client learns why, through
+  // "TooManyOccurrences" in the collector (made when the command has none).
+  // Returns hr.
+  HRESULT ReportOccurrenceLimit(HRESULT hr);
+
   // Free for the command; by convention DoExecute's result, read by ProcessOutput.
   HRESULT _status = E_UNEXPECTED;
   // Created by a command that reports client-facing errors; freed with the operation.

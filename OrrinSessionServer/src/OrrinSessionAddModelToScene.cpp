@@ -22,13 +22,8 @@ HRESULT OrrinSessionAddModelToScene::DoExecute() {
   OvnSelectionObject* rootSelection = nullptr;
   _status = OrrinSession3DSyncServices::CreateViewModels(bSpecTree_, rootSelection);
   rootSelection_.reset(rootSelection);
-  if (_status == QOR_E_PLM_TOO_MANY_OCCURRENCES) {
-    // The client learns why nothing is shown.
-    _errorMgr = std::make_unique<OrrinSessionErrorMgr>();
-    _errorMgr->AddError(0, QORString(), "TooManyOccurrences",
-                        "The model has more occurrences than the session can show", QORUnicodeString());
-  }
-  return _status;
+  // The client learns why nothing is shown.
+  return ReportOccurrenceLimit(_status);
 }
 
 HRESULT OrrinSessionAddModelToScene::ProcessOutput(Ovn::Parameters& out) {

@@ -36,6 +36,8 @@ HRESULT OrrinSessionGetRefreshStatus::DoExecute() {
   serviceErrors_ = std::make_unique<OrrinSessionErrorMgr>();
   _status = OrrinSessionRefreshServices::GetRefreshStatus(paths_, bExpandAll_, serviceErrors_.get(),
                                                           refreshStatus_, objectsToRefresh_, physicalIds_);
+  // An answer refused for its size says so.
+  if (serviceErrors_->HasErrors()) _errorMgr = std::move(serviceErrors_);
   return _status;
 }
 

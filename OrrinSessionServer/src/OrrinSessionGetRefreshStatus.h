@@ -17,7 +17,8 @@ class OrrinSessionGetRefreshStatus : public OrrinReadOnlyOperation {
 
   // As OrrinSessionRefresh's.
   HRESULT ProcessInput(const Ovn::Parameters& in) override;
-  // OrrinSessionRefreshServices::GetRefreshStatus's code.
+  // OrrinSessionRefreshServices::GetRefreshStatus's code ("AnswerTooLarge"
+  // in the diagnostic when it refused the answer's size).
   HRESULT DoExecute() override;
   // {"status_get_refresh_status": bool}, then the string array
   // "refreshStatus", the typed array "objectsToRefresh" (only while the
@@ -36,6 +37,6 @@ class OrrinSessionGetRefreshStatus : public OrrinReadOnlyOperation {
   std::vector<QORUnicodeString> refreshStatus_;
   std::vector<QORPathElement_var> objectsToRefresh_;  // parallel to refreshStatus_
   std::vector<QORUnicodeString> physicalIds_;
-  // Handed to the service, which records nothing in it; not reported.
+  // Handed to the service; reported when it recorded an answer too large.
   std::unique_ptr<OrrinSessionErrorMgr> serviceErrors_;
 };

@@ -17,7 +17,7 @@ HRESULT OrrinAuthCopyPaste::DoExecute() {
   _errorMgr = std::make_unique<OrrinSessionErrorMgr>();
   _status = OrrinAuthCCPServices::CopyPaste(OrrinAuthCommandInput::Raw(selections_),
                                             OrrinAuthCommandInput::Raw(targets_), _errorMgr.get(), false);
-  return _status;
+  return ReportOccurrenceLimit(_status);
 }
 
 HRESULT OrrinAuthCopyPaste::ProcessOutput(Ovn::Parameters& /*out*/) {

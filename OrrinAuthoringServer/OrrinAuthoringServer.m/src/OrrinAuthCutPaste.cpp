@@ -17,7 +17,7 @@ HRESULT OrrinAuthCutPaste::DoExecute() {
   _errorMgr = std::make_unique<OrrinSessionErrorMgr>();
   _status = OrrinAuthCCPServices::CutPaste(OrrinAuthCommandInput::Raw(selections_),
                                            OrrinAuthCommandInput::Raw(targets_), _errorMgr.get(), false);
-  return _status;
+  return ReportOccurrenceLimit(_status);
 }
 
 HRESULT OrrinAuthCutPaste::ProcessOutput(Ovn::Parameters& /*out*/) {

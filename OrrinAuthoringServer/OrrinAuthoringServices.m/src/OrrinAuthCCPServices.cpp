@@ -11,6 +11,7 @@
 #include "QORListValQORBaseUnknown_var.h"
 #include "QORPLMNavHelpers.h"
 #include "QORPathElement.h"
+#include "QORRootOccurrenceMgr.h"
 
 namespace {
 
@@ -50,8 +51,11 @@ QORIPLMNavOccurrence_var RootOfOccurrenceElement(QORPathElement* path) {
   return QORPLMNavHelpers::GetRootOccurrence(occurrence.get());
 }
 
-// Synchronises each root once.
-void SynchronizeRoots(const std::vector<QORIPLMNavOccurrence_var>& roots) {
+// Synchronises each root once. S_OK, or the occurrence limit's code when a
+// tree could not be brought up to date whole (the edit itself stays made;
+// the next synchronisation with room finishes the tree).
+HRESULT SynchronizeRoots(const std::vector<QORIPLMNavOccurrence_var>& roots) {
+  HRESULT result = S_OK;
   std::vector<QORBaseUnknown*> done;
   for (const QORIPLMNavOccurrence_var& root : roots) {
     if (!root) continue;
@@ -59,15 +63,17 @@ void SynchronizeRoots(const std::vector<QORIPLMNavOccurrence_var>& roots) {
     if (std::find(done.begin(), done.end(), impl) != done.end()) continue;
     done.push_back(impl);
     OrrinAuthoringHelper helper;
-    helper.Synchronize(root.get());
+    if (helper.Synchronize(root.get()) == QOR_E_PLM_TOO_MANY_OCCURRENCES)
+      result = QOR_E_PLM_TOO_MANY_OCCURRENCES;
   }
+  return result;
 }
 
 // The roots after a paste: one per target, from the selection path at the
 // same position, when that path starts at an occurrence. A path that starts
 // elsewhere stands for no occurrence structure of the session.
-void SynchronizeAfterPaste(const std::vector<QORPathElement*>& selections,
-                           const std::vector<QORPathElement*>& targets) {
+HRESULT SynchronizeAfterPaste(const std::vector<QORPathElement*>& selections,
+                              const std::vector<QORPathElement*>& targets) {
   std::vector<QORIPLMNavOccurrence_var> roots;
   for (size_t i = 0; i < targets.size() && i < selections.size(); ++i) {
     QORPathElement* path = selections[i];
@@ -79,7 +85,7 @@ void SynchronizeAfterPaste(const std::vector<QORPathElement*>& selections,
     if (!QORIPLMNavOccurrence_var(top.get()) && !QORIPLMNavRepOccurrence_var(top.get())) continue;
     roots.push_back(RootOfOccurrenceElement(path));
   }
-  SynchronizeRoots(roots);
+  return SynchronizeRoots(roots);
 }
 
 }  // namespace
@@ -99,8 +105,7 @@ HRESULT OrrinAuthCCPServices::CopyPaste(const std::vector<QORPathElement*>& sele
     const int canPaste = paster->CanPaste();
     if (canPaste == 0) return RecordRefusal(errors);
     if (canPaste != kDone || paster->Paste(targetHandles) != kDone) return E_INVALIDARG;
-    SynchronizeAfterPaste(selections, targets);
-    return S_OK;
+    return SynchronizeAfterPaste(selections, targets);
   } catch (const std::bad_alloc&) {
     return E_INVALIDARG;
   }
@@ -129,8 +134,7 @@ HRESULT OrrinAuthCCPServices::CutPaste(const std::vector<QORPathElement*>& selec
     const QORCCP_Actor_var cutter = NewActor();
     if (!Prepare(cutter.get(), selectionHandles) || cutter->CanCut(0) != kDone || cutter->Cut() != kDone)
       return E_INVALIDARG;
-    SynchronizeAfterPaste(selections, targets);
-    return S_OK;
+    return SynchronizeAfterPaste(selections, targets);
   } catch (const std::bad_alloc&) {
     return E_INVALIDARG;
   }
@@ -146,8 +150,7 @@ HRESULT OrrinAuthCCPServices::Delete(const std::vector<QORPathElement*>& selecti
     if (canCut != kDone || cutter->Cut() != kDone) return E_INVALIDARG;
     std::vector<QORIPLMNavOccurrence_var> roots;
     for (QORPathElement* path : selections) roots.push_back(RootOfOccurrenceElement(path));
-    SynchronizeRoots(roots);
-    return S_OK;
+    return SynchronizeRoots(roots);
   } catch (const std::bad_alloc&) {
     return E_INVALIDARG;
   }

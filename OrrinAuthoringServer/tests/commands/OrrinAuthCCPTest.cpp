@@ -6,6 +6,7 @@
 #include "OrrinSessionErrorMgr.h"
 #include "QORCCP_Actor.h"
 #include "QORIPLMNavOccurrence.h"
+#include "QORPLMStructureTestHooks.h"
 #include "QORPathElement.h"
 #include "QORRootOccurrenceMgr.h"
 
@@ -14,6 +15,11 @@ namespace {
 
 class OrrinAuthCCP : public AuthTest {
  protected:
+  void TearDown() override {
+    QORPLMStructureTestHooks::Reset();
+    AuthTest::TearDown();
+  }
+
   CommandRun Paste(const char* command, const std::vector<IdPath>& selections,
                    const std::vector<IdPath>& targets) {
     Ovn::Parameters in;
@@ -54,6 +60,29 @@ TEST_F(OrrinAuthCCP, CopyPastePlacesANewInstanceOfTheSameReferenceUnderTheTarget
   EXPECT_EQ(reader.Column("SELECT display_name FROM component WHERE owner = ?1 AND target = ?2",
                           {ExampleProductStore::kFrameId, ExampleProductStore::kRimId}),
             std::vector<std::string>{"Rim.1"});
+}
+
+// A paste whose occurrences the host cannot hold answers the limit's code and
+// "TooManyOccurrences" rather than a success with a half-made tree; with room
+// again, the next synchronisation shows the paste whole.
+TEST_F(OrrinAuthCCP, APastePastTheOccurrenceLimitReportsTheLimit) {
+  OpenExample();
+  ASSERT_EQ(RunSession("OrrinSessionAddModelToScene").hr, S_OK);
+  const size_t live = QORPLMStructureTestHooks::LiveOccurrences();
+  for (const char* command : {"OrrinAuthCopyPaste", "OrrinAuthCutPaste"}) {
+    SCOPED_TRACE(command);
+    // The wheel brings a rim and spokes: room for its own occurrence only.
+    QORPLMStructureTestHooks::SetMaxOccurrences(QORPLMStructureTestHooks::LiveOccurrences() + 1);
+    const CommandRun run = Paste(command, {FrontWheel()}, {Frame()});
+    EXPECT_EQ(run.hr, QOR_E_PLM_TOO_MANY_OCCURRENCES) << run.output.ToJSON();
+    EXPECT_EQ(run.Status(), "failure");
+    const auto diagnostic = run.Diagnostic();
+    ASSERT_TRUE(diagnostic.contains("errorList")) << diagnostic.dump();
+    EXPECT_EQ(diagnostic["errorList"][0]["msgId"], "TooManyOccurrences");
+  }
+  QORPLMStructureTestHooks::SetMaxOccurrences(0);
+  EXPECT_EQ(Paste("OrrinAuthCopyPaste", {TopTube()}, {Root()}).hr, S_OK);
+  EXPECT_GT(QORPLMStructureTestHooks::LiveOccurrences(), live);
 }
 
 TEST_F(OrrinAuthCCP, CopyPasteUnderSeveralTargetsPastesUnderEach) {

@@ -40,7 +40,7 @@ HRESULT OrrinEngCreateEngInstance::DoExecute() {
     held.attach(path);
     newPaths_.push_back(std::move(held));
   }
-  return _status;
+  return ReportOccurrenceLimit(_status);
 }
 
 HRESULT OrrinEngCreateEngInstance::ProcessOutput(Ovn::Parameters& out) {

@@ -37,7 +37,7 @@ HRESULT OrrinEngCreateEngItem::DoExecute() {
   _status = OrrinEngEngItemServices::CreateEngItem(names_, options_, ownerPath_.get(), itemPath, physicalId_,
                                                    _errorMgr.get(), designRange_);
   itemPath_.attach(itemPath);
-  return _status;
+  return ReportOccurrenceLimit(_status);
 }
 
 HRESULT OrrinEngCreateEngItem::ProcessOutput(Ovn::Parameters& out) {

@@ -22,7 +22,7 @@ HRESULT OrrinEngCreateRepresentation::ProcessInput(const Ovn::Parameters& in) {
 
 HRESULT OrrinEngCreateRepresentation::DoExecute() {
   _status = OrrinEngEngItemServices::CreateRepresentation(path_.get(), designRange_, representationName_);
-  return _status;
+  return ReportOccurrenceLimit(_status);
 }
 
 HRESULT OrrinEngCreateRepresentation::ProcessOutput(Ovn::Parameters& out) {

@@ -9,8 +9,8 @@
 #include "JSONStreams.h"
 #include "OrrinEngAttributesServices.h"
 #include "OrrinEngCoreModelHelper.h"
-#include "OrrinEngPlacement.h"
 #include "OrrinEngOpenSaveServices.h"
+#include "OrrinEngPlacement.h"
 #include "OrrinISessionServerManager.h"
 #include "OrrinSessionErrorMgr.h"
 #include "OrrinSessionHelper.h"
@@ -39,6 +39,7 @@
 #include "QORPLMEditabilityServices.h"
 #include "QORPLMLoadRecord.h"
 #include "QORPathElement.h"
+#include "QORRootOccurrenceMgr.h"
 
 namespace {
 
@@ -112,6 +113,24 @@ bool IsPlacement(const std::vector<double>& position) {
   std::array<double, kPositionSize> coefficients{};
   std::copy(position.begin(), position.end(), coefficients.begin());
   return OrrinEngIsPlacement(coefficients);
+}
+
+// Brings the owner's occurrences up to date with instances just made under
+// ownerReference. When the host cannot hold the occurrences they bring, the
+// instances are taken out again and the owner's tree brought back, so that
+// no half-shown subtree stays: the limit's code is returned.
+HRESULT SynchronizeMade(const QORIPLMNavOccurrence_var& ownerOccurrence, QORBaseUnknown* ownerReference,
+                        const std::vector<QORBaseUnknown_var>& made) {
+  OrrinEngCoreModelHelper helper;
+  const HRESULT synchronized = helper.Synchronize(ownerOccurrence.get());
+  if (synchronized != QOR_E_PLM_TOO_MANY_OCCURRENCES) return S_OK;
+  if (const QORIPLMProducts_var owner{ownerReference}) {
+    for (const QORBaseUnknown_var& instance : made) {
+      if (const QORIPLMProducts_var product{instance.get()}) owner->RemoveProduct(product.get());
+    }
+  }
+  helper.Synchronize(ownerOccurrence.get());
+  return synchronized;
 }
 
 void RecordMessage(OrrinSessionErrorMgr* errors, const QORUnicodeString& message) {
@@ -246,9 +265,9 @@ HRESULT OrrinEngEngItemServices::CreateEngItem(const QORUnicodeString& names, co
       return E_FAIL;
   }
 
-  OrrinEngCoreModelHelper helper;
-  if (ownerOccurrence) helper.Synchronize(ownerOccurrence.get());
   if (!ownerPath) return S_OK;
+  RETURN_IF_FAILED(
+      SynchronizeMade(ownerOccurrence, ownerObject.get(), {QORBaseUnknown_var(newInstance.get())}));
 
   // Found by its instance, not among every sibling.
   QORIPLMNavOccurrence_var child;
@@ -317,7 +336,10 @@ HRESULT OrrinEngEngItemServices::CreateRepresentation(QORPathElement* path, int 
   if (usage->AsString().str() == "3DPart") return E_FAIL;
   RETURN_IF_FAILED(CreateShapeRepresentation(reference, designRange, name));
   OrrinEngCoreModelHelper helper;
-  helper.Synchronize(occurrence.get());
+  // The representation stays made; its occurrences come with the next
+  // synchronisation that has room for them.
+  if (const HRESULT hr = helper.Synchronize(occurrence.get()); hr == QOR_E_PLM_TOO_MANY_OCCURRENCES)
+    return hr;
   return S_OK;
 }
 
@@ -418,6 +440,18 @@ HRESULT OrrinEngEngItemServices::CreateEngInstance(QORPathElement* ownerPath, co
     return E_INVALIDARG;
   }
 
+  // Each new instance is answered by its whole path: the answer holds no more
+  // path elements than the host may hold occurrences.
+  const size_t answered = static_cast<size_t>(nbInstances) * (static_cast<size_t>(ownerPath->GetSize()) + 1);
+  if (answered > QORPLMMaxOccurrences()) {
+    if (errors)
+      errors->AddError(0, QORString(), "AnswerTooLarge",
+                       QORUnicodeString("The answer would name the new instances with more than " +
+                                        std::to_string(QORPLMMaxOccurrences()) + " path elements"),
+                       QORUnicodeString());
+    return E_OUTOFMEMORY;
+  }
+
   const bool positioned = hasOptions && !IsOptionAbsent(options, "position");
   std::vector<std::vector<double>> positions;
   if (positioned) {
@@ -462,8 +496,7 @@ HRESULT OrrinEngEngItemServices::CreateEngInstance(QORPathElement* ownerPath, co
   // The instances made hold the item: what they need stays loaded.
   load.kept = !created.empty();
   if (hr == S_OK) {
-    OrrinEngCoreModelHelper helper;
-    helper.Synchronize(ownerOccurrence.get());
+    RETURN_IF_FAILED(SynchronizeMade(ownerOccurrence, ownerObject.get(), created));
     // Each found by its instance, not among every sibling: new instances
     // follow every other in the order they were made.
     for (const QORBaseUnknown_var& c : created) {

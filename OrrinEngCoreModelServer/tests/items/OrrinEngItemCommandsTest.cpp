@@ -349,6 +349,115 @@ TEST_F(OrrinEngItems, InstancesOfASelectedItemAreMadeAtTheirPositions) {
                                       "7.0", "0"}));
 }
 
+// With room for only part of what a new item or instance brings, the owner's
+// tree would stay half made: the command answers the limit's code and
+// "TooManyOccurrences", and nothing of it stays in the model, saved or shown.
+TEST_F(OrrinEngItems, PastTheOccurrenceLimitNothingIsMadeAndTheLimitIsReported) {
+  OpenExample();
+  AddToScene();
+  const int stored = Count(kCountLiveInstances);
+  const size_t live = QORPLMStructureTestHooks::LiveOccurrences();
+  // The frame brings several occurrences; a new item one: room for one fewer.
+  struct Case {
+    const char* name;
+    size_t room;
+    std::function<CommandRun()> run;
+  };
+  const Case cases[] = {
+      {"instance of the frame", 1, [&] { return CreateInstances(root_, frame_, "", "{}"); }},
+      {"item under the root", 0, [&] { return CreateItem("Bracket", "{}", root_, 2); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QORPLMStructureTestHooks::SetMaxOccurrences(live + c.room);
+    const CommandRun run = c.run();
+    EXPECT_EQ(run.hr, QOR_E_PLM_TOO_MANY_OCCURRENCES) << run.output.ToJSON();
+    EXPECT_EQ(run.Status(), "failure");
+    const auto diagnostic = run.Diagnostic();
+    ASSERT_TRUE(diagnostic.contains("errorList")) << diagnostic.dump();
+    EXPECT_EQ(diagnostic["errorList"][0]["msgId"], "TooManyOccurrences");
+    EXPECT_EQ(QORPLMStructureTestHooks::LiveOccurrences(), live);
+  }
+  // Answered by their paths under the frame (three elements each), these
+  // tubes would pass as many path elements as the host may hold occurrences.
+  QORPLMStructureTestHooks::SetMaxOccurrences(live + 90);
+  const IdPath tube{ExampleProductStore::kRootId, ExampleProductStore::kFrameInstanceId, topTube_};
+  const ordered_json many = {{"nbInstances", (live + 90) / 3 + 1}};
+  const CommandRun wide = CreateInstances(frame_, tube, "", many.dump());
+  EXPECT_EQ(wide.hr, E_OUTOFMEMORY) << wide.output.ToJSON();
+  ASSERT_TRUE(wide.Diagnostic().contains("errorList")) << wide.output.ToJSON();
+  EXPECT_EQ(wide.Diagnostic()["errorList"][0]["msgId"], "AnswerTooLarge");
+  EXPECT_EQ(QORPLMStructureTestHooks::LiveOccurrences(), live);
+
+  QORPLMStructureTestHooks::SetMaxOccurrences(0);
+  Save();
+  EXPECT_EQ(Count(kCountLiveInstances), stored);
+  // The owner's tree is whole: the next instance is made and shown.
+  const CommandRun run = CreateInstances(root_, frame_, "", "{}");
+  ASSERT_EQ(run.hr, S_OK) << run.output.ToJSON();
+  EXPECT_EQ(IdPathsOf(run, "engInstances").size(), 1u) << run.output.ToJSON();
+}
+
+// Another host loaded the same owner and saved instances of its own at the
+// orders the session also gave its new ones: every save keeps the owner's
+// sibling orders unique, the session's instances after the other host's in
+// the order they were made, and the next one made after them all.
+TEST_F(OrrinEngItems, SiblingOrdersStayUniqueWhenAnotherHostSavedUnderTheSameOwner) {
+  OpenExample();
+  AddToScene();
+  const char* orders =
+      "SELECT sibling_order FROM component WHERE owner = ?1 AND kind = 1 AND deleted = 0 ORDER BY "
+      "sibling_order";
+  const char* byOrder =
+      "SELECT physical_id FROM component WHERE owner = ?1 AND kind = 1 AND deleted = 0 ORDER BY "
+      "sibling_order";
+  const std::vector<std::string> before =
+      StoreReader(StorePath()).Column(orders, {ExampleProductStore::kRootId});
+  ASSERT_FALSE(before.empty());
+  const int next = std::stoi(before.back()) + 1;
+  const CommandRun run = CreateInstances(root_, frame_, "", R"({"nbInstances":2})");
+  ASSERT_EQ(run.hr, S_OK) << run.output.ToJSON();
+  const std::vector<IdPath> ours = IdPathsOf(run, "engInstances");
+  ASSERT_EQ(ours.size(), 2u);
+
+  std::vector<std::string> theirs;
+  ChangeStore(StorePath(), [&](QORPLMStore& store) {
+    QORPLMComponentRow root, frame;
+    QORPLMPhysicalId rootId, frameId;
+    ASSERT_EQ(QORPLMPhysicalId::Parse(ExampleProductStore::kRootId, rootId), S_OK);
+    ASSERT_EQ(QORPLMPhysicalId::Parse(ExampleProductStore::kFrameId, frameId), S_OK);
+    ASSERT_EQ(store.ReadComponent(rootId, root), S_OK);
+    ASSERT_EQ(store.ReadComponent(frameId, frame), S_OK);
+    QORPLMSaveBatch batch;
+    for (int k = 0; k < 2; ++k) {
+      batch.created.push_back(QORPLMStoreSeed::Instance(root, frame, next + k, "Other." + std::to_string(k)));
+      theirs.push_back(batch.created.back().physicalId.ToString());
+    }
+    std::vector<QORPLMRefusal> refused;
+    ASSERT_EQ(store.SaveBatch(batch, ExampleProductStore::kUser, refused), S_OK);
+  });
+
+  Save();
+  const auto unique = [](std::vector<std::string> values) {
+    return std::adjacent_find(values.begin(), values.end()) == values.end();
+  };
+  EXPECT_TRUE(unique(StoreReader(StorePath()).Column(orders, {ExampleProductStore::kRootId})));
+  std::vector<std::string> stored = StoreReader(StorePath()).Column(byOrder, {ExampleProductStore::kRootId});
+  ASSERT_EQ(stored.size(), before.size() + 4);
+  EXPECT_EQ(std::vector<std::string>(stored.end() - 4, stored.end()),
+            (std::vector<std::string>{theirs[0], theirs[1], ours[0].back(), ours[1].back()}));
+
+  // The session knows its instances' new orders: the next one follows them.
+  const CommandRun more = CreateInstances(root_, frame_, "", "{}");
+  ASSERT_EQ(more.hr, S_OK) << more.output.ToJSON();
+  const std::vector<IdPath> last = IdPathsOf(more, "engInstances");
+  ASSERT_EQ(last.size(), 1u);
+  Save();
+  EXPECT_TRUE(unique(StoreReader(StorePath()).Column(orders, {ExampleProductStore::kRootId})));
+  stored = StoreReader(StorePath()).Column(byOrder, {ExampleProductStore::kRootId});
+  EXPECT_EQ(stored.back(), last[0].back());
+}
+
 TEST_F(OrrinEngItems, AnItemIsFoundInTheSessionOrOpenedByItsId) {
   QORPLMPhysicalId bell;
   ChangeStore(StorePath(), [&bell](QORPLMStore& store) {

@@ -20,9 +20,14 @@ class OrrinSessionRefreshServices {
   // Each loaded component's related occurrences under the session's root
   // are appended to objectsToRefresh with the status text in refreshStatus
   // (the two stay parallel); a component that only the database holds gives
-  // its physical id in physicalIds. errors is not used. The status query's
-  // code; E_FAIL, and nothing reported, when it gave a status count other
-  // than the component count.
+  // its physical id in physicalIds. The status query's code; E_FAIL, and
+  // nothing reported, when it gave a status count other than the component
+  // count. Each occurrence is named by its whole path, so that a deep or
+  // shared structure makes occurrences times depth path elements: an
+  // answer holds at most as many path elements as the host may hold
+  // occurrences (QORPLMMaxOccurrences()). Past that: E_OUTOFMEMORY,
+  // "AnswerTooLarge" recorded in errors (when given) and nothing reported,
+  // found before more than that was built.
   static HRESULT GetRefreshStatus(std::vector<QORPathElement_var> selections, bool expandAll,
                                   OrrinSessionErrorMgr* errors, std::vector<QORUnicodeString>& refreshStatus,
                                   std::vector<QORPathElement_var>& objectsToRefresh,

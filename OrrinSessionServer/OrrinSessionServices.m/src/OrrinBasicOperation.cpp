@@ -2,6 +2,7 @@
 
 #include "OrrinExecuteCycle.h"
 #include "OrrinOperationServices.h"
+#include "QORRootOccurrenceMgr.h"
 
 OrrinBasicOperation::OrrinBasicOperation(const QORUnicodeString& name, Ovn::Node& node)
     : BrelBasicOperation(name, node) {}
@@ -22,6 +23,14 @@ HRESULT OrrinBasicOperation::Execute(const Ovn::Parameters& in, Ovn::Parameters&
     // override): no exception leaves the command, and it cannot count as done.
     return E_FAIL;
   }
+}
+
+HRESULT OrrinBasicOperation::ReportOccurrenceLimit(HRESULT hr) {
+  if (hr != QOR_E_PLM_TOO_MANY_OCCURRENCES) return hr;
+  if (!_errorMgr) _errorMgr = std::make_unique<OrrinSessionErrorMgr>();
+  _errorMgr->AddError(0, QORString(), "TooManyOccurrences",
+                      "The model has more occurrences than the session can show", QORUnicodeString());
+  return hr;
 }
 
 HRESULT OrrinBasicOperation::Canceled(const Ovn::Parameters&, Ovn::Parameters&) { return E_NOTIMPL; }

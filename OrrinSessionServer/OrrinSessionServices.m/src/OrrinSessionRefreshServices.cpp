@@ -1,7 +1,11 @@
 #include "OrrinSessionRefreshServices.h"
 
+#include <algorithm>
+#include <string>
+
 #include "OrrinEngOpenSaveServices.h"
 #include "OrrinISessionServerManager.h"
+#include "OrrinSessionErrorMgr.h"
 #include "OrrinSessionHelper.h"
 #include "QORAuthEditorHelper.h"
 #include "QORIPLMNavInstance.h"
@@ -92,7 +96,7 @@ const char* StatusText(int status) {
 }  // namespace
 
 HRESULT OrrinSessionRefreshServices::GetRefreshStatus(std::vector<QORPathElement_var> selections,
-                                                      bool expandAll, OrrinSessionErrorMgr* /*errors*/,
+                                                      bool expandAll, OrrinSessionErrorMgr* errors,
                                                       std::vector<QORUnicodeString>& refreshStatus,
                                                       std::vector<QORPathElement_var>& objectsToRefresh,
                                                       std::vector<QORUnicodeString>& physicalIds) {
@@ -113,6 +117,8 @@ HRESULT OrrinSessionRefreshServices::GetRefreshStatus(std::vector<QORPathElement
   QORPLMOccurrenceIndex index;
   const QORPLMOccurrenceIndex* underRoot = nullptr;
   bool indexed = false;
+  const size_t mostElements = QORPLMMaxOccurrences();
+  size_t elements = 0;
   for (int i = 1; i <= static_cast<int>(statuses.size()); ++i) {
     const int status = statuses[static_cast<size_t>(i - 1)];
     if (status == QORPLMExistInDatabaseNotInSession) {
@@ -132,6 +138,18 @@ HRESULT OrrinSessionRefreshServices::GetRefreshStatus(std::vector<QORPathElement
     for (const QORBaseUnknown_var& occurrence : occurrences) {
       QORPathElement_var path = BuildPathElement(occurrence);
       if (!path) continue;
+      elements += static_cast<size_t>(std::max(path->GetSize(), 1));
+      if (elements > mostElements) {
+        objectsToRefresh.clear();
+        refreshStatus.clear();
+        physicalIds.clear();
+        if (errors)
+          errors->AddError(0, QORString(), "AnswerTooLarge",
+                           QORUnicodeString("The answer would name its occurrences with more than " +
+                                            std::to_string(mostElements) + " path elements"),
+                           QORUnicodeString());
+        return E_OUTOFMEMORY;
+      }
       objectsToRefresh.push_back(std::move(path));
       refreshStatus.emplace_back(text);
     }

@@ -1,0 +1,163 @@
+// Allocation failures inside the commands, run as brelhost runs them: the
+// program's own operator new fails one large allocation of a command at a
+// time, from its first to its last. Every run answers one line with a code, the
+// host goes on, and the session keeps the open model and its unsaved edits.
+#include <stdlib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <new>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "BrelHostRunner.h"
+#include "OrrinEngTestSupport.h"
+
+namespace {
+
+// Blocks of at least this size are those that may fail: a command's growing
+// buffers and answers. (Smaller ones are left alone: the JSON library
+// allocates while it destroys a value, where a failure cannot be reported.)
+constexpr std::size_t kFailingSize = 4096;
+
+// The allocations of a failing size made so far, and how many more of them
+// succeed before one fails (0: none fails).
+std::atomic<long> allocations{0};
+std::atomic<long> untilFailure{0};
+
+void* Allocate(std::size_t size) noexcept {
+  if (size < kFailingSize) return std::malloc(size ? size : 1);
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  long left = untilFailure.load(std::memory_order_relaxed);
+  while (left > 0 && !untilFailure.compare_exchange_weak(left, left - 1, std::memory_order_relaxed)) {
+  }
+  if (left == 1) return nullptr;
+  return std::malloc(size ? size : 1);
+}
+
+}  // namespace
+
+// Default visibility: the command libraries resolve to these.
+#define ORRIN_SEAM __attribute__((visibility("default")))
+ORRIN_SEAM void* operator new(std::size_t size) {
+  if (void* block = Allocate(size)) return block;
+  throw std::bad_alloc();
+}
+ORRIN_SEAM void* operator new[](std::size_t size) {
+  if (void* block = Allocate(size)) return block;
+  throw std::bad_alloc();
+}
+ORRIN_SEAM void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
+ORRIN_SEAM void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
+ORRIN_SEAM void operator delete(void* block) noexcept { std::free(block); }
+ORRIN_SEAM void operator delete[](void* block) noexcept { std::free(block); }
+ORRIN_SEAM void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+ORRIN_SEAM void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
+ORRIN_SEAM void operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }
+ORRIN_SEAM void operator delete[](void* block, const std::nothrow_t&) noexcept { std::free(block); }
+#undef ORRIN_SEAM
+
+namespace orrinengtest {
+namespace {
+
+using qortest::IdPath;
+
+// Failure points tried per command: spread over all its allocations.
+constexpr long kPoints = 40;
+
+class OrrinEngAllocationFailure : public EngTest {
+ protected:
+  void TearDown() override {
+    untilFailure.store(0);
+    EngTest::TearDown();
+  }
+
+  // Runs the request as brelhost does, the n-th allocation from now failing
+  // (0: none); the line it printed. The lines go to a file, as brelhost's go
+  // to its standard output through a buffer that does not grow.
+  std::string RunFailing(const BrelCommandRequest& request, long n) {
+    const std::filesystem::path file = StorePath() / "answer.jsonl";
+    std::string error;
+    HRESULT hr = E_UNEXPECTED;
+    {
+      std::ofstream out(file, std::ios::trunc);
+      untilFailure.store(n);
+      hr = runner_.Run(request, out, error);
+      untilFailure.store(0);
+    }
+    EXPECT_EQ(hr, S_OK) << error;
+    std::ifstream in(file);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+  static BrelCommandRequest Request(const char* library, const char* command, Ovn::Parameters in) {
+    BrelCommandRequest request;
+    request.library = library;
+    request.command = command;
+    request.version = 2;
+    request.input = std::move(in);
+    return request;
+  }
+
+  BrelHostRunner runner_;
+};
+
+TEST_F(OrrinEngAllocationFailure, EveryCommandAnswersAnAllocationFailureAndTheSessionGoesOn) {
+  LoadLibraries();
+  OpenExample();
+  ASSERT_EQ(RunSession("OrrinSessionAddModelToScene").hr, S_OK);
+  const IdPath root{ExampleProductStore::kRootId};
+  const IdPath frame{ExampleProductStore::kRootId, ExampleProductStore::kFrameInstanceId};
+  const char* liveInstances = "SELECT count(*) FROM component WHERE kind = 1 AND deleted = 0";
+  const std::string stored = StoreReader(StorePath()).Column(liveInstances, {}).front();
+
+  Ovn::Parameters refresh;
+  qortest::WriteSelections(refresh, "selections", {root});
+  refresh.WriteBool("bExpandAll", true);
+  Ovn::Parameters instance;
+  qortest::WriteSelection(instance, "owner", root);
+  qortest::WriteSelection(instance, "selection", frame);
+  instance.WriteString("options", "{}");
+  Ovn::Parameters loadMode;
+  loadMode.WriteStringArray("componentIds", {QORUnicodeString(ExampleProductStore::kRootId)});
+  const BrelCommandRequest requests[] = {
+      Request("OrrinSessionServer", "OrrinSessionGetRefreshStatus", refresh),
+      Request("OrrinEngCoreModelServer", "OrrinEngCreateEngInstance", instance),
+      Request("OrrinEngCoreModelServer", "OrrinEngGetLoadMode", loadMode),
+  };
+  for (const BrelCommandRequest& request : requests) {
+    SCOPED_TRACE(request.command);
+    const long before = allocations.load();
+    const std::string clean = RunFailing(request, 0);
+    const long count = allocations.load() - before;
+    ASSERT_GT(count, 0);
+    ASSERT_NE(clean.find("\"hr\":\"0x00000000\""), std::string::npos) << clean;
+    const long step = std::max(1L, count / kPoints);
+    for (long n = 1; n <= count; n += step) {
+      SCOPED_TRACE(n);
+      const std::string line = RunFailing(request, n);
+      // One answer, whatever failed.
+      ASSERT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << line;
+      const auto answer = nlohmann::ordered_json::parse(line, nullptr, false);
+      ASSERT_FALSE(answer.is_discarded()) << line;
+      EXPECT_TRUE(answer.contains("hr")) << line;
+      // The model is still open, with what was made of it so far.
+      const CommandRun opened =
+          RunSession("OrrinSessionIsOpened", {{"_physicalId", ExampleProductStore::kRootId}});
+      ASSERT_EQ(opened.Result()["status_isopened"], true) << opened.output.ToJSON();
+    }
+  }
+  // The instances made on the way are the session's unsaved edits: saved now.
+  const CommandRun saved = RunSession("OrrinSessionSave");
+  EXPECT_EQ(saved.hr, S_OK) << saved.output.ToJSON();
+  const StoreReader reader(StorePath());
+  EXPECT_GT(std::stoi(reader.Column(liveInstances, {}).front()), std::stoi(stored));
+  EXPECT_EQ(reader.Column("PRAGMA integrity_check", {}), std::vector<std::string>{"ok"});
+}
+
+}  // namespace
+}  // namespace orrinengtest
