@@ -2,14 +2,14 @@
 // them, on the example product opened for edit in a session connected to
 // "TST": one OrrinEngCreateEngInstance making N instances under the root, one
 // OrrinEngDeleteEngInstance removing every other of them, and one
-// OrrinSessionGetAttributes reading the same half, at N = 6,000 and 60,000.
+// OrrinSessionGetAttributes reading the same half, at N = 600 and 60,000.
 // A command that resolved each selection by walking its owner's children
-// would make each selection of the 60,000 ten times dearer than each of the
-// 6,000. Sessions of single edits, one command per instance among 1,000 and
-// 4,000 siblings (each replaced through OrrinAuthReplace, each removed, as
-// many made one at a time as the peer), must cost each edit the same at both
-// sizes. Every row checks what its commands did; a failed check ends the
-// program with 1.
+// would make each selection of the 60,000 a hundred times dearer than each
+// of the 600. Sessions of single edits, one command per instance among 100
+// and 4,000 siblings (each replaced through OrrinAuthReplace, each removed,
+// as many made one at a time as the peer), must cost each edit the same at
+// both sizes. The smaller sizes are those the test suite runs. Every row
+// checks what its commands did; a failed check ends the program with 1.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -426,33 +426,33 @@ void BM_DeleteInstancesOneByOneThroughCommand(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_CreateInstancesThroughCommand)
-    ->Arg(6000)
+    ->Arg(600)
     ->Arg(60000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 BENCHMARK(BM_DeleteHalfOfTheInstancesThroughCommand)
-    ->Arg(6000)
+    ->Arg(600)
     ->Arg(60000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 BENCHMARK(BM_GetAttributesOfHalfOfTheInstancesThroughCommand)
-    ->Arg(6000)
+    ->Arg(600)
     ->Arg(60000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
 BENCHMARK(BM_CreateInstancesOneByOneThroughCommand)
-    ->Arg(1000)
+    ->Arg(100)
     ->Arg(4000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 BENCHMARK(BM_ReplaceInstancesOneByOneThroughCommand)
-    ->Arg(1000)
+    ->Arg(100)
     ->Arg(4000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 BENCHMARK(BM_DeleteInstancesOneByOneThroughCommand)
-    ->Arg(1000)
+    ->Arg(100)
     ->Arg(4000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
