@@ -23,12 +23,25 @@ class ZEPHPLUGINSYSTEM_API ZephPluginUrl {
   // query's names (decoded, lower-cased) and values (decoded). A text without
   // "://" is a "FILE" path. `port` is the explicit port, else 80 for HTTP,
   // 443 for HTTPS, else -1. E_FAIL for an empty URL, an empty scheme or host,
-  // or a port above 65535; E_UNEXPECTED for a malformed percent escape. On
+  // a host holding a "\" (a path where the host goes, as in the system's
+  // spelling "file://\\server\share\a.txt", whose host would hold it all), or
+  // a port above 65535; E_UNEXPECTED for a malformed percent escape. On
   // failure the strings are empty, `port` is -1 and the lists are empty.
   static HRESULT CrackUrl(const ZephPluginString& url, ZephPluginString& scheme, ZephPluginString& user,
                           ZephPluginString& password, ZephPluginString& host, int& port,
                           ZephPluginString& path, ZephPluginString& query, ZephPluginString& fragment,
                           ZephPluginStringList* names, ZephPluginStringList* values);
+  // The local path that a "file:" URL names: a drive path
+  // ("file:///C:/dir/a.txt" gives "C:\dir\a.txt") or the UNC path of a share
+  // ("file://server/share/a.txt" and the system's spellings
+  // "file:////server/share/a.txt" and "file://\\server\share\a.txt" give
+  // "\\server\share\a.txt"); the host "localhost" names this machine's drives.
+  // The query and the fragment are no part of the path: they are cut off
+  // before the escapes are decoded, so an escaped "?" or "#" stays in the
+  // name. E_INVALIDARG for another scheme, or for a URL that names neither a
+  // drive path nor a server and its share; E_UNEXPECTED for a malformed or NUL
+  // escape. On failure `path` is unchanged.
+  static HRESULT FileUrlToPath(const ZephPluginString& url, ZephPluginString& path);
   // Builds a URL from parts (encoding them; the query is used as given, else
   // the name and value lists). E_FAIL and `url` unchanged for an empty scheme,
   // a "FILE" URL with a user, password, host or port, another scheme without

@@ -25,6 +25,15 @@ void AppendAnsiBytes(ZephPluginString& out, const char* bytes, int count) {
   delete[] text;
 }
 
+// "X:\" or "X|\" (an older spelling of the colon) and what follows: a path
+// from a drive's root ("X:" alone would be relative to a current folder).
+bool IsDrivePath(const ZephPluginString& text) {
+  const wchar_t* c = text.GetWideCharPtr();
+  const int length = text.GetLength();
+  const bool letter = length >= 3 && ((c[0] >= L'A' && c[0] <= L'Z') || (c[0] >= L'a' && c[0] <= L'z'));
+  return letter && (c[1] == L':' || c[1] == L'|') && c[2] == L'\\';
+}
+
 // Positions in `text` at or after `from` and before `before`; -1 when absent.
 int FindBefore(const ZephPluginString& text, const wchar_t* what, int from, int before) {
   const int at = text.IndexOf(what, from);
@@ -206,6 +215,13 @@ HRESULT ZephPluginUrl::CrackUrl(const ZephPluginString& url, ZephPluginString& s
       return hr;
     }
   }
+  // No host name holds a "\": such a host is a path written where the host
+  // goes ("file://\\server\share\a.txt"), and the path would come out empty.
+  if (outHost.IndexOf(L"\\", 0) >= 0) {
+    if (names) names->Clear();
+    if (values) values->Clear();
+    return E_FAIL;
+  }
 
   if (outScheme.Equals(L"FILE")) {
     outPath = outPath.SubString(1, -1);
@@ -220,6 +236,61 @@ HRESULT ZephPluginUrl::CrackUrl(const ZephPluginString& url, ZephPluginString& s
   path = outPath;
   query = outQuery;
   fragment = outFragment;
+  return S_OK;
+}
+
+HRESULT ZephPluginUrl::FileUrlToPath(const ZephPluginString& url, ZephPluginString& path) {
+  constexpr int kScheme = 5;  // "file:"
+  if (url.GetLength() < kScheme || !url.SubString(0, kScheme).EqualsIgnoreCase(L"file:")) return E_INVALIDARG;
+  ZephPluginString rest = url.SubString(kScheme, -1);
+  // The fragment, then the query, as written: escapes of "#" and "?" are
+  // still escapes here and so stay in the name.
+  int cut = rest.IndexOf(L"#", 0);
+  if (cut >= 0) rest = rest.SubString(0, cut);
+  cut = rest.IndexOf(L"?", 0);
+  if (cut >= 0) rest = rest.SubString(0, cut);
+  const HRESULT decoded = URLDecode(rest, rest);
+  if (FAILED(decoded)) return decoded;
+  rest.ReplaceAll(L"/", L"\\");
+
+  const wchar_t* text = rest.GetWideCharPtr();
+  const int length = rest.GetLength();
+  int slashes = 0;
+  while (slashes < length && text[slashes] == L'\\') ++slashes;
+  ZephPluginString tail = rest.SubString(slashes, -1);
+  // "file://localhost/C:/a" and the system's "file://\\localhost\C:\a"
+  // name this machine's own drive.
+  constexpr int kLocalhost = 10;  // "localhost" and a backslash
+  if ((slashes == 2 || slashes == 4) && tail.GetLength() > kLocalhost &&
+      tail.SubString(0, kLocalhost).EqualsIgnoreCase(L"localhost\\") &&
+      IsDrivePath(tail.SubString(kLocalhost, -1))) {
+    tail = tail.SubString(kLocalhost, -1);
+    slashes = 3;
+  }
+  if (slashes <= 3 && IsDrivePath(tail)) {
+    ZephPluginString local = tail.SubString(0, 1);
+    local.Append(L":", 1);
+    local.Append(tail.SubString(2, -1));
+    path = local;
+    return S_OK;
+  }
+  // A share: two slashes before the server ("file://server/share"), or the
+  // four or five of the system's own spellings; then a server and a share,
+  // neither of them "." or ".." (which would leave the share) nor a server
+  // "?" ("\\.\" and "\\?\" name devices, not shares).
+  if (slashes != 2 && slashes != 4 && slashes != 5) return E_INVALIDARG;
+  const int shareStart = tail.IndexOf(L"\\", 0) + 1;
+  if (shareStart <= 0) return E_INVALIDARG;
+  const int shareEnd = tail.IndexOf(L"\\", shareStart);
+  const ZephPluginString server = tail.SubString(0, shareStart - 1);
+  const ZephPluginString share = tail.SubString(shareStart, shareEnd < 0 ? tail.GetLength() : shareEnd);
+  for (const ZephPluginString* name : {&server, &share}) {
+    if (name->IsEmpty() || name->Equals(L".") || name->Equals(L"..")) return E_INVALIDARG;
+  }
+  if (server.Equals(L"?")) return E_INVALIDARG;
+  ZephPluginString unc(L"\\\\");
+  unc.Append(tail);
+  path = unc;
   return S_OK;
 }
 

@@ -98,6 +98,10 @@ TEST(ZephPluginUrl, CrackTable) {
       {L"http://h/%0g", E_UNEXPECTED, L"", L"", L"", L"", -1, L"", L"", L""},    // a NUL
       {L"http://h/a%00b", E_UNEXPECTED, L"", L"", L"", L"", -1, L"", L"", L""},  // an escaped NUL
       {L"http://h/p#%zz", E_UNEXPECTED, L"", L"", L"", L"", -1, L"", L"", L""},
+      // A path where the host goes, as the system writes a share: no host holds it all.
+      {L"file://\\\\server\\share\\a.txt", E_FAIL, L"", L"", L"", L"", -1, L"", L"", L""},
+      {L"http://h%5Cx/p", E_FAIL, L"", L"", L"", L"", -1, L"", L"", L""},
+      {L"file://server/share/a.txt", S_OK, L"FILE", L"", L"", L"server", -1, L"share\\a.txt", L"", L""},
       {L"http://h:65535/", S_OK, L"HTTP", L"", L"", L"h", 65535, L"/", L"", L""},
       {L"http://h:65536/", E_FAIL, L"", L"", L"", L"", -1, L"", L"", L""},
       {L"http://h:99999999999999999999/", E_FAIL, L"", L"", L"", L"", -1, L"", L"", L""},
@@ -118,6 +122,53 @@ TEST(ZephPluginUrl, CrackTable) {
       EXPECT_TRUE(c.names.empty());
       EXPECT_TRUE(c.values.empty());
     }
+  }
+}
+
+TEST(ZephPluginUrl, FileUrlsGiveTheirDriveOrSharePath) {
+  const struct {
+    const wchar_t* url;
+    HRESULT hr;
+    const wchar_t* path;
+  } rows[] = {
+      {L"file:///C:/p/part.vorda", S_OK, L"C:\\p\\part.vorda"},
+      {L"file:///C:/p/part.vorda?x=1", S_OK, L"C:\\p\\part.vorda"},
+      {L"file:///C:/p/part.vorda#view?x", S_OK, L"C:\\p\\part.vorda"},
+      {L"file:///C:/some%20dir/a%23b%3F.vorda?q#f", S_OK, L"C:\\some dir\\a#b?.vorda"},
+      {L"FILE:///c|/p/x", S_OK, L"c:\\p\\x"},
+      {L"file:C:/p/x", S_OK, L"C:\\p\\x"},
+      {L"file://C:\\pages\\page.html", S_OK, L"C:\\pages\\page.html"},  // a URL moniker's name
+      {L"file://localhost/C:/p/x", S_OK, L"C:\\p\\x"},
+      {L"file://\\\\localhost\\C:\\p\\x", S_OK, L"C:\\p\\x"},
+      {L"file://server/share/part.vorda", S_OK, L"\\\\server\\share\\part.vorda"},
+      {L"file:////server/share/part.vorda", S_OK, L"\\\\server\\share\\part.vorda"},
+      {L"file://///server/share/part.vorda", S_OK, L"\\\\server\\share\\part.vorda"},
+      {L"file://\\\\server\\share\\part.vorda", S_OK, L"\\\\server\\share\\part.vorda"},
+      {L"file://server/share/dir/p.vorda?a=b#c", S_OK, L"\\\\server\\share\\dir\\p.vorda"},
+      {L"file://localhost/share/x", S_OK, L"\\\\localhost\\share\\x"},
+      // Neither a drive path nor a server and its share.
+      {L"file://server", E_INVALIDARG, L"untouched"},
+      {L"file://server/", E_INVALIDARG, L"untouched"},
+      {L"file://server/?share", E_INVALIDARG, L"untouched"},
+      {L"file://server/../x.vorda", E_INVALIDARG, L"untouched"},
+      {L"file://./C:/x", E_INVALIDARG, L"untouched"},
+      {L"file://%3F/C:/x", E_INVALIDARG, L"untouched"},
+      {L"file:///", E_INVALIDARG, L"untouched"},
+      {L"file:///x.vorda", E_INVALIDARG, L"untouched"},
+      {L"file:///C:", E_INVALIDARG, L"untouched"},
+      {L"file:///C:/x#", S_OK, L"C:\\x"},
+      {L"file:", E_INVALIDARG, L"untouched"},
+      {L"http://server/share/x", E_INVALIDARG, L"untouched"},
+      {L"C:\\p\\x", E_INVALIDARG, L"untouched"},
+      {L"", E_INVALIDARG, L"untouched"},
+      {L"file:///C:/p/a%00b.vorda", E_UNEXPECTED, L"untouched"},
+      {L"file:///C:/p/%zz", E_UNEXPECTED, L"untouched"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << "[" << row.url << "]");
+    ZephPluginString path(L"untouched");
+    EXPECT_EQ(ZephPluginUrl::FileUrlToPath(row.url, path), row.hr);
+    EXPECT_EQ(Text(path), row.path);
   }
 }
 
