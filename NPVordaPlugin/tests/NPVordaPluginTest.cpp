@@ -611,6 +611,10 @@ TEST_F(NPVordaDocumentTest, DocumentsOfManyShortPartsAreResolvedWholeOrRefused) 
   Check(vordatest::SegmentedDocumentCases(), vordatest::kHttpPage);
 }
 
+TEST_F(NPVordaDocumentTest, FileDocumentsAreTheirDriveOrSharePathOrRefused) {
+  Check(vordatest::FileDocumentCases(), vordatest::kSharePage);
+}
+
 TEST_F(NPVordaScriptTest, WrappersReleaseTheirObjectsAndTheElementOutlivesItsInstance) {
   npfake::Automation automation;
   NPObject* wrapper = Wrap(&automation);

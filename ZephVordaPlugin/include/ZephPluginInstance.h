@@ -84,7 +84,9 @@ class ZephPluginInstance {
 
   // Queues a property for the property thread. E_FAIL when passive;
   // E_INVALIDARG for a value to resolve as a URL (PropertyRelative) that is
-  // longer than any URL may be (ZephPluginUrl::kMaxLength).
+  // longer than any URL may be (ZephPluginUrl::kMaxLength) or, once the
+  // container URL is set, that CombineURL refuses: the property thread would
+  // drop it, and the caller could no longer hear of it.
   HRESULT SetProperty(const ZephPluginString& name, const ZephPluginString& value, int flags);
   // S_OK with the value, or S_FALSE (value empty) when the name is unknown.
   HRESULT GetProperty(const ZephPluginString& name, ZephPluginString& value);
@@ -97,8 +99,10 @@ class ZephPluginInstance {
   // result are longer than one URL may be (ZephPluginUrl::kMaxLength), and
   // for a local path of MAX_PATH characters or more.
   HRESULT CombineURL(const ZephPluginString& relative, ZephPluginString& result, bool& isLocalFile);
-  // 1 for a file URL (path written), 0 for another URL, -1 when unparsable,
-  // longer than ZephPluginUrl::kMaxLength or naming a local path of MAX_PATH
+  // 1 for a file URL (its drive or UNC path written, without query or
+  // fragment: ZephPluginUrl::FileUrlToPath), 0 for another URL, -1 when
+  // unparsable, longer than ZephPluginUrl::kMaxLength, a file URL naming no
+  // drive path and no share, or one naming a local path of MAX_PATH
   // characters or more.
   int IsFileURL(const ZephPluginString& url, ZephPluginString& path);
   // S_OK when the container document's extension is registered under the

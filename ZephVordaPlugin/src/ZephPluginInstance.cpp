@@ -264,6 +264,16 @@ HRESULT ZephPluginInstance::SetProperty(const ZephPluginString& name, const Zeph
   if (m_propertyState == StatePassive || !m_queue || !m_propertyEvent) return E_FAIL;
   // A URL no system call may be handed is refused while the caller can still hear of it.
   if ((flags & PropertyRelative) && value.GetLength() > ZephPluginUrl::kMaxLength) return E_INVALIDARG;
+  // So is one that the property thread would drop once the page is known:
+  // too long once combined with the page's URL, or a file URL naming no file.
+  if ((flags & (PropertyRelative | PropertyVersion | PropertyList)) == PropertyRelative) {
+    EnterCriticalSection(&m_lock);
+    const bool pageKnown = !m_containerUrl.IsEmpty();
+    LeaveCriticalSection(&m_lock);
+    ZephPluginString resolved;
+    bool isLocalFile = false;
+    if (pageKnown && FAILED(CombineURL(value, resolved, isLocalFile))) return E_INVALIDARG;
+  }
   auto* property = new (std::nothrow) Property{name, value, flags};
   if (!property) return E_OUTOFMEMORY;
   const int before = m_queue->GetSize();
@@ -334,20 +344,30 @@ HRESULT ZephPluginInstance::CombineURL(const ZephPluginString& relative, ZephPlu
   EnterCriticalSection(&m_lock);
   const ZephPluginString base = m_containerUrl;
   LeaveCriticalSection(&m_lock);
+  const std::wstring baseText(base.GetWideCharPtr(), base.GetLength());
+  const std::wstring relativeText(relative.GetWideCharPtr(), relative.GetLength());
   std::wstring whole;
-  if (!CombineWhole(std::wstring(base.GetWideCharPtr(), base.GetLength()),
-                    std::wstring(relative.GetWideCharPtr(), relative.GetLength()), whole)) {
-    return E_FAIL;
-  }
+  if (!CombineWhole(baseText, relativeText, whole)) return E_FAIL;
   const ZephPluginString combined(whole.c_str(), static_cast<int>(whole.size()));
   ZephPluginString path;
   switch (IsFileURL(combined, path)) {
     case -1:
       return E_FAIL;
-    case 1:
+    case 1: {
+      // The system writes the fragment of a file URL without a query into
+      // the file's name ("a.vorda#f" gives "a.vorda%23f"); a fragment is no
+      // part of a local path, so the file is the one named without it.
+      const size_t hash = relativeText.find(L'#');
+      if (hash != std::wstring::npos) {
+        std::wstring unfragmented;
+        if (!CombineWhole(baseText, relativeText.substr(0, hash), unfragmented)) return E_FAIL;
+        const ZephPluginString named(unfragmented.c_str(), static_cast<int>(unfragmented.size()));
+        if (IsFileURL(named, path) != 1) return E_FAIL;
+      }
       result = path;
       isLocalFile = true;
       return S_OK;
+    }
     default:
       result = combined;
       return S_OK;
@@ -362,34 +382,14 @@ int ZephPluginInstance::IsFileURL(const ZephPluginString& url, ZephPluginString&
   parts.dwSchemeLength = 1;  // ask for the scheme only
   if (!InternetCrackUrlW(url.GetWideCharPtr(), 0, 0, &parts)) return -1;
   if (parts.nScheme != INTERNET_SCHEME_FILE) return 0;
-  // Decoding only shortens the text: four times its length is room to spare.
-  DWORD length = static_cast<DWORD>(url.GetLength()) * 4 + 1;
-  std::vector<wchar_t> canonical(length);
-  if (!InternetCanonicalizeUrlW(url.GetWideCharPtr(), canonical.data(), &length,
-                                ICU_DECODE | ICU_NO_ENCODE) ||
-      wcsnlen(canonical.data(), canonical.size()) > kMaxUrl) {
-    return 0;
-  }
-  // Host and path first as places in the text (no buffer handed over): the
-  // system makes a file URL's local path in a buffer of MAX_PATH characters
-  // and overruns it with a longer one, which no file could have anyway.
-  URL_COMPONENTSW found{};
-  found.dwStructSize = sizeof(found);
-  found.dwSchemeLength = 1;
-  found.dwHostNameLength = 1;
-  found.dwUrlPathLength = 1;
-  if (!InternetCrackUrlW(canonical.data(), 0, 0, &found) || found.nScheme != INTERNET_SCHEME_FILE) return 0;
-  // The local path is the host and the path with at most two more characters ("\\host\path").
-  if (found.dwHostNameLength + found.dwUrlPathLength + 2 >= MAX_PATH) return -1;
-  std::vector<wchar_t> urlPath(MAX_PATH + 1);
-  URL_COMPONENTSW again{};
-  again.dwStructSize = sizeof(again);
-  again.lpszUrlPath = urlPath.data();
-  again.dwUrlPathLength = static_cast<DWORD>(urlPath.size());
-  again.dwSchemeLength = 1;
-  if (!InternetCrackUrlW(canonical.data(), 0, 0, &again) || again.nScheme != INTERNET_SCHEME_FILE) return 0;
-  path.Assign(urlPath.data(), static_cast<int>(wcsnlen(
-                                  urlPath.data(), std::min<size_t>(again.dwUrlPathLength, urlPath.size()))));
+  // The path is read from the URL itself, not from the system's canonical
+  // form: that one writes a share as "file://\\server\share\a", whose host
+  // holds everything and whose path is empty, and keeps a query or fragment
+  // in the path. A file URL that names no drive path and no share is refused,
+  // as is a path no file can have (MAX_PATH characters or more).
+  ZephPluginString local;
+  if (FAILED(ZephPluginUrl::FileUrlToPath(url, local)) || local.GetLength() >= MAX_PATH) return -1;
+  path = local;
   return 1;
 }
 

@@ -1314,6 +1314,10 @@ TEST_F(ZephVordaControlDocumentTest, DocumentsOfManyShortPartsAreResolvedWholeOr
   Check(vordatest::SegmentedDocumentCases(), vordatest::kHttpPage);
 }
 
+TEST_F(ZephVordaControlDocumentTest, FileDocumentsAreTheirDriveOrSharePathOrRefused) {
+  Check(vordatest::FileDocumentCases(), vordatest::kSharePage);
+}
+
 // ---------------------------------------------------------------------------
 // The control's hooks, on the class itself.
 

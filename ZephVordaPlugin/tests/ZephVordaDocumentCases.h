@@ -26,6 +26,7 @@ struct DocumentPage {
 };
 inline const DocumentPage kHttpPage{L"http://server/pages/page.html", L"http://server/pages/"};
 inline const DocumentPage kFilePage{L"file:///C:/pages/page.html", L"C:\\pages\\"};
+inline const DocumentPage kSharePage{L"file://server/share/page.html", L"\\\\server\\share\\"};
 
 struct DocumentCase {
   std::string what;
@@ -33,7 +34,6 @@ struct DocumentCase {
   enum Outcome {
     Whole,          // the setter succeeds and `stored` is the resolved document
     RefusedAtOnce,  // the setter fails and nothing is queued
-    Dropped,        // the setter succeeds, the resolution refuses it: nothing stored
   } outcome;
   std::wstring stored;
 };
@@ -68,7 +68,7 @@ inline std::vector<DocumentCase> LongDocumentCases(const DocumentPage& page) {
     rows.push_back({"file: URL of " + std::to_string(length), file(length), C::Whole, local(file(length))});
   }
   for (size_t length : {size_t{260 + 8}, size_t{300}, size_t{1000}, room}) {
-    rows.push_back({"file: URL of " + std::to_string(length), file(length), C::Dropped, L""});
+    rows.push_back({"file: URL of " + std::to_string(length), file(length), C::RefusedAtOnce, L""});
   }
   for (size_t length : {size_t{2084}, size_t{10000}}) {
     rows.push_back({"file: URL of " + std::to_string(length), file(length), C::RefusedAtOnce, L""});
@@ -79,7 +79,7 @@ inline std::vector<DocumentCase> LongDocumentCases(const DocumentPage& page) {
   // The ActiveX control's page URL is its moniker's name, which writes a file
   // page otherwise: the room is exact on the http page only.
   const bool onFile = page.url.rfind(L"file:", 0) == 0;
-  if (!onFile) rows.push_back({"http: URL just past the room", http(room + 1), C::Dropped, L""});
+  if (!onFile) rows.push_back({"http: URL just past the room", http(room + 1), C::RefusedAtOnce, L""});
   for (size_t length : {size_t{2084}, size_t{10000}}) {
     rows.push_back({"http: URL of " + std::to_string(length), http(length), C::RefusedAtOnce, L""});
   }
@@ -94,11 +94,36 @@ inline std::vector<DocumentCase> LongDocumentCases(const DocumentPage& page) {
   }
   for (size_t length : {past, size_t{300}, room}) {
     if (length < past) continue;
-    rows.push_back(
-        {"relative name of " + std::to_string(length), Sized(L"", L'n', length, L".vorda"), C::Dropped, L""});
+    rows.push_back({"relative name of " + std::to_string(length), Sized(L"", L'n', length, L".vorda"),
+                    C::RefusedAtOnce, L""});
   }
   rows.push_back({"relative name of 10000", Sized(L"", L'n', 10000, L".vorda"), C::RefusedAtOnce, L""});
   return rows;
+}
+
+// File URLs and names on a page served from a share: a local file is its
+// drive or UNC path, without query or fragment; a file URL that names no file
+// (no share, no drive, an escaped NUL) is refused, never an empty or cut path.
+inline std::vector<DocumentCase> FileDocumentCases() {
+  using C = DocumentCase;
+  const std::wstring folder = kSharePage.folder;
+  return {
+      {"relative name", L"part.vorda", C::Whole, folder + L"part.vorda"},
+      {"relative name with a fragment", L"part.vorda#f", C::Whole, folder + L"part.vorda"},
+      {"relative name with query and fragment", L"sub/part.vorda?x=1#f", C::Whole,
+       folder + L"sub\\part.vorda"},
+      {"share URL", L"file://other/docs/part.vorda", C::Whole, L"\\\\other\\docs\\part.vorda"},
+      {"share URL with four slashes", L"file:////other/docs/a%20b.vorda", C::Whole,
+       L"\\\\other\\docs\\a b.vorda"},
+      {"drive URL with a query", L"file:///C:/p/part.vorda?x=1", C::Whole, L"C:\\p\\part.vorda"},
+      {"drive URL with a fragment", L"file:///C:/p/part.vorda#view", C::Whole, L"C:\\p\\part.vorda"},
+      {"escaped # in the name", L"file:///C:/p/a%23b.vorda?x", C::Whole, L"C:\\p\\a#b.vorda"},
+      {"server without share", L"file://other", C::RefusedAtOnce, L""},
+      {"server and empty share", L"file://other/", C::RefusedAtOnce, L""},
+      {"parents out of the share", L"../../x.vorda", C::RefusedAtOnce, L""},
+      {"no drive", L"file:///x.vorda", C::RefusedAtOnce, L""},
+      {"escaped NUL", L"file:///C:/p/a%00b.vorda", C::RefusedAtOnce, L""},
+  };
 }
 
 // `relative` on the http page as the system combines it.
@@ -126,8 +151,8 @@ inline std::vector<DocumentCase> SegmentedDocumentCases() {
   return {
       {"short segments of 2000", segments(2000), C::Whole, folder + segments(2000)},
       {"short segments filling the room", segments(room), C::Whole, folder + segments(room)},
-      {"short segments past the room", segments(room + 1), C::Dropped, L""},
-      {"short segments of 2083", segments(2083), C::Dropped, L""},
+      {"short segments past the room", segments(room + 1), C::RefusedAtOnce, L""},
+      {"short segments of 2083", segments(2083), C::RefusedAtOnce, L""},
       {"a/ 1100 times and x.vorda", Repeat(L"a/", 1100) + L"x.vorda", C::RefusedAtOnce, L""},
       {"long and short segments", mixed, C::Whole, folder + mixed},
       {"text like an inner token", L"x.vorda?zq7tok0x", C::Whole, folder + L"x.vorda?zq7tok0x"},
@@ -142,7 +167,7 @@ inline std::vector<DocumentCase> SegmentedDocumentCases() {
       {"query past the limit", Sized(L"x.vorda?", L'q', 3000, L""), C::RefusedAtOnce, L""},
       {"blanks escaped within the limit", Sized(L"x", L' ', 600, L".vorda"), C::Whole,
        folder + L"x" + Repeat(L"%20", 593) + L".vorda"},
-      {"blanks escaped past the limit", Sized(L"x", L' ', 700, L".vorda"), C::Dropped, L""},
+      {"blanks escaped past the limit", Sized(L"x", L' ', 700, L".vorda"), C::RefusedAtOnce, L""},
   };
 }
 

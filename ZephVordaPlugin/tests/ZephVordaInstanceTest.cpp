@@ -329,19 +329,28 @@ TEST_F(ZephVordaInstanceTest, PropertyListEntryWithoutValueFailsTheList) {
 TEST_F(ZephVordaInstanceTest, IsFileURLTellsFileUrlsFromOthers) {
   TestInstance instance;
   struct Row {
-    const wchar_t* url;
+    std::wstring url;
     int kind;
     const wchar_t* path;
   };
   const Row rows[] = {
       {L"file:///C:/some%20dir/model.vorda", 1, L"C:\\some dir\\model.vorda"},
+      {L"file:///C:/dir/model.vorda?x=1#f", 1, L"C:\\dir\\model.vorda"},
+      {L"file://server/share/model.vorda", 1, L"\\\\server\\share\\model.vorda"},
+      {L"file://\\\\server\\share\\model.vorda", 1, L"\\\\server\\share\\model.vorda"},
+      {L"file:////server/share/model.vorda?x", 1, L"\\\\server\\share\\model.vorda"},
       {L"http://server/model.vorda", 0, L"untouched"},
       {L"not a url", -1, L"untouched"},
+      // File URLs that name no file: never an empty or cut path.
+      {L"file://server", -1, L"untouched"},
+      {L"file:///model.vorda", -1, L"untouched"},
+      {L"file:///C:/dir/a%00b.vorda", -1, L"untouched"},
+      {L"file:///C:/" + std::wstring(MAX_PATH - 3, L'f'), -1, L"untouched"},  // MAX_PATH characters
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(ZephPluginString(row.url).GetUTF8CharPtr());
+    SCOPED_TRACE(ZephPluginString(row.url.c_str()).GetUTF8CharPtr());
     ZephPluginString path(L"untouched");
-    EXPECT_EQ(instance.IsFileURL(row.url, path), row.kind);
+    EXPECT_EQ(instance.IsFileURL(row.url.c_str(), path), row.kind);
     EXPECT_STREQ(path.GetWideCharPtr(), row.path);
   }
 }
