@@ -11,12 +11,23 @@ class NPVordaPluginInstance final : public ZephPluginInstanceGECKO {
   ~NPVordaPluginInstance() override;
 
   HRESULT GetViewerCommandLine(ZephPluginString& commandLine, ZephPluginStringMap& environment) override;
-  // The element's DocumentFile argument, or the page itself when it is a
-  // full-page document.
+  // The element's DocumentFile (the one script set before the window came,
+  // else the argument), or the page itself when it is a full-page document.
   void StartHook() override;
 
  protected:
   HRESULT DoHasProperty(const ZephPluginString& name) override;
   HRESULT DoGetProperty(const ZephPluginString& name, ZephPluginVariant* result) override;
+  // DocumentFile set by script. Before the first window the page's URL, which
+  // resolves it, is unknown: the value is kept for the start hook, and only a
+  // value longer than any URL is refused (E_INVALIDARG). Once the window has
+  // gone, E_FAIL: no viewer would ever get it.
   HRESULT DoSetProperty(const ZephPluginString& name, const ZephPluginVariant& value) override;
+
+ private:
+  // Set once the start hook ran: DocumentFile goes to the core from then on.
+  bool m_started = false;
+  // The DocumentFile that script set before the start hook.
+  bool m_hasScriptedDocument = false;
+  ZephPluginString m_scriptedDocument;
 };

@@ -2,6 +2,7 @@
 
 #include "NPGeckoPluginHttpRequest.h"
 #include "ZephPluginInstanceHttpRelay.h"
+#include "ZephPluginUrl.h"
 #include "ZephVordaPluginIds.h"
 
 NPVordaPluginInstance::NPVordaPluginInstance(void* browserData) : ZephPluginInstanceGECKO(browserData) {}
@@ -18,8 +19,17 @@ HRESULT NPVordaPluginInstance::GetViewerCommandLine(ZephPluginString& commandLin
 }
 
 void NPVordaPluginInstance::StartHook() {
+  m_started = true;
   ZephPluginString document;
-  if (GetArgument(L"DocumentFile", document)) {
+  bool given = GetArgument(L"DocumentFile", document);
+  // Script set it after the element was made: it replaces the argument.
+  if (m_hasScriptedDocument) {
+    document = m_scriptedDocument;
+    given = true;
+    m_hasScriptedDocument = false;
+    m_scriptedDocument.Empty();
+  }
+  if (given) {
     if (document.EqualsIgnoreCase(L"MAGNIFIER") || document.EqualsIgnoreCase(L"PARTVIEWER") ||
         document.EqualsIgnoreCase(L"DRAWINGVIEWER")) {
       SetPassive();
@@ -49,6 +59,17 @@ HRESULT NPVordaPluginInstance::DoGetProperty(const ZephPluginString& name, ZephP
 
 HRESULT NPVordaPluginInstance::DoSetProperty(const ZephPluginString& name, const ZephPluginVariant& value) {
   if (!name.Equals(L"DocumentFile") || !value.IsString()) return E_NOTIMPL;
+  if (!m_started) {
+    // The page's URL, which resolves a relative name, comes with the window:
+    // queued now, the value would be dropped. It waits for the start hook.
+    if (value.GetString().GetLength() > ZephPluginUrl::kMaxLength) return E_INVALIDARG;
+    m_scriptedDocument = value.GetString();
+    m_hasScriptedDocument = true;
+    return S_OK;
+  }
+  // The viewer's life ended with its window (RequestDestruction): no thread
+  // would ever take the value.
+  if (!GetWindowHandle()) return E_FAIL;
   return ZephPluginInstance::SetProperty(L"DocumentFile", value.GetString(),
                                          PropertyRelative | PropertyEndOfInitialSet);
 }

@@ -435,6 +435,58 @@ TEST_F(NPVordaScriptTest, ElementShowsItsPropertiesAndRequestDestruction) {
   EXPECT_TRUE(Call(m_element, "RequestDestruction", {}, value));
   EXPECT_EQ(Element(m_npp)->GetWindowHandle(), nullptr);
   EXPECT_TRUE(Call(m_element, "RequestDestruction", {}, value));
+  // No viewer will come again: a document is refused, not kept for no one.
+  document = npfake::Browser::String("later.vorda");
+  EXPECT_FALSE(m_element->_class->setProperty(m_element, m_browser.Id("DocumentFile"), &document));
+  m_browser.table.releasevariantvalue(&document);
+}
+
+// Page script that sets DocumentFile as it creates the element, before the
+// browser gives the element its window: the page's URL is not known yet, so
+// the value waits for it, replaces the element's argument, and is the
+// document the viewer starts with.
+TEST_F(NPVordaScriptTest, DocumentSetBeforeTheWindowIsTheOneTheViewerStartsWith) {
+  zephtest::TempFolder temp;
+  struct Row {
+    const char* what;
+    std::vector<std::pair<const char*, const char*>> arguments;
+  };
+  const Row rows[] = {{"without argument", {{"id", "viewer2"}}},
+                      {"over an argument", {{"id", "viewer2"}, {"DocumentFile", "argument.vorda"}}}};
+  int run = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::wstring report = temp / (L"viewer-" + std::to_wstring(++run) + L".txt");
+    SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_REPORT", report.c_str());
+    SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_MODE", nullptr);
+    ASSERT_TRUE(RegisterViewer());
+    NPP_t npp{nullptr, nullptr};
+    ASSERT_EQ(New(npp, row.arguments), NPERR_NO_ERROR);
+    NPObject* element = nullptr;
+    ASSERT_EQ(m_functions.getvalue(&npp, NPPVpluginScriptableNPObject, &element), NPERR_NO_ERROR);
+    ASSERT_NE(element, nullptr);
+    const auto set = [&](const std::string& value) {
+      NPVariant text = npfake::Browser::String(value.c_str());
+      const bool ok = element->_class->setProperty(element, m_browser.Id("DocumentFile"), &text);
+      m_browser.table.releasevariantvalue(&text);
+      return ok;
+    };
+    // What cannot be a URL is refused at once; the last value set is kept.
+    EXPECT_FALSE(set(std::string(3000, 'n') + ".vorda"));
+    EXPECT_TRUE(set("first.vorda"));
+    EXPECT_TRUE(set("part.vorda"));
+    ASSERT_EQ(SetWindow(npp, m_windows[1]), NPERR_NO_ERROR);
+    EXPECT_TRUE(PumpUntil([&] {
+      return zephtest::ReadBytes(report).find("query 00000000 http://server/pages/part.vorda\n") !=
+             std::string::npos;
+    })) << zephtest::ReadBytes(report);
+    NPVariant value;
+    ASSERT_TRUE(Get(element, "DocumentFile", value));
+    EXPECT_EQ(Text(value), "http://server/pages/part.vorda");
+    npfake::Browser::Release(element);
+    EXPECT_EQ(m_functions.destroy(&npp, nullptr), NPERR_NO_ERROR);
+  }
+  SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_REPORT", nullptr);
 }
 
 TEST_F(NPVordaScriptTest, AutomationWrapperFollowsTheTypeInformation) {
