@@ -189,6 +189,15 @@ Ovn::Parameters ExpandAllOf(const std::string& top) {
   return in;
 }
 
+// OrrinSessionGetRefreshStatus of in, the most bytes it held at once kept in
+// peak when more than peak already holds.
+BrelResult RefreshStatus(Host& host, const Ovn::Parameters& in, size_t& peak) {
+  const qortest::AllocationPeak measured;
+  BrelResult result = host.Run("OrrinSessionGetRefreshStatus", in, 2);
+  peak = std::max(peak, measured.Bytes());
+  return result;
+}
+
 // OrrinSessionGetRefreshStatus of the top with bExpandAll, over
 // state.range(0) instances: the top's occurrence, then per instance its
 // occurrence, the part's and the shape's (reference and instance) there.
@@ -202,9 +211,7 @@ void BM_RefreshStatusOfEverything(benchmark::State& state) {
   const size_t expected = static_cast<size_t>(1 + 4 * count);
   size_t peak = 0;
   for (auto _ : state) {
-    const qortest::AllocationPeak measured;
-    BrelResult result = host.Run("OrrinSessionGetRefreshStatus", in, 2);
-    peak = std::max(peak, measured.Bytes());
+    BrelResult result = RefreshStatus(host, in, peak);
     const bool ok = qorbench::OutputChecks(
         state,
         [&] {
@@ -246,9 +253,7 @@ void BM_RefreshStatusOfAChain(benchmark::State& state) {
   const bool refused = elements > static_cast<double>(kQORPLMMaxOccurrences);
   size_t peak = 0;
   for (auto _ : state) {
-    const qortest::AllocationPeak measured;
-    BrelResult result = host.Run("OrrinSessionGetRefreshStatus", in, 2);
-    peak = std::max(peak, measured.Bytes());
+    BrelResult result = RefreshStatus(host, in, peak);
     const bool ok = qorbench::OutputChecks(
         state,
         [&] {
