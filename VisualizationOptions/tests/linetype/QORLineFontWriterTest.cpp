@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "LineFontTestFiles.h"
+#include "LinetypeProcessState.h"
 #include "QOR2DViewer.h"
 #include "QOREnvironment.h"
 #include "QORError.h"
@@ -17,7 +19,6 @@
 #include "QORTestSupport.h"
 #include "QORVizDisplayContext.h"
 #include "linetype/QORBiDimEditor.h"
-#include "LineFontTestFiles.h"
 #include "linetype/QORLineFontWriter.h"
 
 namespace fs = std::filesystem;
@@ -418,6 +419,29 @@ TEST_F(LineFontFileTest, AContextFontIsLoadedFromItsOwnFileAndNeverMoved) {
   ASSERT_NE(font, nullptr);
   EXPECT_EQ(font->GetPath(), own.string());
   EXPECT_EQ(font->GetGlyph(9), (std::vector<int32_t>{0, 0, 0, 0, 128, 0, 10, 0, 10, 0}));
+}
+
+TEST_F(LineFontFileTest, AFontIsNeverWrittenPastWhatTheCacheReads) {
+  const std::vector<int32_t> pairs = {0, 0, 0, 0, 128, 0, 10, 0, 10, 0};
+  const std::string entry = QORLineFontWriter::FormatEntry(9, pairs);
+  const std::string first = "$ 0001  0   0 128   0   5   0 ;\n";
+  for (const auto& [grown, expected] :
+       {std::pair{QORFontTextMaxSize + 1, E_FAIL}, {QORFontTextMaxSize, S_OK}}) {
+    SCOPED_TRACE(grown);
+    // Blanks fill the font up to the size it would have with the new entry.
+    const std::string font = first + std::string(grown - first.size() - entry.size() - 1, ' ') + "\n";
+    Write(user(), font);
+    bool passOn = false;
+    EXPECT_EQ(QORLineFontWriter::Update(9, &pairs, nullptr, passOn), expected);
+    const std::string written = Read(user());
+    EXPECT_EQ(written.size(), SUCCEEDED(expected) ? grown : font.size());
+    EXPECT_TRUE(written == (SUCCEEDED(expected) ? font + entry : font));
+    // The font still reads.
+    linetypetest::PointLineFontAt(user());
+    QORFont* loaded = QORFont::sGetFont("LINE.font");
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->HasGlyph(9), SUCCEEDED(expected));
+  }
 }
 
 }  // namespace

@@ -58,8 +58,9 @@ class QORLineFontWriter {
   // S_OK written; S_FALSE nothing to write (no glyph); E_INVALIDARG bad
   // glyph index or too many pairs; E_UnreadableFont the font file does not
   // read; E_ReadOnlyFont the font file is read-only; E_FAIL a file could not
-  // be read or written. On every failure the font file is left as it was
-  // and an error is pushed on the error stack with the code returned.
+  // be read or written, or the font would grow past what the font cache
+  // reads (QORFontTextMaxSize). On every failure the font file is left as it
+  // was and an error is pushed on the error stack with the code returned.
   static HRESULT Update(uint16_t glyph, const std::vector<int32_t>* pairs, QORVizDisplayContext* context,
                         bool& passOn);
 

@@ -53,7 +53,14 @@ HRESULT WriteGlyph(const std::string& path, const std::string* shipped, uint16_t
       current = &copy;
     }
     const HRESULT hr = QORLineFontWriter::ReplaceEntry(*current, glyph, entry, text, &parseWhy);
-    if (FAILED(hr)) failed = "UnreadableFont";
+    if (FAILED(hr)) {
+      failed = "UnreadableFont";
+    } else if (text.size() > QORFontTextMaxSize) {
+      // A font the cache does not read would draw no glyph at all, and
+      // every later write of it would fail.
+      failed = "FontTooLarge";
+      return QOR_E_FILE_TOO_LARGE;
+    }
     return hr;
   };
   const HRESULT hr = QORUpdateFile(path, update, QORFontTextMaxSize, &why);
@@ -65,6 +72,10 @@ HRESULT WriteGlyph(const std::string& path, const std::string* shipped, uint16_t
     return Report(
         hr, "UnreadableFont",
         "The line font file " + *source + " does not read (" + parseWhy + "); it was left unchanged.");
+  if (failed && std::strcmp(failed, "FontTooLarge") == 0)
+    return Report(
+        E_FAIL, "FontTooLarge",
+        "The line font file " + path + " would grow past what the font cache reads; it was left unchanged.");
   if (failed || hr == QOR_E_FILE_TOO_LARGE)
     return Report(E_FAIL, "ReadFailed", "Cannot read the line font file " + *source + ".");
   return Report(E_FAIL, "WriteFailed", "Cannot write the line font file " + path + ": " + why);
