@@ -9,6 +9,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "JSONKeyHash.h"
+
 namespace JSON {
 
 struct JValue {
@@ -76,7 +78,9 @@ QORUnicodeString Text(const Json& j) { return QORUnicodeString(j.get_ref<const s
 //   search of the ordered map), which makes an object of n members cost
 //   n * n. Here a key is looked for in an index of the object's keys by
 //   hash, built once the object has more than a few members (a few are
-//   searched faster in place);
+//   searched faster in place). The hash is keyed per process (KeyHashOf),
+//   so that no text can give its keys one hash value and make the index a
+//   list again;
 // - the ordered map's members have a constant key, so its vector copies
 //   every member, values and all, each time it grows: an object holding a
 //   large member copied it once per member added after it, at every level
@@ -141,7 +145,7 @@ class DomBuilder {
     // The value of the member key: a new member, or the one of that key
     // already read (its value is then replaced).
     Json& Member(std::string&& key) {
-      const std::hash<std::string> hash;
+      const KeyHash hash;
       if (!index && members.size() >= kIndexFrom) {
         index = std::make_unique<std::unordered_multimap<size_t, size_t>>();
         index->reserve(members.size() * 2);
@@ -151,7 +155,7 @@ class DomBuilder {
         const size_t code = hash(key);
         const auto [first, last] = index->equal_range(code);
         for (auto it = first; it != last; ++it)
-          if (members[it->second].first == key) return members[it->second].second;
+          if (KeysEqual(members[it->second].first, key)) return members[it->second].second;
         index->emplace(code, members.size());
       } else {
         for (auto& member : members)

@@ -2,10 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "JSONKeyHash.h"
 #include "JSONStreams.h"
+#include "QORHashCollisions.h"
 
 // Bytes held, counted over the whole program.
 #define QOR_ALLOCATION_COUNTER_DEFINE
@@ -270,6 +274,49 @@ TEST(JIStream, ManyMembersKeepTheirOrderAndARepeatedKeyItsLastValue) {
 // as its object grows: at every level of a deep text, the members that
 // came first (the next level, and all it holds) were copied when the next
 // member was added.
+TEST(JIStream, KeysOfOneUnkeyedHashAreNotComparedWithEachOther) {
+  // Keys that the standard library's string hash gives one value, as a
+  // hostile text chooses them: an index by that hash compared each key with
+  // every one before it (13.8 MB of them took 9.2 s against 0.17 s).
+  const std::vector<std::string> keys = qortest::KeysOfOneStdHash(1000);
+  if (!qortest::ShareOneStdHash(keys)) GTEST_SKIP() << "this standard library hashes strings otherwise";
+  std::string text = "{";
+  for (size_t i = 0; i < keys.size(); ++i)
+    text += (i ? "," : "") + qortest::JsonString(keys[i]) + ":" + std::to_string(i);
+  text += "}";
+  uint64_t comparisons = 0;
+  JSON::CountKeyComparisons(&comparisons);
+  JIStream in;
+  const bool parsed = in.Parse(QORUnicodeString(text), true);
+  JSON::CountKeyComparisons(nullptr);
+  ASSERT_TRUE(parsed);
+  EXPECT_LT(comparisons, keys.size()) << "keys compared in pairs";
+  // Each key is there, with its value, in the order of the text.
+  const nlohmann::ordered_json back = nlohmann::ordered_json::parse(in.Stringify().str());
+  ASSERT_EQ(back.size(), keys.size());
+  size_t i = 0;
+  for (const auto& [key, value] : back.items()) {
+    ASSERT_EQ(key, keys[i]) << i;
+    ASSERT_EQ(value, static_cast<int>(i)) << i;
+    ++i;
+  }
+}
+
+TEST(JIStream, KeyHashSpreadsWhatAnUnkeyedHashGathers) {
+  const JSON::KeyHash hash;
+  const JSON::KeyEqual equal;
+  // The same text hashes the same whatever string type carries it.
+  EXPECT_EQ(hash(std::string("abc")), hash(std::string_view("abc")));
+  EXPECT_EQ(hash(QORUnicodeString("abc")), hash(std::string_view("abc")));
+  EXPECT_TRUE(equal(std::string("abc"), QORUnicodeString("abc")));
+  EXPECT_FALSE(equal(std::string("abc"), std::string_view("abd")));
+  // Keys of one unkeyed hash value spread under the keyed one.
+  const std::vector<std::string> keys = qortest::KeysOfOneStdHash(64);
+  std::set<size_t> values;
+  for (const std::string& key : keys) values.insert(hash(key));
+  EXPECT_EQ(values.size(), keys.size());
+}
+
 TEST(JIStream, DeepTextParsesWithAllocationsInProportionToItsSize) {
   std::string small = "[";
   for (int i = 0; i < 5000; ++i) small += i ? R"(,{"k":1})" : R"({"k":1})";
