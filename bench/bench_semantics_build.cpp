@@ -37,6 +37,7 @@
 #include <gp_Circ.hxx>
 #include <gp_Pln.hxx>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,7 @@
 #include "LumoCSGenUXSemanticsFeatureDouble.h"
 #include "LumoECSGenUXSemanticsBasedManipulatorsBuilder.h"
 #include "OvnParameters.h"
+#include "QORDvrTransaction.h"
 #include "QORGeoFactory.h"
 #include "QORGeometryOCCT.h"
 
@@ -117,8 +119,14 @@ void OtherWork() {
   benchmark::DoNotOptimize(sum);
 }
 
-// The handles of one build, as the manipulator command sends them.
+// The handles of one build, as the manipulator command sends them. The
+// build runs inside an operator-run transaction of the benchmark's own, as
+// a caller's would: the builder's 2 s time limit, which a slow machine may
+// meet, does not decide what it gives.
 std::vector<std::string> SerializeOnce(const LumoICSGenUXManipulatorsBuilder_var& builder) {
+  const std::unique_ptr<QORDvrOperatorRunTransaction> untimed(
+      QORDvrOperatorRunTransaction::Create(Shared().factory.get()));
+  if (!untimed) Fail("no transaction");
   Ovn::Parameters parameters;
   std::vector<JSON::JOStream> outputs;
   if (FAILED(builder->SerializeAll(kNames, parameters, outputs))) Fail("the build failed");

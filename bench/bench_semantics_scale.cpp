@@ -10,8 +10,15 @@
 //   variables each derived from v0;
 // - a point on a support nested 240 levels with a member that no kind
 //   reads (10,000 or 100,000 small objects) at the innermost level, beside
-//   the same bytes at the top of the document.
-// Every figure checks what its work gave before it counts.
+//   the same bytes at the top of the document;
+// - one output naming many distinct inputs, beside the same bytes naming
+//   one input;
+// - variables whose names the standard library's string hash gives one
+//   value, beside names of the same length that it spreads.
+// Every figure checks what its work gave before it counts. The builds run
+// inside an operator-run transaction of the benchmark's own, as a caller's
+// would: the builder's 2 s time limit, which a slow machine may meet, does
+// not decide what they give.
 #include <benchmark/benchmark.h>
 
 #include <BRepBuilderAPI_MakeFace.hxx>
@@ -33,7 +40,9 @@
 #include "LumoCSGenUXSemanticsFeatureDouble.h"
 #include "LumoECSGenUXSemanticsBasedManipulatorsBuilder.h"
 #include "OvnParameters.h"
+#include "QORDvrTransaction.h"
 #include "QORGeometryOCCT.h"
+#include "QORHashCollisions.h"
 
 namespace {
 
@@ -68,11 +77,15 @@ struct Feature {
     Self().bodies["face"] = QORMakeBody(
         factory.get(), BRepBuilderAPI_MakeFace(gp_Pln(gp_Pnt(0, 0, 3), gp::DZ()), -1, 1, -1, 1).Face());
     Self().numbers = {{"u", 0.5}, {"v", 0.25}};
+    untimed.reset(QORDvrOperatorRunTransaction::Create(factory.get()));
+    if (!untimed) Fail("no transaction");
   }
   FakeFeature& Self() { return *static_cast<FakeFeature*>(object.get()); }
 
   QORGeoFactory_var factory = QORGeoFactory::Create();
   QORISpecObject_var object;
+  // Keeps the builder's time limit out of the way while the feature lives.
+  std::unique_ptr<QORDvrOperatorRunTransaction> untimed;
 };
 
 // Parses stream's semantics into the feature and builds its handles as a
@@ -236,11 +249,13 @@ BENCHMARK(BM_NestedSpirals)
 
 // A point by length on a circle, parsed, built and sent as the manipulator
 // command sends it: the handle carries the circle's sampled points. The
-// circle of radius 7e10 (within the circle operator's reach) beside its peer
-// of radius 7: bounded, the large one costs a few times the small one
-// rather than a million points.
+// circle of radius 7e10 (within the circle operator's reach), which cannot
+// be sent within the sampling's sag in 4096 points, is refused (its handle
+// hidden with the modeler's error) beside its peer of radius 7: the large
+// one costs a few times the small one rather than a million points.
 void BM_PointOnCircle(benchmark::State& state) {
-  const double radius = state.range(0) == 0 ? 7.0 : 7e10;
+  const bool large = state.range(0) != 0;
+  const double radius = large ? 7e10 : 7.0;
   char text[32];
   std::snprintf(text, sizeof text, "%.17g", radius);
   const std::string document =
@@ -263,16 +278,21 @@ void BM_PointOnCircle(benchmark::State& state) {
     if (outputs.size() != 1) Fail("expected one handle");
     const std::string handle = outputs[0].Stringify().str();
     state.PauseTiming();
-    // The handle stands on the circle with its points: at most 4096, each
-    // at the radius from the centre.
+    // The small circle's handle stands on it with its points, each at the
+    // radius from the centre; the large one's is hidden, without points.
     const nlohmann::json json = nlohmann::json::parse(handle);
     const nlohmann::json& points = json.at("support").at("meshPoints");
-    if (json.at("isHidden") != false || points.size() < 16 || points.size() > 4096)
-      Fail("the handle has " + std::to_string(points.size()) + " points");
-    for (const nlohmann::json& point : points)
-      if (std::abs(std::hypot(point.at("x").get<double>(), point.at("y").get<double>()) - radius) >
-          radius * 1e-9)
-        Fail("a point off the circle");
+    if (large) {
+      if (json.at("isHidden") != true || !points.empty() || !json.contains("diagnostic"))
+        Fail("the large circle was not refused: " + handle.substr(0, 200));
+    } else {
+      if (json.at("isHidden") != false || points.size() < 16 || points.size() > 4096)
+        Fail("the handle has " + std::to_string(points.size()) + " points");
+      for (const nlohmann::json& point : points)
+        if (std::abs(std::hypot(point.at("x").get<double>(), point.at("y").get<double>()) - radius) >
+            radius * 1e-9)
+          Fail("a point off the circle");
+    }
     bytes = handle.size();
     feature.Self().root_->Release();
     feature.Self().root_ = nullptr;
@@ -280,9 +300,87 @@ void BM_PointOnCircle(benchmark::State& state) {
   }
   state.counters["handleBytes"] = static_cast<double>(bytes);
   state.counters["documentBytes"] = static_cast<double>(document.size());
-  state.SetLabel(state.range(0) == 0 ? "radius 7 (peer)" : "radius 7e10");
+  state.SetLabel(large ? "radius 7e10 (refused)" : "radius 7 (peer)");
 }
 BENCHMARK(BM_PointOnCircle)->ArgName("large")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A point on a tree of projections levels deep whose leaves are inputs:
+// the names its handle relates to. Distinct names ("q000000" to ...)
+// beside one name written at every leaf (the same bytes): parsed, built
+// and sent.
+std::string WideSupport(int levels, bool distinct) {
+  const auto name = [&](int i) {
+    char text[16];
+    std::snprintf(text, sizeof text, "q%06d", distinct ? i : 0);
+    return std::string(text);
+  };
+  return R"({"outputs":[{"name":"o","value":{"type":"point","parameters":{"ratio":{"input":"u"},"support":)" +
+         semanticsdocs::ProjectionTree(levels, name) + "}}}]}";
+}
+
+void BM_InputNames(benchmark::State& state) {
+  const bool distinct = state.range(0) != 0;
+  const int levels = static_cast<int>(state.range(1));
+  const int count = 1 << levels;
+  const std::string text = WideSupport(levels, distinct);
+  const JSON::JIStream stream = Parsed(text);
+  Feature feature;
+  const LumoICSGenUXManipulatorsBuilder_var builder(feature.object.get());
+  if (!builder) Fail("no builder");
+  for (auto _ : state) {
+    const std::string handle = OneHandle(state, feature, builder, stream, {"u"});
+    // The leaves' names, each once.
+    const size_t related = nlohmann::json::parse(handle).at("relatedDataNames").size();
+    if (related != (distinct ? static_cast<size_t>(count) : 1u))
+      Fail("related names: " + std::to_string(related));
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+  state.counters["documentBytes"] = static_cast<double>(text.size());
+  state.SetLabel(distinct ? "distinct names" : "one name (peer)");
+}
+BENCHMARK(BM_InputNames)
+    ->ArgNames({"distinct", "levels"})
+    ->Args({0, 11})
+    ->Args({1, 11})
+    ->Args({0, 15})
+    ->Args({1, 15})
+    ->Unit(benchmark::kMillisecond);
+
+// Variables each the one before, the first the face, and a point on the
+// last: names of one standard hash value beside names of the same length
+// that it spreads (the last byte changed).
+void BM_VariableNamesOfOneHash(benchmark::State& state) {
+  const bool oneHash = state.range(0) != 0;
+  const int count = static_cast<int>(state.range(1));
+  std::vector<std::string> names = qortest::KeysOfOneStdHash(static_cast<size_t>(count));
+  if (!oneHash)
+    for (std::string& name : names) name.back() = name.back() == 'x' ? 'y' : 'x';
+  if (oneHash != qortest::ShareOneStdHash(names)) Fail("the names are not what the row needs");
+  std::vector<std::string> quoted;
+  for (const std::string& name : names) quoted.push_back(qortest::JsonString(name));
+  const std::string text = semanticsdocs::NamedVariables(quoted);
+  const JSON::JIStream stream = Parsed(text);
+  Feature feature;
+  const LumoICSGenUXManipulatorsBuilder_var builder(feature.object.get());
+  if (!builder) Fail("no builder");
+  for (auto _ : state) {
+    const std::string handle = OneHandle(state, feature, builder, stream, {"u", "v"});
+    if (handle.find(R"("isHidden":false)") == std::string::npos ||
+        handle.find(R"("refPlane":{"origin":{"x":0.0,"y":0.0,"z":3.0})") == std::string::npos)
+      Fail("the handle does not stand on the face: " + handle);
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+  state.SetLabel(oneHash ? "one hash value" : "spread (peer)");
+}
+BENCHMARK(BM_VariableNamesOfOneHash)
+    ->ArgNames({"oneHash", "variables"})
+    ->Args({0, 1000})
+    ->Args({1, 1000})
+    ->Args({0, 100000})
+    ->Args({1, 100000})
+    ->Unit(benchmark::kMillisecond);
 
 // Parses a chain of derived kinds and builds the point's handle, as a
 // command would: on the edge for the references, with the value of "L"

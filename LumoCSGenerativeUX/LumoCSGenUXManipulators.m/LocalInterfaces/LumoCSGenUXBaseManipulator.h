@@ -43,9 +43,9 @@ class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXBaseManipulator {
   explicit LumoCSGenUXBaseManipulator(const QORUnicodeString& className);
   virtual ~LumoCSGenUXBaseManipulator();
 
-  // Adds "parentName", "dataType", "manipDataNames", "relatedDataNames" and
-  // "isHidden" to output; concrete classes add their own keys after these.
-  // parameters is the caller's set, read only. Returns S_OK.
+  // Adds "parentName", "dataType", "manipDataNames", "relatedDataNames",
+  // "isHidden" and, when there is one, "diagnostic" to output; concrete classes add their own keys after
+  // these. parameters is the caller's set, read only. Returns S_OK.
   virtual HRESULT Serialize(const Ovn::Parameters& parameters, JSON::JOStream& output);
   // A new result holding the handle's data; the base one copies the data
   // type unchanged. Concrete handles may return an empty pointer for a data
@@ -65,6 +65,10 @@ class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXBaseManipulator {
   HRESULT GetOperatorName(QORUnicodeString& operatorName) const;
   HRESULT SetIsHidden(unsigned char isHidden);
   HRESULT GetIsHidden(unsigned char& isHidden) const;
+  // Why the handle could not be computed, for the client; empty (and not
+  // serialised) for a handle computed as it should be.
+  HRESULT SetDiagnostic(const QORUnicodeString& diagnostic);
+  HRESULT GetDiagnostic(QORUnicodeString& diagnostic) const;
   // Replace or copy out a whole list.
   HRESULT SetManipulatedInputNames(const std::vector<QORUnicodeString>& names);
   HRESULT GetManipulatedInputNames(std::vector<QORUnicodeString>& names) const;
@@ -81,11 +85,15 @@ class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXBaseManipulator {
 
  private:
   bool IsKnown(const QORUnicodeString& name) const;
+  // Appends to `to` (one of the two lists) each of names that neither list
+  // holds, once each.
+  void AddUnknown(const std::vector<QORUnicodeString>& names, std::vector<QORUnicodeString>& to);
 
   QORUnicodeString dataType_;
   QORUnicodeString operatorName_;
   std::vector<QORUnicodeString> manipulatedInputNames_;
   std::vector<QORUnicodeString> relatedInputNames_;
   unsigned char isHidden_ = 0;
+  QORUnicodeString diagnostic_;
   QORUnicodeString className_;
 };

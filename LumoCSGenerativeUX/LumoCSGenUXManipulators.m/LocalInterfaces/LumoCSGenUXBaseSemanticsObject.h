@@ -9,8 +9,11 @@
 #pragma once
 
 #include <map>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
+#include "JSONKeyHash.h"
 #include "LumoCSGenUXManipulatorsExport.h"
 #include "QORBaseUnknown.h"
 #include "QORString.h"
@@ -31,8 +34,9 @@ class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXBaseSemanticsObject : public QORBas
 
   // Reads the object's keys through the parser's readers.
   virtual HRESULT Parse(const JSON::JIStream& stream, LumoCSGenUXSemanticsParser& parser) = 0;
-  // Appends the names of the feature inputs the object depends on; the base
-  // collects those of the children.
+  // Appends the names of the feature inputs the object depends on, each
+  // one that names does not hold yet, once; the base collects those of the
+  // children. Time linear in the names, however many distinct ones.
   virtual HRESULT GetRelatedInputs(std::vector<QORUnicodeString>& names) const;
 
   // E_FAIL (out untouched) for an empty type, subtype 0 or mode 0.
@@ -80,8 +84,13 @@ class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXBaseSemanticsObject : public QORBas
   HRESULT SetType(const QORUnicodeString& type);
   HRESULT SetSubType(int subType);
   HRESULT SetMode(int mode);
-  // GetRelatedInputs of every non-null child; E_FAIL when any failed, all
-  // visited in any case.
+  // Appends the names of the inputs of the subtree, repeats and all (the
+  // public GetRelatedInputs drops them once, at the end: one search per
+  // name appended would cost the square of their number). The base
+  // collects those of the children.
+  virtual HRESULT CollectRelatedInputs(std::vector<QORUnicodeString>& names) const;
+  // CollectRelatedInputs of every non-null child; E_FAIL when any failed,
+  // all visited in any case.
   HRESULT GetAttributesRelatedInputs(std::vector<QORUnicodeString>& names) const;
 
  private:
@@ -100,6 +109,26 @@ class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXComputableSemanticsObject
   ~LumoCSGenUXComputableSemanticsObject() override = default;
 };
 
-// Appends name to names unless it is there already.
+// Appends to names each of added that neither names nor an earlier one of
+// added holds, in added's order. Time linear in both lists.
 LUMO_GENUX_MANIPULATORS_API void LumoCSGenUXAppendUnique(std::vector<QORUnicodeString>& names,
-                                                         const QORUnicodeString& name);
+                                                         const std::vector<QORUnicodeString>& added);
+// Removes from names every entry at or after kept that an earlier entry
+// repeats, keeping the order of the others. Time linear in names.
+LUMO_GENUX_MANIPULATORS_API void LumoCSGenUXDropRepeats(std::vector<QORUnicodeString>& names, size_t kept);
+
+// Appends names to a list, each once, over many calls: the list is indexed
+// once, so each name costs the same however long the list grows. While it
+// lives, the list changes only through it.
+class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXNameAppender {
+ public:
+  explicit LumoCSGenUXNameAppender(std::vector<QORUnicodeString>& names);
+  // Whether the list holds name.
+  bool Holds(const QORUnicodeString& name) const;
+  // Appends name unless the list holds it; true when appended.
+  bool Append(const QORUnicodeString& name);
+
+ private:
+  std::vector<QORUnicodeString>& names_;
+  std::unordered_set<std::string, JSON::KeyHash, JSON::KeyEqual> index_;
+};

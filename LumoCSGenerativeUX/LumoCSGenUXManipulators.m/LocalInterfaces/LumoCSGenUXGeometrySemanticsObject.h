@@ -69,8 +69,14 @@ class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXGeometrySemanticsProcessor
   virtual HRESULT GetPathElement(QORPathElement*& path, LumoCSGenUXSemanticsProcessorManager& manager);
   // points is replaced by the polyline along a curve body, or by the points
   // sampled on the faces of a body that is not planar.
+  // At most 4096 of them, each segment between two of them within the
+  // sampling's sag of the curve; a support that cannot be sent so is
+  // refused (E_FAIL, with the modeler's error for GetMeshPointsError).
   virtual HRESULT GetMeshPoints(std::vector<QORMathPoint>& points,
                                 LumoCSGenUXSemanticsProcessorManager& manager);
+  // The modeler's error that refused the last computation of the mesh
+  // points; E_FAIL (error untouched) when none did.
+  HRESULT GetMeshPointsError(QORUnicodeString& error) const;
   virtual HRESULT IsPlanar(bool& planar, LumoCSGenUXSemanticsProcessorManager& manager);
   // The body of the "origin" child in mode 4; null otherwise.
   virtual QORBody_var GetOriginBody(LumoCSGenUXSemanticsProcessorManager& manager);
@@ -128,4 +134,5 @@ class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXGeometrySemanticsProcessor
   // Whether body_ was made here (and leaves the factory with the processor).
   bool madeBody_ = false;
   std::vector<QORMathPoint> meshPoints_;
+  QORUnicodeString meshPointsError_;
 };

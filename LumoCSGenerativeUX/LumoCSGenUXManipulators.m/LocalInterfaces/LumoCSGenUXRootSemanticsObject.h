@@ -21,6 +21,8 @@ class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXRootSemanticsObject : public LumoCS
     QORUnicodeString VARIABLES;
   };
   static const Keys Vocabulary;
+  // The diagnostic of a handle hidden because the build's time was up.
+  static const char* const kTimeUpDiagnostic;
 
   explicit LumoCSGenUXRootSemanticsObject(const QORUnicodeString& operatorName);
 
@@ -31,8 +33,10 @@ class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXRootSemanticsObject : public LumoCS
   // Builds every output's manipulators into out, then keeps those whose
   // manipulated inputs are all among names (and those with none), stamping
   // them with the operator name; the others are deleted and their places
-  // set to null. What out held before the call is left alone. E_FAIL at
-  // once on a null output.
+  // set to null. When the modeler was told to stop during an output's
+  // build (the operator-run transaction's interrupt), that output's handles
+  // and all later ones are hidden with kTimeUpDiagnostic. What out held before the call is left alone. E_FAIL
+  // at once on a null output.
   HRESULT BuildManipulators(LumoCSGenUXSemanticsProcessorManager& manager,
                             std::vector<QORUnicodeString> names,
                             std::vector<LumoCSGenUXBaseManipulator*>& out) const;
@@ -66,7 +70,8 @@ class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXRootSemanticsObject : public LumoCS
   std::vector<LumoCSGenUXLabeledSemanticsObject*> variables_;
   QORUnicodeString operatorName_;
   // The first variable of each name.
-  std::unordered_map<std::string, LumoCSGenUXLabeledSemanticsObject*> variablesByName_;
+  std::unordered_map<std::string, LumoCSGenUXLabeledSemanticsObject*, JSON::KeyHash, JSON::KeyEqual>
+      variablesByName_;
   // The graph of the variable values (which values each one's subtree
   // names, and which lie on a cycle); null until asked for after the last
   // parse.

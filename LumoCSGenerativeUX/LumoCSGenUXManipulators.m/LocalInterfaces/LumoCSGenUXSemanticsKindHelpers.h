@@ -49,8 +49,7 @@ inline void AddRelated(const LumoCSGenUXBaseSemanticsObject* child,
   if (!child) return;
   std::vector<QORUnicodeString> names;
   child->GetRelatedInputs(names);
-  for (std::vector<QORUnicodeString>* list : lists)
-    for (const QORUnicodeString& name : names) LumoCSGenUXAppendUnique(*list, name);
+  for (std::vector<QORUnicodeString>* list : lists) LumoCSGenUXAppendUnique(*list, names);
 }
 
 // A number child's names into manipulated and related.

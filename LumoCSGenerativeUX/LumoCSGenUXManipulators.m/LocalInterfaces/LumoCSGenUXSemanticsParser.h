@@ -25,6 +25,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "JSONKeyHash.h"
 #include "LumoCSGenUXManipulatorsExport.h"
 #include "QORString.h"
 #include "QORTypes.h"
@@ -189,7 +190,7 @@ class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXSemanticsParser {
   bool variablesConfirmed_ = false;
   std::vector<QORUnicodeString> declaredVariableKeys_;
   // The same names, to find one in constant time.
-  std::unordered_set<std::string> declaredVariableSet_;
+  std::unordered_set<std::string, JSON::KeyHash, JSON::KeyEqual> declaredVariableSet_;
   // The streams being parsed and their nodes, innermost last.
   std::vector<std::pair<const JSON::JIStream*, uint64_t>> nodes_;
   // Nodes by parent node, key and index.

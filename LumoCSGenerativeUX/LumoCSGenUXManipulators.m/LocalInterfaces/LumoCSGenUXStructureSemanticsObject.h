@@ -27,7 +27,7 @@ class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXStructureSemanticsObject
   HRESULT Parse(const JSON::JIStream& stream, LumoCSGenUXSemanticsParser& parser) override;
   // The children's related inputs, then the object's input name. E_FAIL
   // when the input name is empty or a child failed.
-  HRESULT GetRelatedInputs(std::vector<QORUnicodeString>& names) const override;
+  HRESULT CollectRelatedInputs(std::vector<QORUnicodeString>& names) const override;
 
   // The type names accepted in the typed form ("type" and "parameters").
   virtual HRESULT GetCompatibleTypes(std::vector<QORUnicodeString>& types) const;

@@ -38,8 +38,14 @@ class LUMO_GENUX_MANIPULATORS_API LumoECSGenUXSemanticsBasedManipulatorsBuilder
   static long GetDvrOperatorStartTime();
   // The clock of the time limit: milliseconds of a monotonic clock of the
   // system, elapsed time rather than processor time; cheap enough to read
-  // at every break poll of the modeler.
+  // at every break poll of the modeler. Read through the clock set by
+  // SetDvrOperatorClock while one is set.
   static long GetDvrOperatorClock();
+  // Replaces the clock of the time limit (null: the system's again), so
+  // that a test moves time instead of waiting for it. Process-wide, as the
+  // start time is.
+  using DvrOperatorClock = long (*)();
+  static void SetDvrOperatorClock(DvrOperatorClock clock);
 
  protected:
   // Closes a transaction left open.

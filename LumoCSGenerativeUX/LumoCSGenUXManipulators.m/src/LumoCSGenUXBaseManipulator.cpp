@@ -1,7 +1,10 @@
 #include "LumoCSGenUXBaseManipulator.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_set>
 
+#include "JSONKeyHash.h"
 #include "JSONStreams.h"
 #include "LumoCSGenUXBaseSemanticsResults.h"
 #include "LumoCSGenUXManipulatorJSON.h"
@@ -26,6 +29,7 @@ HRESULT LumoCSGenUXBaseManipulator::Serialize(const Ovn::Parameters&, JSON::JOSt
   output.Add("manipDataNames", manipulatedInputNames_);
   output.Add("relatedDataNames", relatedInputNames_);
   LumoCSGenUXManipulatorJSON::AddFlag(output, "isHidden", isHidden_);
+  if (!diagnostic_.IsEmpty()) output.Add("diagnostic", diagnostic_);
   return S_OK;
 }
 
@@ -81,6 +85,16 @@ HRESULT LumoCSGenUXBaseManipulator::GetIsHidden(unsigned char& isHidden) const {
   return S_OK;
 }
 
+HRESULT LumoCSGenUXBaseManipulator::SetDiagnostic(const QORUnicodeString& diagnostic) {
+  diagnostic_ = diagnostic;
+  return S_OK;
+}
+
+HRESULT LumoCSGenUXBaseManipulator::GetDiagnostic(QORUnicodeString& diagnostic) const {
+  diagnostic = diagnostic_;
+  return S_OK;
+}
+
 HRESULT LumoCSGenUXBaseManipulator::SetManipulatedInputNames(const std::vector<QORUnicodeString>& names) {
   if (&names != &manipulatedInputNames_) manipulatedInputNames_ = names;
   return S_OK;
@@ -114,9 +128,7 @@ HRESULT LumoCSGenUXBaseManipulator::AddManipulatedInputNames(const QORUnicodeStr
 
 HRESULT LumoCSGenUXBaseManipulator::AddManipulatedInputNames(const std::vector<QORUnicodeString>& names) {
   if (names.empty()) return E_FAIL;
-  // A copy, so that passing a list of this manipulator's own is safe.
-  const std::vector<QORUnicodeString> added = names;
-  for (const QORUnicodeString& name : added) AddManipulatedInputNames(name);
+  AddUnknown(names, manipulatedInputNames_);
   return S_OK;
 }
 
@@ -126,7 +138,29 @@ HRESULT LumoCSGenUXBaseManipulator::AddRelatedInputNames(const QORUnicodeString&
 }
 
 HRESULT LumoCSGenUXBaseManipulator::AddRelatedInputNames(const std::vector<QORUnicodeString>& names) {
-  const std::vector<QORUnicodeString> added = names;
-  for (const QORUnicodeString& name : added) AddRelatedInputNames(name);
+  AddUnknown(names, relatedInputNames_);
   return S_OK;
+}
+
+void LumoCSGenUXBaseManipulator::AddUnknown(const std::vector<QORUnicodeString>& names,
+                                            std::vector<QORUnicodeString>& to) {
+  if (names.empty()) return;
+  // A copy, so that passing a list of this manipulator's own is safe; both
+  // lists indexed once, so that many names cost no more than their number.
+  const std::vector<QORUnicodeString> added = names;
+  std::unordered_set<std::string_view, JSON::KeyHash, JSON::KeyEqual> known;
+  known.reserve(manipulatedInputNames_.size() + relatedInputNames_.size() + added.size());
+  for (const QORUnicodeString& name : manipulatedInputNames_) known.insert(name.str());
+  for (const QORUnicodeString& name : relatedInputNames_) known.insert(name.str());
+  std::vector<bool> fresh(added.size(), false);
+  size_t count = 0;
+  for (size_t i = 0; i < added.size(); ++i)
+    if (known.insert(added[i].str()).second) {
+      fresh[i] = true;
+      ++count;
+    }
+  known.clear();  // it looks into the lists, which grow now
+  to.reserve(to.size() + count);
+  for (size_t i = 0; i < added.size(); ++i)
+    if (fresh[i]) to.push_back(added[i]);
 }

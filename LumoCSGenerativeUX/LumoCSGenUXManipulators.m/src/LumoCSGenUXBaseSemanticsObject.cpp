@@ -1,13 +1,53 @@
 #include "LumoCSGenUXBaseSemanticsObject.h"
 
-#include <algorithm>
+#include <string_view>
+#include <unordered_set>
 
+#include "JSONKeyHash.h"
 #include "JSONStreams.h"
 
 const LumoCSGenUXBaseSemanticsObject::Keys LumoCSGenUXBaseSemanticsObject::Vocabulary = {"subType"};
 
-void LumoCSGenUXAppendUnique(std::vector<QORUnicodeString>& names, const QORUnicodeString& name) {
-  if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+void LumoCSGenUXDropRepeats(std::vector<QORUnicodeString>& names, size_t kept) {
+  if (names.size() <= kept) return;
+  // Marked first and moved after: the set looks into the names themselves.
+  std::vector<bool> repeated(names.size(), false);
+  {
+    std::unordered_set<std::string_view, JSON::KeyHash, JSON::KeyEqual> seen;
+    seen.reserve(names.size());
+    for (size_t i = 0; i < names.size(); ++i)
+      if (!seen.insert(names[i].str()).second && i >= kept) repeated[i] = true;
+  }
+  size_t to = kept;
+  for (size_t i = kept; i < names.size(); ++i) {
+    if (repeated[i]) continue;
+    if (to != i) names[to] = std::move(names[i]);
+    ++to;
+  }
+  names.resize(to);
+}
+
+LumoCSGenUXNameAppender::LumoCSGenUXNameAppender(std::vector<QORUnicodeString>& names) : names_(names) {
+  index_.reserve(names.size());
+  for (const QORUnicodeString& name : names) index_.insert(name.str());
+}
+
+bool LumoCSGenUXNameAppender::Holds(const QORUnicodeString& name) const {
+  return index_.find(std::string_view(name.str())) != index_.end();
+}
+
+bool LumoCSGenUXNameAppender::Append(const QORUnicodeString& name) {
+  if (!index_.insert(name.str()).second) return false;
+  names_.push_back(name);
+  return true;
+}
+
+void LumoCSGenUXAppendUnique(std::vector<QORUnicodeString>& names,
+                             const std::vector<QORUnicodeString>& added) {
+  if (&names == &added || added.empty()) return;  // a list adds nothing to itself
+  const size_t kept = names.size();
+  names.insert(names.end(), added.begin(), added.end());
+  LumoCSGenUXDropRepeats(names, kept);
 }
 
 LumoCSGenUXBaseSemanticsObject::LumoCSGenUXBaseSemanticsObject(QORUnicodeString type, int subType)
@@ -24,6 +64,13 @@ LumoCSGenUXBaseSemanticsObject::~LumoCSGenUXBaseSemanticsObject() {
 }
 
 HRESULT LumoCSGenUXBaseSemanticsObject::GetRelatedInputs(std::vector<QORUnicodeString>& names) const {
+  const size_t kept = names.size();
+  const HRESULT hr = CollectRelatedInputs(names);
+  LumoCSGenUXDropRepeats(names, kept);
+  return hr;
+}
+
+HRESULT LumoCSGenUXBaseSemanticsObject::CollectRelatedInputs(std::vector<QORUnicodeString>& names) const {
   return GetAttributesRelatedInputs(names);
 }
 
@@ -76,10 +123,10 @@ HRESULT LumoCSGenUXBaseSemanticsObject::GetAttributesRelatedInputs(
     std::vector<QORUnicodeString>& names) const {
   int failures = 0;
   for (const auto& [key, child] : single_)
-    if (child && FAILED(child->GetRelatedInputs(names))) ++failures;
+    if (child && FAILED(child->CollectRelatedInputs(names))) ++failures;
   for (const auto& [key, list] : lists_)
     for (const LumoCSGenUXBaseSemanticsObject* child : list)
-      if (child && FAILED(child->GetRelatedInputs(names))) ++failures;
+      if (child && FAILED(child->CollectRelatedInputs(names))) ++failures;
   return failures ? E_FAIL : S_OK;
 }
 

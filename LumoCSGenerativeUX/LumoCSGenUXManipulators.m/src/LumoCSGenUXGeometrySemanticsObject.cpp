@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <string_view>
 #include <typeinfo>
 #include <unordered_set>
 
 #include "DvrTkCompatCtx.h"
+#include "JSONKeyHash.h"
 #include "JSONStreams.h"
 #include "LumoCSGenUXGeometryServices.h"
 #include "LumoCSGenUXLiteralSemanticsProcessors.h"
@@ -483,10 +486,36 @@ constexpr int kMostMeshPoints = 4096;
 
 HRESULT LumoCSGenUXGeometrySemanticsProcessor::GetMeshPoints(std::vector<QORMathPoint>& points,
                                                              LumoCSGenUXSemanticsProcessorManager& manager) {
-  if (meshPoints_.empty() && FAILED(ComputeMeshPoints(manager))) return E_FAIL;
+  if (meshPoints_.empty()) {
+    meshPointsError_ = QORUnicodeString();
+    if (FAILED(ComputeMeshPoints(manager))) return E_FAIL;
+  }
   points = meshPoints_;
   return S_OK;
 }
+
+HRESULT LumoCSGenUXGeometrySemanticsProcessor::GetMeshPointsError(QORUnicodeString& error) const {
+  if (meshPointsError_.IsEmpty()) return E_FAIL;
+  error = meshPointsError_;
+  return S_OK;
+}
+
+namespace {
+
+// Runs work as DvrTkCompatCtx::Run does, keeping the text of the modeler's
+// error that stopped it.
+template <class Work>
+bool RunKeepingError(QORUnicodeString& error, Work&& work) {
+  try {
+    work();
+    return true;
+  } catch (const QORModelerError& failure) {
+    error = QORUnicodeString(failure.what());
+    return false;
+  }
+}
+
+}  // namespace
 
 HRESULT LumoCSGenUXGeometrySemanticsProcessor::ComputeFaceMeshPoints(const QORBody_var& body) {
   QORListPtrQORCell faces;
@@ -496,6 +525,13 @@ HRESULT LumoCSGenUXGeometrySemanticsProcessor::ComputeFaceMeshPoints(const QORBo
   // A grid of samples along each face's two parameters, coarser when the
   // faces are many, so that the handle's JSON stays small.
   constexpr int kSamples = 17;
+  // Four corners a face at least: more faces than a quarter of the bound
+  // cannot be sent within it.
+  if (count > kMostMeshPoints / 4) {
+    meshPointsError_ = QORUnicodeString("The support has " + std::to_string(count) + " faces: more than " +
+                                        std::to_string(kMostMeshPoints) + " points would be needed");
+    return E_FAIL;
+  }
   int samples = kSamples;
   while (samples > 2 && count * samples * samples > kMostMeshPoints) --samples;
   const QORGeoFactory_var factory = body->GetFactory();
@@ -506,17 +542,19 @@ HRESULT LumoCSGenUXGeometrySemanticsProcessor::ComputeFaceMeshPoints(const QORBo
     long long x, y, z;
     bool operator==(const Cell&) const = default;
   };
+  // Keyed per process as the names are: the points follow the document's
+  // coordinates.
   struct CellHash {
     size_t operator()(const Cell& c) const {
-      return std::hash<long long>()(c.x) ^ (std::hash<long long>()(c.y) << 1) ^
-             (std::hash<long long>()(c.z) << 2);
+      const long long xyz[3] = {c.x, c.y, c.z};
+      return JSON::KeyHash()(std::string_view(reinterpret_cast<const char*>(xyz), sizeof xyz));
     }
   };
   std::unordered_set<Cell, CellHash> seen;
   std::vector<QORMathPoint> collected;
   // The time limit stops the sampling as it stops an operator: no points
   // then, rather than the faces sampled so far.
-  const bool ended = DvrTkCompatCtx::Run([&] {
+  const bool ended = RunKeepingError(meshPointsError_, [&] {
     for (int f = 1; f <= count; ++f) {
       const QORFace_var face(faces[f]);
       if (!face) continue;
@@ -592,11 +630,19 @@ HRESULT LumoCSGenUXGeometrySemanticsProcessor::ComputeMeshPoints(
       QORDvrCreateCurveTessellator(0.1, std::acos(-1.0) * 0.25));
   std::vector<QORMathPoint> collected;
   const int count = domain->GetNbCellUses();
-  // The edges share the handle's bound (two points each at least).
-  if (tessellator) tessellator->SetMostPoints(count > 0 ? kMostMeshPoints / count : kMostMeshPoints);
+  // Each edge as finely as the sag asks, the bound held by the whole wire
+  // (an even share for each edge left a long wire's arcs with their two
+  // ends, and passed the bound past 2,048 edges): a wire that needs more
+  // is refused.
+  if (tessellator) tessellator->SetMostPoints(kMostMeshPoints);
+  const auto tooMany = [&] {
+    throw QORModelerError("The support needs more than " + std::to_string(kMostMeshPoints) +
+                          " points within the sampling's sag");
+  };
   // The build's time limit stops the sampling as it stops an operator: no
   // points then, rather than the edges sampled so far.
-  const bool ended = DvrTkCompatCtx::Run([&] {
+  const bool ended = RunKeepingError(meshPointsError_, [&] {
+    if (count >= kMostMeshPoints) tooMany();  // two points an edge, the joints shared
     for (int i = 1; i <= count; ++i) {
       short inDomain = 2;
       const QOREdge_var edge(domain->GetCell(i, &inDomain).get());
@@ -621,6 +667,7 @@ HRESULT LumoCSGenUXGeometrySemanticsProcessor::ComputeMeshPoints(
       if (inDomain * ofCurve == -1) std::reverse(read.begin(), read.end());
       // The joint with the next edge is that edge's first point.
       if (i < count) read.pop_back();
+      if (collected.size() + read.size() > static_cast<size_t>(kMostMeshPoints)) tooMany();
       collected.insert(collected.end(), read.begin(), read.end());
     }
   });

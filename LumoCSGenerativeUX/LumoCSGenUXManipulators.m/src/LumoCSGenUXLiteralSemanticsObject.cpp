@@ -33,14 +33,16 @@ HRESULT LumoCSGenUXLiteralSemanticsObject::GetInputNames(std::vector<QORUnicodeS
 void LumoCSGenUXLiteralSemanticsObject::CollectInputNames(const LumoCSGenUXLiteralSemanticsObject& object,
                                                           std::vector<QORUnicodeString>& manipulated,
                                                           std::vector<QORUnicodeString>& related) {
+  // Both lists indexed once: an object may relate to many inputs.
+  LumoCSGenUXNameAppender manipulatedNames(manipulated);
+  LumoCSGenUXNameAppender relatedNames(related);
   std::vector<QORUnicodeString> inputs;
   if (SUCCEEDED(object.GetInputNames(inputs)))
-    for (const QORUnicodeString& name : inputs) LumoCSGenUXAppendUnique(manipulated, name);
+    for (const QORUnicodeString& name : inputs) manipulatedNames.Append(name);
   std::vector<QORUnicodeString> others;
   if (SUCCEEDED(object.GetRelatedInputs(others)))
     for (const QORUnicodeString& name : others)
-      if (std::find(manipulated.begin(), manipulated.end(), name) == manipulated.end())
-        LumoCSGenUXAppendUnique(related, name);
+      if (!manipulatedNames.Holds(name)) relatedNames.Append(name);
 }
 
 // Boolean

@@ -166,7 +166,7 @@ HRESULT LumoCSGenUXPointSemanticsObject::BuildOnSupport(LumoCSGenUXSemanticsProc
   if (FAILED(GetSingleAttribute(Vocabulary.SUPPORT, support)) || !support) return E_FAIL;
   std::vector<QORUnicodeString> supportInputs;
   support->GetRelatedInputs(supportInputs);
-  for (const QORUnicodeString& name : supportInputs) LumoCSGenUXAppendUnique(related, name);
+  LumoCSGenUXAppendUnique(related, supportInputs);
 
   const QORUnicodeString& dataType = mode == 7 || mode == 10 ? LumoCSGenUXBaseManipulator::DataTypes.Length
                                                              : LumoCSGenUXBaseManipulator::DataTypes.Ratio;
@@ -187,7 +187,14 @@ HRESULT LumoCSGenUXPointSemanticsObject::BuildOnSupport(LumoCSGenUXSemanticsProc
   QORPathElement* path = nullptr;
   if (FAILED(processor->GetPathElement(path, manager))) path = nullptr;
   std::vector<QORMathPoint> meshPoints;
-  if (FAILED(processor->GetMeshPoints(meshPoints, manager))) meshPoints.clear();
+  // A curved support the modeler refused to sample (too many points
+  // within the sag, the time up) cannot be shown: its handle is hidden and
+  // says why.
+  QORUnicodeString refused;
+  if (FAILED(processor->GetMeshPoints(meshPoints, manager))) {
+    meshPoints.clear();
+    if (isAPlane || FAILED(processor->GetMeshPointsError(refused))) refused = QORUnicodeString();
+  }
 
   if (manipulated.empty() || manipulated.size() > 2) return S_OK;
   auto* handle = new (std::nothrow) LumoCSGenUXPointOnSupportManipulator();
@@ -209,7 +216,8 @@ HRESULT LumoCSGenUXPointSemanticsObject::BuildOnSupport(LumoCSGenUXSemanticsProc
   handle->SetSupportReference(path);
   handle->SetIsos(isos);
   handle->SetValue(values);
-  handle->SetIsHidden(hidden);
+  handle->SetIsHidden(hidden || !refused.IsEmpty());
+  if (!refused.IsEmpty()) handle->SetDiagnostic(refused);
   out.push_back(handle);
   return S_OK;
 }

@@ -1,6 +1,7 @@
 #include "LumoCSGenUXRootSemanticsObject.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "JSONStreams.h"
 #include "LumoCSGenUXBaseManipulator.h"
@@ -8,6 +9,10 @@
 #include "LumoCSGenUXSemanticsObjectsTypes.h"
 #include "LumoCSGenUXSemanticsParser.h"
 #include "LumoCSGenUXStructureSemanticsObject.h"
+#include "QORDvrTransaction.h"
+
+const char* const LumoCSGenUXRootSemanticsObject::kTimeUpDiagnostic =
+    "The build's time was up before this handle could be computed";
 
 const LumoCSGenUXRootSemanticsObject::Keys LumoCSGenUXRootSemanticsObject::Vocabulary = {"outputs",
                                                                                          "variables"};
@@ -22,7 +27,7 @@ struct LumoCSGenUXRootSemanticsObject::VariableGraph {
   std::unordered_map<const LumoCSGenUXBaseSemanticsObject*, size_t> indexOf;
   std::vector<std::vector<LumoCSGenUXStructureSemanticsObject*>> named;
   std::unordered_set<const LumoCSGenUXBaseSemanticsObject*> cyclic;
-  const std::vector<LumoCSGenUXStructureSemanticsObject*> none;
+  const std::vector<LumoCSGenUXStructureSemanticsObject*> none{};
 };
 
 LumoCSGenUXRootSemanticsObject::~LumoCSGenUXRootSemanticsObject() {
@@ -60,7 +65,7 @@ HRESULT LumoCSGenUXRootSemanticsObject::Parse(const JSON::JIStream& stream,
 
   const char* outputsKey = Vocabulary.OUTPUTS.ConvertToChar();
   if (stream.Exist(outputsKey)) {
-    std::unordered_set<std::string> names;
+    std::unordered_set<std::string, JSON::KeyHash, JSON::KeyEqual> names;
     const std::vector<JSON::JIStream> elements = stream.ReadObjects(outputsKey);
     const uint64_t first = parser.ArrayNodes(parser.NodeOf(stream), Vocabulary.OUTPUTS, elements.size());
     for (size_t i = 0; i < elements.size(); ++i) {
@@ -84,20 +89,39 @@ HRESULT LumoCSGenUXRootSemanticsObject::Parse(const JSON::JIStream& stream,
 HRESULT LumoCSGenUXRootSemanticsObject::BuildManipulators(
     LumoCSGenUXSemanticsProcessorManager& manager, std::vector<QORUnicodeString> names,
     std::vector<LumoCSGenUXBaseManipulator*>& out) const {
+  // Once the modeler was told to stop (the build's time was up), what the
+  // stopped work would have given is missing, and so is whatever the
+  // processors computed from it then or compute from it later: from the
+  // output during which that happened on, every handle is hidden and says
+  // why.
+  const auto* transaction = static_cast<const QORDvrOperatorRunTransaction*>(
+      QORDvrTransaction::TrueSearch(QORDvrTransaction::kOperatorRunKind, false));
+  const long stopsBefore = transaction ? transaction->GetNbStops() : 0;
   // What the caller placed in out before this build is the caller's: only
   // the places added here are filtered.
   const size_t first = out.size();
   for (LumoCSGenUXLabeledSemanticsObject* output : outputs_) {
     if (!output) return E_FAIL;
+    const size_t from = out.size();
     output->BuildManipulators(manager, names, out);
+    if (transaction && transaction->GetNbStops() != stopsBefore)
+      for (size_t i = from; i < out.size(); ++i)
+        if (out[i]) {
+          out[i]->SetIsHidden(1);
+          out[i]->SetDiagnostic(kTimeUpDiagnostic);
+        }
   }
+  std::unordered_set<std::string_view, JSON::KeyHash, JSON::KeyEqual> desired;
+  desired.reserve(names.size());
+  for (const QORUnicodeString& name : names) desired.insert(name.str());
+  std::vector<QORUnicodeString> manipulated;
   for (size_t i = first; i < out.size(); ++i) {
     LumoCSGenUXBaseManipulator*& manipulator = out[i];
     if (!manipulator) continue;
-    std::vector<QORUnicodeString> manipulated;
+    manipulated.clear();
     manipulator->GetManipulatedInputNames(manipulated);
     const bool kept = std::all_of(manipulated.begin(), manipulated.end(), [&](const QORUnicodeString& name) {
-      return std::find(names.begin(), names.end(), name) != names.end();
+      return desired.find(std::string_view(name.str())) != desired.end();
     });
     if (kept) {
       manipulator->SetOperatorName(operatorName_);
@@ -117,7 +141,7 @@ HRESULT LumoCSGenUXRootSemanticsObject::GetOperatorName(QORUnicodeString& name) 
 
 HRESULT LumoCSGenUXRootSemanticsObject::GetVariable(const QORUnicodeString& name,
                                                     LumoCSGenUXStructureSemanticsObject*& value) const {
-  const auto found = variablesByName_.find(name.str());
+  const auto found = variablesByName_.find(std::string_view(name.str()));
   if (found == variablesByName_.end() || !found->second) return E_FAIL;
   return found->second->GetValue(value);
 }

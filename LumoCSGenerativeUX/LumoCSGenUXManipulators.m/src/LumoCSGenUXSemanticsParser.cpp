@@ -105,7 +105,7 @@ HRESULT LumoCSGenUXSemanticsParser::CheckExistingVariablesAreParsed(
 }
 
 bool LumoCSGenUXSemanticsParser::IsVariableParsed(const QORUnicodeString& name) const {
-  return declaredVariableSet_.count(name.str()) != 0;
+  return declaredVariableSet_.find(std::string_view(name.str())) != declaredVariableSet_.end();
 }
 
 namespace {
@@ -115,7 +115,7 @@ size_t Mix(size_t seed, size_t value) { return seed ^ (value + 0x9e3779b97f4a7c1
 }  // namespace
 
 size_t LumoCSGenUXSemanticsParser::MemberHash::operator()(const MemberKey& key) const {
-  return Mix(Mix(std::hash<uint64_t>()(key.parent), std::hash<std::string>()(key.key)), key.index);
+  return Mix(Mix(std::hash<uint64_t>()(key.parent), JSON::KeyHash()(key.key)), key.index);
 }
 
 uint64_t LumoCSGenUXSemanticsParser::NodeOf(const JSON::JIStream& stream) const {

@@ -44,10 +44,11 @@ HRESULT LumoCSGenUXStructureSemanticsObject::Parse(const JSON::JIStream& stream,
   return E_FAIL;
 }
 
-HRESULT LumoCSGenUXStructureSemanticsObject::GetRelatedInputs(std::vector<QORUnicodeString>& names) const {
+HRESULT LumoCSGenUXStructureSemanticsObject::CollectRelatedInputs(
+    std::vector<QORUnicodeString>& names) const {
   const bool childrenFailed = FAILED(GetAttributesRelatedInputs(names));
   if (inputName_.IsEmpty()) return E_FAIL;
-  LumoCSGenUXAppendUnique(names, inputName_);
+  names.push_back(inputName_);
   return childrenFailed ? E_FAIL : S_OK;
 }
 

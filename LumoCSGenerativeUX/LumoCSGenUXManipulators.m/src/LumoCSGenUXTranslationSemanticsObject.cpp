@@ -74,13 +74,11 @@ HRESULT LumoCSGenUXTranslationSemanticsObject::BuildSpecificManipulators(
   K::AddRelated(geometry, {&related[0], &related[1], &related[2]});
   const bool originKnown = geometry && K::Centre(manager, geometry, origin);
   std::vector<QORUnicodeString> allManipulated;
-  for (const auto& list : manipulated)
-    for (const QORUnicodeString& name : list) LumoCSGenUXAppendUnique(allManipulated, name);
+  for (const auto& list : manipulated) LumoCSGenUXAppendUnique(allManipulated, list);
 
   if (mode == 2) {
     std::vector<QORUnicodeString> allRelated;
-    for (const auto& list : related)
-      for (const QORUnicodeString& name : list) LumoCSGenUXAppendUnique(allRelated, name);
+    for (const auto& list : related) LumoCSGenUXAppendUnique(allRelated, list);
     if (allManipulated.size() != 3) return S_OK;
     auto* robot = new (std::nothrow) LumoCSGenUXRobotManipulator();
     if (!robot) return S_OK;

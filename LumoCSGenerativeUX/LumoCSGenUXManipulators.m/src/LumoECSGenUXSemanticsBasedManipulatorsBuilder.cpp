@@ -44,7 +44,16 @@ void DeleteAll(std::vector<LumoCSGenUXBaseManipulator*>& manipulators) {
 
 long LumoECSGenUXSemanticsBasedManipulatorsBuilder::_DvrOperatorStartTime = 0;
 
+namespace {
+LumoECSGenUXSemanticsBasedManipulatorsBuilder::DvrOperatorClock replacedClock = nullptr;
+}  // namespace
+
+void LumoECSGenUXSemanticsBasedManipulatorsBuilder::SetDvrOperatorClock(DvrOperatorClock clock) {
+  replacedClock = clock;
+}
+
 long LumoECSGenUXSemanticsBasedManipulatorsBuilder::GetDvrOperatorClock() {
+  if (replacedClock) return replacedClock();
 #ifdef CLOCK_MONOTONIC_COARSE
   // The modeler asks at every break poll of its operators: the coarse clock
   // is read without entering the kernel, and a few milliseconds of

@@ -70,6 +70,9 @@ class LumoCSGenUXManipulatorOperationKinds : public ::testing::Test {
   static void TearDownTestSuite() { QORDictionary::RemoveFramework(kFramework); }
 
   void SetUp() override {
+    // The build's time limit stands still: how fast the machine runs does
+    // not decide what the command answers.
+    LumoECSGenUXSemanticsBasedManipulatorsBuilder::SetDvrOperatorClock(&FrozenClock);
     std::string error;
     library_ = loader_.Load("LumoCSGenUXOperations", error);
     ASSERT_NE(library_, nullptr) << error;
@@ -79,7 +82,11 @@ class LumoCSGenUXManipulatorOperationKinds : public ::testing::Test {
     Feature().container.attach(container);
     found = feature_.get();
   }
-  void TearDown() override { found = nullptr; }
+  void TearDown() override {
+    found = nullptr;
+    LumoECSGenUXSemanticsBasedManipulatorsBuilder::SetDvrOperatorClock(nullptr);
+  }
+  static long FrozenClock() { return 0; }
 
   FakeFeature& Feature() { return *static_cast<FakeFeature*>(feature_.get()); }
   QORBody_var Make(const TopoDS_Shape& shape) { return QORMakeBody(factory_.get(), shape); }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace semanticsdocs {
 
@@ -36,6 +37,19 @@ inline std::string Variables(int count, bool chained) {
   text += R"(],"outputs":[{"name":"o","value":{"type":"point","parameters":{"support":{"variable":"v)" +
           std::to_string(count - 1) + R"("},"lengths":[{"input":"u"},{"input":"v"}]}}}]})";
   return text;
+}
+
+// Variables of the given names (JSON strings, quotes included), each the
+// one before, the first the input "face"; the output "o" is a point at the
+// lengths "u" and "v" on the last.
+inline std::string NamedVariables(const std::vector<std::string>& names) {
+  std::string text = R"({"variables":[)";
+  for (size_t i = 0; i < names.size(); ++i)
+    text += (i ? "," : "") + std::string(R"({"name":)") + names[i] +
+            (i ? R"(,"value":{"type":"geometry","parameters":{"variable":)" + names[i - 1] + "}}}"
+               : std::string(R"(,"value":{"type":"geometry","parameters":{"input":"face"}}})"));
+  return text + R"(],"outputs":[{"name":"o","value":{"type":"point","parameters":{"support":{"variable":)" +
+         names.back() + R"(},"lengths":[{"input":"u"},{"input":"v"}]}}}]})";
 }
 
 // A point at the ratio "u" on a support nested levels deep, each level a
@@ -127,6 +141,41 @@ inline std::string Chained(Chain chain, int count, bool fromFirst = false) {
       break;
   }
   return text + R"(],"outputs":[{"name":"o","value":)" + output + "}]}";
+}
+
+// A tree of projections levels deep (each a point projected onto a
+// support, both the next level), whose 2^levels leaves are the inputs
+// name(0), name(1), ... from left to right: one value that names many
+// inputs.
+template <class Name>
+std::string ProjectionTree(int levels, const Name& name) {
+  int next = 0;
+  // Built with an explicit stack of pending parts, left to right.
+  std::string text;
+  std::vector<int> pending{levels};
+  std::vector<const char*> after;
+  while (!pending.empty()) {
+    const int level = pending.back();
+    pending.pop_back();
+    if (level < 0) {  // the text that closes or separates parts
+      text += after.back();
+      after.pop_back();
+      continue;
+    }
+    if (level == 0) {
+      text += R"({"input":")" + name(next++) + R"("})";
+      continue;
+    }
+    text += R"({"type":"point","parameters":{"operation":"projection","parameters":{"geometry":)";
+    // Right subtree, then the separator, then the left: popped in reverse.
+    after.push_back("}}}");
+    pending.push_back(-1);
+    pending.push_back(level - 1);
+    after.push_back(R"(,"support":)");
+    pending.push_back(-1);
+    pending.push_back(level - 1);
+  }
+  return text;
 }
 
 }  // namespace semanticsdocs

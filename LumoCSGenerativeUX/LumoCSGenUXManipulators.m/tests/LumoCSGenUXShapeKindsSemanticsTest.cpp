@@ -632,6 +632,54 @@ TEST_F(LumoCSGenUXShapeKinds, RotatedEdgeLandsWhereExpected) {
   EXPECT_EQ(factory_->GetNbBodies(), before);
 }
 
+// Every coordinate of a point a handle sends ("x", "y" and "z" of an
+// object), as far as a JSON value nests.
+void Coordinates(const ordered_json& value, std::vector<double>& out) {
+  if (value.is_object())
+    for (const char* axis : {"x", "y", "z"})
+      if (value.contains(axis) && value[axis].is_number()) out.push_back(value[axis].get<double>());
+  if (value.is_structured())
+    for (const ordered_json& element : value) Coordinates(element, out);
+}
+
+// A rotation made of operands within the modeler's reach may land beyond
+// it (about a far axis, or chained): it is refused as a point or a segment
+// out of reach is, and no handle is placed out there (chained rotations
+// were shown at 5.4e59).
+TEST_F(LumoCSGenUXShapeKinds, RotationOutOfReachHasNoBody) {
+  const double reach = factory_->GetTolerance().GetReach();
+  const struct {
+    const char* what;
+    double x;  // of the edge, rotated half a turn about a vertical axis through (-x, 0, 0)
+    HRESULT hr;
+  } rows[] = {{"within reach", 0.2 * reach, S_OK}, {"beyond reach", 0.8 * reach, E_FAIL}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    SetUp();
+    // The second rotation turns the first one's result back.
+    ASSERT_EQ(
+        LoadKind("curve", R"({"operation":"rotation","parameters":{"geometry":{"type":"curve","parameters":{)"
+                          R"("operation":"rotation","parameters":{"geometry":{"input":"e"},)"
+                          R"("axis":{"point":{"input":"p"},"direction":[0,0,1]},"angle":{"input":"a"}}}},)"
+                          R"("axis":{"point":{"input":"p"},"direction":[0,0,1]},"angle":{"input":"a"}}})"),
+        S_OK);
+    Feature().bodies["e"] =
+        Make(BRepBuilderAPI_MakeEdge(gp_Pnt(row.x, 0, 0), gp_Pnt(row.x + 1, 0, 0)).Edge());
+    Feature().bodies["p"] = Point(-row.x, 0, 0);
+    Feature().numbers["a"] = M_PI;
+    LumoCSGenUXSemanticsProcessorManager manager(feature_);
+    auto* curve = Processor<LumoCSGenUXGeometrySemanticsProcessor>(manager);
+    ASSERT_NE(curve, nullptr);
+    QORBody_var body;
+    EXPECT_EQ(curve->GetBody(body, manager), row.hr);
+    for (const ordered_json& handle : Handles(manager)) {
+      std::vector<double> coordinates;
+      Coordinates(handle, coordinates);
+      for (const double coordinate : coordinates) ASSERT_LE(std::abs(coordinate), reach) << handle.dump();
+    }
+  }
+}
+
 TEST_F(LumoCSGenUXShapeKinds, SweepingRotationHasNoBody) {
   ASSERT_EQ(
       LoadKind("curve",

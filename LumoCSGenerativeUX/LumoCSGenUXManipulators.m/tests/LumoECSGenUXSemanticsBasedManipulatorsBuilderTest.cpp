@@ -6,13 +6,16 @@
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
 #include <BRepGProp.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRep_Tool.hxx>
 #include <GCPnts_TangentialDeflection.hxx>
+#include <GC_MakeArcOfCircle.hxx>
 #include <GProp_GProps.hxx>
 #include <GeomAdaptor_Curve.hxx>
 #include <Geom_Circle.hxx>
@@ -39,6 +42,7 @@
 #include "LumoCSGenUXLiteralSemanticsObject.h"
 #include "LumoCSGenUXLiteralSemanticsProcessors.h"
 #include "LumoCSGenUXPointOnSupportManipulator.h"
+#include "LumoCSGenUXRootSemanticsObject.h"
 #include "LumoCSGenUXSemanticsDocuments.h"
 #include "LumoCSGenUXSemanticsProcessorManager.h"
 #include "LumoCSGenUXTranslationManipulator.h"
@@ -139,8 +143,14 @@ class ThrowingSemanticsObject : public LumoCSGenUXStructureSemanticsObject {
   }
 };
 
+// The time limit's clock while a test runs: it stands still unless the
+// test moves it, so that no build of the tests meets the limit by being
+// slow (milliseconds).
+long testClockNow = 1000000;
+long TestClock() { return testClockNow; }
+
 // A kind of the tests that places nothing and lets the build's time limit
-// pass: the build's start time moves back by ten seconds.
+// pass: the clock moves on by ten seconds.
 class LateSemanticsObject : public LumoCSGenUXStructureSemanticsObject {
  public:
   LateSemanticsObject() : LumoCSGenUXStructureSemanticsObject("testLate", 1) {}
@@ -148,7 +158,7 @@ class LateSemanticsObject : public LumoCSGenUXStructureSemanticsObject {
  protected:
   HRESULT BuildSpecificManipulators(LumoCSGenUXSemanticsProcessorManager&, std::vector<QORUnicodeString>,
                                     std::vector<LumoCSGenUXBaseManipulator*>&) override {
-    LumoECSGenUXSemanticsBasedManipulatorsBuilder::_DvrOperatorStartTime -= 10000;
+    testClockNow += 10000;
     return S_OK;
   }
 };
@@ -199,6 +209,7 @@ class LumoECSGenUXSemanticsBasedManipulatorsBuilderTest : public ::testing::Test
   static void TearDownTestSuite() { QORDictionary::RemoveFramework(kFramework); }
 
   void SetUp() override {
+    Builder::SetDvrOperatorClock(&TestClock);
     feature_.attach(new SpecFeature());
     auto* container = new FakeContainer();
     container->factory = QORGeoFactory::Create();
@@ -206,6 +217,7 @@ class LumoECSGenUXSemanticsBasedManipulatorsBuilderTest : public ::testing::Test
     Feature().numbers = {{"len", 12.5}, {"width", 4}};
     sawOperatorRun = false;
   }
+  void TearDown() override { Builder::SetDvrOperatorClock(nullptr); }
 
  public:
   FakeFeature& Feature() { return *static_cast<FakeFeature*>(feature_.get()); }
@@ -429,6 +441,7 @@ TEST_F(LumoECSGenUXSemanticsBasedManipulatorsBuilderTest, BuildRunsInItsOwnOpera
 }
 
 TEST_F(LumoECSGenUXSemanticsBasedManipulatorsBuilderTest, StartTimeIsReadOnTheMonotonicClock) {
+  Builder::SetDvrOperatorClock(nullptr);
   LoadArrows();
   const LumoICSGenUXManipulatorsBuilder_var builder = BuilderOf(feature_.get());
   ASSERT_TRUE(builder);
@@ -536,25 +549,21 @@ TEST_F(LumoECSGenUXSemanticsBasedManipulatorsBuilderTest, InterruptComesAfterTwo
   } rows[] = {{0, 0}, {1999, 0}, {2000, 1}, {30000, 1}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.elapsed);
-    // Read again when the clock ticked while the check ran.
-    unsigned char interrupt = 2;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      const long now = Builder::GetDvrOperatorClock();
-      Builder::_DvrOperatorStartTime = now - row.elapsed;
-      interrupt = CheckOperatorInterrupt(0);
-      if (Builder::GetDvrOperatorClock() == now) break;
-    }
-    EXPECT_EQ(interrupt, row.interrupt);
+    Builder::_DvrOperatorStartTime = testClockNow;
+    testClockNow += row.elapsed;
+    EXPECT_EQ(CheckOperatorInterrupt(0), row.interrupt);
   }
 }
 
 TEST_F(LumoECSGenUXSemanticsBasedManipulatorsBuilderTest, InterruptCountsElapsedTime) {
   // Against the system's monotonic clock read here: the limit is the time
   // the user waits, whatever processor time the process spent meanwhile.
+  // (The limit is 2 s away from the first row, the second is past it.)
+  Builder::SetDvrOperatorClock(nullptr);
   const struct {
     long elapsed;  // milliseconds
     unsigned char interrupt;
-  } rows[] = {{1000, 0}, {3000, 1}};
+  } rows[] = {{0, 0}, {3000, 1}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.elapsed);
     Builder::_DvrOperatorStartTime = SteadyMilliseconds() - row.elapsed;
@@ -631,10 +640,12 @@ TEST_F(LumoECSGenUXSemanticsBasedManipulatorsBuilderTest, RepeatedBuildsLeaveThe
 }
 
 // The points a circle's handle is sent with: as OpenCASCADE samples the
-// circle (sag 0.1, a quarter turn of pi) while they are few, a bounded number
-// spread along it however large it is. A point by length on a circle of
-// radius 7e10 gave a handle of 1,000,001 points (55 MB of JSON).
-TEST_F(LumoECSGenUXSemanticsBasedManipulatorsBuilderTest, CurveMeshPointsStayBoundedAtAnySize) {
+// circle (sag 0.1, a quarter turn of pi) while they are few; a circle too
+// large for that within the bound is refused, its handle hidden with the
+// modeler's error, rather than sent with points spread too far apart to
+// follow it. A point by length on a circle of radius 7e10 gave a handle of
+// 1,000,001 points (55 MB of JSON).
+TEST_F(LumoECSGenUXSemanticsBasedManipulatorsBuilderTest, CurveMeshPointsFollowTheCurveOrAreRefused) {
   constexpr size_t kMostMeshPoints = 4096;
   for (const double radius : {7.0, 7e10}) {
     SCOPED_TRACE(radius);
@@ -656,18 +667,19 @@ TEST_F(LumoECSGenUXSemanticsBasedManipulatorsBuilderTest, CurveMeshPointsStayBou
     ASSERT_EQ(builder->SerializeAll({"len"}, parameters, outputs), S_OK);
     ASSERT_EQ(outputs.size(), 1u);
     const ordered_json handle = ordered_json::parse(outputs[0].Stringify().str());
-    EXPECT_EQ(handle.at("isHidden"), false);
     const ordered_json& points = handle.at("support").at("meshPoints");
 
     // OpenCASCADE's own sampling of the same circle.
     const GeomAdaptor_Curve circle(new Geom_Circle(gp_Ax2(gp_Pnt(1, 2, 3), gp::DZ()), radius), 0, 2 * M_PI);
     const GCPnts_TangentialDeflection sampled(circle, M_PI * 0.25, 0.1);
-    if (static_cast<size_t>(sampled.NbPoints()) <= kMostMeshPoints) {
-      ASSERT_EQ(points.size(), static_cast<size_t>(sampled.NbPoints()));
-    } else {
-      EXPECT_LE(points.size(), kMostMeshPoints);
-      EXPECT_GE(points.size(), kMostMeshPoints / 2);
+    if (static_cast<size_t>(sampled.NbPoints()) > kMostMeshPoints) {
+      EXPECT_EQ(handle.at("isHidden"), true);
+      EXPECT_FALSE(handle.value("diagnostic", "").empty()) << handle.dump();
+      EXPECT_TRUE(points.empty());
+      continue;
     }
+    EXPECT_EQ(handle.at("isHidden"), false);
+    ASSERT_EQ(points.size(), static_cast<size_t>(sampled.NbPoints()));
     // On the circle, round it, no step much longer than an even spread's.
     const double evenStep = 2 * M_PI * radius / static_cast<double>(points.size() - 1);
     const auto at = [&](size_t i) {
@@ -684,18 +696,26 @@ TEST_F(LumoECSGenUXSemanticsBasedManipulatorsBuilderTest, CurveMeshPointsStayBou
   }
 }
 
-// Sampling a support stops when the build's time is up, as an operator does:
-// the handle is sent without points rather than with some of them.
+// Sampling a support stops when the build's time is up, as an operator does,
+// and so does every operator: a handle whose computation was stopped is
+// hidden and says that the time was up (it was shown with no points, or
+// at the origin).
 TEST_F(LumoECSGenUXSemanticsBasedManipulatorsBuilderTest, TimeLimitStopsTheSamplingOfACurve) {
   for (const bool late : {false, true}) {
     SCOPED_TRACE(late ? "after the limit" : "within the limit");
     SetUp();
     ASSERT_EQ(Feature().Load(R"({"outputs":[{"name":"clock","value":{"input":"len"}},
-        {"name":"p","value":{"type":"point","parameters":{"length":{"input":"len"},"support":{"input":"circle"}}}}]})"),
+        {"name":"p","value":{"type":"point","parameters":{"length":{"input":"len"},"support":{"input":"circle"}}}},
+        {"name":"q","value":{"type":"point","parameters":{"ratio":{"input":"width"},
+          "support":{"type":"line","parameters":{"start":{"input":"a"},"end":{"input":"b"}}}}}}]})"),
               S_OK);
     Feature().bodies["circle"] =
         QORMakeBody(Container().factory.get(),
                     BRepBuilderAPI_MakeEdge(gp_Circ(gp_Ax2(gp::Origin(), gp::DZ()), 5)).Edge());
+    Feature().bodies["a"] =
+        QORMakeBody(Container().factory.get(), BRepBuilderAPI_MakeVertex(gp_Pnt(1, 2, 3)).Vertex());
+    Feature().bodies["b"] =
+        QORMakeBody(Container().factory.get(), BRepBuilderAPI_MakeVertex(gp_Pnt(4, 2, 3)).Vertex());
     if (late) {
       std::vector<LumoCSGenUXLabeledSemanticsObject*> labeled;
       ASSERT_EQ(Feature().root_->GetOutputs(labeled), S_OK);
@@ -705,11 +725,92 @@ TEST_F(LumoECSGenUXSemanticsBasedManipulatorsBuilderTest, TimeLimitStopsTheSampl
     ASSERT_TRUE(builder);
     Ovn::Parameters parameters;
     std::vector<JSON::JOStream> outputs;
+    builder->SerializeAll({"len", "width"}, parameters, outputs);
+    ASSERT_EQ(outputs.size(), 2u);
+    for (const JSON::JOStream& output : outputs) {
+      const ordered_json handle = ordered_json::parse(output.Stringify().str());
+      SCOPED_TRACE(handle.dump());
+      EXPECT_EQ(handle.at("isHidden"), late);
+      if (late)
+        EXPECT_EQ(handle.value("diagnostic", ""), LumoCSGenUXRootSemanticsObject::kTimeUpDiagnostic);
+      else
+        EXPECT_FALSE(handle.contains("diagnostic"));
+    }
+    const ordered_json p = ordered_json::parse(outputs[0].Stringify().str());
+    EXPECT_EQ(p.at("support").at("meshPoints").empty(), late);
+    TearDown();
+  }
+}
+
+// The points sent along a wire follow it within the sampling's sag, and
+// the 4096 of the bound hold for the whole wire: a wire of many straight
+// edges and one arc gave the arc its two ends only (the handle strayed
+// from the wire by the arc's radius), and past 4096 edges the bound was
+// passed. A wire that cannot be sent within the bound is refused: its
+// handle is hidden with the modeler's error.
+TEST_F(LumoECSGenUXSemanticsBasedManipulatorsBuilderTest, WireSupportIsSentWithinTheSagOrRefused) {
+  const struct {
+    const char* what;
+    int straight;   // unit edges along x from the origin
+    double radius;  // of the half turn that follows them (none for 0)
+    bool sent;
+  } rows[] = {
+      {"2,000 edges and a half turn of radius 50", 2000, 50, true},
+      {"2,000 edges and a half turn of radius 1e6", 2000, 1e6, false},
+      {"4,200 edges", 4200, 0, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    SetUp();
+    ASSERT_EQ(Feature().Load(R"({"outputs":[{"name":"p","value":{"type":"point","parameters":{)"
+                             R"("length":{"input":"len"},"support":{"input":"wire"}}}}]})"),
+              S_OK);
+    BRepBuilderAPI_MakePolygon polygon;
+    for (int i = 0; i <= row.straight; ++i) polygon.Add(gp_Pnt(i, 0, 0));
+    BRepBuilderAPI_MakeWire wire(polygon.Wire());
+    const double end = row.straight;
+    const gp_Pnt centre(end + row.radius, 0, 0);
+    if (row.radius > 0)
+      wire.Add(BRepBuilderAPI_MakeEdge(GC_MakeArcOfCircle(gp_Pnt(end, 0, 0),
+                                                          gp_Pnt(end + row.radius, row.radius, 0),
+                                                          gp_Pnt(end + 2 * row.radius, 0, 0))
+                                           .Value())
+                   .Edge());
+    ASSERT_TRUE(wire.IsDone());
+    Feature().bodies["wire"] = QORMakeBody(Container().factory.get(), wire.Wire());
+    const LumoICSGenUXManipulatorsBuilder_var builder = BuilderOf(feature_.get());
+    ASSERT_TRUE(builder);
+    Ovn::Parameters parameters;
+    std::vector<JSON::JOStream> outputs;
     builder->SerializeAll({"len"}, parameters, outputs);
     ASSERT_EQ(outputs.size(), 1u);
     const ordered_json handle = ordered_json::parse(outputs[0].Stringify().str());
-    EXPECT_EQ(handle.at("isHidden"), false);  // the circle is the feature's own
-    EXPECT_EQ(handle.at("support").at("meshPoints").empty(), late) << handle.dump();
+    const ordered_json& points = handle.at("support").at("meshPoints");
+    EXPECT_LE(points.size(), 4096u);
+    if (!row.sent) {
+      EXPECT_EQ(handle.at("isHidden"), true) << handle.dump().substr(0, 300);
+      EXPECT_FALSE(handle.value("diagnostic", "").empty()) << handle.dump().substr(0, 300);
+      EXPECT_TRUE(points.empty());
+      continue;
+    }
+    EXPECT_EQ(handle.at("isHidden"), false);
+    EXPECT_FALSE(handle.contains("diagnostic"));
+    ASSERT_GT(points.size(), static_cast<size_t>(row.straight));
+    // Each segment between two points sent, at its middle, within the sag
+    // (0.1) of the edge it follows.
+    const auto at = [&](size_t i) {
+      return gp_Pnt(points[i]["x"].get<double>(), points[i]["y"].get<double>(), points[i]["z"].get<double>());
+    };
+    double farthest = 0;
+    for (size_t i = 1; i < points.size(); ++i) {
+      const gp_Pnt a = at(i - 1), b = at(i);
+      const gp_Pnt middle((a.XYZ() + b.XYZ()) / 2);
+      const bool onArc = std::max(a.X(), b.X()) > end + 1e-9;
+      const double off = onArc ? std::abs(row.radius - middle.Distance(centre)) : std::abs(middle.Y());
+      farthest = std::max(farthest, off);
+    }
+    EXPECT_LE(farthest, 0.1 + 1e-6);
+    EXPECT_NEAR(at(points.size() - 1).X(), end + 2 * row.radius, 1e-6);
   }
 }
 
@@ -792,7 +893,10 @@ class LumoECSGenUXSemanticsChainsTest : public LumoECSGenUXSemanticsBasedManipul
     untimed_ = QORDvrOperatorRunTransaction::Create(factory.get());
     ASSERT_NE(untimed_, nullptr);
   }
-  void TearDown() override { delete untimed_; }
+  void TearDown() override {
+    delete untimed_;
+    LumoECSGenUXSemanticsBasedManipulatorsBuilderTest::TearDown();
+  }
 
   // The handles that SerializeAll gives for the chain of count links.
   std::vector<ordered_json> Handles(semanticsdocs::Chain chain, int count) {

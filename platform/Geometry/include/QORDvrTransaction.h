@@ -47,6 +47,16 @@ class QOR_GEOMETRY_API QORDvrOperatorRunTransaction : public QORDvrTransaction {
   void SetInterruptFunction(InterruptFunction function) { interrupt_ = function; }
   // Whether the interrupt function asks to stop now.
   bool IsInterrupted() const { return interrupt_ && interrupt_(); }
+  // The modeler's own question, before and while an operator runs: whether
+  // the interrupt function asks to stop now, counting the times it did.
+  bool StopRequested() {
+    const bool stop = IsInterrupted();
+    if (stop) ++stops_;
+    return stop;
+  }
+  // How many times the modeler was told to stop inside this transaction:
+  // work begun then was left undone.
+  long GetNbStops() const { return stops_; }
 
   ~QORDvrOperatorRunTransaction() override;
 
@@ -54,4 +64,5 @@ class QOR_GEOMETRY_API QORDvrOperatorRunTransaction : public QORDvrTransaction {
   explicit QORDvrOperatorRunTransaction(QORGeoFactory* factory);
   QORGeoFactory_var factory_;
   InterruptFunction interrupt_ = nullptr;
+  long stops_ = 0;
 };

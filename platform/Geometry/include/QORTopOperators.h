@@ -127,11 +127,12 @@ class QOR_GEOMETRY_API QORCurveTessellator : public QORBaseUnknown {
  public:
   QORCurveTessellator(double sag, double angle);
   // Bounds the points of one tessellation (2 at least): a piece whose sag
-  // needs more gets that many, spread along it, its two ends among them.
-  // Unbounded by default.
+  // needs more is refused rather than sent with fewer, which would stray
+  // from the curve. Unbounded by default.
   void SetMostPoints(int most) { most_ = most < 2 ? 2 : most; }
   // Replaces points; E_FAIL (points emptied) for a null curve or bad limits.
-  // Raises QORModelerError when the operator-run transaction asks to stop.
+  // Raises QORModelerError when the operator-run transaction asks to stop,
+  // and when the bound is set and the sag needs more points than it.
   HRESULT Tessellate(const QORCurve* curve, const QORCrvLimits& limits,
                      std::vector<QORMathPoint>& points) const;
 

@@ -1,5 +1,7 @@
 #include "QORDvrTransaction.h"
 
+#include <BRepBndLib.hxx>
+#include <Bnd_Box.hxx>
 #include <algorithm>
 #include <new>
 #include <vector>
@@ -63,13 +65,31 @@ QORDvrOperatorRunTransaction* QORDvrOperatorRunTransaction::Create(QORGeoFactory
 }
 
 bool QORDvrInterruptRequested() {
-  const auto* transaction = static_cast<const QORDvrOperatorRunTransaction*>(
+  auto* transaction = static_cast<QORDvrOperatorRunTransaction*>(
       QORDvrTransaction::TrueSearch(QORDvrTransaction::kOperatorRunKind, false));
-  return transaction && transaction->IsInterrupted();
+  return transaction && transaction->StopRequested();
 }
 
 void QORDvrCheckInterrupt(const char* where) {
   if (QORDvrInterruptRequested()) throw QORModelerError(std::string(where) + ": interrupted");
+}
+
+void QORCheckWithinReach(const TopoDS_Shape& shape, double resolution, const char* where) {
+  if (shape.IsNull()) return;
+  Bnd_Box box;
+  QORRunOCCT(where, [&] { BRepBndLib::Add(shape, box, /*useTriangulation=*/false); });
+  if (box.IsVoid()) return;
+  const double reach = QORReachOf(resolution);
+  const auto within = [&](double value) { return std::isfinite(value) && std::abs(value) <= reach; };
+  double xmin = 0, ymin = 0, zmin = 0, xmax = 0, ymax = 0, zmax = 0;
+  box.Get(xmin, ymin, zmin, xmax, ymax, zmax);
+  // The box is widened by the shape's tolerance: a shape at the very edge
+  // of the reach is let through.
+  const double gap = box.GetGap();
+  const bool ok = (box.IsOpenXmin() || within(xmin + gap)) && (box.IsOpenXmax() || within(xmax - gap)) &&
+                  (box.IsOpenYmin() || within(ymin + gap)) && (box.IsOpenYmax() || within(ymax - gap)) &&
+                  (box.IsOpenZmin() || within(zmin + gap)) && (box.IsOpenZmax() || within(zmax - gap));
+  if (!ok) throw QORModelerError(std::string(where) + ": result out of the modeler's reach");
 }
 
 QORDvrProgress::QORDvrProgress() = default;

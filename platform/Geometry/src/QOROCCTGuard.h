@@ -3,6 +3,7 @@
 #pragma once
 
 #include <Standard_Failure.hxx>
+#include <TopoDS_Shape.hxx>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -34,6 +35,13 @@ template <class Point>
 bool QORWithinReach(const Point& p, double resolution) {
   return QORWithinReach(p.X(), p.Y(), p.Z(), resolution);
 }
+
+// Raises a modeler error, naming where, when shape lies in part out of the
+// reach of resolution (or is not finite), as points and segments are
+// refused there: a result made from operands within reach (a rotation
+// about a far axis, a chain of them, a stretching transformation) may land
+// beyond it. Directions in which the shape is unbounded are not measured.
+void QORCheckWithinReach(const TopoDS_Shape& shape, double resolution, const char* where);
 
 // Whether the innermost operator-run transaction asks to stop now.
 bool QORDvrInterruptRequested();

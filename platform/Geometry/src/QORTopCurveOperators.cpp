@@ -180,6 +180,7 @@ void QORTopProject::Run() {
   });
   if (projection.IsNull() || (!TopExp_Explorer(projection, TopAbs_VERTEX).More()))
     throw QORModelerError("QORTopProject: nothing lands on the support");
+  QORCheckWithinReach(projection, factory_->GetTolerance().EpsgForLengthTest(), "QORTopProject");
   result_ = QORMakeBody(factory_.get(), projection);
   if (!result_) throw QORModelerError("QORTopProject: no body");
 }
@@ -233,6 +234,7 @@ void QORDynTransformation::Run() {
     if (!transform.IsDone()) throw QORModelerError("QORDynTransformation: not deformed");
     return transform.Shape();
   });
+  QORCheckWithinReach(moved, factory_->GetTolerance().EpsgForLengthTest(), "QORDynTransformation");
   result_ = QORMakeBody(factory_.get(), moved);
   if (!result_) throw QORModelerError("QORDynTransformation: no body");
 }

@@ -312,8 +312,9 @@ HRESULT QORCurveTessellator::Tessellate(const QORCurve* curve, const QORCrvLimit
     // OpenCASCADE's own shortest segment, unless a bound asks for longer
     // ones: a sag far below the curve's size (a circle of radius 7e10)
     // would give a million points. With segments no shorter than an eighth
-    // of the bound's spacing, it gives a few times the bound at most; those
-    // are thinned below.
+    // of the bound's spacing, a curve that fits the bound is sampled as
+    // without it, and one that does not is told after a few times the
+    // bound at most.
     double shortest = 1e-7;
     if (most_ >= 2) {
       const double length = GCPnts_AbscissaPoint::Length(adaptor, low, high);
@@ -321,13 +322,26 @@ HRESULT QORCurveTessellator::Tessellate(const QORCurve* curve, const QORCrvLimit
     }
     const GCPnts_TangentialDeflection sampler(adaptor, angle_, sag_, 2, 1e-9, shortest);
     const int count = sampler.NbPoints();
-    const int kept = most_ >= 2 ? std::min(count, most_) : count;
-    points.reserve(static_cast<size_t>(kept));
-    for (int i = 0; i < kept; ++i) {
-      // Every point when they are few enough, else kept of them evenly
-      // chosen in order, the first and the last among them.
-      const long long index = kept == count ? i : static_cast<long long>(i) * (count - 1) / (kept - 1);
-      points.push_back(ToMath(sampler.Value(static_cast<int>(index) + 1)));
+    const auto refuse = [&] {
+      throw QORModelerError("QORCurveTessellator: the curve needs more than " + std::to_string(most_) +
+                            " points within a sag of " + std::to_string(sag_));
+    };
+    if (most_ >= 2 && count > most_) refuse();
+    points.reserve(static_cast<size_t>(count));
+    for (int i = 1; i <= count; ++i) points.push_back(ToMath(sampler.Value(i)));
+    if (most_ >= 2) {
+      // The shortest segment allowed may have kept a piece from the sag:
+      // each chord is measured at the middle of its piece.
+      for (int i = 1; i < count; ++i) {
+        const gp_Pnt a = sampler.Value(i), b = sampler.Value(i + 1);
+        const gp_Pnt middle = adaptor.Value(0.5 * (sampler.Parameter(i) + sampler.Parameter(i + 1)));
+        const gp_Vec chord(a, b);
+        const gp_Vec toMiddle(a, middle);
+        const double chordLength = chord.Magnitude();
+        const double off =
+            chordLength > 0 ? toMiddle.Crossed(chord).Magnitude() / chordLength : toMiddle.Magnitude();
+        if (off > 2 * sag_) refuse();
+      }
     }
     return points.empty() ? E_FAIL : S_OK;
   } catch (const Standard_Failure&) {

@@ -271,6 +271,7 @@ void QORBodyFromLengthOnWire::Run() {
     const gp_Pnt at = PointAt(wire, AbscissaOf(wire, PointOf(from_.get())) + length_);
     return TopoDS_Shape(BRepBuilderAPI_MakeVertex(at).Vertex());
   });
+  QORCheckWithinReach(vertex, factory_->GetTolerance().EpsgForLengthTest(), "QORBodyFromLengthOnWire");
   result_ = QORMakeBody(factory_.get(), vertex);
   if (!result_) throw QORModelerError("QORBodyFromLengthOnWire: no body");
 }
@@ -458,6 +459,7 @@ void QORTopWirePiece::Run() {
     }
     return TopoDS_Shape(Joined(edges));
   });
+  QORCheckWithinReach(piece, factory_->GetTolerance().EpsgForLengthTest(), "QORTopWirePiece");
   result_ = QORMakeBody(factory_.get(), piece);
   if (!result_) throw QORModelerError("QORTopWirePiece: no body");
 }

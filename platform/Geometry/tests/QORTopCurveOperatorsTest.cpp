@@ -306,6 +306,42 @@ TEST_F(QORTopCurveOperators, RotatedEdgeLandsWhereExpected) {
   EXPECT_FALSE(RunIt(flat));
 }
 
+// A transformation of a body within reach may carry it beyond: the result is
+// refused as a segment or a circle out of reach is (chained rotations gave
+// bodies at 3.7e306).
+TEST_F(QORTopCurveOperators, TransformationOutOfReachIsRefused) {
+  const double reach = factory_->GetTolerance().GetReach();
+  const auto halfTurnAbout = [](double x) {
+    return QORMathTransformation(M_PI, QORMathLine(QORMathPoint(x, 0, 0), QORMathVector(0, 0, 1)));
+  };
+  const auto stretch = [](double k) {
+    return QORMathTransformation(
+        QORMath3x3Matrix(QORMathVector(k, 0, 0), QORMathVector(0, 1, 0), QORMathVector(0, 0, 1)),
+        QORMathVector());
+  };
+  const struct {
+    const char* what;
+    double x;  // of the edge from (x, 0, 0) to (x + 1, 0, 0)
+    QORMathTransformation transformation;
+    bool made;
+  } rows[] = {
+      {"half a turn about a far axis, within reach", 0.2 * reach, halfTurnAbout(-0.2 * reach), true},
+      {"half a turn about a far axis, beyond reach", 0.6 * reach, halfTurnAbout(-0.6 * reach), false},
+      {"a stretch within reach", 100, stretch(1e6), true},
+      {"a stretch beyond reach", 100, stretch(1e12), false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const QORBody_var edge =
+        Make(BRepBuilderAPI_MakeEdge(gp_Pnt(row.x, 0, 0), gp_Pnt(row.x + 1, 0, 0)).Edge());
+    QORDynTransformation* op = QORPGMCreateDynTransformation(factory_.get(), &data_, edge.get());
+    ASSERT_TRUE(op);
+    op->SetTransformation(row.transformation);
+    const QORBody_var moved = RunIt(op);
+    EXPECT_EQ(static_cast<bool>(moved), row.made);
+  }
+}
+
 TEST_F(QORTopCurveOperators, PieceOfACircleBetweenTwoProjectedPoints) {
   const gp_Circ circle(gp_Ax2(gp_Pnt(0, 0, 0), gp::DZ()), 2);
   const QORBody_var support = Make(BRepBuilderAPI_MakeEdge(circle).Edge());
