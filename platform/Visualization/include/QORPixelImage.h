@@ -35,7 +35,8 @@ class QOR_VIS_API QORPixelImage : public QORBaseUnknown {
   unsigned char* GetPixelsToModify() { return pixels_.empty() ? nullptr : pixels_.data(); }
 
   // Writes the image as format ("TIFF", uncompressed, 8 bits per sample, or
-  // "JPEG", the file replaced whole or not at all).
+  // "JPEG"), the file replaced whole or not at all under the rule of the
+  // whole-file writers (QORFileUpdate.h).
   // E_NOTIMPL for another format, E_FAIL for an empty image or a file that
   // cannot be written.
   HRESULT WriteToFile(const char* format, const char* path) const;

@@ -1,11 +1,11 @@
 #include "QORPixelImage.h"
 
-#include <sys/stat.h>
 #include <tiffio.h>
-#include <unistd.h>
 
 #include <cstring>
+#include <string>
 
+#include "QORFileUpdate.h"
 #include "QORVisuJpegWriter.h"
 
 const IID IID_QORPixelImage = {0x6b1f0d2a, 0x4c3e, 0x4f51, {0x9a, 0x10, 0x21, 0x7e, 0x5d, 0x40, 0x11, 0x01}};
@@ -23,6 +23,33 @@ int BytesPerPixel(int format) {
     default:
       return 0;
   }
+}
+
+// The pixels (rows from the top) as an uncompressed TIFF file at path.
+bool WriteTiff(const char* path, const unsigned char* pixels, int width, int height, int bpp) {
+  TIFF* tiff = TIFFOpen(path, "w");
+  if (!tiff) return false;
+  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(width));
+  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(height));
+  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, uint16_t(bpp));
+  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+  TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+  TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, bpp == 1 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
+  TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+  if (bpp == 4) {
+    const uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
+    TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, uint16_t(1), extra);
+  }
+  TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, uint32_t(1));
+  bool ok = true;
+  const size_t stride = size_t(width) * bpp;
+  for (int row = 0; ok && row < height; ++row)
+    ok = TIFFWriteScanline(tiff, const_cast<unsigned char*>(pixels + row * stride), uint32_t(row), 0) == 1;
+  // The directory is written last: it can fail too.
+  if (ok) ok = TIFFFlush(tiff) == 1;
+  TIFFClose(tiff);
+  return ok;
 }
 
 }  // namespace
@@ -65,31 +92,11 @@ HRESULT QORPixelImage::WriteToFile(const char* format, const char* path) const {
   }
   if (!format || std::strcmp(format, "TIFF") != 0) return E_NOTIMPL;
   if (!path || pixels_.empty()) return E_FAIL;
-  TIFF* tiff = TIFFOpen(path, "w");
-  if (!tiff) return E_FAIL;
-  const int bpp = GetBytesPerPixel();
-  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(width_));
-  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(height_));
-  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, uint16_t(bpp));
-  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
-  TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
-  TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, bpp == 1 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
-  TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
-  if (bpp == 4) {
-    const uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
-    TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, uint16_t(1), extra);
-  }
-  TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, uint32_t(1));
-  bool ok = true;
-  const size_t stride = size_t(width_) * bpp;
-  for (int row = 0; ok && row < height_; ++row)
-    ok = TIFFWriteScanline(tiff, const_cast<unsigned char*>(pixels_.data() + row * stride), uint32_t(row),
-                           0) == 1;
-  TIFFClose(tiff);
-  if (ok) return S_OK;
-  // A frame written in part is no frame: it is not left behind as one.
-  struct stat status;
-  if (stat(path, &status) == 0 && S_ISREG(status.st_mode)) unlink(path);
-  return E_FAIL;
+  // Written beside the file and put in its place whole, under the rule of
+  // the whole-file writers: a frame that cannot be written in full leaves
+  // whatever the path held as it was.
+  const HRESULT written = QORReplaceFile(path, [&](const std::string& temporary) -> HRESULT {
+    return WriteTiff(temporary.c_str(), pixels_.data(), width_, height_, GetBytesPerPixel()) ? S_OK : E_FAIL;
+  });
+  return SUCCEEDED(written) ? S_OK : E_FAIL;
 }
