@@ -1,11 +1,12 @@
 // The video shooter under the platform's automated test harness: every frame
 // is written and compared with its reference by the platform's test library,
-// and the video is not finalized. A program of its own: the harness is
-// latched for the whole process once a shooter has seen it.
+// and the video is neither finalized nor written. A program of its own: the
+// harness is latched for the whole process once a shooter has seen it.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "QORPixelImage.h"
 #include "QORVisTestHooks.h"
@@ -54,8 +55,10 @@ TEST_F(VisVideoShooterHarnessTest, SphericalFramesAreWrittenAndTheVideoLeftUnfin
   const Picture picture = ReadTiff(File("clip_Frame0.tif"));
   EXPECT_EQ(picture.width, 2048);
   EXPECT_EQ(picture.height, 1024);
-  EXPECT_FALSE(fs::exists(File("clip.mp4")));
-  EXPECT_TRUE(fs::exists(File("clip_temp.mp4")));
+  // A video never finalized is written nowhere: no final file, and no
+  // temporary or unfinished one left behind.
+  EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(temp_.path()), fs::directory_iterator()),
+            std::vector<fs::path>{File("clip_Frame0.tif")});
 }
 
 TEST_F(VisVideoShooterHarnessTest, MatchingFrameLetsTheShooterGoOn) {

@@ -4,8 +4,12 @@
 // own: the harness is latched for the process once a shooter has seen it.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,12 +17,14 @@
 
 #include "QORCheck.h"
 #include "QOREvent.h"
+#include "QORFileState.h"
 #include "QORMMVideoEncoder.h"
 #include "QORPixelImage.h"
 #include "QORSupport.h"
 #include "QORTestSupport.h"
 #include "QORViewpoint.h"
 #include "QORVisTestHooks.h"
+#include "VisMP4TestMovie.h"
 #include "VisMediaReader.h"
 #include "VisVideoShooter.h"
 #include "VisVideoShooterFixture.h"
@@ -116,17 +122,30 @@ TEST_F(VisVideoShooterTest, SphericalVideoCarriesTheSphericalMetadata) {
 }
 
 // A recording whose metadata cannot be injected is kept as the planar video
-// it is, under the final name when that can be taken, with the error
-// reported.
+// it is, with the error reported: under the final name when the whole-file
+// rule lets it take that name, else in the temporary file, and whatever the
+// final name held is left as it was.
 TEST_F(VisVideoShooterTest, FailedMetadataInjectionKeepsThePlanarVideo) {
   struct Case {
     const char* what;
-    bool directory;  // the final name is a folder; else a link to a missing folder
-    const char* kept;
+    void (*make)(const fs::path& final);
   };
   const Case cases[] = {
-      {"the final name cannot be written, but can be taken", false, "clip.mp4"},
-      {"the final name is a folder", true, "clip_temp.mp4"},
+      {"a link that leads nowhere",
+       [](const fs::path& final) { fs::create_symlink(final.parent_path() / "missing/clip.mp4", final); }},
+      {"a folder", [](const fs::path& final) { fs::create_directories(final); }},
+      {"a read-only file",
+       [](const fs::path& final) {
+         std::ofstream(final) << "mine";
+         fs::permissions(final, fs::perms::owner_read | fs::perms::group_read);
+       }},
+      {"a link to a read-only file",
+       [](const fs::path& final) {
+         std::ofstream(final.parent_path() / "mine.mp4") << "mine";
+         fs::permissions(final.parent_path() / "mine.mp4", fs::perms::owner_read);
+         fs::create_symlink("mine.mp4", final);
+       }},
+      {"a named pipe", [](const fs::path& final) { ASSERT_EQ(mkfifo(final.c_str(), 0644), 0); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -137,10 +156,14 @@ TEST_F(VisVideoShooterTest, FailedMetadataInjectionKeepsThePlanarVideo) {
     params.spherical = 1;
     params.sphericalPreset = 32;
     params.formatFlags = 0;
-    if (c.directory)
-      fs::create_directories(File("clip.mp4"));
-    else
-      fs::create_symlink(File("missing/clip.mp4"), File("clip.mp4"));
+    c.make(File("clip.mp4"));
+    // A pipe or a folder is not read (a pipe would wait for a writer): its
+    // kind is compared.
+    const fs::file_type kind = fs::symlink_status(File("clip.mp4")).type();
+    const bool special = kind == fs::file_type::fifo || kind == fs::file_type::directory;
+    const qortest::FileState before = special ? qortest::FileState{} : qortest::StateOf(File("clip.mp4"));
+    const bool link = fs::is_symlink(fs::symlink_status(File("clip.mp4")));
+    const fs::path target = link ? fs::read_symlink(File("clip.mp4")) : fs::path();
     QOREvent event;
     std::string errors;
     {
@@ -154,23 +177,207 @@ TEST_F(VisVideoShooterTest, FailedMetadataInjectionKeepsThePlanarVideo) {
     EXPECT_TRUE(event.IsSignaled());
     EXPECT_EQ(errors.rfind("Error: Spherical metadata could not be injected (0x80004005); the video is kept "
                            "without it as " +
-                               File(c.kept) + "\n",
+                               File("clip_temp.mp4") + "\n",
                            0),
               0u)
         << errors;
     ASSERT_EQ(QORCheckTestLog::Reports().size(), 1u);
     EXPECT_EQ(QORCheckTestLog::Reports()[0].expression, "SUCCEEDED(InjectMetadata())");
-    ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(File(c.kept))));
-    const VideoInfo info = Probe(File(c.kept));
+    ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(File("clip_temp.mp4"))));
+    const VideoInfo info = Probe(File("clip_temp.mp4"));
     EXPECT_EQ(info.codec, "h264");
     EXPECT_EQ(info.width, 2160);
     EXPECT_EQ(info.frames, 2);
     EXPECT_EQ(info.projection, "");
-    if (c.directory) {
-      EXPECT_TRUE(fs::is_directory(File("clip.mp4")));
-    } else {
-      EXPECT_FALSE(fs::exists(File("clip_temp.mp4")));
+    // The final name as it was.
+    EXPECT_EQ(fs::symlink_status(File("clip.mp4")).type(), kind);
+    if (!special) {
+      EXPECT_EQ(qortest::StateOf(File("clip.mp4")), before);
     }
+    ASSERT_EQ(fs::is_symlink(fs::symlink_status(File("clip.mp4"))), link);
+    if (link) {
+      EXPECT_EQ(fs::read_symlink(File("clip.mp4")), target);
+    }
+    EXPECT_FALSE(fs::exists(File("missing")));
+  }
+}
+
+// The names in the folder, sorted: what a recording left behind.
+std::vector<std::string> Names(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A user's own file under the temporary name of a 360-degree video is
+// neither written nor removed: the recording goes to a name of its own.
+TEST_F(VisVideoShooterTest, SphericalVideoLeavesAFileUnderItsTemporaryNameAlone) {
+  std::ofstream(File("clip_temp.mp4")) << "mine";
+  fs::permissions(File("clip_temp.mp4"), fs::perms::owner_read | fs::perms::owner_write);
+  const qortest::FileState before = qortest::StateOf(File("clip_temp.mp4"));
+  VisVideoShooter::Parameters params = ImageOnly(32, 16);
+  params.spherical = 1;
+  params.sphericalPreset = 32;
+  params.formatFlags = 0;
+  {
+    VisVideoShooter shooter(params);
+    shooter.ShootFrame();
+    shooter.GenerateVideo(nullptr);
+  }
+  EXPECT_EQ(qortest::StateOf(File("clip_temp.mp4")), before);
+  const VideoInfo info = Probe(File("clip.mp4"));
+  EXPECT_EQ(info.frames, 1);
+  EXPECT_EQ(info.projection, "equirectangular");
+  EXPECT_EQ(Names(temp_.path()), (std::vector<std::string>{"clip.mp4", "clip_temp.mp4"}));
+  EXPECT_TRUE(QORCheckTestLog::Reports().empty());
+}
+
+void WriteOld(const fs::path& file) { std::ofstream(file) << "an older video"; }
+
+// A planar video replaces its file whole once finalized, under the rule of
+// the whole-file writers: a recording that fails leaves the file as it was,
+// a link is written through and a link leading nowhere refused, a read-only
+// file refused before anything is recorded, other hard links and the mode
+// kept.
+TEST_F(VisVideoShooterTest, PlanarVideoReplacesItsFileUnderTheWholeFileRule) {
+  struct Case {
+    const char* what;
+    void (*make)(const fs::path& folder);
+    bool finalizeFails;
+    bool refused;         // at creation
+    const char* written;  // the file that then holds the video, or null
+  };
+  const Case cases[] = {
+      {"a recording that cannot be finalized", [](const fs::path& f) { WriteOld(f / "clip.mp4"); }, true,
+       false, nullptr},
+      {"a read-only file",
+       [](const fs::path& f) {
+         WriteOld(f / "clip.mp4");
+         fs::permissions(f / "clip.mp4", fs::perms::owner_read | fs::perms::group_read);
+       },
+       false, true, nullptr},
+      {"a link that leads nowhere",
+       [](const fs::path& f) { fs::create_symlink("other.mp4", f / "clip.mp4"); }, false, true, nullptr},
+      {"a link",
+       [](const fs::path& f) {
+         WriteOld(f / "other.mp4");
+         fs::create_symlink("other.mp4", f / "clip.mp4");
+       },
+       false, false, "other.mp4"},
+      {"a file with another hard link",
+       [](const fs::path& f) {
+         WriteOld(f / "clip.mp4");
+         fs::create_hard_link(f / "clip.mp4", f / "other.mp4");
+       },
+       false, false, "other.mp4"},
+      {"a file of mode 0640",
+       [](const fs::path& f) {
+         WriteOld(f / "clip.mp4");
+         fs::permissions(f / "clip.mp4",
+                         fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+       },
+       false, false, "clip.mp4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(temp_.path());
+    fs::create_directories(temp_.path());
+    QORCheckTestLog::Start();
+    c.make(temp_.path());
+    const std::vector<std::string> names = Names(temp_.path());
+    const qortest::FileState before = qortest::StateOf(File("clip.mp4"));
+    const bool link = fs::is_symlink(fs::symlink_status(File("clip.mp4")));
+    VisVideoShooter::Parameters params = ImageOnly(32, 16);
+    params.formatFlags = 2;
+    QORMMVideoEncoderTestHooks::SetFailures(0, c.finalizeFails);
+    testing::internal::CaptureStderr();
+    {
+      VisVideoShooter shooter(params);
+      shooter.ShootFrame();
+      shooter.ShootFrame();
+      shooter.GenerateVideo(nullptr);
+    }
+    const std::string errors = testing::internal::GetCapturedStderr();
+    QORMMVideoEncoderTestHooks::SetFailures(0, false);
+    EXPECT_EQ(Reported("m_impl"), c.refused);
+    if (c.refused) {
+      EXPECT_NE(errors.find("Error: Video encoder could not be created for " + File("clip.mp4") + "\n"),
+                std::string::npos)
+          << errors;
+    }
+    // Nothing left beside: no recording, no new file.
+    EXPECT_EQ(Names(temp_.path()), names);
+    EXPECT_EQ(fs::is_symlink(fs::symlink_status(File("clip.mp4"))), link);
+    if (!c.written) {
+      EXPECT_EQ(qortest::StateOf(File("clip.mp4")), before);
+      continue;
+    }
+    const qortest::FileState after = qortest::StateOf(File("clip.mp4"));
+    EXPECT_EQ(after.mode, before.mode);
+    EXPECT_EQ(after.links, before.links);
+    if (before.links > 1) {
+      EXPECT_EQ(after.inode, before.inode);
+    }
+    EXPECT_EQ(Probe(File(c.written)).frames, 2);
+    EXPECT_EQ(qortest::StateOf(File(c.written)).content, after.content);
+  }
+}
+
+// Two recordings into one file at once each write it whole: the file holds
+// the video finalized last, and nothing of the other (its boxes end where
+// the file ends).
+TEST_F(VisVideoShooterTest, RecordingsIntoOneFileDoNotMix) {
+  VisVideoShooter::Parameters params = ImageOnly(32, 16);
+  params.formatFlags = 2;
+  {
+    VisVideoShooter first(params);
+    VisVideoShooter second(params);
+    for (int i = 0; i < 3; ++i) {
+      first.ShootFrame();
+      if (i < 2) second.ShootFrame();
+    }
+    first.GenerateVideo(nullptr);
+    EXPECT_EQ(Probe(File("clip.mp4")).frames, 3);
+    second.GenerateVideo(nullptr);
+  }
+  EXPECT_EQ(Probe(File("clip.mp4")).frames, 2);
+  const Bytes bytes = ReadFile(File("clip.mp4"));
+  size_t end = 0;
+  while (end + 8 <= bytes.size() && GetU32(bytes, end) >= 8) end += GetU32(bytes, end);
+  EXPECT_EQ(end, bytes.size());
+  EXPECT_EQ(Names(temp_.path()), std::vector<std::string>{"clip.mp4"});
+  EXPECT_TRUE(QORCheckTestLog::Reports().empty());
+}
+
+// TIFF frames replace their files whole, under the same rule: a read-only
+// frame file is refused, and a frame that cannot be written in full (the
+// process may write no file that large) leaves the file as it was.
+TEST_F(VisVideoShooterTest, FrameFilesAreReplacedWholeOrNotAtAll) {
+  for (const bool readOnly : {true, false}) {
+    SCOPED_TRACE(readOnly ? "a read-only frame file" : "a frame too large to be written");
+    fs::remove_all(temp_.path());
+    fs::create_directories(temp_.path());
+    std::ofstream(File("clip_Frame0.tif")) << "mine";
+    if (readOnly) fs::permissions(File("clip_Frame0.tif"), fs::perms::owner_read);
+    const qortest::FileState before = qortest::StateOf(File("clip_Frame0.tif"));
+    const VisVideoShooter::Parameters params = ImageOnly(320, 240);
+    // In a process of its own: the limit on file sizes is the process's.
+    EXPECT_EXIT(
+        {
+          signal(SIGXFSZ, SIG_IGN);
+          rlimit limit{};
+          limit.rlim_cur = limit.rlim_max = 64 * 1024;
+          if (!readOnly) setrlimit(RLIMIT_FSIZE, &limit);
+          QORCheckTestLog::Start();
+          VisVideoShooter shooter(params);
+          shooter.ShootFrame();
+          exit(Reported("SUCCEEDED(frame->WriteToFile(\"TIFF\", path))") ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "Error: Frame could not be written to ");
+    EXPECT_EQ(qortest::StateOf(File("clip_Frame0.tif")), before);
+    EXPECT_EQ(Names(temp_.path()), std::vector<std::string>{"clip_Frame0.tif"});
   }
 }
 

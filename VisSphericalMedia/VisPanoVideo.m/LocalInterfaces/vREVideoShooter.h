@@ -64,6 +64,9 @@ class vREVideoShooter final : public VisVideoShooterImpl {
   // injected: the planar video under the final name, or the temporary file
   // when that name cannot be taken.
   void KeepPlanarVideo(HRESULT injected);
+  // Removes the temporary file of a 360-degree video while it is the
+  // shooter's own.
+  void DropTemporaryVideo();
   void ReleaseLayers();
 
   VisVideoShooter::Parameters params_;
@@ -82,5 +85,8 @@ class vREVideoShooter final : public VisVideoShooterImpl {
   VisRef<QORPixelImage> offscreenImage_;
   VisRef<QORVisInfiniteEnvGroundOverload> groundOverload_;
   uint8_t imageOnly_ = 0;
+  // The output file is the temporary file this shooter made for the planar
+  // recording of a 360-degree video, and is still its own to remove.
+  bool temporaryVideo_ = false;
   HRESULT creationStatus_ = S_OK;
 };

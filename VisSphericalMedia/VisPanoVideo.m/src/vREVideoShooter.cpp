@@ -1,15 +1,22 @@
 #include "vREVideoShooter.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <mutex>
 #include <new>
 #include <string>
+#include <system_error>
 
 #include "QORCheck.h"
 #include "QOREvent.h"
 #include "QORFileSystem.h"
+#include "QORFileUpdate.h"
 #include "QORLibrary.h"
 #include "QORVisBaseEnv.h"
 #include "QORVisRenderingQualityManager.h"
@@ -34,6 +41,38 @@ CompareFrameFunction TestFrameComparison() {
       compare = reinterpret_cast<CompareFrameFunction>(QORLibrary::GetFunction(library, kCompareFrame));
   });
   return compare;
+}
+
+std::atomic<unsigned long> temporarySequence{0};
+
+// Makes a new empty file for the planar recording of a 360-degree video:
+// base + "_temp.mp4", or, when a file of that name is there already (a
+// user's, never to be touched), the same name with a number of this process
+// before ".mp4". The name made, or empty when none could be made.
+std::string NewTemporaryVideo(const std::string& base) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = base + "_temp";
+    if (attempt > 0) name += "." + std::to_string(::getpid()) + "." + std::to_string(temporarySequence++);
+    name += ".mp4";
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      ::close(fd);
+      return name;
+    }
+    if (errno != EEXIST) break;
+  }
+  return {};
+}
+
+// The whole of from into to, checked by its length.
+HRESULT CopyWhole(const std::string& from, const std::string& to) {
+  std::error_code error;
+  if (!std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, error))
+    return E_FAIL;
+  const auto copied = std::filesystem::file_size(to, error);
+  if (error) return E_FAIL;
+  const auto size = std::filesystem::file_size(from, error);
+  return !error && copied == size ? S_OK : E_FAIL;
 }
 
 void PrintLine(FILE* stream, const char* text) {
@@ -173,12 +212,24 @@ vREVideoShooter::vREVideoShooter(const VisVideoShooter::Parameters& params) : pa
       Check_TRUE_Failed__("width and height even and not zero", __FILE__, __LINE__);
       creationStatus_ = E_INVALIDARG;
     } else {
-      encoder_.reset(CreateEncoder(options_, outputFile_, params_.videoDirectory));
+      if (params_.spherical) {
+        // The planar recording goes to a file this shooter made, never over
+        // a file that was there.
+        const std::string temporary = NewTemporaryVideo(directory + params_.videoName.str());
+        temporaryVideo_ = !temporary.empty();
+        if (temporaryVideo_) {
+          file = temporary;
+          outputFile_ = QORString(file);
+        }
+      }
+      if (!params_.spherical || temporaryVideo_)
+        encoder_.reset(CreateEncoder(options_, outputFile_, params_.videoDirectory));
       if (!encoder_) {
         const std::string text = "Error: Video encoder could not be created for " + file;
         PrintLine(stderr, text.c_str());
         Check_Pointer_Failed__("encoder", __FILE__, __LINE__);
         creationStatus_ = E_FAIL;
+        DropTemporaryVideo();
       }
     }
   }
@@ -186,6 +237,7 @@ vREVideoShooter::vREVideoShooter(const VisVideoShooter::Parameters& params) : pa
 
 vREVideoShooter::~vREVideoShooter() {
   encoder_.reset();
+  DropTemporaryVideo();
   _raytracer.reset();
   offscreenSupport_.reset();
   offscreenImage_.reset();
@@ -567,36 +619,43 @@ void vREVideoShooter::GenerateVideo(QOREvent* event) {
       Check_TRUE_Failed__("SUCCEEDED(encoder->FinalizeVideo())", __FILE__, __LINE__);
     } else if (params_.spherical) {
       const HRESULT injected = InjectSphericalMetadata();
-      if (SUCCEEDED(injected)) {
-        const std::string temp = folder_.str() + params_.videoName.str() + "_temp" + ".mp4";
-        QORDeleteFile(temp.c_str());
-      } else {
-        KeepPlanarVideo(injected);
-      }
+      if (FAILED(injected)) KeepPlanarVideo(injected);
     }
+    DropTemporaryVideo();
   }
+}
+
+void vREVideoShooter::DropTemporaryVideo() {
+  if (temporaryVideo_) QORDeleteFile(outputFile_.CastToCharPtr());
+  temporaryVideo_ = false;
 }
 
 HRESULT vREVideoShooter::InjectSphericalMetadata() {
   VisSphericalMetadataService::InputParams input;
-  input.inputPath = QORString(folder_.str() + params_.videoName.str() + "_temp" + ".mp4");
+  input.inputPath = outputFile_;
   input.outputPath = QORString(folder_.str() + params_.videoName.str() + ".mp4");
   VisSphericalMetadataService service(input);
   return service.InjectMetadata();
 }
 
 void vREVideoShooter::KeepPlanarVideo(HRESULT injected) {
-  const std::string temp = folder_.str() + params_.videoName.str() + "_temp" + ".mp4";
+  const std::string temp = outputFile_.str();
   const std::string finalName = folder_.str() + params_.videoName.str() + ".mp4";
   char code[16];
   std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(injected));
   // The recording is worth more than its metadata: a failed injection never
-  // costs the video. A partial output of the injection is replaced.
+  // costs the video. It takes the final name under the rule of the
+  // whole-file writers; where that name refuses it (a link leading nowhere,
+  // a read-only file, no plain file), it stays in the temporary file.
   std::string text = std::string("Error: Spherical metadata could not be injected (") + code + "); ";
-  if (std::rename(temp.c_str(), finalName.c_str()) == 0)
+  const HRESULT placed =
+      QORReplaceFile(finalName, [&](const std::string& temporary) { return CopyWhole(temp, temporary); });
+  if (SUCCEEDED(placed)) {
     text += "the video is kept without it as " + finalName;
-  else
+  } else {
     text += "the video is kept without it as " + temp;
+    temporaryVideo_ = false;  // the user's now
+  }
   PrintLine(stderr, text.c_str());
   Check_TRUE_Failed__("SUCCEEDED(InjectMetadata())", __FILE__, __LINE__);
 }

@@ -29,16 +29,20 @@ class QOR_MM_API QORMMVideoEncoder {
   // Codes one frame of width * height * 3 bytes. E_POINTER for null pixels,
   // E_FAIL when coding or writing fails or the video was finalized.
   virtual HRESULT AddFrame(const unsigned char* pixels) = 0;
-  // Flushes the coder and writes the end of the file; E_FAIL when that
-  // fails or was done already. Destroying the encoder without it leaves an
-  // unfinished file.
+  // Flushes the coder, writes the end of the video and puts it in the file;
+  // E_FAIL when that fails, the file refuses it or it was done already.
+  // Destroying the encoder without it leaves the file as it was.
   virtual HRESULT FinalizeVideo() = 0;
 };
 
 // A new encoder writing file, which the caller owns and destroys; null when
 // the options cannot be coded (a rate below 1, a size that is zero or odd,
-// an unknown preset) or the file cannot be created. directory is the folder
-// the caller writes into (informative).
+// an unknown preset) or the file cannot be written. The video is recorded
+// beside the file under a name of its own and replaces the file whole when
+// finalized, under the rule of the whole-file writers (QORFileUpdate.h): a
+// file that rule refuses (a link that leads nowhere, no plain file, a file
+// nobody may write) is refused here, before anything is recorded. directory
+// is the folder the caller writes into (informative).
 QOR_MM_API QORMMVideoEncoder* CreateEncoder(const QORMMVideoEncoderOptions& options, const QORString& file,
                                             const QORUnicodeString& directory);
 

@@ -1,19 +1,61 @@
 #include "QORMMVideoEncoder.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <new>
 #include <string>
+#include <system_error>
+#include <utility>
 
+#include "QORFileUpdate.h"
 #include "QORMMCodecTable.h"
 
 namespace {
 
 std::atomic<int> failAddFrameFrom{0};
 std::atomic<bool> failFinalize{false};
+std::atomic<unsigned long> recordingSequence{0};
+
+// False when the whole-file rule would refuse to replace path at the end: a
+// link that leads nowhere, something that is no plain file, a file nobody
+// may write. Checked before recording, so that no recording is made in vain.
+bool MayBeReplaced(const std::string& path) {
+  std::string target = path;
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (!resolved) return false;
+    target = resolved;
+    std::free(resolved);
+  }
+  if (::stat(target.c_str(), &status) != 0) return errno == ENOENT;
+  return S_ISREG(status.st_mode) && (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 &&
+         ::access(target.c_str(), W_OK) == 0;
+}
+
+// A new empty file beside path, under a name no other file has; its name,
+// or empty when none can be made.
+std::string NewRecording(const std::string& path) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = path + ".rec" + std::to_string(::getpid()) + "." + std::to_string(recordingSequence++);
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      ::close(fd);
+      return name;
+    }
+    if (errno != EEXIST) break;
+  }
+  return {};
+}
 
 // The codec module, loaded once, on the first encoder asked for: a program
 // that never encodes never loads FFmpeg and what it brings (codecs, X11,
@@ -37,11 +79,19 @@ const QORMMCodecTable* Codec() {
   return table;
 }
 
-// An encoder of the codec module, with the stand-in's test hooks.
+// An encoder of the codec module, with the stand-in's test hooks. The codec
+// writes a recording of its own beside the file, which replaces the file
+// under the whole-file rule once finalized: the file is never seen half
+// written, and a recording that fails or is never finalized leaves it as it
+// was.
 class ModuleEncoder final : public QORMMVideoEncoder {
  public:
-  ModuleEncoder(const QORMMCodecTable& codec, void* encoder) : codec_(codec), encoder_(encoder) {}
-  ~ModuleEncoder() override { codec_.close(encoder_); }
+  ModuleEncoder(const QORMMCodecTable& codec, void* encoder, std::string file, std::string recording)
+      : codec_(codec), encoder_(encoder), file_(std::move(file)), recording_(std::move(recording)) {}
+  ~ModuleEncoder() override {
+    codec_.close(encoder_);
+    DropRecording();
+  }
   ModuleEncoder(const ModuleEncoder&) = delete;
   ModuleEncoder& operator=(const ModuleEncoder&) = delete;
 
@@ -53,13 +103,36 @@ class ModuleEncoder final : public QORMMVideoEncoder {
   }
 
   HRESULT FinalizeVideo() override {
-    const HRESULT hr = codec_.finalize(encoder_);
-    return failFinalize ? E_FAIL : hr;
+    HRESULT hr = codec_.finalize(encoder_);
+    if (failFinalize) hr = E_FAIL;
+    if (SUCCEEDED(hr))
+      hr = QORReplaceFile(file_, [&](const std::string& temporary) { return Copy(temporary); });
+    DropRecording();
+    return SUCCEEDED(hr) ? S_OK : E_FAIL;
   }
 
  private:
+  void DropRecording() {
+    if (!recording_.empty()) ::unlink(recording_.c_str());
+    recording_.clear();
+  }
+
+  // The finished recording into temporary, checked by its length.
+  HRESULT Copy(const std::string& temporary) const {
+    std::error_code error;
+    if (!std::filesystem::copy_file(recording_, temporary, std::filesystem::copy_options::overwrite_existing,
+                                    error))
+      return E_FAIL;
+    const auto copied = std::filesystem::file_size(temporary, error);
+    if (error) return E_FAIL;
+    const auto recorded = std::filesystem::file_size(recording_, error);
+    return !error && copied == recorded ? S_OK : E_FAIL;
+  }
+
   const QORMMCodecTable& codec_;
   void* encoder_;
+  const std::string file_;
+  std::string recording_;  // empty once removed
   int frames_ = 0;
 };
 
@@ -85,9 +158,23 @@ QORMMVideoEncoder* CreateEncoder(const QORMMVideoEncoderOptions& options, const 
                                           options.height,
                                           options.speedPreset.CastToCharPtr(),
                                           options.tuning.CastToCharPtr()};
-  void* encoder = codec->open(&codecOptions, file.CastToCharPtr());
-  if (!encoder) return nullptr;
-  auto* made = new (std::nothrow) ModuleEncoder(*codec, encoder);
-  if (!made) codec->close(encoder);
-  return made;
+  try {
+    const std::string path = file.str();
+    if (!MayBeReplaced(path)) return nullptr;
+    const std::string recording = NewRecording(path);
+    if (recording.empty()) return nullptr;
+    void* encoder = codec->open(&codecOptions, recording.c_str());
+    if (!encoder) {
+      ::unlink(recording.c_str());
+      return nullptr;
+    }
+    auto* made = new (std::nothrow) ModuleEncoder(*codec, encoder, path, recording);
+    if (!made) {
+      codec->close(encoder);
+      ::unlink(recording.c_str());
+    }
+    return made;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
 }
