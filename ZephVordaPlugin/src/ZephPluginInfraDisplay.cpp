@@ -68,9 +68,11 @@ ZephPluginInfraDisplay::ZephPluginInfraDisplay()
 
 ZephPluginInfraDisplay::~ZephPluginInfraDisplay() {
   EnterCriticalSection(&DisplayLock());
-  delete m_timer;
+  ZephPluginTimer* timer = m_timer;
   m_timer = nullptr;
   LeaveCriticalSection(&DisplayLock());
+  // Deleting the timer waits for a tick in progress: never with the lock held.
+  delete timer;
   if (m_logo) m_logo->Reset();
   if (m_progress) m_progress->Reset();
   InvalidateContent();
@@ -99,8 +101,13 @@ void ZephPluginInfraDisplay::StartAnimation(const ZephPluginString& text) {
 
 void ZephPluginInfraDisplay::StopAnimation(const ZephPluginString& text) {
   EnterCriticalSection(&DisplayLock());
-  delete m_timer;
+  ZephPluginTimer* timer = m_timer;
   m_timer = nullptr;
+  LeaveCriticalSection(&DisplayLock());
+  // Deleting the timer waits for a tick in progress, which must not wait for
+  // the lock in turn; the strips are rewound once no tick runs.
+  delete timer;
+  EnterCriticalSection(&DisplayLock());
   if (m_logo) m_logo->Reset();
   if (m_progress) m_progress->Reset();
   m_text = text;
