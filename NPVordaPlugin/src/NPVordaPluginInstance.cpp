@@ -10,6 +10,8 @@ NPVordaPluginInstance::NPVordaPluginInstance(void* browserData) : ZephPluginInst
 // The core's threads call this instance's hooks: they stop while it is whole,
 // after the requests they may wait for have ended.
 NPVordaPluginInstance::~NPVordaPluginInstance() {
+  // The requests' ends reach a viewer that may no longer answer.
+  EndViewerCalls();
   NPGeckoPluginHttpRequest::CloseInstance(GetNPP());
   StopThreads();
 }

@@ -92,7 +92,9 @@ LRESULT ZephPluginInstanceGECKO::OnMessage(HWND window, UINT message, WPARAM wPa
     StartHook();
   } else if (message == WM_DESTROY) {
     // A thread waiting for one of this instance's requests is woken before
-    // the core joins it; no request starts afterwards.
+    // the core joins it; no request starts afterwards. Their ends reach a
+    // viewer that may no longer answer.
+    EndViewerCalls();
     NPGeckoPluginHttpRequest::CloseInstance(GetNPP());
   }
   return ZephPluginInstance::OnMessage(window, message, wParam, lParam, callPrevious);
@@ -100,6 +102,7 @@ LRESULT ZephPluginInstanceGECKO::OnMessage(HWND window, UINT message, WPARAM wPa
 
 void ZephPluginInstanceGECKO::StopBeforeDeletion() {
   // Threads waiting for a request are woken first, as when the window goes.
+  EndViewerCalls();
   NPGeckoPluginHttpRequest::CloseInstance(GetNPP());
   StopThreads();
 }

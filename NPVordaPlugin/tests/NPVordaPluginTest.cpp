@@ -1041,7 +1041,8 @@ TEST_F(NPVordaHttpTest, DestroyingTheInstanceEndsItsPendingRequestsAndTheBrowser
   ASSERT_EQ(
       m_core->SetProperty(L"Version", L"http://server/version.txt", ZephPluginInstance::PropertyVersion),
       S_OK);
-  for (int i = 0; i < 2000 && m_browser.asyncCalls == 0; ++i) Sleep(10);
+  const ULONGLONG deadline = GetTickCount64() + zephtest::kPatienceMs;
+  while (m_browser.asyncCalls == 0 && GetTickCount64() < deadline) Sleep(10);
   ASSERT_EQ(m_browser.asyncCalls, 1);
   // And a request of the viewer's, also queued.
   ASSERT_EQ(Request(L"GET", L"http://server/pending", L"", "", false), S_OK);
@@ -1317,30 +1318,41 @@ TEST_F(NPVordaPluginTest, PageHandlerThatSwitchesTheDocumentAndDestroysTheElemen
 }
 
 // The element's classes as the library runs them, linked into this program so
-// that the test moves the clock of the teardown's wait for the viewer.
+// that the test moves the clock of the teardown's wait for the viewer. The
+// viewer stops answering at its detach, or in the response to a request of
+// its own that the element's end cuts short.
 TEST_F(NPVordaPluginTest, DestructionEndsWhenTheViewerStopsAnswering) {
-  zephtest::TempFolder temp;
-  const std::wstring report = temp / L"viewer.txt";
-  SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_REPORT", report.c_str());
-  SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_MODE", L"hang-on-detach");
-  ASSERT_TRUE(RegisterViewer());
-  npfake::Browser browser;
-  NPGeckoPluginBrowser::SetTable(&browser.table);
-  auto* instance = new NPVordaPluginInstance(nullptr);
-  instance->SetArgument(L"id", L"viewer1");
-  instance->SetArgument(L"DocumentFile", L"part.vorda");
-  instance->SetWindowHandle(m_windows[1]);
-  ASSERT_TRUE(vordatest::ViewerReady(report));
-  {
-    vordatest::ClockThatLeapsOnceTheViewerHangs clock(report);
-    zephtest::HangGuard guard("the destruction of an element whose viewer stopped answering");
-    NPGeckoPluginInstance::Destroy(instance);
+  const struct {
+    const char* what;
+    const wchar_t* mode;
+  } rows[] = {{"hangs at its detach", L"hang-on-detach"},
+              {"hangs in the response to its request", L"hang-on-response:http://server/pending"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    zephtest::TempFolder temp;
+    const std::wstring report = temp / L"viewer.txt";
+    SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_REPORT", report.c_str());
+    SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_MODE", row.mode);
+    ASSERT_TRUE(RegisterViewer());
+    npfake::Browser browser;
+    NPGeckoPluginBrowser::SetTable(&browser.table);
+    auto* instance = new NPVordaPluginInstance(nullptr);
+    instance->SetArgument(L"id", L"viewer1");
+    instance->SetArgument(L"DocumentFile", L"part.vorda");
+    instance->SetWindowHandle(m_windows[1]);
+    ASSERT_TRUE(vordatest::ViewerReady(report));
+    {
+      vordatest::ClockThatLeapsOnceTheViewerHangs clock(report);
+      zephtest::HangGuard guard(row.what);
+      NPGeckoPluginInstance::Destroy(instance);
+    }
+    NPGeckoPluginBrowser::SetTable(nullptr);
+    // The viewer was called, and did not answer; nothing called it after.
+    EXPECT_TRUE(vordatest::Reported(report, "hang\n"));
+    EXPECT_FALSE(vordatest::Reported(report, "detach\n"));
+    EXPECT_FALSE(vordatest::Reported(report, "end\n"));
+    vordatest::EndViewers(report);
   }
-  NPGeckoPluginBrowser::SetTable(nullptr);
-  // The viewer was told, and did not answer.
-  EXPECT_TRUE(vordatest::Reported(report, "hang\n"));
-  EXPECT_FALSE(vordatest::Reported(report, "detach\n"));
-  vordatest::EndViewers(report);
   SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_REPORT", nullptr);
   SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_MODE", nullptr);
 }

@@ -6,14 +6,17 @@
 //
 // No call of the teardown waits on the viewer for long: Detach tells the
 // viewer from a thread of its own and waits at most kDetachTimeoutMs for its
-// answer, keeping the window thread's messages flowing. A viewer that has not
-// answered by then is taken for dead: the layer is destroyed without another
-// call to it.
+// answer, keeping the window thread's messages flowing. Once the teardown has
+// begun (BeginTeardown), every call of the session's response objects into the
+// viewer (their releases included) is bounded the same way (CallViewer). A
+// viewer that has not answered one of them in time is taken for dead: nothing
+// of the session calls it again, and its objects are left unreleased.
 #pragma once
 
 #include <windows.h>
 
 #include <atomic>
+#include <functional>
 
 #include "ZephPluginCommunicationLayer.h"
 
@@ -43,7 +46,39 @@ class ZephPluginCommunicationLayerCOM : public ZephPluginCommunicationLayer {
   // when the call cannot be made.
   HRESULT Detach() override;
 
-  // The longest the teardown waits for the viewer's answer to its detach.
+  // What a viewer session's calls share, on any thread: whether its teardown
+  // has begun, and whether the viewer stopped answering. Reference counted
+  // from 1.
+  class ViewerState {
+   public:
+    void AddRef() { ++m_refs; }
+    void Release() {
+      if (--m_refs == 0) delete this;
+    }
+    std::atomic<bool> ending{false};
+    std::atomic<bool> silent{false};
+
+   private:
+    std::atomic<int> m_refs{1};
+  };
+  // The session's state, for the objects that call the viewer on its behalf;
+  // null when it could not be made.
+  ViewerState* GetViewerState() const { return m_state; }
+  // The session is ending: from now on CallViewer waits at most
+  // kDetachTimeoutMs for each call.
+  void BeginTeardown();
+  // Runs `call` (which may call into the viewer's process, and must own what
+  // it uses) on a thread of its own in the multithreaded apartment, and waits
+  // for it while this thread answers the calls COM delivers to it: without a
+  // limit, or at most kDetachTimeoutMs on the clock once the session of
+  // `state` is ending. The call's answer; HRESULT_FROM_WIN32(ERROR_TIMEOUT)
+  // when it did not end in time (the viewer then counts as dead: the call's
+  // thread goes on alone); RPC_E_DISCONNECTED, without calling, when the
+  // viewer already counts as dead; E_OUTOFMEMORY or the system's error when
+  // the thread cannot be made.
+  static HRESULT CallViewer(std::function<HRESULT()> call, ViewerState* state);
+
+  // The longest the teardown waits for the viewer's answer to one call.
   static constexpr ULONGLONG kDetachTimeoutMs = 5000;
   // The millisecond clock that bounds the wait (GetTickCount64 unless
   // replaced); tests move it. Returns the previous clock; null restores the
@@ -62,6 +97,6 @@ class ZephPluginCommunicationLayerCOM : public ZephPluginCommunicationLayer {
   // Set by Connect, read by the property thread.
   std::atomic<ZephPluginROTObject*> m_viewer;
   HWND m_window;
-  // The viewer did not answer its detach in time: it is not called again.
-  bool m_viewerSilent;
+  // The viewer did not answer in time (silent): it is not called again.
+  ViewerState* m_state;
 };

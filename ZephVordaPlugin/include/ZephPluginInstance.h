@@ -153,7 +153,12 @@ class ZephPluginInstance {
   // them (dispatching the calling thread's messages meanwhile, since a thread
   // may wait for a report that this thread delivers), then stops the watch
   // thread. Call it on the browser's thread; it does nothing the second time.
+  // It begins with EndViewerCalls.
   void StopThreads();
+  // The session's teardown begins: from now on each call of its response
+  // objects into the viewer waits at most
+  // ZephPluginCommunicationLayerCOM::kDetachTimeoutMs.
+  void EndViewerCalls();
 
  private:
   struct Property;

@@ -2,6 +2,7 @@
 
 #include <oleauto.h>
 
+#include <functional>
 #include <mutex>
 #include <new>
 #include <set>
@@ -34,14 +35,15 @@ void FreePropertyList(void* data) {
 ULONGLONG SystemClock() { return GetTickCount64(); }
 std::atomic<ZephPluginCommunicationLayerCOM::Clock> g_clock{&SystemClock};
 
-// How often the wait for the detach looks at the clock.
-constexpr DWORD kDetachSliceMs = 50;
+// How often a wait for the viewer looks at the clock.
+constexpr DWORD kWaitSliceMs = 50;
 
-// One detach, shared by the window's thread, which may stop waiting for it,
-// and the thread that makes the call, which may outlive the layer.
-struct DetachCall {
+// One call into the viewer, shared by the thread that waits for it, which may
+// stop waiting, and the thread that makes it, which may outlive the caller
+// and the layer.
+struct OwnThreadCall {
   std::atomic<int> refs{2};
-  ZephPluginString viewerId;
+  std::function<HRESULT()> work;
   HANDLE done = nullptr;  // manual reset
   std::atomic<HRESULT> result{E_FAIL};
   HMODULE module = nullptr;  // keeps this code loaded while the thread runs
@@ -53,25 +55,15 @@ struct DetachCall {
   }
 };
 
-// Reaches the viewer's object anew in a multithreaded apartment (the window
-// thread's reference belongs to that thread) and tells it to detach. A viewer
-// that hangs keeps this thread until the viewer ends; the thread keeps the
-// module loaded until then.
-DWORD WINAPI DetachThread(void* data) {
-  auto* call = static_cast<DetachCall*>(data);
+// Makes the call in a multithreaded apartment (the window thread's proxies
+// belong to that thread). A viewer that hangs keeps this thread until the
+// viewer ends; the thread keeps the module loaded until then.
+DWORD WINAPI OwnThread(void* data) {
+  auto* call = static_cast<OwnThreadCall*>(data);
   const HMODULE module = call->module;
-  HRESULT hr = E_FAIL;
-  const HRESULT init = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-  if (SUCCEEDED(init)) {
-    ZephPluginROTObject* viewer = nullptr;
-    if (SUCCEEDED(ZephPluginROTObject::Create(call->viewerId, viewer)) && viewer) {
-      DISPPARAMS params{nullptr, nullptr, 0, 0};
-      VARIANT result;
-      VariantInit(&result);
-      hr = viewer->Invoke(L"IPC_Q2_Detach", DISPATCH_METHOD, &params, &result);
-      VariantClear(&result);
-      delete viewer;
-    }
+  HRESULT hr = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+  if (SUCCEEDED(hr)) {
+    hr = call->work();
     CoUninitialize();
   }
   call->result = hr;
@@ -80,25 +72,72 @@ DWORD WINAPI DetachThread(void* data) {
   FreeLibraryAndExitThread(module, 0);
 }
 
-// Waits for `done` until `deadline` on the layer's clock, dispatching this
-// thread's messages: the viewer may call the plug-in while it detaches.
-bool WaitUntil(HANDLE done, ULONGLONG deadline) {
-  for (;;) {
-    const DWORD result =
-        MsgWaitForMultipleObjectsEx(1, &done, kDetachSliceMs, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-    if (result == WAIT_OBJECT_0) return true;
-    if (result == WAIT_OBJECT_0 + 1) {
-      MSG message;
-      while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-      }
-    } else if (result != WAIT_TIMEOUT) {
-      return false;
-    }
-    if (WaitForSingleObject(done, 0) == WAIT_OBJECT_0) return true;
-    if (g_clock.load()() >= deadline) return false;
+// One wait of at most kWaitSliceMs for `done`: with `allMessages` this
+// thread's messages are dispatched meanwhile (the viewer may call the plug-in
+// while it detaches), otherwise only what COM dispatches while an apartment
+// waits for a call it made (the incoming calls, as during the call itself).
+// False when the wait cannot be made.
+bool WaitSlice(HANDLE done, bool allMessages) {
+  if (!allMessages) {
+    DWORD index = 0;
+    const HRESULT hr = CoWaitForMultipleHandles(0, kWaitSliceMs, 1, &done, &index);
+    if (hr == S_OK || hr == RPC_S_CALLPENDING) return true;
+    // A thread outside COM waits as for the detach.
   }
+  const DWORD result = MsgWaitForMultipleObjectsEx(1, &done, kWaitSliceMs, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+  if (result == WAIT_OBJECT_0 + 1) {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+  }
+  return result == WAIT_OBJECT_0 || result == WAIT_OBJECT_0 + 1 || result == WAIT_TIMEOUT;
+}
+
+// Runs `work` on a thread of its own and waits for it; with `bounded`, at
+// most kDetachTimeoutMs on the layer's clock. False (`hr` untouched) when it
+// did not end in time; `hr` is the thread's failure when it cannot start.
+bool RunOnOwnThread(std::function<HRESULT()> work, bool bounded, bool allMessages, HRESULT& hr) {
+  auto* call = new (std::nothrow) OwnThreadCall;
+  if (!call) {
+    hr = E_OUTOFMEMORY;
+    return true;
+  }
+  call->work = std::move(work);
+  call->done = CreateEventW(nullptr, /*bManualReset=*/TRUE, /*bInitialState=*/FALSE, nullptr);
+  if (!call->done || !GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                                         reinterpret_cast<LPCWSTR>(&OwnThread), &call->module)) {
+    const HRESULT error = HRESULT_FROM_WIN32(GetLastError());
+    call->refs = 1;
+    call->Release();
+    hr = FAILED(error) ? error : E_FAIL;
+    return true;
+  }
+  HANDLE thread = CreateThread(nullptr, 0, &OwnThread, call, 0, nullptr);
+  if (!thread) {
+    const HRESULT error = HRESULT_FROM_WIN32(GetLastError());
+    FreeLibrary(call->module);
+    call->refs = 1;
+    call->Release();
+    hr = FAILED(error) ? error : E_FAIL;
+    return true;
+  }
+  CloseHandle(thread);
+  const ULONGLONG deadline =
+      bounded ? g_clock.load()() + ZephPluginCommunicationLayerCOM::kDetachTimeoutMs : 0;
+  bool answered = false;
+  for (;;) {
+    if (!WaitSlice(call->done, allMessages)) break;
+    if (WaitForSingleObject(call->done, 0) == WAIT_OBJECT_0) {
+      answered = true;
+      break;
+    }
+    if (bounded && g_clock.load()() >= deadline) break;
+  }
+  if (answered) hr = call->result.load();
+  call->Release();
+  return answered;
 }
 }  // namespace
 
@@ -107,7 +146,7 @@ ZephPluginCommunicationLayerCOM::ZephPluginCommunicationLayerCOM()
       m_registration(nullptr),
       m_viewer(nullptr),
       m_window(nullptr),
-      m_viewerSilent(false) {
+      m_state(new (std::nothrow) ViewerState) {
   if (m_object) ZephPluginROTObject::Create(m_object, m_registration);
   std::lock_guard<std::mutex> lock(LiveMutex());
   LiveLayers().insert(this);
@@ -121,7 +160,8 @@ ZephPluginCommunicationLayerCOM::~ZephPluginCommunicationLayerCOM() {
   // Releasing a silent viewer's object would be one more call that it does
   // not answer: the reference is left to the end of the process.
   ZephPluginROTObject* viewer = m_viewer.exchange(nullptr);
-  if (!m_viewerSilent) delete viewer;
+  if (!m_state || !m_state->silent) delete viewer;
+  if (m_state) m_state->Release();
   delete m_registration;
   if (m_object) {
     m_object->SetInstance(nullptr);
@@ -211,33 +251,43 @@ void ZephPluginCommunicationLayerCOM::SendPropertyCB(void* data) {
   FreePropertyList(list);
 }
 
+void ZephPluginCommunicationLayerCOM::BeginTeardown() {
+  if (m_state) m_state->ending = true;
+}
+
+HRESULT ZephPluginCommunicationLayerCOM::CallViewer(std::function<HRESULT()> call, ViewerState* state) {
+  if (state && state->silent) return RPC_E_DISCONNECTED;
+  HRESULT hr = E_FAIL;
+  if (RunOnOwnThread(std::move(call), state && state->ending, /*allMessages=*/false, hr)) return hr;
+  if (state) state->silent = true;
+  return HRESULT_FROM_WIN32(ERROR_TIMEOUT);
+}
+
 HRESULT ZephPluginCommunicationLayerCOM::Detach() {
   ZephPluginROTObject* viewer = m_viewer;
-  if (!viewer || m_viewerSilent) return E_FAIL;
-  auto* call = new (std::nothrow) DetachCall;
-  if (!call) return E_OUTOFMEMORY;
-  viewer->GetID(call->viewerId);
-  call->done = CreateEventW(nullptr, /*bManualReset=*/TRUE, /*bInitialState=*/FALSE, nullptr);
-  if (!call->done || !GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
-                                         reinterpret_cast<LPCWSTR>(&DetachThread), &call->module)) {
-    const HRESULT hr = HRESULT_FROM_WIN32(GetLastError());
-    call->refs = 1;
-    call->Release();
-    return FAILED(hr) ? hr : E_FAIL;
-  }
-  HANDLE thread = CreateThread(nullptr, 0, &DetachThread, call, 0, nullptr);
-  if (!thread) {
-    const HRESULT hr = HRESULT_FROM_WIN32(GetLastError());
-    FreeLibrary(call->module);
-    call->refs = 1;
-    call->Release();
-    return FAILED(hr) ? hr : E_FAIL;
-  }
-  CloseHandle(thread);
-  const bool answered = WaitUntil(call->done, g_clock.load()() + kDetachTimeoutMs);
-  const HRESULT hr = answered ? call->result.load() : HRESULT_FROM_WIN32(ERROR_TIMEOUT);
+  if (!viewer || !m_state || m_state->silent) return E_FAIL;
+  ZephPluginString viewerId;
+  viewer->GetID(viewerId);
+  // The viewer's object is reached anew on the call's own thread: the window
+  // thread's reference belongs to that thread.
+  HRESULT hr = E_FAIL;
+  const bool answered = RunOnOwnThread(
+      [viewerId]() -> HRESULT {
+        ZephPluginROTObject* reached = nullptr;
+        if (FAILED(ZephPluginROTObject::Create(viewerId, reached)) || !reached) return E_FAIL;
+        DISPPARAMS params{nullptr, nullptr, 0, 0};
+        VARIANT result;
+        VariantInit(&result);
+        const HRESULT answer = reached->Invoke(L"IPC_Q2_Detach", DISPATCH_METHOD, &params, &result);
+        VariantClear(&result);
+        delete reached;
+        return answer;
+      },
+      /*bounded=*/true, /*allMessages=*/true, hr);
   // No answer in time: the viewer counts as dead from now on.
-  if (!answered) m_viewerSilent = true;
-  call->Release();
+  if (!answered) {
+    m_state->silent = true;
+    return HRESULT_FROM_WIN32(ERROR_TIMEOUT);
+  }
   return hr;
 }

@@ -191,7 +191,12 @@ void ZephPluginInstance::JoinWorker(ZephPluginThread* thread, ZephPluginEvent* f
   thread->Join();
 }
 
+void ZephPluginInstance::EndViewerCalls() {
+  if (m_layer) m_layer->BeginTeardown();
+}
+
 void ZephPluginInstance::StopThreads() {
+  EndViewerCalls();
   if (m_threadsStopped) return;
   m_threadsStopped = true;
   m_stopping = true;
@@ -871,7 +876,8 @@ HRESULT ZephPluginInstance::ProcessStopAnimation(const ZephPluginString& text) {
 HRESULT ZephPluginInstance::ProcessHttpRequest(const ZephPluginString& verb, const ZephPluginString& url,
                                                const ZephPluginString& headers, const unsigned char* body,
                                                unsigned bodyLength, IDispatch* sink) {
-  auto* wrapper = new (std::nothrow) ZephPluginInstanceHttpResponseDispatch(sink);
+  auto* wrapper = new (std::nothrow)
+      ZephPluginInstanceHttpResponseDispatch(sink, m_layer ? m_layer->GetViewerState() : nullptr);
   if (!wrapper) return E_OUTOFMEMORY;
   const HRESULT hr = HttpRequest(verb, url, headers, body, bodyLength, wrapper, m_stopping);
   wrapper->Release();

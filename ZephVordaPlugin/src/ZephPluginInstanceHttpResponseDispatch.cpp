@@ -1,55 +1,164 @@
 #include "ZephPluginInstanceHttpResponseDispatch.h"
 
+#include <objbase.h>
 #include <oleauto.h>
 
 #include <cstring>
+#include <utility>
 
 #include "ZephPluginGUID.h"
 #include "ZephPluginString.h"
 
 namespace {
 constexpr LCID kLocale = LOCALE_SYSTEM_DEFAULT;  // 0x800
+
+// Whether `object` is a proxy of an object elsewhere: only proxies answer for
+// the client's security themselves.
+bool IsProxy(IDispatch* object) {
+  IClientSecurity* security = nullptr;
+  if (FAILED(object->QueryInterface(IID_IClientSecurity, reinterpret_cast<void**>(&security))) || !security) {
+    return false;
+  }
+  security->Release();
+  return true;
 }
 
-ZephPluginInstanceHttpResponseDispatch::ZephPluginInstanceHttpResponseDispatch(IDispatch* sink)
-    : m_sink(sink) {
-  if (m_sink) m_sink->AddRef();
+// The multithreaded apartment, and the proxies in it, end with the last thread
+// in it: a count of its own keeps it while a sink's proxy lives there (the
+// system's calls for it, looked up: older systems lack them).
+using MTAUsageIncrement = HRESULT(WINAPI*)(void** cookie);
+using MTAUsageDecrement = HRESULT(WINAPI*)(void* cookie);
+FARPROC ComFunction(const char* name) {
+  for (const wchar_t* library : {L"combase.dll", L"ole32.dll"}) {
+    HMODULE module = GetModuleHandleW(library);
+    if (FARPROC function = module ? GetProcAddress(module, name) : nullptr) return function;
+  }
+  return nullptr;
+}
+
+// Calls `method` on `sink` with up to two arguments: the length (VT_UI4)
+// first, then the text (BSTR), as the sink's methods list them last to first.
+HRESULT Invoke(IDispatch* sink, const wchar_t* method, const std::wstring* text, const unsigned* length) {
+  if (!sink) return E_POINTER;
+  LPOLESTR name = const_cast<LPOLESTR>(method);
+  DISPID id = 0;
+  if (FAILED(sink->GetIDsOfNames(IID_NULL, &name, 1, kLocale, &id))) return E_POINTER;
+  VARIANT args[2];
+  unsigned count = 0;
+  if (length) {
+    V_VT(&args[count]) = VT_UI4;
+    V_UI4(&args[count]) = *length;
+    ++count;
+  }
+  if (text) {
+    V_VT(&args[count]) = VT_BSTR;
+    V_BSTR(&args[count]) = SysAllocStringLen(text->data(), static_cast<UINT>(text->size()));
+    ++count;
+  }
+  DISPPARAMS params{count ? args : nullptr, nullptr, count, 0};
+  VARIANT result;
+  VariantInit(&result);
+  const HRESULT hr = sink->Invoke(id, IID_NULL, kLocale, DISPATCH_METHOD, &params, &result, nullptr, nullptr);
+  VariantClear(&result);
+  if (text) SysFreeString(V_BSTR(&args[count - 1]));
+  return hr;
+}
+}  // namespace
+
+// The sink marshalled for the multithreaded apartment, unmarshalled by the
+// first call; the calls follow one another (each is awaited, and none is made
+// after one that was not).
+struct ZephPluginInstanceHttpResponseDispatch::Remote {
+  IStream* stream = nullptr;
+  IDispatch* sink = nullptr;
+  void* mtaUsage = nullptr;
+
+  IDispatch* Sink() {
+    if (!sink && stream) {
+      void* out = nullptr;
+      if (FAILED(CoGetInterfaceAndReleaseStream(stream, IID_IDispatch, &out))) out = nullptr;
+      stream = nullptr;
+      sink = static_cast<IDispatch*>(out);
+    }
+    return sink;
+  }
+  // Calls into the viewer: only on a call's own thread.
+  void Drop() {
+    if (sink) sink->Release();
+    if (stream) {
+      CoReleaseMarshalData(stream);
+      stream->Release();
+    }
+    sink = nullptr;
+    stream = nullptr;
+    if (mtaUsage) {
+      if (auto decrement = reinterpret_cast<MTAUsageDecrement>(ComFunction("CoDecrementMTAUsage"))) {
+        decrement(mtaUsage);
+      }
+      mtaUsage = nullptr;
+    }
+  }
+};
+
+ZephPluginInstanceHttpResponseDispatch::ZephPluginInstanceHttpResponseDispatch(
+    IDispatch* sink, ZephPluginCommunicationLayerCOM::ViewerState* state)
+    : m_sink(nullptr), m_state(nullptr) {
+  if (!sink) return;
+  // Made while the viewer calls the plug-in: the window thread keeps no
+  // reference of its own, whose release would be one more call to the viewer
+  // that nothing bounds.
+  auto increment = reinterpret_cast<MTAUsageIncrement>(ComFunction("CoIncrementMTAUsage"));
+  if (state && increment && IsProxy(sink)) {
+    auto remote = std::make_shared<Remote>();
+    if (FAILED(increment(&remote->mtaUsage))) remote->mtaUsage = nullptr;
+    if (remote->mtaUsage &&
+        SUCCEEDED(CoMarshalInterThreadInterfaceInStream(IID_IDispatch, sink, &remote->stream))) {
+      m_remote = std::move(remote);
+      m_state = state;
+      m_state->AddRef();
+      return;
+    }
+    remote->Drop();
+  }
+  m_sink = sink;
+  m_sink->AddRef();
 }
 
 ZephPluginInstanceHttpResponseDispatch::~ZephPluginInstanceHttpResponseDispatch() {
   if (m_sink) m_sink->Release();
+  if (m_remote) {
+    std::shared_ptr<Remote> remote = m_remote;
+    ZephPluginCommunicationLayerCOM::CallViewer(
+        [remote]() -> HRESULT {
+          remote->Drop();
+          return S_OK;
+        },
+        m_state);
+    m_state->Release();
+  }
 }
 
-bool ZephPluginInstanceHttpResponseDispatch::Lookup(const wchar_t* method, DISPID& id) const {
-  if (!m_sink) return false;
-  LPOLESTR name = const_cast<LPOLESTR>(method);
-  return SUCCEEDED(m_sink->GetIDsOfNames(IID_NULL, &name, 1, kLocale, &id));
-}
-
-HRESULT ZephPluginInstanceHttpResponseDispatch::Call(DISPID id, VARIANT* args, unsigned count) const {
-  DISPPARAMS params{args, nullptr, count, 0};
-  VARIANT result;
-  VariantInit(&result);
-  const HRESULT hr =
-      m_sink->Invoke(id, IID_NULL, kLocale, DISPATCH_METHOD, &params, &result, nullptr, nullptr);
-  VariantClear(&result);
-  return hr;
+HRESULT ZephPluginInstanceHttpResponseDispatch::Call(const wchar_t* method, const std::wstring* text,
+                                                     const unsigned* length) {
+  if (!m_remote) return Invoke(m_sink, method, text, length);
+  std::shared_ptr<Remote> remote = m_remote;
+  const bool withText = text != nullptr;
+  const bool withLength = length != nullptr;
+  return ZephPluginCommunicationLayerCOM::CallViewer(
+      [remote, method, copy = withText ? *text : std::wstring(), withText, count = withLength ? *length : 0u,
+       withLength]() -> HRESULT {
+        return Invoke(remote->Sink(), method, withText ? &copy : nullptr, withLength ? &count : nullptr);
+      },
+      m_state);
 }
 
 HRESULT ZephPluginInstanceHttpResponseDispatch::SetResponseHeaders(const wchar_t* headers) {
-  DISPID id = 0;
-  if (!Lookup(L"IPC_Http_SetResponseHeaders", id)) return E_POINTER;
-  VARIANT argument;
-  V_VT(&argument) = VT_BSTR;
-  V_BSTR(&argument) = SysAllocString(headers ? headers : L"");
-  const HRESULT hr = Call(id, &argument, 1);
-  SysFreeString(V_BSTR(&argument));
-  return hr;
+  const std::wstring text(headers ? headers : L"");
+  return Call(L"IPC_Http_SetResponseHeaders", &text, nullptr);
 }
 
 HRESULT ZephPluginInstanceHttpResponseDispatch::SetBodyBlock(const unsigned char* bytes, unsigned length) {
-  DISPID id = 0;
-  if (!Lookup(L"IPC_Http_SetBodyBlock", id)) return E_POINTER;
+  if (!m_sink && !m_remote) return E_POINTER;
   // A section of zero bytes cannot be created.
   if (!bytes || length == 0) return E_POINTER;
   ZephPluginString name;
@@ -65,19 +174,14 @@ HRESULT ZephPluginInstanceHttpResponseDispatch::SetBodyBlock(const unsigned char
   }
   std::memcpy(view, bytes, length);
   UnmapViewOfFile(view);
-  VARIANT args[2];
-  V_VT(&args[0]) = VT_UI4;
-  V_UI4(&args[0]) = length;
-  V_VT(&args[1]) = VT_BSTR;
-  V_BSTR(&args[1]) = SysAllocStringLen(name.GetWideCharPtr(), static_cast<UINT>(name.GetLength()));
-  const HRESULT hr = Call(id, args, 2);
-  SysFreeString(V_BSTR(&args[1]));
+  const std::wstring text(name.GetWideCharPtr(), static_cast<size_t>(name.GetLength()));
+  const HRESULT hr = Call(L"IPC_Http_SetBodyBlock", &text, &length);
+  // A call that did not end in time may still open the section: it then
+  // finds it gone.
   CloseHandle(section);
   return hr;
 }
 
 HRESULT ZephPluginInstanceHttpResponseDispatch::EndResponse() {
-  DISPID id = 0;
-  if (!Lookup(L"IPC_Http_EndResponse", id)) return E_POINTER;
-  return Call(id, nullptr, 0);
+  return Call(L"IPC_Http_EndResponse", nullptr, nullptr);
 }

@@ -1443,7 +1443,9 @@ TEST_F(ZephVordaControlHookTest, HeadIsAnsweredLocallyAndOtherRequestsNeedASink)
 // request's head.
 class OneShotServer {
  public:
-  explicit OneShotServer(std::string response) : m_response(std::move(response)) {
+  // A `held` server answers only once Answer is called (or it is destroyed).
+  explicit OneShotServer(std::string response, bool held = false)
+      : m_response(std::move(response)), m_hold(CreateEventW(nullptr, TRUE, held ? FALSE : TRUE, nullptr)) {
     WSADATA data;
     WSAStartup(MAKEWORD(2, 2), &data);
     m_listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
@@ -1466,6 +1468,7 @@ class OneShotServer {
         if (n <= 0) break;
         m_head.append(chunk, n);
       }
+      WaitForSingleObject(m_hold.get(), zephtest::kPatienceMs);
       send(client, m_response.data(), static_cast<int>(m_response.size()), 0);
       shutdown(client, SD_BOTH);
       closesocket(client);
@@ -1473,6 +1476,7 @@ class OneShotServer {
     });
   }
   ~OneShotServer() {
+    Answer();
     closesocket(m_listener);
     if (m_thread.joinable()) m_thread.join();
     WSACleanup();
@@ -1481,9 +1485,11 @@ class OneShotServer {
   // Valid once the response was sent.
   const std::string& head() const { return m_head; }
   bool answered() const { return m_answered; }
+  void Answer() const { SetEvent(m_hold.get()); }
 
  private:
   std::string m_response;
+  zephtest::UniqueHandle m_hold;
   SOCKET m_listener = INVALID_SOCKET;
   unsigned short m_port = 0;
   std::thread m_thread;
@@ -1501,7 +1507,8 @@ void ActivateWithADownloadUnderWay(ZephVordaPluginInstance* control, IOleObject*
   ASSERT_EQ(object->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, &site, 0, site.page, nullptr), S_OK);
   const std::wstring url = L"http://127.0.0.1:" + std::to_wstring(server.port()) + L"/version.txt";
   ASSERT_EQ(control->SetProperty(L"Version", url.c_str(), ZephPluginInstance::PropertyVersion), S_OK);
-  for (int i = 0; i < 2000 && !server.answered(); ++i) Sleep(10);
+  const ULONGLONG deadline = GetTickCount64() + zephtest::kPatienceMs;
+  while (!server.answered() && GetTickCount64() < deadline) Sleep(10);
   ASSERT_TRUE(server.answered());
 }
 
@@ -2138,48 +2145,66 @@ TEST_F(ZephVordaControlPageTest, PageHandlerThatSwitchesTheDocumentAndRemovesThe
   SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_MODE", L"exit:0");
 }
 
+// The viewer stops answering at its detach, or in the response to a request
+// of its own whose answer comes while the control's teardown waits for that
+// detach (the viewer holds its answer until the response calls it).
 TEST_F(ZephVordaControlHookTest, DeactivationEndsWhenTheViewerStopsAnswering) {
-  zephtest::TempFolder temp;
-  const std::wstring report = temp / L"viewer.txt";
-  SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_REPORT", report.c_str());
-  SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_MODE", L"hang-on-detach");
+  OneShotServer server("HTTP/1.1 200 OK\r\nContent-Length: 5\r\nConnection: close\r\n\r\nhello", true);
+  ASSERT_NE(server.port(), 0);
+  const std::wstring url = L"http://127.0.0.1:" + std::to_wstring(server.port()) + L"/part.vorda";
+  const struct {
+    const char* what;
+    std::wstring mode;
+  } rows[] = {{"hangs in the response to its request", L"hang-on-response:" + url},
+              {"hangs at its detach", L"hang-on-detach"}};
   SetEnvironmentVariableW(L"ZEPHVORDA_TEST_BIN", zephtest::BinFolder().c_str());
   RegisterViewer(L"\"%ZEPHVORDA_TEST_BIN%ZephFakeViewer.exe\" -object %1");
-  Site site(L"http://server/pages/page.html");
-  ComPtr<IOleObject> object;
-  ASSERT_EQ(m_unknown->QueryInterface(IID_IOleObject, object.put()), S_OK);
-  ASSERT_EQ(object->SetClientSite(&site), S_OK);
-  PropertyBag bag;
-  bag.PutString(L"DocumentFile", L"part.vorda");
-  ComPtr<IPersistPropertyBag> persist;
-  ASSERT_EQ(m_unknown->QueryInterface(IID_IPersistPropertyBag, persist.put()), S_OK);
-  ASSERT_EQ(persist->Load(&bag, nullptr), S_OK);
-  ASSERT_EQ(object->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, &site, 0, site.page, nullptr), S_OK);
-  ASSERT_TRUE(vordatest::ViewerReady(report));
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    zephtest::TempFolder temp;
+    const std::wstring report = temp / L"viewer.txt";
+    SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_REPORT", report.c_str());
+    SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_MODE", row.mode.c_str());
+    Site site(L"http://server/pages/page.html");
+    ComPtr<IOleObject> object;
+    ASSERT_EQ(m_unknown->QueryInterface(IID_IOleObject, object.put()), S_OK);
+    ASSERT_EQ(object->SetClientSite(&site), S_OK);
+    PropertyBag bag;
+    bag.PutString(L"DocumentFile", L"part.vorda");
+    ComPtr<IPersistPropertyBag> persist;
+    ASSERT_EQ(m_unknown->QueryInterface(IID_IPersistPropertyBag, persist.put()), S_OK);
+    ASSERT_EQ(persist->Load(&bag, nullptr), S_OK);
+    ASSERT_EQ(object->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, &site, 0, site.page, nullptr), S_OK);
+    ASSERT_TRUE(vordatest::ViewerReady(report));
 
-  ComPtr<IOleInPlaceObject> inPlace;
-  ASSERT_EQ(m_unknown->QueryInterface(IID_IOleInPlaceObject, inPlace.put()), S_OK);
-  {
-    vordatest::ClockThatLeapsOnceTheViewerHangs clock(report);
-    zephtest::HangGuard guard("InPlaceDeactivate with a viewer that stopped answering");
+    ComPtr<IOleInPlaceObject> inPlace;
+    ASSERT_EQ(m_unknown->QueryInterface(IID_IOleInPlaceObject, inPlace.put()), S_OK);
+    {
+      // The server answers once the teardown dispatches messages.
+      zephtest::PostedTasks tasks;
+      tasks.Post([&] { server.Answer(); });
+      vordatest::ClockThatLeapsOnceTheViewerHangs clock(report);
+      zephtest::HangGuard guard(row.what);
+      EXPECT_EQ(inPlace->InPlaceDeactivate(), S_OK);
+    }
+    // The viewer was called, and did not answer; nothing called it after.
+    EXPECT_TRUE(Reported(report, "hang\n"));
+    EXPECT_FALSE(Reported(report, "detach\n"));
+    EXPECT_FALSE(Reported(report, "end\n"));
+    HWND window = reinterpret_cast<HWND>(1);
+    EXPECT_EQ(inPlace->GetWindow(&window), E_FAIL);
+    EXPECT_EQ(site.deactivated, 1);
+    // The control goes on: activated again, it starts a viewer of its own.
+    EndViewers(report);
+    DeleteFileW(report.c_str());
+    SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_MODE", nullptr);
+    ASSERT_EQ(object->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, &site, 0, site.page, nullptr), S_OK);
+    EXPECT_TRUE(vordatest::ViewerReady(report));
     EXPECT_EQ(inPlace->InPlaceDeactivate(), S_OK);
+    EXPECT_TRUE(PumpUntil([&] { return Reported(report, "detach\n"); }));
+    ASSERT_EQ(object->SetClientSite(nullptr), S_OK);
+    EndViewers(report);
   }
-  // The viewer was told, and did not answer.
-  EXPECT_TRUE(Reported(report, "hang\n"));
-  EXPECT_FALSE(Reported(report, "detach\n"));
-  HWND window = reinterpret_cast<HWND>(1);
-  EXPECT_EQ(inPlace->GetWindow(&window), E_FAIL);
-  EXPECT_EQ(site.deactivated, 1);
-  // The control goes on: activated again, it starts a viewer of its own.
-  EndViewers(report);
-  DeleteFileW(report.c_str());
-  SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_MODE", nullptr);
-  ASSERT_EQ(object->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, &site, 0, site.page, nullptr), S_OK);
-  EXPECT_TRUE(vordatest::ViewerReady(report));
-  EXPECT_EQ(inPlace->InPlaceDeactivate(), S_OK);
-  EXPECT_TRUE(PumpUntil([&] { return Reported(report, "detach\n"); }));
-  ASSERT_EQ(object->SetClientSite(nullptr), S_OK);
-  EndViewers(report);
 }
 
 }  // namespace

@@ -14,7 +14,12 @@
 //                          parent then; "event-on-connect" fires "Busy" while
 //                          the plug-in asks its object for IDispatch;
 //                          "hang-on-detach" reports "hang" and stops
-//                          answering at IPC_Q2_Detach.
+//                          answering at IPC_Q2_Detach;
+//                          "hang-on-response:<url>" asks for that URL as
+//                          "http:" does, and reports "hang" and stops
+//                          answering at the first call of the response (at
+//                          IPC_Q2_Detach it first waits for that call,
+//                          answering others meanwhile).
 // Reports "pid <process id>" when it starts serving.
 // Publishes its own object (IPC_Q2_SetProperty, IPC_Q2_Detach and the
 // IPC_Http_* sink methods), reaches the plug-in's object by the channel id,
@@ -36,6 +41,8 @@ namespace {
 std::wstring g_report;
 std::wstring g_mode;
 bool g_detached = false;
+// A call of the response to its own request has come.
+bool g_responseCalled = false;
 // The plug-in's object once reached, and its window once known.
 ZephPluginROTObject* g_plugin = nullptr;
 HWND g_window = nullptr;
@@ -63,6 +70,38 @@ bool FirstTime(const wchar_t* name) {
   if (g_mode != name || done == name) return false;
   done = name;
   return true;
+}
+
+bool HangsOnResponse() { return g_mode.rfind(L"hang-on-response:", 0) == 0; }
+
+// Answers nothing, not even COM's own calls, until the test ends this process
+// (the limit only guards against an orphaned viewer).
+void Hang() {
+  Report(L"hang");
+  Sleep(120000);
+}
+
+// A call of the response: in "hang-on-response" mode the first one hangs.
+void ResponseCalled() {
+  const bool first = !g_responseCalled;
+  g_responseCalled = true;
+  if (first && HangsOnResponse()) Hang();
+}
+
+// Dispatches this thread's messages (and so the calls made to this process)
+// until `done` holds; the limit is a guard against an orphaned viewer when a
+// test process dies, not a timing.
+void ServeUntil(const bool& done) {
+  const ULONGLONG deadline = GetTickCount64() + 120000;
+  while (!done && GetTickCount64() < deadline) {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+    if (done) break;
+    MsgWaitForMultipleObjectsEx(0, nullptr, 100, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+  }
 }
 
 // Fires the event "Busy" at the plug-in while this process is inside a call.
@@ -162,21 +201,20 @@ class ViewerObject final : public IDispatch {
         return S_OK;
       case kDetach:
         if (params->cArgs != 0) return E_INVALIDARG;
-        if (FirstTime(L"hang-on-detach")) {
-          Report(L"hang");
-          // Answers nothing, not even COM's own calls, until the test ends it
-          // (the limit only guards against an orphaned viewer).
-          Sleep(120000);
-        }
+        if (FirstTime(L"hang-on-detach")) Hang();
+        // Answers the plug-in's other calls until the response comes.
+        if (HangsOnResponse()) ServeUntil(g_responseCalled);
         Report(L"detach");
         g_detached = true;
         return S_OK;
       case kHeaders:
         if (params->cArgs != 1 || V_VT(&args[0]) != VT_BSTR) return E_INVALIDARG;
+        ResponseCalled();
         Report(L"headers " + FromBstr(V_BSTR(&args[0])));
         return S_OK;
       case kBody: {
         if (params->cArgs != 2 || V_VT(&args[0]) != VT_UI4 || V_VT(&args[1]) != VT_BSTR) return E_INVALIDARG;
+        ResponseCalled();
         // The section lives only during this call: copy the block now.
         HANDLE section = OpenFileMappingW(FILE_MAP_READ, FALSE, V_BSTR(&args[1]));
         if (!section) return E_FAIL;
@@ -194,6 +232,7 @@ class ViewerObject final : public IDispatch {
         return S_OK;
       }
       case kEnd:
+        ResponseCalled();
         Report(L"end");
         return S_OK;
       default:
@@ -266,12 +305,13 @@ void Serve(ZephPluginROTObject* plugin, ViewerObject* self, const std::wstring& 
   SysFreeString(V_BSTR(&query[0]));
   SysFreeString(value);
 
-  if (mode.rfind(L"http:", 0) == 0) {
+  const size_t urlAt = mode.rfind(L"http:", 0) == 0 ? 5 : HangsOnResponse() ? 17 : 0;
+  if (urlAt) {
     VARIANT request[5];
     V_VT(&request[0]) = VT_BSTR;
     V_BSTR(&request[0]) = SysAllocString(L"GET");
     V_VT(&request[1]) = VT_BSTR;
-    V_BSTR(&request[1]) = NewBstr(mode.substr(5));
+    V_BSTR(&request[1]) = NewBstr(mode.substr(urlAt));
     V_VT(&request[2]) = VT_BSTR;
     V_BSTR(&request[2]) = SysAllocString(L"Accept: */*");
     V_VT(&request[3]) = VT_BSTR;
@@ -289,17 +329,7 @@ void Serve(ZephPluginROTObject* plugin, ViewerObject* self, const std::wstring& 
   SysFreeString(V_BSTR(&argument));
   Report(L"ready " + Hex(hr));
 
-  // A guard against an orphaned viewer when a test process dies, not a timing.
-  const ULONGLONG deadline = GetTickCount64() + 120000;
-  while (!g_detached && GetTickCount64() < deadline) {
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
-    }
-    if (g_detached) break;
-    MsgWaitForMultipleObjectsEx(0, nullptr, 100, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-  }
+  ServeUntil(g_detached);
   delete published;
 }
 
