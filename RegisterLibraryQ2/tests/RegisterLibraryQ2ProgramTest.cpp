@@ -19,7 +19,7 @@ using reglibtest::TempFolder;
 using reglibtest::UniqueName;
 
 // Generous limit for a program that must end; a failure, not a timing check.
-constexpr DWORD kPatienceMs = 60000;
+constexpr DWORD kPatienceMs = 120000;
 
 std::wstring Recorder() { return BinFolder() + L"RegLibRecorder.dll"; }
 

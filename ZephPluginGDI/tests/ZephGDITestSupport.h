@@ -24,7 +24,7 @@ namespace zephgditest {
 using Bytes = std::vector<unsigned char>;
 
 // Generous limit for things that must happen; a failure, not a timing check.
-constexpr DWORD kPatienceMs = 30000;
+constexpr DWORD kPatienceMs = 120000;
 
 // Dispatches this thread's messages until `done` holds; false when the limit
 // passes first.

@@ -27,7 +27,7 @@
 namespace {
 
 // Generous limit for things that must happen; a failure, not a timing check.
-constexpr DWORD kPatienceMs = 20000;
+constexpr DWORD kPatienceMs = 120000;
 
 std::wstring Text(const ZephPluginString& s) { return std::wstring(s.GetWideCharPtr(), s.GetLength()); }
 

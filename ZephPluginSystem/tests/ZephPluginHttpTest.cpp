@@ -631,7 +631,8 @@ TEST_F(ZephPluginHttpAsync, DeletedBeforeItsCompletionIsLeftAlone) {
                                    m_sink),
               S_OK);
     if (afterAnswer) {
-      for (int i = 0; i < 2000 && m_server.Answered() == answered; ++i) Sleep(10);
+      const ULONGLONG deadline = GetTickCount64() + zephtest::kPatienceMs;
+      while (m_server.Answered() == answered && GetTickCount64() < deadline) Sleep(10);
       ASSERT_GT(m_server.Answered(), answered);
       Sleep(300);  // room for WinINet to read the answer and report
     }

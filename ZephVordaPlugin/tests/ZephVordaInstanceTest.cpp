@@ -485,13 +485,17 @@ TEST_F(ZephVordaInstanceTest, DestroyingTheWindowWaitsForTheStartUpThreadReading
   Windows windows;
   auto instance = std::make_unique<TestInstance>();
   instance->commandLine = Viewer() + L" -object %1";
-  instance->commandLineDelayMs = 300;
+  zephtest::UniqueHandle gate = zephtest::NewManualEvent();
+  instance->commandLineGate = gate.get();
   const ZephPluginString folder = instance->GetTemporaryFolder();
   ASSERT_EQ(instance->SetProperty(L"DocumentFile", L"", ZephPluginInstance::PropertyEndOfInitialSet), S_OK);
   Attach(*instance, windows.plugin);
   ASSERT_TRUE(PumpUntil([&] { return instance->inCommandLine.load(); }));
   // The page goes while the start-up thread is in the hook: the channel and
-  // the display it goes on to use must outlive it.
+  // the display it goes on to use must outlive it. The hook returns only
+  // once the teardown dispatches messages.
+  zephtest::PostedTasks tasks;
+  tasks.Post([&] { SetEvent(gate.get()); });
   DestroyWindow(windows.plugin);
   EXPECT_TRUE(instance->commandLineReturned);
   EXPECT_FALSE(ZephPluginIOServices::IsFolder(folder));
@@ -605,8 +609,10 @@ TEST_F(ZephVordaInstanceTest, AWindowAttachedWhileTheLastOneGoesIsRefused) {
   Windows windows;
   TestInstance instance;
   instance.commandLine = Viewer() + L" -object %1";
-  // The start-up thread stays in the hook while the window goes.
-  instance.commandLineDelayMs = 1000;
+  // The start-up thread stays in the hook until the task inside the teardown
+  // lets it go.
+  zephtest::UniqueHandle gate = zephtest::NewManualEvent();
+  instance.commandLineGate = gate.get();
   ASSERT_EQ(instance.SetProperty(L"DocumentFile", L"", ZephPluginInstance::PropertyEndOfInitialSet), S_OK);
   Attach(instance, windows.plugin);
   ASSERT_TRUE(PumpUntil([&] { return instance.inCommandLine.load(); }));
@@ -618,6 +624,7 @@ TEST_F(ZephVordaInstanceTest, AWindowAttachedWhileTheLastOneGoesIsRefused) {
   tasks.Post([&] {
     Attach(instance, again);
     attached = true;
+    SetEvent(gate.get());
   });
   {
     zephtest::HangGuard guard("DestroyWindow with an attach during its teardown");

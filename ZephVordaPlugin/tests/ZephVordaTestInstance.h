@@ -53,6 +53,9 @@ class TestInstance : public ZephPluginInstance {
     inCommandLine = true;
     // A slow registry: the page may go while the line is read.
     if (commandLineDelayMs) Sleep(commandLineDelayMs);
+    // A registry that answers only once the test lets it (a hang guard, not a
+    // timing: the test raises the event).
+    if (commandLineGate) WaitForSingleObject(commandLineGate, zephtest::kPatienceMs);
     line = commandLine.c_str();
     commandLineReturned = true;
     return commandLineResult;
@@ -92,6 +95,8 @@ class TestInstance : public ZephPluginInstance {
   std::wstring commandLine;
   HRESULT commandLineResult = S_OK;
   DWORD commandLineDelayMs = 0;
+  // When set, the command-line hook waits until this event is raised.
+  HANDLE commandLineGate = nullptr;
   int listeners = 0;
   HRESULT listenersResult = S_OK;
   std::string httpBody;
