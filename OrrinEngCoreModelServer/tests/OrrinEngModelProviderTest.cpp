@@ -30,6 +30,21 @@ class OrrinEngModelProvider : public EngTest {
     EngTest::TearDown();
   }
 
+  // An instance of the frame assembly under the root, through the command.
+  CommandRun AddFrameInstance() {
+    Ovn::Parameters in;
+    qortest::WriteSelection(in, "owner", {ExampleProductStore::kRootId});
+    qortest::WriteSelection(in, "selection",
+                            {ExampleProductStore::kRootId, ExampleProductStore::kFrameInstanceId});
+    in.WriteString("options", "{}");
+    const CommandRun run = Run(engineering_, "OrrinEngCreateEngInstance", in, 2);
+    EXPECT_EQ(run.hr, S_OK) << run.output.ToJSON();
+    return run;
+  }
+
+  static constexpr const char* kLiveInstances =
+      "SELECT count(*) FROM component WHERE kind = 1 AND deleted = 0";
+
   CommandRun AddToScene() {
     const CommandRun run = RunSession("OrrinSessionAddModelToScene");
     EXPECT_EQ(run.hr, S_OK) << run.output.ToJSON();
@@ -93,16 +108,22 @@ TEST_F(OrrinEngModelProvider, RootOccurrenceIsMadeOnceAndGivenByTheSessionsProvi
   EXPECT_EQ(ProvidedRootOccurrences(nullptr), expected);
   EXPECT_EQ(ProvidedRootOccurrences("SomeOtherType"), expected);  // the type is not consulted
 
-  // A second scene finds the same root occurrence instead of making another.
+  // A second scene while the first is shown finds the same root occurrence
+  // instead of making another; once removed, the next scene makes it again.
   PLMIRootOccurrenceProvider_var provider;
   ASSERT_EQ(PLMRootOccurrenceProviderHelper::GetRootOccurrenceProvider(*provider.put()), S_OK);
-  QORListValQORBaseUnknown_var before, after;
-  ASSERT_EQ(provider->GetRootOccurrences(before, nullptr), S_OK);
+  {
+    QORListValQORBaseUnknown_var before, after;
+    ASSERT_EQ(provider->GetRootOccurrences(before, nullptr), S_OK);
+    AddToScene();
+    ASSERT_EQ(provider->GetRootOccurrences(after, nullptr), S_OK);
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after[0].get(), before[0].get());
+  }
   RunSession("OrrinSessionRemoveModelFromScene");
+  EXPECT_TRUE(ProvidedRootOccurrences(nullptr).empty());
   AddToScene();
-  ASSERT_EQ(provider->GetRootOccurrences(after, nullptr), S_OK);
-  ASSERT_EQ(after.size(), 1u);
-  EXPECT_EQ(after[0].get(), before[0].get());
+  EXPECT_EQ(ProvidedRootOccurrences(nullptr), expected);
 }
 
 TEST_F(OrrinEngModelProvider, AnotherModelsRootOccurrenceReplacesTheRegisteredOne) {
@@ -123,9 +144,9 @@ TEST_F(OrrinEngModelProvider, AnotherModelsRootOccurrenceReplacesTheRegisteredOn
 TEST_F(OrrinEngModelProvider, ClosingReleasesTheModelThatTheRegisteredRootOccurrenceHolds) {
   OpenExample();
   AddToScene();
-  RunSession("OrrinSessionRemoveModelFromScene");
   const std::vector<std::string> expected = {ExampleProductStore::kRootId};
   ASSERT_EQ(ProvidedRootOccurrences(nullptr), expected);
+  RunSession("OrrinSessionRemoveModelFromScene");
 
   QORIPLMSpace_var space;
   ASSERT_EQ(QORPLMSpaceServices::GetResolutionSpace(QorVaultra, *space.put()), S_OK);
@@ -193,6 +214,56 @@ TEST_F(OrrinEngModelProvider, ClosingOrDisconnectingGivesBackTheModelsOccurrence
     const CommandRun added = AddToScene();
     EXPECT_EQ(added.Result().dump(), R"({"status_createviewmodel":true})") << added.output.ToJSON();
   }
+}
+
+// Removing a model from the scene gives back its occurrence tree while the
+// model stays open: the occurrences no longer count against the limit, the
+// model is still edited and saved out of the scene, and a new scene builds
+// the tree again, with room for one tree only.
+TEST_F(OrrinEngModelProvider, RemovingFromTheSceneGivesBackTheOccurrencesAndTheModelStaysOpen) {
+  const size_t before = QORPLMStructureTestHooks::LiveOccurrences();
+  OpenExample();
+  const std::string stored = StoreReader(StorePath()).Column(kLiveInstances, {}).front();
+  AddToScene();
+  const size_t tree = QORPLMStructureTestHooks::LiveOccurrences() - before;
+  ASSERT_GT(tree, 1u);
+  QORPLMStructureTestHooks::SetMaxOccurrences(before + 2 * tree - 1);
+
+  // Twice: the second removal finds no scene, and keeps no tree either.
+  for (int removal = 0; removal < 2; ++removal) {
+    SCOPED_TRACE(removal);
+    const CommandRun removed = RunSession("OrrinSessionRemoveModelFromScene");
+    EXPECT_EQ(removed.Result().dump(), R"({"status_deleteviewmodel":true})") << removed.output.ToJSON();
+    EXPECT_EQ(QORPLMStructureTestHooks::LiveOccurrences(), before);
+    EXPECT_TRUE(ProvidedRootOccurrences(nullptr).empty());
+  }
+  const CommandRun opened =
+      RunSession("OrrinSessionIsOpened", {{"_physicalId", ExampleProductStore::kRootId}});
+  EXPECT_EQ(opened.Result()["status_isopened"], true) << opened.output.ToJSON();
+
+  // Edited out of the scene: the command's own root occurrence goes with it.
+  const CommandRun outOfScene = AddFrameInstance();
+  EXPECT_EQ(outOfScene.Result()["status_create_eng_instance"], true) << outOfScene.output.ToJSON();
+  EXPECT_EQ(QORPLMStructureTestHooks::LiveOccurrences(), before);
+
+  // Shown again, with the new instance, then edited and saved in the scene.
+  const CommandRun added = AddToScene();
+  EXPECT_EQ(added.Result().dump(), R"({"status_createviewmodel":true})") << added.output.ToJSON();
+  EXPECT_EQ(ProvidedRootOccurrences(nullptr), std::vector<std::string>{ExampleProductStore::kRootId});
+  EXPECT_GT(QORPLMStructureTestHooks::LiveOccurrences(), before + tree);
+  const CommandRun inScene = AddFrameInstance();
+  EXPECT_EQ(inScene.Result()["status_create_eng_instance"], true) << inScene.output.ToJSON();
+  const CommandRun saved = RunSession("OrrinSessionSave");
+  EXPECT_EQ(saved.Result()["status_save"], true) << saved.output.ToJSON();
+  const StoreReader reader(StorePath());
+  EXPECT_EQ(std::stoi(reader.Column(kLiveInstances, {}).front()), std::stoi(stored) + 2);
+  EXPECT_EQ(reader.Column("SELECT count(*) FROM component WHERE kind = 1 AND deleted = 0 AND owner = ?1 "
+                          "AND target = ?2",
+                          {ExampleProductStore::kRootId, ExampleProductStore::kFrameId}),
+            std::vector<std::string>{"3"});
+
+  ASSERT_EQ(RunSession("OrrinSessionRemoveModelFromScene").hr, S_OK);
+  EXPECT_EQ(QORPLMStructureTestHooks::LiveOccurrences(), before);
 }
 
 TEST_F(OrrinEngModelProvider, ProvidersNeedASession) {

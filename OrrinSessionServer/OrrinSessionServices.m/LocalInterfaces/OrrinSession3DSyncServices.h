@@ -19,9 +19,11 @@ class OrrinSession3DSyncServices {
   // already stays: the new build is deleted again. Failures: the manager
   // lookup's code, or the first failing step's.
   static HRESULT CreateViewModels(bool withSpecTree, OvnSelectionObject*& rootSelection);
-  // Deletes the scene and releases the view model. The manager lookup's code,
-  // or the deletion's failure code when the scene could not be deleted (the
-  // scene is then kept, the view model released).
+  // Deletes the scene and releases the view model; then the root-occurrence
+  // providers forget the model's root occurrence, so that its occurrence
+  // tree is freed while the model stays open. The manager lookup's code, or
+  // the deletion's failure code when the scene could not be deleted (the
+  // scene and its root occurrence are then kept, the view model released).
   static HRESULT DeleteViewModels();
 
  private:

@@ -4,6 +4,7 @@
 
 #include "OrrinISessionServerManager.h"
 #include "OrrinSessionHelper.h"
+#include "OrrinSessionRootOccurrences.h"
 #include "OvnISceneFactory.h"
 #include "OvnIViewModelFactory.h"
 #include "OvnRunTimeStack.h"
@@ -130,5 +131,9 @@ HRESULT OrrinSession3DSyncServices::DeleteViewModels() {
   if (FAILED(lookup)) return lookup;
   // A scene that could not be deleted is still shown: not a success.
   const HRESULT deleted = DeleteScene(manager.get());
-  return FAILED(deleted) ? deleted : lookup;
+  if (FAILED(deleted)) return deleted;
+  // The model stays open, but its occurrence tree was kept for the scene
+  // only: the providers let it go, and the next scene builds it again.
+  OrrinSessionForgetRootOccurrences();
+  return lookup;
 }
