@@ -7,10 +7,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
-#include <new>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,27 @@ class OrrinEngAllocationFailure : public EngTest {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
 
+  // Runs the request once without failure, then failing at points spread
+  // over all its allocations; check gets each failing run's answer.
+  void ForEachFailure(const BrelCommandRequest& request,
+                      const std::function<void(const nlohmann::ordered_json&)>& check) {
+    const long before = allocations.load();
+    const std::string clean = RunFailing(request, 0);
+    const long count = allocations.load() - before;
+    ASSERT_GT(count, 0);
+    ASSERT_NE(clean.find("\"hr\":\"0x00000000\""), std::string::npos) << clean;
+    const long step = std::max(1L, count / kPoints);
+    for (long n = 1; n <= count; n += step) {
+      SCOPED_TRACE(n);
+      const std::string line = RunFailing(request, n);
+      // One answer, whatever failed.
+      ASSERT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << line;
+      const auto answer = nlohmann::ordered_json::parse(line, nullptr, false);
+      ASSERT_FALSE(answer.is_discarded()) << line;
+      check(answer);
+    }
+  }
+
   static BrelCommandRequest Request(const char* library, const char* command, Ovn::Parameters in) {
     BrelCommandRequest request;
     request.library = library;
@@ -131,25 +153,13 @@ TEST_F(OrrinEngAllocationFailure, EveryCommandAnswersAnAllocationFailureAndTheSe
   };
   for (const BrelCommandRequest& request : requests) {
     SCOPED_TRACE(request.command);
-    const long before = allocations.load();
-    const std::string clean = RunFailing(request, 0);
-    const long count = allocations.load() - before;
-    ASSERT_GT(count, 0);
-    ASSERT_NE(clean.find("\"hr\":\"0x00000000\""), std::string::npos) << clean;
-    const long step = std::max(1L, count / kPoints);
-    for (long n = 1; n <= count; n += step) {
-      SCOPED_TRACE(n);
-      const std::string line = RunFailing(request, n);
-      // One answer, whatever failed.
-      ASSERT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << line;
-      const auto answer = nlohmann::ordered_json::parse(line, nullptr, false);
-      ASSERT_FALSE(answer.is_discarded()) << line;
-      EXPECT_TRUE(answer.contains("hr")) << line;
+    ForEachFailure(request, [&](const nlohmann::ordered_json& answer) {
+      EXPECT_TRUE(answer.contains("hr")) << answer.dump();
       // The model is still open, with what was made of it so far.
       const CommandRun opened =
           RunSession("OrrinSessionIsOpened", {{"_physicalId", ExampleProductStore::kRootId}});
       ASSERT_EQ(opened.Result()["status_isopened"], true) << opened.output.ToJSON();
-    }
+    });
   }
   // The instances made on the way are the session's unsaved edits: saved now.
   const CommandRun saved = RunSession("OrrinSessionSave");
@@ -157,6 +167,31 @@ TEST_F(OrrinEngAllocationFailure, EveryCommandAnswersAnAllocationFailureAndTheSe
   const StoreReader reader(StorePath());
   EXPECT_GT(std::stoi(reader.Column(liveInstances, {}).front()), std::stoi(stored));
   EXPECT_EQ(reader.Column("PRAGMA integrity_check", {}), std::vector<std::string>{"ok"});
+}
+
+// An allocation failure that reaches the command's execute cycle is answered
+// with the out-of-memory code, and its diagnostic names the exception.
+TEST_F(OrrinEngAllocationFailure, TheExecuteCycleAnswersAnAllocationFailureAsOutOfMemory) {
+  LoadLibraries();
+  OpenExample();
+  // An input large enough that reading it allocates blocks that may fail.
+  Ovn::Parameters in;
+  in.WriteString("param_input", nlohmann::ordered_json{{"_physicalId", ExampleProductStore::kRootId},
+                                                       {"padding", std::string(16 * kFailingSize, ' ')}}
+                                    .dump());
+  int caught = 0;
+  ForEachFailure(
+      Request("OrrinSessionServer", "OrrinSessionIsOpened", in), [&](const nlohmann::ordered_json& answer) {
+        const auto output = answer.find("output");
+        if (output == answer.end() || !output->contains("diagnostic")) return;
+        const auto diagnostic =
+            nlohmann::ordered_json::parse((*output)["diagnostic"].get<std::string>(), nullptr, false);
+        if (diagnostic.is_discarded() || !diagnostic.contains("exception")) return;
+        ++caught;
+        EXPECT_EQ(answer["hr"], "0x8007000E") << answer.dump();
+        EXPECT_EQ(diagnostic["status_operation"], "failure") << answer.dump();
+      });
+  EXPECT_GT(caught, 0);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <new>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -512,6 +513,37 @@ TEST_F(OrrinExecuteCycleTest, IterativePhaseFailuresAndExceptions) {
       EXPECT_EQ(run.DiagnosticJson()["exception"], "x");
       EXPECT_FALSE(run.DiagnosticJson()["stack_trace"].get<std::string>().empty());
     }
+  }
+}
+
+// An allocation failure is answered with the out-of-memory code, in a step as
+// in the diagnostic step (where the report itself cannot be written).
+TEST_F(OrrinExecuteCycleTest, AllocationFailureIsAnsweredAsOutOfMemory) {
+  const struct {
+    const char* command;
+    Entry entry;
+    const char* step;
+    bool diagnosed;
+  } rows[] = {
+      {kBasic, Entry::Command, "DoExecute", true},
+      {kBasic, Entry::Command, "ProcessDiagnostic", false},
+      {kReadOnly, Entry::Command, "ProcessInput", true},
+      {kReadOnly, Entry::Command, "ProcessDiagnostic", false},
+      {kIterative, Entry::Begin, "DoBegin", true},
+      {kIterative, Entry::Command, "ProcessOutputExecute", true},
+      {kIterative, Entry::End, "DoEnd", true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.command) + ": " + row.step);
+    const CommandRun run =
+        RunCommand(row.command, 1, {{"throw", {{"step", row.step}, {"kind", "memory"}}}}, row.entry);
+    EXPECT_EQ(run.hr, E_OUTOFMEMORY);
+    EXPECT_TRUE(run.output.GetPublishedErrors().empty()) << "the exception left the command";
+    ASSERT_EQ(run.Has("diagnostic"), row.diagnosed);
+    if (!row.diagnosed) continue;
+    const ordered_json d = run.DiagnosticJson();
+    EXPECT_EQ(d["exception"], std::bad_alloc().what());
+    EXPECT_NE(d.dump().find("\"failure\""), std::string::npos) << d.dump();
   }
 }
 

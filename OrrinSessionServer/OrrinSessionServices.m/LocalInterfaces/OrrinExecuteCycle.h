@@ -2,6 +2,7 @@
 #pragma once
 
 #include <exception>
+#include <new>
 
 #include "JSONStreams.h"
 #include "OrrinOperationServices.h"
@@ -10,9 +11,10 @@
 #include "QORTypes.h"
 
 // Runs input, work and output in order and stops at the first negative code;
-// a non-negative code (S_FALSE) goes on. An exception ends the cycle with
-// E_FAIL and is reported in diagnostic. Exceptions of the reporting itself
-// (out of memory) are left to the caller's outer guard.
+// a non-negative code (S_FALSE) goes on. An exception ends the cycle and is
+// reported in diagnostic: an allocation failure with E_OUTOFMEMORY, any other
+// with E_FAIL. Exceptions of the reporting itself (out of memory) are left to
+// the caller's outer guard (OrrinCycleGuardCode).
 template <class Input, class Work, class Output>
 HRESULT OrrinRunCycleSteps(Input&& input, Work&& work, Output&& output, JSON::JOStream& diagnostic) {
   try {
@@ -21,6 +23,10 @@ HRESULT OrrinRunCycleSteps(Input&& input, Work&& work, Output&& output, JSON::JO
     r = work();
     if (FAILED(r)) return r;
     return output();
+  } catch (const std::bad_alloc& e) {
+    // What the steps held is given back by now: the report is small.
+    OrrinOperationServices::HandleException(QORUnicodeString::FromLatin1(e.what()), diagnostic);
+    return E_OUTOFMEMORY;
   } catch (const std::exception& e) {
     // Exception texts are 8-bit; converting them keeps the diagnostic valid
     // UTF-8 whatever bytes they hold.
@@ -31,4 +37,16 @@ HRESULT OrrinRunCycleSteps(Input&& input, Work&& work, Output&& output, JSON::JO
     diagnostic.Add("exception", "unhandled exception");
   }
   return E_FAIL;
+}
+
+// The code of an exception that escaped the reporting of a cycle, called from
+// the handler that caught it: E_OUTOFMEMORY for an allocation failure, else E_FAIL.
+inline HRESULT OrrinCycleGuardCode() {
+  try {
+    throw;
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  } catch (...) {
+    return E_FAIL;
+  }
 }

@@ -21,7 +21,7 @@ HRESULT OrrinBasicOperation::Execute(const Ovn::Parameters& in, Ovn::Parameters&
   } catch (...) {
     // Only the reporting can get here (out of memory, a throwing diagnostic
     // override): no exception leaves the command, and it cannot count as done.
-    return E_FAIL;
+    return OrrinCycleGuardCode();
   }
 }
 

@@ -14,7 +14,7 @@ HRESULT RunPhase(const char* statusKey, Input&& input, Work&& work, Output&& out
     out.WriteString("diagnostic", diagnostic.Stringify());
     return r;
   } catch (...) {
-    return E_FAIL;  // out of memory while reporting; nothing may leave the command
+    return OrrinCycleGuardCode();  // out of memory while reporting; nothing may leave the command
   }
 }
 

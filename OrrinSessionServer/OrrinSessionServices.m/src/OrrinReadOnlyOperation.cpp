@@ -19,7 +19,7 @@ HRESULT OrrinReadOnlyOperation::Execute(const Ovn::Parameters& in, Ovn::Paramete
   } catch (...) {
     // Only the reporting can get here (out of memory, a throwing diagnostic
     // override): no exception leaves the command, and it cannot count as done.
-    return E_FAIL;
+    return OrrinCycleGuardCode();
   }
 }
 

@@ -1,6 +1,7 @@
 #include "OrrinTestCommands.h"
 
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -62,6 +63,7 @@ class TestScript {
       for (int b : t.ReadIntegers("messageBytes")) message += static_cast<char>(b);
     }
     if (kind == "std") throw std::runtime_error(message);
+    if (kind == "memory") throw std::bad_alloc();
     if (kind == "contract") RaiseContractFailure(message, "OrrinTestCommands", t.ReadInteger("line"));
     throw 42;  // an object of no exception class
   }

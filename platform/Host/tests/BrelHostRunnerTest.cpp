@@ -155,6 +155,10 @@ TEST(BrelHostRunner, ACommandThatThrowsAnswersAnError) {
       {"{\"library\":\"HostTestCommands\",\"command\":\"HostOutOfMemory\",\"version\":1}",
        "{\"command\":\"HostOutOfMemory\",\"hr\":\"0x8007000E\",\"output\":{},\"errors\":[\"out of memory in "
        "command HostOutOfMemory of library HostTestCommands\"]}\n"},
+      // Caught by the operation base, which answers the most specific code.
+      {"{\"library\":\"HostTestCommands\",\"command\":\"HostExecuteOutOfMemory\",\"version\":1}",
+       "{\"command\":\"HostExecuteOutOfMemory\",\"hr\":\"0x8007000E\",\"output\":{},\"errors\":[\"out of "
+       "memory in command HostExecuteOutOfMemory\"]}\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

@@ -72,6 +72,13 @@ class HostOutOfMemory : public BrelReadOnlyOperation, Counted {
   BrelResult OnCommand(const Ovn::Parameters&, Ovn::Channel&) override { throw std::bad_alloc(); }
 };
 
+// Runs out of memory in Execute, under the operation base's guard.
+class HostExecuteOutOfMemory : public BrelReadOnlyOperation, Counted {
+ public:
+  explicit HostExecuteOutOfMemory(Ovn::Node& node) : BrelReadOnlyOperation("HostExecuteOutOfMemory", node) {}
+  HRESULT Execute(const Ovn::Parameters&, Ovn::Parameters&) override { throw std::bad_alloc(); }
+};
+
 }  // namespace
 
 int hostTestLiveCommands() { return liveCommands; }
@@ -84,6 +91,7 @@ BrelOperation* createCommand(Ovn::Node& node, const QORUnicodeString& name, int 
   if (name == "HostSteps") return new (std::nothrow) HostSteps(node);
   if (name == "HostThrow") return new (std::nothrow) HostThrow(node);
   if (name == "HostOutOfMemory") return new (std::nothrow) HostOutOfMemory(node);
+  if (name == "HostExecuteOutOfMemory") return new (std::nothrow) HostExecuteOutOfMemory(node);
   return nullptr;
 }
 

@@ -2,6 +2,7 @@
 #include "BrelOperations.h"
 
 #include <exception>
+#include <new>
 
 BrelOperation::BrelOperation(const QORUnicodeString& name, Ovn::Node&) : name_(name) {}
 
@@ -31,6 +32,13 @@ BrelResult BrelOperation::Run(Entry entry, const Ovn::Parameters& in, Ovn::Chann
   BrelResult result;
   try {
     result.hr = entry(*this, in, result.output);
+  } catch (const std::bad_alloc&) {
+    // The most specific code; the text is best effort, memory being short.
+    result.hr = E_OUTOFMEMORY;
+    try {
+      result.output.PublishError("out of memory in command " + name_.str());
+    } catch (...) {
+    }
   } catch (const std::exception& e) {
     // The host must get an answer, never an exception.
     result.hr = result.output.PublishError("exception in command " + name_.str() + ": " + e.what());
