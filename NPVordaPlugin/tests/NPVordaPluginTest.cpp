@@ -1325,8 +1325,10 @@ TEST_F(NPVordaPluginTest, DestructionEndsWhenTheViewerStopsAnswering) {
   const struct {
     const char* what;
     const wchar_t* mode;
-  } rows[] = {{"hangs at its detach", L"hang-on-detach"},
-              {"hangs in the response to its request", L"hang-on-response:http://server/pending"}};
+    bool property;  // a property goes to the viewer during the teardown
+  } rows[] = {{"hangs at its detach", L"hang-on-detach", false},
+              {"hangs in the response to its request", L"hang-on-response:http://server/pending", false},
+              {"hangs at a property sent during the teardown", L"hang-on-property", true}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
     zephtest::TempFolder temp;
@@ -1341,6 +1343,7 @@ TEST_F(NPVordaPluginTest, DestructionEndsWhenTheViewerStopsAnswering) {
     instance->SetArgument(L"DocumentFile", L"part.vorda");
     instance->SetWindowHandle(m_windows[1]);
     ASSERT_TRUE(vordatest::ViewerReady(report));
+    if (row.property) ASSERT_TRUE(vordatest::PropertyHandled(*instance, L"Scene", L"front"));
     {
       vordatest::ClockThatLeapsOnceTheViewerHangs clock(report);
       zephtest::HangGuard guard(row.what);

@@ -8,7 +8,8 @@
 // viewer from a thread of its own and waits at most kDetachTimeoutMs for its
 // answer, keeping the window thread's messages flowing. Once the teardown has
 // begun (BeginTeardown), every call of the session's response objects into the
-// viewer (their releases included) is bounded the same way (CallViewer). A
+// viewer (their releases included), and every property send that the
+// teardown's message dispatching runs, is bounded the same way (CallViewer). A
 // viewer that has not answered one of them in time is taken for dead: nothing
 // of the session calls it again, and its objects are left unreleased.
 #pragma once

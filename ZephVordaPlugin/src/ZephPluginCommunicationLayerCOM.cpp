@@ -95,6 +95,37 @@ bool WaitSlice(HANDLE done, bool allMessages) {
   return result == WAIT_OBJECT_0 || result == WAIT_OBJECT_0 + 1 || result == WAIT_TIMEOUT;
 }
 
+// Calls `method` of the viewer's object, with a name and a value when given.
+HRESULT InvokeViewer(ZephPluginROTObject* viewer, const wchar_t* method, const ZephPluginString* name,
+                     const ZephPluginString* value) {
+  VARIANT args[2];
+  unsigned count = 0;
+  for (const ZephPluginString* text : {name, value}) {
+    if (!text) continue;
+    V_VT(&args[count]) = VT_BSTR;
+    V_BSTR(&args[count]) = SysAllocStringLen(text->GetWideCharPtr(), static_cast<UINT>(text->GetLength()));
+    ++count;
+  }
+  DISPPARAMS params{count ? args : nullptr, nullptr, count, 0};
+  VARIANT result;
+  VariantInit(&result);
+  const HRESULT hr = viewer->Invoke(method, DISPATCH_METHOD, &params, &result);
+  VariantClear(&result);
+  for (unsigned i = 0; i < count; ++i) SysFreeString(V_BSTR(&args[i]));
+  return hr;
+}
+
+// The same, on a call's own thread: the viewer's object is reached anew there,
+// since the window thread's reference belongs to that thread.
+HRESULT InvokeReached(const ZephPluginString& viewerId, const wchar_t* method, const ZephPluginString* name,
+                      const ZephPluginString* value) {
+  ZephPluginROTObject* reached = nullptr;
+  if (FAILED(ZephPluginROTObject::Create(viewerId, reached)) || !reached) return E_FAIL;
+  const HRESULT answer = InvokeViewer(reached, method, name, value);
+  delete reached;
+  return answer;
+}
+
 // Runs `work` on a thread of its own and waits for it; with `bounded`, at
 // most kDetachTimeoutMs on the layer's clock. False (`hr` untouched) when it
 // did not end in time; `hr` is the thread's failure when it cannot start.
@@ -232,21 +263,23 @@ void ZephPluginCommunicationLayerCOM::SendPropertyCB(void* data) {
   auto* value = static_cast<ZephPluginString*>(list->GetAt(1));
   auto* layer = static_cast<ZephPluginCommunicationLayerCOM*>(list->GetAt(2));
   ZephPluginROTObject* viewer = IsAlive(layer) ? layer->m_viewer.load() : nullptr;
-  if (list->GetSize() == 3 && name && value && viewer) {
-    VARIANT args[2];
-    V_VT(&args[0]) = VT_BSTR;
-    V_BSTR(&args[0]) = SysAllocStringLen(name->GetWideCharPtr(), static_cast<UINT>(name->GetLength()));
-    V_VT(&args[1]) = VT_BSTR;
-    V_BSTR(&args[1]) = SysAllocStringLen(value->GetWideCharPtr(), static_cast<UINT>(value->GetLength()));
-    DISPPARAMS params{args, nullptr, 2, 0};
-    VARIANT result;
-    VariantInit(&result);
+  ViewerState* state = viewer ? layer->m_state : nullptr;
+  if (list->GetSize() == 3 && name && value && viewer && state && state->ending) {
+    // The teardown dispatches messages while it waits: a send that runs then
+    // is bounded like the teardown's other calls to the viewer.
+    ZephPluginString viewerId;
+    viewer->GetID(viewerId);
+    state->AddRef();
+    CallViewer(
+        [viewerId, name = *name, value = *value]() -> HRESULT {
+          return InvokeReached(viewerId, L"IPC_Q2_SetProperty", &name, &value);
+        },
+        state);
+    state->Release();
+  } else if (list->GetSize() == 3 && name && value && viewer) {
     // The viewer may call the plug-in before it answers, and the page may
     // end the session meanwhile: nothing of the layer is used after the call.
-    viewer->Invoke(L"IPC_Q2_SetProperty", DISPATCH_METHOD, &params, &result);
-    VariantClear(&result);
-    SysFreeString(V_BSTR(&args[0]));
-    SysFreeString(V_BSTR(&args[1]));
+    InvokeViewer(viewer, L"IPC_Q2_SetProperty", name, value);
   }
   FreePropertyList(list);
 }
@@ -272,17 +305,7 @@ HRESULT ZephPluginCommunicationLayerCOM::Detach() {
   // thread's reference belongs to that thread.
   HRESULT hr = E_FAIL;
   const bool answered = RunOnOwnThread(
-      [viewerId]() -> HRESULT {
-        ZephPluginROTObject* reached = nullptr;
-        if (FAILED(ZephPluginROTObject::Create(viewerId, reached)) || !reached) return E_FAIL;
-        DISPPARAMS params{nullptr, nullptr, 0, 0};
-        VARIANT result;
-        VariantInit(&result);
-        const HRESULT answer = reached->Invoke(L"IPC_Q2_Detach", DISPATCH_METHOD, &params, &result);
-        VariantClear(&result);
-        delete reached;
-        return answer;
-      },
+      [viewerId]() -> HRESULT { return InvokeReached(viewerId, L"IPC_Q2_Detach", nullptr, nullptr); },
       /*bounded=*/true, /*allMessages=*/true, hr);
   // No answer in time: the viewer counts as dead from now on.
   if (!answered) {

@@ -2155,8 +2155,10 @@ TEST_F(ZephVordaControlHookTest, DeactivationEndsWhenTheViewerStopsAnswering) {
   const struct {
     const char* what;
     std::wstring mode;
-  } rows[] = {{"hangs in the response to its request", L"hang-on-response:" + url},
-              {"hangs at its detach", L"hang-on-detach"}};
+    bool property;  // a property goes to the viewer during the teardown
+  } rows[] = {{"hangs in the response to its request", L"hang-on-response:" + url, false},
+              {"hangs at its detach", L"hang-on-detach", false},
+              {"hangs at a property sent during the teardown", L"hang-on-property", true}};
   SetEnvironmentVariableW(L"ZEPHVORDA_TEST_BIN", zephtest::BinFolder().c_str());
   RegisterViewer(L"\"%ZEPHVORDA_TEST_BIN%ZephFakeViewer.exe\" -object %1");
   for (const auto& row : rows) {
@@ -2176,6 +2178,7 @@ TEST_F(ZephVordaControlHookTest, DeactivationEndsWhenTheViewerStopsAnswering) {
     ASSERT_EQ(persist->Load(&bag, nullptr), S_OK);
     ASSERT_EQ(object->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, &site, 0, site.page, nullptr), S_OK);
     ASSERT_TRUE(vordatest::ViewerReady(report));
+    if (row.property) ASSERT_TRUE(vordatest::PropertyHandled(*m_control, L"Scene", L"front"));
 
     ComPtr<IOleInPlaceObject> inPlace;
     ASSERT_EQ(m_unknown->QueryInterface(IID_IOleInPlaceObject, inPlace.put()), S_OK);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "ZephPluginCommunicationLayerCOM.h"
+#include "ZephPluginInstance.h"
 #include "ZephTestSupport.h"
 
 namespace vordatest {
@@ -31,6 +32,21 @@ inline void EndViewers(const std::wstring& report) {
       CloseHandle(process);
     }
   }
+}
+
+// Sets a property of a connected `instance` and waits until its property
+// thread has taken the value, which it then sends to the viewer by a call
+// queued for the window's thread. This thread's messages are not dispatched
+// meanwhile: the send waits for the next code that dispatches them.
+inline bool PropertyHandled(ZephPluginInstance& instance, const wchar_t* name, const wchar_t* value) {
+  if (instance.SetProperty(name, value, 0) != S_OK) return false;
+  const ULONGLONG deadline = GetTickCount64() + zephtest::kPatienceMs;
+  ZephPluginString taken;
+  while (instance.GetProperty(name, taken) != S_OK || std::wstring(taken.GetWideCharPtr()) != value) {
+    if (GetTickCount64() >= deadline) return false;
+    Sleep(10);
+  }
+  return true;
 }
 
 // While alive, the teardown's clock (of the plug-in code linked into this

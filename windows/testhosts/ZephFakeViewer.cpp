@@ -19,6 +19,10 @@
 //                          "http:" does, and reports "hang" and stops
 //                          answering at the first call of the response (at
 //                          IPC_Q2_Detach it first waits for that call,
+//                          answering others meanwhile);
+//                          "hang-on-property" reports "hang" and stops
+//                          answering at the first IPC_Q2_SetProperty (at
+//                          IPC_Q2_Detach it first waits for that call,
 //                          answering others meanwhile).
 // Reports "pid <process id>" when it starts serving.
 // Publishes its own object (IPC_Q2_SetProperty, IPC_Q2_Detach and the
@@ -43,6 +47,8 @@ std::wstring g_mode;
 bool g_detached = false;
 // A call of the response to its own request has come.
 bool g_responseCalled = false;
+// An IPC_Q2_SetProperty has come.
+bool g_propertyCalled = false;
 // The plug-in's object once reached, and its window once known.
 ZephPluginROTObject* g_plugin = nullptr;
 HWND g_window = nullptr;
@@ -198,12 +204,15 @@ class ViewerObject final : public IDispatch {
         Report(L"property " + FromBstr(V_BSTR(&args[0])) + L"=" + FromBstr(V_BSTR(&args[1])));
         if (FirstTime(L"event-on-property")) FireBusy(L"property");
         if (FirstTime(L"send-on-property") && g_window) SendToPage();
+        g_propertyCalled = true;
+        if (FirstTime(L"hang-on-property")) Hang();
         return S_OK;
       case kDetach:
         if (params->cArgs != 0) return E_INVALIDARG;
         if (FirstTime(L"hang-on-detach")) Hang();
         // Answers the plug-in's other calls until the response comes.
         if (HangsOnResponse()) ServeUntil(g_responseCalled);
+        if (g_mode == L"hang-on-property") ServeUntil(g_propertyCalled);
         Report(L"detach");
         g_detached = true;
         return S_OK;
