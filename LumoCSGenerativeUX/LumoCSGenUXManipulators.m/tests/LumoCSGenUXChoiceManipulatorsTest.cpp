@@ -10,7 +10,7 @@
 namespace {
 
 using lumotest::ordered_json;
-const DataTypesStrings& Types = LumoCSGenUXBaseManipulator::DataTypes;
+using lumotest::Types;
 
 std::shared_ptr<LumoCSGenUXBooleanSemanticsResults> BooleanResult(LumoCSGenUXBaseManipulator& m) {
   auto r = std::dynamic_pointer_cast<LumoCSGenUXBooleanSemanticsResults>(m.GetResults());

@@ -9,11 +9,21 @@
 
 #include "JSONStreams.h"
 #include "LumoCSGenUXBaseManipulator.h"
+#include "LumoCSGenUXBaseSemanticsObject.h"
 #include "OvnParameters.h"
 
 namespace lumotest {
 
 using ordered_json = nlohmann::ordered_json;
+
+inline const DataTypesStrings& Types = LumoCSGenUXBaseManipulator::DataTypes;
+
+// The mode a semantics object was read with; 0 for none.
+inline int ModeOf(const LumoCSGenUXBaseSemanticsObject* object) {
+  int mode = 0;
+  if (object) object->GetMode(mode);
+  return mode;
+}
 
 // The JSON text of manipulator, as the builder writes one handle.
 inline std::string SerializeText(LumoCSGenUXBaseManipulator& manipulator,

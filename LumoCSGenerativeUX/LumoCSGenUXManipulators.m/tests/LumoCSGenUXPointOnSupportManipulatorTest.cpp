@@ -16,7 +16,7 @@ namespace {
 
 using lumotest::ordered_json;
 using Support = LumoCSGenUXPointOnSupportManipulator;
-const DataTypesStrings& Types = LumoCSGenUXBaseManipulator::DataTypes;
+using lumotest::Types;
 constexpr const char* kSessionName = "LumoPointOnSupportSession";
 
 // An object of a path with an id, as PLM components have; an empty id cannot

@@ -7,7 +7,7 @@
 namespace {
 
 using Matrix = LumoCSGenUXRobotManipulator::Matrix;
-const DataTypesStrings& Types = LumoCSGenUXBaseManipulator::DataTypes;
+using lumotest::Types;
 const Matrix kIdentity = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
 
 TEST(LumoCSGenUXRobotManipulator, VectorRolesInTheirOrder) {

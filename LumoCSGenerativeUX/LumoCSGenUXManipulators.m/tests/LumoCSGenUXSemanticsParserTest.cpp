@@ -9,6 +9,7 @@
 #include "JSONStreams.h"
 #include "LumoCSGenUXLabeledSemanticsObject.h"
 #include "LumoCSGenUXLiteralSemanticsObject.h"
+#include "LumoCSGenUXManipulatorTestSupport.h"
 #include "LumoCSGenUXRootSemanticsObject.h"
 #include "LumoCSGenUXSemanticsParser.h"
 #include "QORDictionary.h"
@@ -30,11 +31,7 @@ struct Held {
   }
 };
 
-int ModeOf(const LumoCSGenUXBaseSemanticsObject* object) {
-  int mode = 0;
-  if (object) object->GetMode(mode);
-  return mode;
-}
+using lumotest::ModeOf;
 
 // A plain object to read attributes into.
 Held<LumoCSGenUXStructureSemanticsObject> NewHolder() {

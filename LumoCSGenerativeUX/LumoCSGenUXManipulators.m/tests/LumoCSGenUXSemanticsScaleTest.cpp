@@ -36,11 +36,7 @@ LumoCSGenUXBaseSemanticsObject* Child(const LumoCSGenUXBaseSemanticsObject* obje
   return child;
 }
 
-int ModeOf(const LumoCSGenUXBaseSemanticsObject* object) {
-  int mode = 0;
-  if (object) object->GetMode(mode);
-  return mode;
-}
+using lumotest::ModeOf;
 
 int spiralParses = 0;
 int translationParses = 0;

@@ -9,7 +9,7 @@ namespace {
 
 using lumotest::ordered_json;
 using Names = std::vector<QORUnicodeString>;
-const DataTypesStrings& Types = LumoCSGenUXBaseManipulator::DataTypes;
+using lumotest::Types;
 
 TEST(LumoCSGenUXTranslationManipulator, FreshHandle) {
   LumoCSGenUXTranslationManipulator m;

@@ -13,6 +13,11 @@
 
 namespace linefonttest {
 
+// A small user line font, and the same font as the writer writes it back.
+inline constexpr const char* kFont = "$ 0001  0   0 128   0   5   0 ;\n$ 0009  0   0   1   1 ;\n";
+inline constexpr const char* kWrittenFont =
+    "$ 0001  0   0 128   0   5   0 ;\n$ 0009  0   0   0   0 128   0  10   0  10   0 ;\n";
+
 inline std::string Read(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream text;

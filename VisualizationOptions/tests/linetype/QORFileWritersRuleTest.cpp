@@ -30,9 +30,8 @@ namespace {
 using linefonttest::Read;
 using linefonttest::Write;
 
-constexpr const char* kFont = "$ 0001  0   0 128   0   5   0 ;\n$ 0009  0   0   1   1 ;\n";
-constexpr const char* kWrittenFont =
-    "$ 0001  0   0 128   0   5   0 ;\n$ 0009  0   0   0   0 128   0  10   0  10   0 ;\n";
+using linefonttest::kFont;
+using linefonttest::kWrittenFont;
 constexpr const char* kSettings = R"({"values": {"Old": 1}, "locks": {}})";
 constexpr uid_t kOtherUser = 4321;
 constexpr gid_t kOtherGroup = 4322;

@@ -22,9 +22,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kFont = "$ 0001  0   0 128   0   5   0 ;\n$ 0009  0   0   1   1 ;\n";
-constexpr const char* kWritten =
-    "$ 0001  0   0 128   0   5   0 ;\n$ 0009  0   0   0   0 128   0  10   0  10   0 ;\n";
+using linefonttest::kFont;
+using linefonttest::kWrittenFont;
 
 using linefonttest::Read;
 using linefonttest::Write;
@@ -72,7 +71,7 @@ TEST_F(LineFontLinkTest, ALinkedFontIsWrittenThroughToItsTarget) {
     EXPECT_EQ(ConfirmOneStroke(withContext ? &context : nullptr), S_OK);
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(fs::read_symlink(link), target);
-    EXPECT_EQ(Read(target), kWritten);
+    EXPECT_EQ(Read(target), kWrittenFont);
     EXPECT_EQ(QORError::GetErrorCount(), 0);
   }
 }

@@ -30,6 +30,7 @@
 #include "QORTopOperators.h"
 
 #include "QORMathExpect.h"
+#include "QOROwned.h"
 
 namespace {
 
@@ -38,14 +39,7 @@ constexpr double kEps = 1e-9;
 using qortest::ExpectPoint;
 using qortest::ExpectVector;
 
-template <class T>
-struct Releaser {
-  void operator()(T* p) const {
-    if (p) p->Release();
-  }
-};
-template <class T>
-using Owned = std::unique_ptr<T, Releaser<T>>;
+using qortest::Owned;
 
 class QORGeometryTest : public testing::Test {
  protected:

@@ -29,18 +29,12 @@
 
 #include "DvrTkCompatCtx.h"
 #include "QORGeometryOCCT.h"
+#include "QOROwned.h"
 #include "QORTopCurveOperators.h"
 
 namespace {
 
-template <class T>
-struct Releaser {
-  void operator()(T* p) const {
-    if (p) p->Release();
-  }
-};
-template <class T>
-using Owned = std::unique_ptr<T, Releaser<T>>;
+using qortest::Owned;
 
 double LengthOf(const QORBody_var& body) {
   GProp_GProps properties;

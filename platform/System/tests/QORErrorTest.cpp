@@ -4,19 +4,19 @@
 
 namespace {
 
-int destroyed = 0;
+int errorsDestroyed = 0;
 
 class CountedError : public QORError {
  public:
   CountedError(int level, const char* id) : QORError(level, "TestCatalog", id, QORUnicodeString("text")) {}
 
  protected:
-  ~CountedError() override { ++destroyed; }
+  ~CountedError() override { ++errorsDestroyed; }
 };
 
 class ErrorStack : public ::testing::Test {
  protected:
-  void SetUp() override { destroyed = 0; }
+  void SetUp() override { errorsDestroyed = 0; }
   void TearDown() override { QORError::CleanErrors(); }
 };
 
@@ -81,13 +81,13 @@ TEST_F(ErrorStack, CleanReleasesTheErrors) {
   QORError::CleanErrors();
   EXPECT_EQ(QORError::GetErrorCount(), 0);
   EXPECT_EQ(QORError::QORGetLastError(E_FAIL), nullptr);
-  EXPECT_EQ(destroyed, 1);  // the one still held by the caller lives on
+  EXPECT_EQ(errorsDestroyed, 1);  // the one still held by the caller lives on
   kept.reset();
-  EXPECT_EQ(destroyed, 2);
+  EXPECT_EQ(errorsDestroyed, 2);
 }
 
 TEST_F(ErrorStack, KeepsOnlyTheLatestErrors) {
   for (int i = 0; i < 300; ++i) Push(E_FAIL, 3, "many");
   EXPECT_EQ(QORError::GetErrorCount(), 256);
-  EXPECT_EQ(destroyed, 300 - 256);
+  EXPECT_EQ(errorsDestroyed, 300 - 256);
 }
