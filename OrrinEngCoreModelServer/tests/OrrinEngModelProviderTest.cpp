@@ -207,7 +207,7 @@ TEST_F(OrrinEngModelProvider, ClosingOrDisconnectingGivesBackTheModelsOccurrence
     EXPECT_EQ(QORPLMStructureTestHooks::LiveOccurrences(), before);
     EXPECT_TRUE(ProvidedRootOccurrences(nullptr).empty());
     const bool disconnected = std::string(leave) == "OrrinSessionDisconnect";
-    if (disconnected) EXPECT_EQ(OpenFilesIn(StorePath()), std::vector<std::string>());
+    if (disconnected) { EXPECT_EQ(OpenFilesIn(StorePath()), std::vector<std::string>()); }
     if (disconnected) Connect();
     const CommandRun opened = Open(ExampleProductStore::kRootId, true);
     ASSERT_EQ(opened.Result()["status_open"], true) << opened.output.ToJSON();

@@ -90,7 +90,7 @@ class CountedKinds {
         Factory factory = reinterpret_cast<Factory>(dlsym(library, ("fctCreate" + name).c_str()));
         if (counting && name == "LumoCSGenUXSpiralSemanticsObject") factory = &CreateCountingSpiral;
         if (counting && name == "LumoCSGenUXTranslationSemanticsObject") factory = &CreateCountingTranslation;
-        if (factory) EXPECT_EQ(QORRegisterClass(name.c_str(), kLibraryFramework, factory), S_OK) << name;
+        if (factory) { EXPECT_EQ(QORRegisterClass(name.c_str(), kLibraryFramework, factory), S_OK) << name; }
       }
     }
     dlclose(library);

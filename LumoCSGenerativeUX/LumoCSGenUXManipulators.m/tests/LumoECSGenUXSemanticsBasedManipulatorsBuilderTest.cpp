@@ -906,7 +906,7 @@ class LumoECSGenUXSemanticsChainsTest : public LumoECSGenUXSemanticsBasedManipul
     const LumoICSGenUXManipulatorsBuilder_var builder = BuilderOf(feature_.get());
     Ovn::Parameters parameters;
     std::vector<JSON::JOStream> outputs;
-    if (builder) EXPECT_EQ(builder->SerializeAll({"u"}, parameters, outputs), S_OK) << count;
+    if (builder) { EXPECT_EQ(builder->SerializeAll({"u"}, parameters, outputs), S_OK) << count; }
     std::vector<ordered_json> handles;
     for (const JSON::JOStream& output : outputs) handles.push_back(ordered_json::parse(output.Stringify().str()));
     return handles;

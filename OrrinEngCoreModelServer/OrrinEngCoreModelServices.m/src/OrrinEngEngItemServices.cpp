@@ -88,8 +88,6 @@ bool ParseOptions(const QORUnicodeString& options, JSON::JIStream& parsed) {
   return parsed.Parse(options, true);
 }
 
-bool SameObject(QORBaseUnknown* a, QORBaseUnknown* b) { return a && b && a->GetImpl() == b->GetImpl(); }
-
 // The reference of the path's occurrence nearest the leaf.
 QORIPLMNavOccurrence_var OccurrenceOf(QORPathElement* path) {
   return path ? QORIPLMNavOccurrence_var(path->FindElement(IID_QORIPLMNavOccurrence).get()) : nullptr;

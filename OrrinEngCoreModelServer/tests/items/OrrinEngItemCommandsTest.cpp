@@ -823,7 +823,7 @@ TEST_F(OrrinEngItems, ManySelectionsUnderOneOwnerCostNoMoreWalksOfItsChildrenTha
     WriteSelections(in, "selections", selections);
     const CommandRun run = Run(session_, "OrrinSessionGetAttributes", in);
     answers.clear();
-    if (run.hr == S_OK) EXPECT_EQ(run.output.ReadStringArray("attributes", answers), S_OK);
+    if (run.hr == S_OK) { EXPECT_EQ(run.output.ReadStringArray("attributes", answers), S_OK); }
     return run.hr;
   };
   // The walks of every owner's children that a command makes.

@@ -344,7 +344,7 @@ TEST_F(LineFontFileTest, ChangesOnlyTheBytesOfTheEntryTheFontUses) {
     QORFont* after = QORFont::sGetFont("LINE.font");
     ASSERT_TRUE(before && after);
     for (int g = 0; g < 0x200; ++g) {
-      if (g != row.glyph) EXPECT_EQ(before->GetGlyph(g), after->GetGlyph(g)) << g;
+      if (g != row.glyph) { EXPECT_EQ(before->GetGlyph(g), after->GetGlyph(g)) << g; }
     }
     EXPECT_EQ(after->GetGlyph(row.glyph), (std::vector<int32_t>{0, 0, 0, 0, 128, 0, 10, 0, 10, 0}));
   }

@@ -246,9 +246,11 @@ TEST_F(QORPLMOccurrenceTest, ChildrenFollowedChangeByChangeAreThoseOfAWalkOfEver
     ASSERT_EQ(S_OK, subA->CreateInstance(part2.get(), "Made", *one.put()));
     made.push_back(one);
     // Every other one made goes again, one of them after a later one came.
-    if (i % 2 == 1) ASSERT_EQ(S_OK, subA->RemoveInstance(made[i - (i == 5 ? 0 : 1)].get()));
-    if (i == 3) ASSERT_EQ(S_OK, subA->RemoveInstance(QORIPLMNavInstance_var(Loaded(s().instA2).get()).get()));
-    if (i % 3 == 0) EXPECT_NE(tree(held.get()), first);
+    if (i % 2 == 1) { ASSERT_EQ(S_OK, subA->RemoveInstance(made[i - (i == 5 ? 0 : 1)].get())); }
+    if (i == 3) {
+      ASSERT_EQ(S_OK, subA->RemoveInstance(QORIPLMNavInstance_var(Loaded(s().instA2).get()).get()));
+    }
+    if (i % 3 == 0) { EXPECT_NE(tree(held.get()), first); }
   }
   const QORIPLMNavOccurrence_var fresh = MakeRoot();
   ASSERT_TRUE(fresh);

@@ -174,7 +174,7 @@ TEST_F(QORPLMSeededStoreTest, SubtreeWithAttributesReadsWhatBothReadsGive) {
   for (const QORPLMComponentRow& row : together) {
     if (row.owner.IsNull()) continue;
     const auto last = lastOrder.find(row.owner);
-    if (last != lastOrder.end()) EXPECT_LE(last->second, row.order) << row.displayName;
+    if (last != lastOrder.end()) { EXPECT_LE(last->second, row.order) << row.displayName; }
     lastOrder[row.owner] = row.order;
   }
   const auto text = [](const std::vector<QORPLMAttributeRow>& list) {
