@@ -2,9 +2,17 @@
 // and every file of every folder given (in name order), goes once through
 // LLVMFuzzerTestOneInput. A crash or a sanitizer report fails the run; so
 // does finding no input at all, which would hide a lost corpus.
+//
+// QOR_REPLAY_TIMER_US=N raises a timer signal every N microseconds, its
+// handler installed without SA_RESTART as libFuzzer's is: system calls the
+// target makes are interrupted (EINTR) as they are, rarely, under the fuzzer.
+#include <signal.h>
+#include <sys/time.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,8 +24,31 @@ extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** arg
 
 namespace fs = std::filesystem;
 
+namespace {
+
+void IgnoreTimerSignal(int) {}
+
+bool StartTimerSignal(const char* microseconds) {
+  char* end = nullptr;
+  const long us = std::strtol(microseconds, &end, 10);
+  if (end == microseconds || *end != '\0' || us <= 0 || us >= 1000000) return false;
+  struct sigaction action = {};
+  action.sa_handler = IgnoreTimerSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;
+  if (sigaction(SIGALRM, &action, nullptr) != 0) return false;
+  const itimerval every = {{0, us}, {0, us}};
+  return setitimer(ITIMER_REAL, &every, nullptr) == 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);
+  if (const char* timer = std::getenv("QOR_REPLAY_TIMER_US"); timer && !StartTimerSignal(timer)) {
+    std::fprintf(stderr, "replay: QOR_REPLAY_TIMER_US=%s is not a number of microseconds below a second\n", timer);
+    return 2;
+  }
   std::vector<fs::path> inputs;
   for (int i = 1; i < argc; ++i) {
     const fs::path given = argv[i];
