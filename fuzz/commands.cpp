@@ -8,12 +8,17 @@
 // provider still connected, and every line the runner wrote a result of the
 // command asked for. A finding aborts, which both the fuzzer and the seed
 // replay report.
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -74,8 +79,56 @@ void RunLine(std::string_view line) {
   CheckResultLines(request, out.str());
 }
 
-// How often a copy interrupted by a signal is made again before it counts.
-constexpr int kCopyTries = 100;
+// libFuzzer's timer signal does not restart the system calls it interrupts
+// (EINTR): each call is made again, and what was copied stays copied, so the
+// copy ends however often the signal comes.
+int Retried(const std::function<long()>& call) {
+  long result;
+  do result = call();
+  while (result < 0 && errno == EINTR);
+  return static_cast<int>(result);
+}
+
+// The bytes of one file into a new file; the reason in why when it fails.
+bool CopyFile(const std::filesystem::path& from, const std::filesystem::path& to, std::string& why) {
+  const int in = Retried([&] { return ::open(from.c_str(), O_RDONLY | O_CLOEXEC); });
+  if (in < 0) {
+    why = "cannot open " + from.string() + ": " + std::strerror(errno);
+    return false;
+  }
+  const int out = Retried([&] { return ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600); });
+  if (out < 0) {
+    why = "cannot create " + to.string() + ": " + std::strerror(errno);
+    ::close(in);
+    return false;
+  }
+  char buffer[1 << 16];
+  bool copied = true;
+  for (;;) {
+    const long got = Retried([&] { return ::read(in, buffer, sizeof buffer); });
+    if (got <= 0) {
+      if (got < 0) why = "cannot read " + from.string() + ": " + std::strerror(errno);
+      copied = got == 0;
+      break;
+    }
+    for (long done = 0; copied && done < got;) {
+      const long put = Retried([&] { return ::write(out, buffer + done, got - done); });
+      if (put <= 0) {
+        why = "cannot write " + to.string() + ": " + std::strerror(put < 0 ? errno : EIO);
+        copied = false;
+      } else {
+        done += put;
+      }
+    }
+    if (!copied) break;
+  }
+  ::close(in);
+  if (::close(out) != 0 && copied) {
+    why = "cannot close " + to.string() + ": " + std::strerror(errno);
+    copied = false;
+  }
+  return copied;
+}
 
 // A fresh example store in the folder, whatever the last input left there:
 // the template's files copied into an emptied folder.
@@ -85,18 +138,21 @@ void FreshStore() {
           templateWritten ||
       ec)
     Finding("the seeded store in " + templateFolder + " changed");
-  // libFuzzer's timer signal can interrupt the copy (EINTR): the folder is
-  // emptied and copied again; only a copy that fails otherwise is a finding.
-  for (int tries = 1;; ++tries) {
-    std::filesystem::remove_all(folder, ec);
-    if (ec && (ec != std::errc::interrupted || tries == kCopyTries))
-      Finding("cannot empty " + folder + ": " + ec.message());
-    if (ec) continue;
-    std::filesystem::copy(templateFolder, folder, std::filesystem::copy_options::recursive, ec);
-    if (!ec) return;
-    if (ec != std::errc::interrupted || tries == kCopyTries)
-      Finding("cannot copy the seeded store into " + folder + ": " + ec.message());
+  std::filesystem::remove_all(folder, ec);
+  if (ec) Finding("cannot empty " + folder + ": " + ec.message());
+  std::filesystem::create_directory(folder, ec);
+  if (ec) Finding("cannot make " + folder + ": " + ec.message());
+  for (auto it = std::filesystem::recursive_directory_iterator(templateFolder, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    const std::filesystem::path to = std::filesystem::path(folder) / it->path().lexically_relative(templateFolder);
+    std::string why;
+    if (it->is_directory(ec)) {
+      std::filesystem::create_directory(to, ec);
+    } else if (!ec && !CopyFile(it->path(), to, why)) {
+      Finding("cannot copy the seeded store into " + folder + ": " + why);
+    }
   }
+  if (ec) Finding("cannot copy the seeded store into " + folder + ": " + ec.message());
 }
 
 // The store file of a folder passes SQLite's own check and its references
