@@ -8,12 +8,16 @@
 // with a fixed non-zero code instead. It is not a vectored handler: those also
 // see exceptions that the code catches and handles itself. std::abort needs
 // nothing: it already ends with code 3.
+//
+// The processes a test starts end with the test program (ZephTestJob.h).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <io.h>
 #include <windows.h>
 
 #include <cstdio>
+
+#include "ZephTestJob.h"
 
 namespace {
 
@@ -34,14 +38,15 @@ LONG WINAPI ReportUnhandledException(EXCEPTION_POINTERS* info) {
   char text[256];
   int length;
   if (record && record->ExceptionCode == EXCEPTION_ACCESS_VIOLATION && record->NumberParameters >= 2) {
-    length = std::snprintf(text, sizeof text,
-                           "\nUnhandled exception 0x%08lX (access violation, %s 0x%p) at 0x%p in thread %lu\n",
-                           static_cast<unsigned long>(record->ExceptionCode),
-                           record->ExceptionInformation[0] == 0   ? "reading"
-                           : record->ExceptionInformation[0] == 8 ? "executing"
-                                                                  : "writing",
-                           reinterpret_cast<void*>(record->ExceptionInformation[1]), record->ExceptionAddress,
-                           static_cast<unsigned long>(GetCurrentThreadId()));
+    length =
+        std::snprintf(text, sizeof text,
+                      "\nUnhandled exception 0x%08lX (access violation, %s 0x%p) at 0x%p in thread %lu\n",
+                      static_cast<unsigned long>(record->ExceptionCode),
+                      record->ExceptionInformation[0] == 0   ? "reading"
+                      : record->ExceptionInformation[0] == 8 ? "executing"
+                                                             : "writing",
+                      reinterpret_cast<void*>(record->ExceptionInformation[1]), record->ExceptionAddress,
+                      static_cast<unsigned long>(GetCurrentThreadId()));
   } else if (record) {
     length = std::snprintf(text, sizeof text, "\nUnhandled exception 0x%08lX at 0x%p in thread %lu\n",
                            static_cast<unsigned long>(record->ExceptionCode), record->ExceptionAddress,
@@ -59,6 +64,10 @@ LONG WINAPI ReportUnhandledException(EXCEPTION_POINTERS* info) {
 
 int main(int argc, char** argv) {
   SetUnhandledExceptionFilter(ReportUnhandledException);
+  if (!zephtest::EndChildrenWithThisProcess()) {
+    std::fprintf(stderr, "warning: the processes the tests start may outlive them (no job: error %lu)\n",
+                 static_cast<unsigned long>(GetLastError()));
+  }
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
   testing::InitGoogleTest(&argc, argv);

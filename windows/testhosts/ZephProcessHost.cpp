@@ -10,12 +10,18 @@
 //                                            value: exit 0, or 6 when not inherited
 //   ZephProcessHost integrity <report>       writes its integrity level (hex RID)
 //   ZephProcessHost wait <event name>        waits for the named event: exit 0, or 4
+//   ZephProcessHost job <event name> <report>
+//                                            enters the test programs' job, starts
+//                                            "wait <event name>" and writes its
+//                                            process id; exit 0, or 3
 // Reports are UTF-16 text, one item per line (LF).
 #include <windows.h>
 
 #include <cstdlib>
 #include <cwchar>
 #include <string>
+
+#include "ZephTestJob.h"
 
 namespace {
 
@@ -93,6 +99,23 @@ int wmain(int argc, wchar_t** argv) {
     const DWORD result = WaitForSingleObject(event, 60000);
     CloseHandle(event);
     return result == WAIT_OBJECT_0 ? 0 : 4;
+  }
+  if (mode == L"job" && argc >= 4) {
+    if (!zephtest::EndChildrenWithThisProcess()) return 3;
+    wchar_t self[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return 3;
+    std::wstring line = L"\"" + std::wstring(self, length) + L"\" wait " + argv[2];
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION child{};
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &child)) {
+      return 3;
+    }
+    CloseHandle(child.hThread);
+    CloseHandle(child.hProcess);
+    return WriteReport(argv[3], std::to_wstring(child.dwProcessId) + L"\n") ? 0 : 3;
   }
   return 2;
 }
