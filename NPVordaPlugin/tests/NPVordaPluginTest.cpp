@@ -1319,16 +1319,19 @@ TEST_F(NPVordaPluginTest, PageHandlerThatSwitchesTheDocumentAndDestroysTheElemen
 
 // The element's classes as the library runs them, linked into this program so
 // that the test moves the clock of the teardown's wait for the viewer. The
-// viewer stops answering at its detach, or in the response to a request of
-// its own that the element's end cuts short.
+// viewer stops answering at its detach, in the response to a request of its
+// own that the element's end cuts short, or once it answered its detach (the
+// release of its object is then the call it does not answer).
 TEST_F(NPVordaPluginTest, DestructionEndsWhenTheViewerStopsAnswering) {
   const struct {
     const char* what;
     const wchar_t* mode;
     bool property;  // a property goes to the viewer during the teardown
-  } rows[] = {{"hangs at its detach", L"hang-on-detach", false},
-              {"hangs in the response to its request", L"hang-on-response:http://server/pending", false},
-              {"hangs at a property sent during the teardown", L"hang-on-property", true}};
+    bool detached;  // the viewer answers its detach
+  } rows[] = {{"hangs at its detach", L"hang-on-detach", false, false},
+              {"hangs in the response to its request", L"hang-on-response:http://server/pending", false, false},
+              {"hangs at a property sent during the teardown", L"hang-on-property", true, false},
+              {"hangs once it answered its detach", L"hang-after-detach", false, true}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
     zephtest::TempFolder temp;
@@ -1343,7 +1346,9 @@ TEST_F(NPVordaPluginTest, DestructionEndsWhenTheViewerStopsAnswering) {
     instance->SetArgument(L"DocumentFile", L"part.vorda");
     instance->SetWindowHandle(m_windows[1]);
     ASSERT_TRUE(vordatest::ViewerReady(report));
-    if (row.property) ASSERT_TRUE(vordatest::PropertyHandled(*instance, L"Scene", L"front"));
+    if (row.property) {
+      ASSERT_TRUE(vordatest::PropertyHandled(*instance, L"Scene", L"front"));
+    }
     {
       vordatest::ClockThatLeapsOnceTheViewerHangs clock(report);
       zephtest::HangGuard guard(row.what);
@@ -1352,8 +1357,9 @@ TEST_F(NPVordaPluginTest, DestructionEndsWhenTheViewerStopsAnswering) {
     NPGeckoPluginBrowser::SetTable(nullptr);
     // The viewer was called, and did not answer; nothing called it after.
     EXPECT_TRUE(vordatest::Reported(report, "hang\n"));
-    EXPECT_FALSE(vordatest::Reported(report, "detach\n"));
+    EXPECT_EQ(vordatest::Reported(report, "detach\n"), row.detached);
     EXPECT_FALSE(vordatest::Reported(report, "end\n"));
+    vordatest::EndThreadCOMWhileTheViewerHangs();
     vordatest::EndViewers(report);
   }
   SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_REPORT", nullptr);

@@ -4,14 +4,21 @@
 // Created, attached and destroyed on the window's thread, which must have COM
 // initialised.
 //
+// The viewer's object is kept in the multithreaded apartment, and every call
+// into the viewer (its lookup and its release included) is made from a thread
+// of its own (CallViewer): the window thread holds no proxy of the viewer,
+// whose release when the thread's COM ends would be a call that nothing
+// bounds.
+//
 // No call of the teardown waits on the viewer for long: Detach tells the
-// viewer from a thread of its own and waits at most kDetachTimeoutMs for its
-// answer, keeping the window thread's messages flowing. Once the teardown has
-// begun (BeginTeardown), every call of the session's response objects into the
-// viewer (their releases included), and every property send that the
-// teardown's message dispatching runs, is bounded the same way (CallViewer). A
-// viewer that has not answered one of them in time is taken for dead: nothing
-// of the session calls it again, and its objects are left unreleased.
+// viewer and waits at most kDetachTimeoutMs for its answer, keeping the window
+// thread's messages flowing. Once the teardown has begun (BeginTeardown),
+// every other call into the viewer (the release of its object, the session's
+// response objects, the property sends that the teardown's message
+// dispatching runs) is bounded the same way. A viewer that has not answered
+// one of them in time is taken for dead: nothing of the session calls it
+// again, and its objects are left unreleased, with the apartment that holds
+// them, to the end of the process.
 #pragma once
 
 #include <windows.h>
@@ -34,9 +41,10 @@ class ZephPluginCommunicationLayerCOM : public ZephPluginCommunicationLayer {
   // Points the automation object at the instance stored on `window`.
   void Attach(HWND window) override;
   HRESULT GetID(ZephPluginString& id) override;
-  // Looks the viewer up without holding any lock (the lookup calls the
-  // viewer, which may call back meanwhile). E_FAIL also when the layer was
-  // destroyed during the lookup.
+  // Looks the viewer up from a thread of its own, without holding any lock
+  // (the lookup calls the viewer, which may call back meanwhile). E_FAIL also
+  // when the layer was destroyed during the lookup; E_OUTOFMEMORY when the
+  // layer has no state.
   HRESULT Connect(const ZephPluginString& viewerId) override;
   HRESULT IsConnected() override;
   HRESULT SendProperty(const ZephPluginString& name, const ZephPluginString& value) override;
@@ -79,6 +87,12 @@ class ZephPluginCommunicationLayerCOM : public ZephPluginCommunicationLayer {
   // the thread cannot be made.
   static HRESULT CallViewer(std::function<HRESULT()> call, ViewerState* state);
 
+  // A count on the multithreaded apartment, which otherwise ends, and the
+  // proxies in it with it, when its last thread leaves: null when the system
+  // has no such count. ReleaseMTA gives it back (null is ignored).
+  static void* HoldMTA();
+  static void ReleaseMTA(void* hold);
+
   // The longest the teardown waits for the viewer's answer to one call.
   static constexpr ULONGLONG kDetachTimeoutMs = 5000;
   // The millisecond clock that bounds the wait (GetTickCount64 unless
@@ -93,10 +107,17 @@ class ZephPluginCommunicationLayerCOM : public ZephPluginCommunicationLayer {
   // Whether `layer` is a live layer; a deferred call may outlive its layer.
   static bool IsAlive(const ZephPluginCommunicationLayerCOM* layer);
 
+  // The viewer's object as the calls' own threads reach it.
+  struct Viewer;
+  // Lets go of the layer's reference to `viewer` from a thread of its own
+  // (CallViewer): the last one releases the viewer's object. A silent
+  // viewer's is kept.
+  static void DropViewer(Viewer* viewer, ViewerState* state);
+
   ZephPluginInstanceIPCObject* m_object;
   ZephPluginROTObject* m_registration;
   // Set by Connect, read by the property thread.
-  std::atomic<ZephPluginROTObject*> m_viewer;
+  std::atomic<Viewer*> m_viewer;
   HWND m_window;
   // The viewer did not answer in time (silent): it is not called again.
   ViewerState* m_state;

@@ -38,6 +38,18 @@ std::atomic<ZephPluginCommunicationLayerCOM::Clock> g_clock{&SystemClock};
 // How often a wait for the viewer looks at the clock.
 constexpr DWORD kWaitSliceMs = 50;
 
+// The system's count on the multithreaded apartment, looked up: older systems
+// lack it.
+using MTAUsageIncrement = HRESULT(WINAPI*)(void** cookie);
+using MTAUsageDecrement = HRESULT(WINAPI*)(void* cookie);
+FARPROC ComFunction(const char* name) {
+  for (const wchar_t* library : {L"combase.dll", L"ole32.dll"}) {
+    HMODULE module = GetModuleHandleW(library);
+    if (FARPROC function = module ? GetProcAddress(module, name) : nullptr) return function;
+  }
+  return nullptr;
+}
+
 // One call into the viewer, shared by the thread that waits for it, which may
 // stop waiting, and the thread that makes it, which may outlive the caller
 // and the layer.
@@ -115,8 +127,8 @@ HRESULT InvokeViewer(ZephPluginROTObject* viewer, const wchar_t* method, const Z
   return hr;
 }
 
-// The same, on a call's own thread: the viewer's object is reached anew there,
-// since the window thread's reference belongs to that thread.
+// Calls `method` of the viewer reached anew by its GUID (on a system without
+// a count on the multithreaded apartment nothing can be kept there).
 HRESULT InvokeReached(const ZephPluginString& viewerId, const wchar_t* method, const ZephPluginString* name,
                       const ZephPluginString* value) {
   ZephPluginROTObject* reached = nullptr;
@@ -172,6 +184,55 @@ bool RunOnOwnThread(std::function<HRESULT()> work, bool bounded, bool allMessage
 }
 }  // namespace
 
+// Shared by the layer and the calls' own threads, which may outlive it. Its
+// references are let go only on those threads: the last one releases the
+// object, a call into the viewer.
+struct ZephPluginCommunicationLayerCOM::Viewer {
+  std::atomic<int> refs{1};
+  ZephPluginString id;
+  // Reached in the multithreaded apartment, which `hold` keeps; null without
+  // a hold, when each call reaches the viewer anew.
+  ZephPluginROTObject* object = nullptr;
+  void* hold = nullptr;
+
+  void AddRef() { ++refs; }
+  void Release() {
+    if (--refs > 0) return;
+    delete object;
+    ReleaseMTA(hold);
+    delete this;
+  }
+  HRESULT Invoke(const wchar_t* method, const ZephPluginString* name, const ZephPluginString* value) {
+    return object ? InvokeViewer(object, method, name, value) : InvokeReached(id, method, name, value);
+  }
+};
+
+void* ZephPluginCommunicationLayerCOM::HoldMTA() {
+  auto increment =
+      reinterpret_cast<MTAUsageIncrement>(reinterpret_cast<void*>(ComFunction("CoIncrementMTAUsage")));
+  void* hold = nullptr;
+  if (!increment || FAILED(increment(&hold))) return nullptr;
+  return hold;
+}
+
+void ZephPluginCommunicationLayerCOM::ReleaseMTA(void* hold) {
+  auto decrement =
+      reinterpret_cast<MTAUsageDecrement>(reinterpret_cast<void*>(ComFunction("CoDecrementMTAUsage")));
+  if (hold && decrement) decrement(hold);
+}
+
+void ZephPluginCommunicationLayerCOM::DropViewer(Viewer* viewer, ViewerState* state) {
+  if (!viewer) return;
+  // A call that does not run (the viewer is silent, or no thread could be
+  // made) keeps the reference: the object is left to the end of the process.
+  CallViewer(
+      [viewer]() -> HRESULT {
+        viewer->Release();
+        return S_OK;
+      },
+      state);
+}
+
 ZephPluginCommunicationLayerCOM::ZephPluginCommunicationLayerCOM()
     : m_object(new (std::nothrow) ZephPluginInstanceIPCObject),
       m_registration(nullptr),
@@ -188,16 +249,12 @@ ZephPluginCommunicationLayerCOM::~ZephPluginCommunicationLayerCOM() {
     std::lock_guard<std::mutex> lock(LiveMutex());
     LiveLayers().erase(this);
   }
-  // Releasing a silent viewer's object would be one more call that it does
-  // not answer: the reference is left to the end of the process.
-  ZephPluginROTObject* viewer = m_viewer.exchange(nullptr);
-  if (!m_state || !m_state->silent) delete viewer;
+  // The viewer's calls that the release lets in find no instance.
+  if (m_object) m_object->SetInstance(nullptr);
+  DropViewer(m_viewer.exchange(nullptr), m_state);
   if (m_state) m_state->Release();
   delete m_registration;
-  if (m_object) {
-    m_object->SetInstance(nullptr);
-    m_object->Release();
-  }
+  if (m_object) m_object->Release();
 }
 
 bool ZephPluginCommunicationLayerCOM::IsAlive(const ZephPluginCommunicationLayerCOM* layer) {
@@ -226,17 +283,40 @@ ZephPluginCommunicationLayerCOM::Clock ZephPluginCommunicationLayerCOM::SetClock
 
 HRESULT ZephPluginCommunicationLayerCOM::Connect(const ZephPluginString& viewerId) {
   if (m_viewer) return S_FALSE;
-  ZephPluginROTObject* viewer = nullptr;
+  auto* viewer = new (std::nothrow) Viewer;
+  if (!viewer || !m_state) {
+    delete viewer;
+    return E_OUTOFMEMORY;
+  }
+  viewer->id = viewerId;
+  viewer->hold = HoldMTA();
   // The lookup calls the viewer, which may call the plug-in meanwhile; the
   // page's handler of such a call may end the session and destroy this layer.
-  if (FAILED(ZephPluginROTObject::Create(viewerId, viewer)) || !viewer) return E_FAIL;
-  if (!IsAlive(this)) {
-    delete viewer;
+  ViewerState* state = m_state;
+  state->AddRef();
+  viewer->AddRef();
+  const HRESULT found = CallViewer(
+      [viewer]() -> HRESULT {
+        ZephPluginROTObject* reached = nullptr;
+        const HRESULT hr = ZephPluginROTObject::Create(viewer->id, reached);
+        if (SUCCEEDED(hr) && reached && viewer->hold) {
+          viewer->object = reached;
+        } else {
+          delete reached;
+        }
+        viewer->Release();
+        return SUCCEEDED(hr) && reached ? S_OK : E_FAIL;
+      },
+      state);
+  if (found != S_OK || !IsAlive(this)) {
+    DropViewer(viewer, state);
+    state->Release();
     return E_FAIL;
   }
-  ZephPluginROTObject* none = nullptr;
+  state->Release();
+  Viewer* none = nullptr;
   if (!m_viewer.compare_exchange_strong(none, viewer)) {
-    delete viewer;
+    DropViewer(viewer, m_state);
     return S_FALSE;
   }
   return S_OK;
@@ -262,24 +342,23 @@ void ZephPluginCommunicationLayerCOM::SendPropertyCB(void* data) {
   auto* name = static_cast<ZephPluginString*>(list->GetAt(0));
   auto* value = static_cast<ZephPluginString*>(list->GetAt(1));
   auto* layer = static_cast<ZephPluginCommunicationLayerCOM*>(list->GetAt(2));
-  ZephPluginROTObject* viewer = IsAlive(layer) ? layer->m_viewer.load() : nullptr;
+  Viewer* viewer = IsAlive(layer) ? layer->m_viewer.load() : nullptr;
   ViewerState* state = viewer ? layer->m_state : nullptr;
-  if (list->GetSize() == 3 && name && value && viewer && state && state->ending) {
-    // The teardown dispatches messages while it waits: a send that runs then
-    // is bounded like the teardown's other calls to the viewer.
-    ZephPluginString viewerId;
-    viewer->GetID(viewerId);
+  if (list->GetSize() == 3 && name && value && viewer && state) {
+    // The viewer may call the plug-in before it answers, and the page may
+    // end the session meanwhile: nothing of the layer is used after the call.
+    // Once the session is ending (the teardown dispatches messages while it
+    // waits), the send is bounded like the teardown's other calls.
     state->AddRef();
+    viewer->AddRef();
     CallViewer(
-        [viewerId, name = *name, value = *value]() -> HRESULT {
-          return InvokeReached(viewerId, L"IPC_Q2_SetProperty", &name, &value);
+        [viewer, name = *name, value = *value]() -> HRESULT {
+          const HRESULT hr = viewer->Invoke(L"IPC_Q2_SetProperty", &name, &value);
+          viewer->Release();
+          return hr;
         },
         state);
     state->Release();
-  } else if (list->GetSize() == 3 && name && value && viewer) {
-    // The viewer may call the plug-in before it answers, and the page may
-    // end the session meanwhile: nothing of the layer is used after the call.
-    InvokeViewer(viewer, L"IPC_Q2_SetProperty", name, value);
   }
   FreePropertyList(list);
 }
@@ -297,15 +376,16 @@ HRESULT ZephPluginCommunicationLayerCOM::CallViewer(std::function<HRESULT()> cal
 }
 
 HRESULT ZephPluginCommunicationLayerCOM::Detach() {
-  ZephPluginROTObject* viewer = m_viewer;
+  Viewer* viewer = m_viewer;
   if (!viewer || !m_state || m_state->silent) return E_FAIL;
-  ZephPluginString viewerId;
-  viewer->GetID(viewerId);
-  // The viewer's object is reached anew on the call's own thread: the window
-  // thread's reference belongs to that thread.
   HRESULT hr = E_FAIL;
+  viewer->AddRef();
   const bool answered = RunOnOwnThread(
-      [viewerId]() -> HRESULT { return InvokeReached(viewerId, L"IPC_Q2_Detach", nullptr, nullptr); },
+      [viewer]() -> HRESULT {
+        const HRESULT answer = viewer->Invoke(L"IPC_Q2_Detach", nullptr, nullptr);
+        viewer->Release();
+        return answer;
+      },
       /*bounded=*/true, /*allMessages=*/true, hr);
   // No answer in time: the viewer counts as dead from now on.
   if (!answered) {

@@ -23,19 +23,6 @@ bool IsProxy(IDispatch* object) {
   return true;
 }
 
-// The multithreaded apartment, and the proxies in it, end with the last thread
-// in it: a count of its own keeps it while a sink's proxy lives there (the
-// system's calls for it, looked up: older systems lack them).
-using MTAUsageIncrement = HRESULT(WINAPI*)(void** cookie);
-using MTAUsageDecrement = HRESULT(WINAPI*)(void* cookie);
-FARPROC ComFunction(const char* name) {
-  for (const wchar_t* library : {L"combase.dll", L"ole32.dll"}) {
-    HMODULE module = GetModuleHandleW(library);
-    if (FARPROC function = module ? GetProcAddress(module, name) : nullptr) return function;
-  }
-  return nullptr;
-}
-
 // Calls `method` on `sink` with up to two arguments: the length (VT_UI4)
 // first, then the text (BSTR), as the sink's methods list them last to first.
 HRESULT Invoke(IDispatch* sink, const wchar_t* method, const std::wstring* text, const unsigned* length) {
@@ -91,12 +78,8 @@ struct ZephPluginInstanceHttpResponseDispatch::Remote {
     }
     sink = nullptr;
     stream = nullptr;
-    if (mtaUsage) {
-      if (auto decrement = reinterpret_cast<MTAUsageDecrement>(ComFunction("CoDecrementMTAUsage"))) {
-        decrement(mtaUsage);
-      }
-      mtaUsage = nullptr;
-    }
+    ZephPluginCommunicationLayerCOM::ReleaseMTA(mtaUsage);
+    mtaUsage = nullptr;
   }
 };
 
@@ -106,11 +89,11 @@ ZephPluginInstanceHttpResponseDispatch::ZephPluginInstanceHttpResponseDispatch(
   if (!sink) return;
   // Made while the viewer calls the plug-in: the window thread keeps no
   // reference of its own, whose release would be one more call to the viewer
-  // that nothing bounds.
-  auto increment = reinterpret_cast<MTAUsageIncrement>(ComFunction("CoIncrementMTAUsage"));
-  if (state && increment && IsProxy(sink)) {
+  // that nothing bounds. The sink's proxy lives in the multithreaded
+  // apartment, kept by a count of its own.
+  if (state && IsProxy(sink)) {
     auto remote = std::make_shared<Remote>();
-    if (FAILED(increment(&remote->mtaUsage))) remote->mtaUsage = nullptr;
+    remote->mtaUsage = ZephPluginCommunicationLayerCOM::HoldMTA();
     if (remote->mtaUsage &&
         SUCCEEDED(CoMarshalInterThreadInterfaceInStream(IID_IDispatch, sink, &remote->stream))) {
       m_remote = std::move(remote);

@@ -2145,9 +2145,11 @@ TEST_F(ZephVordaControlPageTest, PageHandlerThatSwitchesTheDocumentAndRemovesThe
   SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_MODE", L"exit:0");
 }
 
-// The viewer stops answering at its detach, or in the response to a request
-// of its own whose answer comes while the control's teardown waits for that
-// detach (the viewer holds its answer until the response calls it).
+// The viewer stops answering at its detach, in the response to a request of
+// its own whose answer comes while the control's teardown waits for that
+// detach (the viewer holds its answer until the response calls it), or once
+// it answered its detach (the release of its object is then the call it does
+// not answer).
 TEST_F(ZephVordaControlHookTest, DeactivationEndsWhenTheViewerStopsAnswering) {
   OneShotServer server("HTTP/1.1 200 OK\r\nContent-Length: 5\r\nConnection: close\r\n\r\nhello", true);
   ASSERT_NE(server.port(), 0);
@@ -2156,9 +2158,11 @@ TEST_F(ZephVordaControlHookTest, DeactivationEndsWhenTheViewerStopsAnswering) {
     const char* what;
     std::wstring mode;
     bool property;  // a property goes to the viewer during the teardown
-  } rows[] = {{"hangs in the response to its request", L"hang-on-response:" + url, false},
-              {"hangs at its detach", L"hang-on-detach", false},
-              {"hangs at a property sent during the teardown", L"hang-on-property", true}};
+    bool detached;  // the viewer answers its detach
+  } rows[] = {{"hangs in the response to its request", L"hang-on-response:" + url, false, false},
+              {"hangs at its detach", L"hang-on-detach", false, false},
+              {"hangs at a property sent during the teardown", L"hang-on-property", true, false},
+              {"hangs once it answered its detach", L"hang-after-detach", false, true}};
   SetEnvironmentVariableW(L"ZEPHVORDA_TEST_BIN", zephtest::BinFolder().c_str());
   RegisterViewer(L"\"%ZEPHVORDA_TEST_BIN%ZephFakeViewer.exe\" -object %1");
   for (const auto& row : rows) {
@@ -2178,7 +2182,9 @@ TEST_F(ZephVordaControlHookTest, DeactivationEndsWhenTheViewerStopsAnswering) {
     ASSERT_EQ(persist->Load(&bag, nullptr), S_OK);
     ASSERT_EQ(object->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, &site, 0, site.page, nullptr), S_OK);
     ASSERT_TRUE(vordatest::ViewerReady(report));
-    if (row.property) ASSERT_TRUE(vordatest::PropertyHandled(*m_control, L"Scene", L"front"));
+    if (row.property) {
+      ASSERT_TRUE(vordatest::PropertyHandled(*m_control, L"Scene", L"front"));
+    }
 
     ComPtr<IOleInPlaceObject> inPlace;
     ASSERT_EQ(m_unknown->QueryInterface(IID_IOleInPlaceObject, inPlace.put()), S_OK);
@@ -2192,11 +2198,12 @@ TEST_F(ZephVordaControlHookTest, DeactivationEndsWhenTheViewerStopsAnswering) {
     }
     // The viewer was called, and did not answer; nothing called it after.
     EXPECT_TRUE(Reported(report, "hang\n"));
-    EXPECT_FALSE(Reported(report, "detach\n"));
+    EXPECT_EQ(Reported(report, "detach\n"), row.detached);
     EXPECT_FALSE(Reported(report, "end\n"));
     HWND window = reinterpret_cast<HWND>(1);
     EXPECT_EQ(inPlace->GetWindow(&window), E_FAIL);
     EXPECT_EQ(site.deactivated, 1);
+    vordatest::EndThreadCOMWhileTheViewerHangs();
     // The control goes on: activated again, it starts a viewer of its own.
     EndViewers(report);
     DeleteFileW(report.c_str());

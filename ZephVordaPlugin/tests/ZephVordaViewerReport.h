@@ -4,6 +4,8 @@
 // viewer has stopped answering.
 #pragma once
 
+#include <gtest/gtest.h>
+#include <objbase.h>
 #include <windows.h>
 
 #include <atomic>
@@ -32,6 +34,18 @@ inline void EndViewers(const std::wstring& report) {
       CloseHandle(process);
     }
   }
+}
+
+// Ends this thread's COM and starts it again, as a host's thread that ends
+// does. The end lets go of every proxy the thread's apartment still holds, a
+// call into each one's process: none may be left on a viewer that stopped
+// answering (the fake viewer hangs longer than the guard's limit).
+inline void EndThreadCOMWhileTheViewerHangs() {
+  {
+    zephtest::HangGuard guard("the end of the thread's COM while the viewer hangs");
+    CoUninitialize();
+  }
+  ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
 }
 
 // Sets a property of a connected `instance` and waits until its property

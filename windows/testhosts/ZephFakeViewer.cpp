@@ -23,7 +23,9 @@
 //                          "hang-on-property" reports "hang" and stops
 //                          answering at the first IPC_Q2_SetProperty (at
 //                          IPC_Q2_Detach it first waits for that call,
-//                          answering others meanwhile).
+//                          answering others meanwhile);
+//                          "hang-after-detach" answers IPC_Q2_Detach, then
+//                          reports "hang" and stops answering.
 // Reports "pid <process id>" when it starts serving.
 // Publishes its own object (IPC_Q2_SetProperty, IPC_Q2_Detach and the
 // IPC_Http_* sink methods), reaches the plug-in's object by the channel id,
@@ -80,11 +82,12 @@ bool FirstTime(const wchar_t* name) {
 
 bool HangsOnResponse() { return g_mode.rfind(L"hang-on-response:", 0) == 0; }
 
-// Answers nothing, not even COM's own calls, until the test ends this process
-// (the limit only guards against an orphaned viewer).
+// Answers nothing, not even COM's own calls, until the test ends this process.
+// The limit, longer than the tests' patience (a test's wait on a hanging
+// viewer fails before the hang ends), only guards against an orphaned viewer.
 void Hang() {
   Report(L"hang");
-  Sleep(120000);
+  Sleep(300000);
 }
 
 // A call of the response: in "hang-on-response" mode the first one hangs.
@@ -339,6 +342,7 @@ void Serve(ZephPluginROTObject* plugin, ViewerObject* self, const std::wstring& 
   Report(L"ready " + Hex(hr));
 
   ServeUntil(g_detached);
+  if (g_detached && FirstTime(L"hang-after-detach")) Hang();
   delete published;
 }
 
