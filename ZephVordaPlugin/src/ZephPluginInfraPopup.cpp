@@ -7,6 +7,7 @@
 #include "ZephPluginInfraTextRenderer.h"
 #include "ZephPluginInfraWindowUtility.h"
 #include "ZephPluginPEModule.h"
+#include "ZephPluginTextFit.h"
 #include "ZephPluginTimer.h"
 
 namespace {
@@ -58,65 +59,16 @@ void SizeOf(const ZephPluginInfraImage* image, ZephPluginInfraPopup::Box& box) {
   box.height = image ? image->GetHeight() : 0;
 }
 
-// No unit of text is narrower than this in the pop-up's fonts, so a box
-// shows no more units than its width over this, a line: what passes that
-// bound is cut before it is measured.
-constexpr int kMinUnitWidth = 2;
-constexpr wchar_t kEllipsis = L'\u2026';
-// Each attempt leaves out twice as many more units as the one before.
-constexpr int kFitAttempts = 16;
+using FittedText = zephtextfit::Fitted;
 
-struct FittedText {
-  ZephPluginString text;
-  int width = 0;
-  int height = 0;
-  bool wrapped = false;
-};
-
-// The text as it fits a box of `roomWidth` by `roomHeight`: on one line as
-// it is when it fits so, otherwise wrapped, and cut with an ellipsis when
-// even so it does not all show.
 FittedText Fit(ZephPluginInfraTextRenderer& renderer, const ZephPluginString& text, int roomWidth,
                int roomHeight) {
-  roomWidth = std::max(roomWidth, 1);
-  roomHeight = std::max(roomHeight, 1);
-  FittedText fitted;
-  const long long lines = std::max(1, roomHeight / renderer.LineHeight());
-  const long long limit = (roomWidth / kMinUnitWidth + 1LL) * lines;
-  ZephPluginString kept = text;
-  bool cut = false;
-  if (kept.GetLength() > limit) {
-    kept = text.SubString(0, static_cast<int>(limit));
-    cut = true;
-  }
-  if (!cut) {
-    renderer.Measure(kept, fitted.width, fitted.height);
-    if (fitted.width <= roomWidth && fitted.height <= roomHeight) {
-      fitted.text = kept;
-      return fitted;
-    }
-  }
-  fitted.wrapped = true;
-  for (int attempt = 0; attempt <= kFitAttempts; ++attempt) {
-    ZephPluginString candidate = kept;
-    if (cut) candidate.Append(&kEllipsis, 1);
-    int width = 0, height = 0, shown = 0;
-    renderer.MeasureWrapped(candidate, roomWidth, roomHeight, width, height, shown);
-    if ((shown >= candidate.GetLength() && width <= roomWidth && height <= roomHeight) ||
-        attempt == kFitAttempts) {
-      fitted.text = candidate;
-      fitted.width = std::min(width, roomWidth);
-      fitted.height = std::min(height, roomHeight);
-      return fitted;
-    }
-    long long keep = std::min(shown, kept.GetLength());
-    if (height > roomHeight) keep = std::min(keep, static_cast<long long>(kept.GetLength()) * roomHeight / height);
-    // Room for the ellipsis, more each time.
-    keep -= 1LL << attempt;
-    kept = keep > 0 ? kept.SubString(0, static_cast<int>(keep)) : ZephPluginString();
-    cut = true;
-  }
-  return fitted;
+  return zephtextfit::Fit(
+      text, roomWidth, roomHeight, renderer.LineHeight(),
+      [&](const ZephPluginString& t, int& w, int& h) { renderer.Measure(t, w, h); },
+      [&](const ZephPluginString& t, int rw, int rh, int& w, int& h, int& shown) {
+        renderer.MeasureWrapped(t, rw, rh, w, h, shown);
+      });
 }
 
 void DrawImage(ZephPluginInfraImage* image, ZephPluginInfraDrawing& surface,
