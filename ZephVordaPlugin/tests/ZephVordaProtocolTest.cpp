@@ -16,6 +16,7 @@
 
 #include "ZephPluginCommunicationLayerCOM.h"
 #include "ZephPluginGUID.h"
+#include "ZephPluginInfraGDIInitializer.h"
 #include "ZephPluginInfraPopup.h"
 #include "ZephPluginInfraWindowUtility.h"
 #include "ZephPluginInstanceHttpResponseBuffer.h"
@@ -356,8 +357,20 @@ TEST_F(ZephVordaProtocolTest, MethodsReachTheInstanceWithExactArguments) {
 // the text wrapped and cut with an ellipsis, and only what can show is kept
 // (the same for a message ten times as long): measuring and painting cost no
 // more for a longer message.
-TEST_F(ZephVordaProtocolTest, ErrorPopupOfAnyLengthStaysWithinTheWorkArea) {
-  ASSERT_TRUE(vordatest::EnsureUsableStatusFont());
+// The pop-up's fonts are made with the instance: the session's status-bar
+// font must be usable before it.
+class ZephVordaErrorPopupTest : public ZephVordaProtocolTest {
+ protected:
+  void SetUp() override {
+    {
+      ZephPluginInfraGDIInitializer gdiplus;
+      ASSERT_TRUE(vordatest::EnsureUsableStatusFont());
+    }
+    ZephVordaProtocolTest::SetUp();
+  }
+};
+
+TEST_F(ZephVordaErrorPopupTest, ErrorPopupOfAnyLengthStaysWithinTheWorkArea) {
   Attach(*m_instance, m_windows->plugin);
   ZephPluginInfraPopup* popup = m_instance->GetPopup();
   ASSERT_NE(popup, nullptr);
