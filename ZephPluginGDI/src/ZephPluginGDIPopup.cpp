@@ -211,8 +211,9 @@ HWND ZephPluginGDIPopup::Display(const ZephPluginString& title, const ZephPlugin
   const zephtextfit::Fitted fittedMessage =
       fit(*m_messageRenderer, m_message, messageRoom, messageRoomHeight, messageLine);
   m_message = fittedMessage.text;
-  m_messageWrap = fittedMessage.wrapped ? Gdiplus::Size(std::max(messageRoom, 1), std::max(messageRoomHeight, 1))
-                                  : Gdiplus::Size(0, 0);
+  m_messageWrap = fittedMessage.wrapped
+                      ? Gdiplus::Size(std::max(messageRoom, 1), std::max(messageRoomHeight, 1))
+                      : Gdiplus::Size(0, 0);
   m_messageBox = Gdiplus::Size(fittedMessage.width + 43, fittedMessage.height + 23);
   const INT headerHeight = std::max(m_titleBox.Height, m_logoBox.Height);
   const INT bodyHeight = std::max(m_messageBox.Height, m_kindIconBox.Height);
@@ -383,8 +384,8 @@ void ZephPluginGDIPopup::OnPaint() {
         m_titleRenderer->Render(m_title, graphics, m_titlePosition.X + 3, m_titlePosition.Y + 3);
       }
       if (m_messageWrap.Width > 0) {
-        m_messageRenderer->RenderWrapped(m_message, graphics, m_messagePosition.X + 3, m_messagePosition.Y + 3,
-                                         m_messageWrap.Width, m_messageWrap.Height);
+        m_messageRenderer->RenderWrapped(m_message, graphics, m_messagePosition.X + 3,
+                                         m_messagePosition.Y + 3, m_messageWrap.Width, m_messageWrap.Height);
       } else {
         m_messageRenderer->Render(m_message, graphics, m_messagePosition.X + 3, m_messagePosition.Y + 3);
       }

@@ -81,8 +81,8 @@ Gdiplus::Size ZephPluginGDITextRenderer::GetWrappedSize(const ZephPluginString& 
   return Gdiplus::Size(static_cast<INT>(box.Width), static_cast<INT>(box.Height));
 }
 
-void ZephPluginGDITextRenderer::RenderWrapped(const ZephPluginString& text, Gdiplus::Graphics* graphics, int x,
-                                              int y, int width, int height) {
+void ZephPluginGDITextRenderer::RenderWrapped(const ZephPluginString& text, Gdiplus::Graphics* graphics,
+                                              int x, int y, int width, int height) {
   if (!graphics || !m_font) return;
   Gdiplus::SolidBrush brush{Gdiplus::Color(m_color)};
   Gdiplus::StringFormat format(kWrappedFlags);

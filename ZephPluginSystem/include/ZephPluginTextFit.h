@@ -56,7 +56,8 @@ Fitted Fit(const ZephPluginString& text, int roomWidth, int roomHeight, int line
     if (cut) candidate.Append(&kEllipsis, 1);
     int width = 0, height = 0, shown = 0;
     measureWrapped(candidate, roomWidth, roomHeight, width, height, shown);
-    if ((shown >= candidate.GetLength() && width <= roomWidth && height <= roomHeight) || attempt == kAttempts) {
+    if ((shown >= candidate.GetLength() && width <= roomWidth && height <= roomHeight) ||
+        attempt == kAttempts) {
       fitted.text = candidate;
       fitted.width = std::min(width, roomWidth);
       fitted.height = std::min(height, roomHeight);

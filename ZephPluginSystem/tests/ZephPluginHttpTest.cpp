@@ -1323,12 +1323,14 @@ TEST_F(ZephPluginHttpThreaded, CookieLinesAreStoredBoundedByTheWorkerBeforeItSen
   const long long before = ZephPluginHttpRequest::CookiesStoredOnThisThreadForTesting();
   ZephPluginHttpRequest request;
   request.SetWindowHandle(m_window.get());
-  ASSERT_EQ(request.SendRequest(L"GET", url.c_str(), headers.c_str(), nullptr, 0, &OnReport, &m_reports, false),
-            0);
+  ASSERT_EQ(
+      request.SendRequest(L"GET", url.c_str(), headers.c_str(), nullptr, 0, &OnReport, &m_reports, false), 0);
   EXPECT_EQ(ZephPluginHttpRequest::CookiesStoredOnThisThreadForTesting(), before);
   ASSERT_TRUE(PumpUntil([&] { return m_reports.ended(); }));
   std::lock_guard<std::mutex> hold(seenLock);
-  const auto has = [&](const std::wstring& name) { return (L"; " + seen + L";").find(L"; " + name + L"=") != std::wstring::npos; };
+  const auto has = [&](const std::wstring& name) {
+    return (L"; " + seen + L";").find(L"; " + name + L"=") != std::wstring::npos;
+  };
   EXPECT_FALSE(has(L"big"));
   EXPECT_TRUE(has(L"edge"));
   EXPECT_TRUE(has(L"c0"));

@@ -195,7 +195,7 @@ TEST(ZephPluginString, AppendingPieceByPieceAllocatesInProportionToTheLength) {
   s.Append(L"c", 1);  // a buffer with room to spare
   const char* stale = s.GetCharPtr();
   EXPECT_STREQ(stale, "abc");
-  s.Append(L"d", 1);  // in place
+  s.Append(L"d", 1);           // in place
   EXPECT_STREQ(stale, "abc");  // the old view lives until asked for again
   EXPECT_STREQ(s.GetCharPtr(), "abcd");
   EXPECT_STREQ(s.GetUTF8CharPtr(), "abcd");

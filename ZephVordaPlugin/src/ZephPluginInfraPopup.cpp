@@ -156,10 +156,11 @@ HWND ZephPluginInfraPopup::Show(const ZephPluginString& title, const ZephPluginS
   m_height = header + body + 30;
   m_close.x = m_width - m_close.width - 2;
   m_close.y = 2;
-  m_titleWrap = fittedTitle.wrapped ? Box{m_title.x, m_title.y, std::max(titleRoom, 1), titleRoomHeight} : Box{};
-  m_messageWrap =
-      fittedMessage.wrapped ? Box{m_message.x, m_message.y, std::max(messageRoom, 1), std::max(messageRoomHeight, 1)}
-                      : Box{};
+  m_titleWrap =
+      fittedTitle.wrapped ? Box{m_title.x, m_title.y, std::max(titleRoom, 1), titleRoomHeight} : Box{};
+  m_messageWrap = fittedMessage.wrapped ? Box{m_message.x, m_message.y, std::max(messageRoom, 1),
+                                              std::max(messageRoomHeight, 1)}
+                                        : Box{};
   m_window =
       Create(ZephPluginString(), kPopup | kTopmost | kLayered, areaX + areaWidth - m_width,
              areaY + areaHeight - m_height, static_cast<unsigned>(m_width), static_cast<unsigned>(m_height));
