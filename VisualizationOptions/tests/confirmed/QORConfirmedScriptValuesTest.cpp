@@ -288,7 +288,7 @@ TEST_F(ConfirmedScriptTest, OutputsANativeCallLeavesInItsArgumentsStay) {
     ES::World& made = own ? world_ : other;
     ES::Array* arguments = ES::Array::NewPtr(&made);
     arguments->Push(ES::String::NewPtr(&made, "given"));
-    ES::Value* result = world_.Call("Outputs", "GiveOutputs", *arguments);
+    ES::Handle result = world_.Call("Outputs", "GiveOutputs", *arguments);
     ASSERT_NE(result, nullptr);
     // Values made afterwards take the place of anything the call freed.
     for (int i = 0; i < 100; ++i) ES::String::NewPtr(&world_, "later");
@@ -307,7 +307,7 @@ class ConfirmedScriptModuleTest : public ConfirmedScriptTest {
     ASSERT_EQ(world_.LoadNativeModule("QORVisOptions", "QORVisOptions"), S_OK);
   }
   // Calls a function of the module with one text argument made in world.
-  ES::Value* Call(ES::World& world, const char* function, const char* argument) {
+  ES::Handle Call(ES::World& world, const char* function, const char* argument) {
     ES::Array* arguments = ES::Array::NewPtr(&world);
     arguments->Push(ES::String::NewPtr(&world, argument));
     return world_.Call("QORVisOptions", function, *arguments);
@@ -315,12 +315,12 @@ class ConfirmedScriptModuleTest : public ConfirmedScriptTest {
 };
 
 TEST_F(ConfirmedScriptModuleTest, AnAccuracyModeNoIntHoldsIsRefused) {
-  ES::Value* set = Call(world_, "OnChange3DAccuracyValue_CPP", "0,2");
+  ES::Handle set = Call(world_, "OnChange3DAccuracyValue_CPP", "0,2");
   ASSERT_NE(set, nullptr);
   ASSERT_EQ(set->ToText(), "2");
   for (const char* change : {"0,99999999999999999999", "0,2147483648", "0,-2147483649", "0, 99999999999"}) {
     SCOPED_TRACE(change);
-    ES::Value* result = Call(world_, "OnChange3DAccuracyValue_CPP", change);
+    ES::Handle result = Call(world_, "OnChange3DAccuracyValue_CPP", change);
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(result->ToText(), "2");
     EXPECT_EQ(QORGetViz3DAccuracyMode(), 2);
@@ -376,7 +376,7 @@ TEST_F(ConfirmedScriptModuleTest, ChangeHandlersTakeSelfContainingAndDeepArgumen
     for (const Row& row : rows) {
       SCOPED_TRACE(std::string(row.function) + " " + std::to_string(static_cast<int>(row.shape)) +
                    (own ? " in the calling world" : " in another world"));
-      ES::Value* result = world_.Call("QORVisOptions", row.function, *make(made, row.shape, row.text));
+      ES::Handle result = world_.Call("QORVisOptions", row.function, *make(made, row.shape, row.text));
       ASSERT_NE(result, nullptr);
       EXPECT_EQ(result->ToText(), row.result);
       EXPECT_EQ(row.setting(), row.value);
@@ -387,7 +387,7 @@ TEST_F(ConfirmedScriptModuleTest, ChangeHandlersTakeSelfContainingAndDeepArgumen
 TEST_F(ConfirmedScriptModuleTest, AResultBelongsToTheWorldOfTheCall) {
   for (const char* function : {"OnChange3DAccuracyValue_CPP", "OnChangeUnloadMemoryFromGPU_CPP"}) {
     SCOPED_TRACE(function);
-    ES::Value* result = nullptr;
+    ES::Handle result;
     {
       auto other = std::make_unique<ES::World>();
       result = Call(*other, function, "0,1");

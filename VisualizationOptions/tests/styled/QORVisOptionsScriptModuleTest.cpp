@@ -31,7 +31,7 @@ class ScriptModuleTest : public StyledTest {
   std::string Call(const char* function, std::optional<std::string> argument = std::nullopt) {
     ES::Array* arguments = ES::Array::NewPtr(&world_);
     if (argument) arguments->Push(ES::String::NewPtr(&world_, argument->c_str()));
-    ES::Value* result = world_.Call("QORVisOptions", function, *arguments);
+    ES::Handle result = world_.Call("QORVisOptions", function, *arguments);
     EXPECT_NE(result, nullptr) << function;
     return result ? result->ToText() : "<none>";
   }
@@ -75,14 +75,14 @@ TEST_F(ScriptModuleTest, EachWorldGetsItsOwnResults) {
   auto second = std::make_unique<ES::World>();
   ASSERT_EQ(second->LoadNativeModule("QORVisOptions", "QORVisOptions"), S_OK);
   ES::Array* secondArguments = ES::Array::NewPtr(second.get());
-  ES::Value* secondResult = second->Call("QORVisOptions", "GetSLIModeVisibility_CPP", *secondArguments);
+  ES::Handle secondResult = second->Call("QORVisOptions", "GetSLIModeVisibility_CPP", *secondArguments);
   ASSERT_NE(secondResult, nullptr);
   EXPECT_EQ(secondResult->ToText(), "0");
   second.reset();
 
   ES::Array* arguments = ES::Array::NewPtr(&world_);
   arguments->Push(ES::String::NewPtr(&world_, "2,3"));
-  ES::Value* result = world_.Call("QORVisOptions", "OnChange3DAccuracyValue_CPP", *arguments);
+  ES::Handle result = world_.Call("QORVisOptions", "OnChange3DAccuracyValue_CPP", *arguments);
   ASSERT_NE(result, nullptr);
   EXPECT_EQ(result->ToText(), "3");
   EXPECT_EQ(Call("GetSLIModeVisibility_CPP"), "0");
@@ -250,8 +250,8 @@ TEST_F(ScriptModuleTest, SystemFontsThroughATemporaryThicknessPanel) {
   auto call = [this](const char* function, std::optional<std::string> argument) {
     ES::Array* arguments = ES::Array::NewPtr(&world_);
     if (argument) arguments->Push(ES::String::NewPtr(&world_, argument->c_str()));
-    ES::Value* result = world_.Call("QORVisOptions", function, *arguments);
-    return result && result->GetKind() == ES::Value::Kind::Number ? static_cast<ES::Number*>(result)->Get()
+    ES::Handle result = world_.Call("QORVisOptions", function, *arguments);
+    return result && result->GetKind() == ES::Value::Kind::Number ? static_cast<ES::Number*>(result.get())->Get()
                                                                   : -99.0;
   };
   EXPECT_EQ(call("GetThicknessPanelSettingCPP", std::nullopt), 0);
@@ -276,7 +276,7 @@ TEST_F(ScriptModuleTest, SystemFontsWithoutFrameGeneralRepository) {
   auto call = [this](const char* function, const char* argument) {
     ES::Array* arguments = ES::Array::NewPtr(&world_);
     if (argument) arguments->Push(ES::String::NewPtr(&world_, argument));
-    ES::Value* result = world_.Call("QORVisOptions", function, *arguments);
+    ES::Handle result = world_.Call("QORVisOptions", function, *arguments);
     return result ? result->ToText() : "<none>";
   };
   EXPECT_EQ(call("GetThicknessPanelSettingCPP", nullptr), "0");
