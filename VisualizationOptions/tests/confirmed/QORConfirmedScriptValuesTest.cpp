@@ -13,6 +13,7 @@
 #include "ESWorld.h"
 #include "QORConfirmedSettingsFixture.h"
 #include "QORVisualizationSettingAccessors.h"
+#include "QORVisualizationSettingWriters.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ class ConfirmedScriptTest : public ConfirmedSettingsTest {
                      std::initializer_list<double> numbers) {
     ES::Array* arguments = ES::Array::NewPtr(&world_);
     for (double n : numbers) arguments->Push(ES::Number::NewPtr(&world_, n));
-    ES::Value* ignored = nullptr;
+    ES::Handle ignored;
     return world_.Invoke(object, member, access, *arguments, &ignored);
   }
 
@@ -247,7 +248,7 @@ TEST_F(ConfirmedScriptTest, OutputsBelongToTheWorldOfTheArguments) {
       // The script that calls runs in a world that ends before the
       // arguments' own.
       auto caller = std::make_unique<ES::World>();
-      ES::Value* ignored = nullptr;
+      ES::Handle ignored;
       ASSERT_EQ(caller->Invoke(dispatch, row.member, ES::World::Access::Call, *row.arguments, &ignored),
                 S_OK);
     }
@@ -405,14 +406,68 @@ TEST_F(ConfirmedScriptModuleTest, ACallLeavesOnlyItsResultInTheWorld) {
     for (ES::World* arguments : {&world_, &other}) {
       const size_t before = world_.GetValueCountForTest();
       const size_t argumentsBefore = other.GetValueCountForTest();
-      for (int i = 0; i < 50; ++i) ASSERT_NE(Call(*arguments, function, "0,1"), nullptr);
+      std::vector<ES::Handle> results;
+      for (int i = 0; i < 50; ++i) {
+        results.push_back(Call(*arguments, function, "0,1"));
+        ASSERT_NE(results.back(), nullptr);
+      }
       // Each call made its argument array and text (in their world) and its
-      // result (in the world of the call).
+      // result (in the world of the call), which lasts as long as its handle.
       const size_t made = arguments == &world_ ? 100 : 0;
       EXPECT_EQ(world_.GetValueCountForTest(), before + made + 50);
       EXPECT_EQ(other.GetValueCountForTest(), argumentsBefore + (arguments == &other ? 100 : 0));
+      results.clear();
+      EXPECT_EQ(world_.GetValueCountForTest(), before + made);
     }
   }
+}
+
+TEST_F(ConfirmedScriptModuleTest, ResultsOfManyGetterCallsEndWithTheirHandles) {
+  // A panel that reads its settings again and again, with arguments made once.
+  ES::Array* none = ES::Array::NewPtr(&world_);
+  ES::Array* change = ES::Array::NewPtr(&world_);
+  change->Push(ES::String::NewPtr(&world_, "0,1"));
+  QORSetViz3DAccuracyMode(0);
+  QORSetUnloadMemoryFromGPU(0);
+  const size_t before = world_.GetValueCountForTest();
+  for (int i = 0; i < 20000; ++i) {
+    ASSERT_EQ(world_.Call("QORVisOptions", "Get3DAccuracyValue_CPP", *none)->ToText(), "0");
+    ASSERT_EQ(world_.Call("QORVisOptions", "GetUnloadMemoryFromGPU_CPP", *none)->ToText(), i ? "1" : "0");
+    ASSERT_EQ(world_.Call("QORVisOptions", "OnChangeUnloadMemoryFromGPU_CPP", *change)->ToText(), "1");
+  }
+  EXPECT_EQ(world_.GetValueCountForTest(), before);
+}
+
+TEST_F(ConfirmedScriptModuleTest, AChangeHandlersCallCostsWhatItReadsNotWhatItsArgumentsHold) {
+  // [change, 0, 1, ..., 99999] and [change, [[...[x]...]]]: the handler
+  // reads the first.
+  constexpr int kWide = 100000;
+  ES::Array* wide = ES::Array::NewPtr(&world_);
+  wide->Push(ES::String::NewPtr(&world_, "0,1"));
+  for (int i = 0; i < kWide; ++i) wide->Push(ES::Number::NewPtr(&world_, i));
+  ES::Array* nested = ES::Array::NewPtr(&world_);
+  nested->Push(ES::String::NewPtr(&world_, "0,1"));
+  ES::Array* chain = ES::Array::NewPtr(&world_);
+  chain->Push(ES::String::NewPtr(&world_, "x"));
+  for (int i = 0; i < kWide; ++i) {
+    ES::Array* outer = ES::Array::NewPtr(&world_);
+    outer->Push(chain);
+    chain = outer;
+  }
+  nested->Push(chain);
+  for (const auto& [arguments, shape] : {std::pair{wide, "wide"}, {nested, "nested"}})
+    for (const char* function : {"OnChangeUnloadMemoryFromGPU_CPP", "OnChange3DAccuracyValue_CPP"}) {
+      SCOPED_TRACE(std::string(shape) + " " + function);
+      QORSetViz3DAccuracyMode(0);
+      QORSetUnloadMemoryFromGPU(0);
+      const size_t values = world_.GetValueCountForTest();
+      const size_t visits = world_.GetVisitCountForTest();
+      for (int i = 0; i < 10; ++i) ASSERT_EQ(world_.Call("QORVisOptions", function, *arguments)->ToText(), "1");
+      EXPECT_EQ(QORGetUnloadMemoryFromGPU() + QORGetViz3DAccuracyMode(), 1);
+      // The world met each call's result and nothing of the arguments.
+      EXPECT_LE(world_.GetVisitCountForTest() - visits, 10u * 2);
+      EXPECT_EQ(world_.GetValueCountForTest(), values);
+    }
 }
 
 }  // namespace

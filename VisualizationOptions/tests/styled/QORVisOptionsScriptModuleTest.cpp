@@ -1,7 +1,9 @@
 // The script module "QORVisOptions" as the script engine loads it: the
 // library by name, its descriptor through QORVisOptions_get, then calls of
 // its functions by name with the arguments a preference panel passes.
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -268,6 +270,30 @@ TEST_F(ScriptModuleTest, SystemFontsThroughATemporaryThicknessPanel) {
   EXPECT_EQ(call("GetThicknessPanelSettingCPP", std::nullopt), 0);
   // The rest of the repository is left alone.
   EXPECT_EQ(Call("GetProjectioTypeFromRepo_CPP"), "1");
+}
+
+TEST_F(ScriptModuleTest, SystemFontsTakeNumbersAsScriptsPrintThem) {
+  // A panel may pass the setting as a number: it is read as its text, as a
+  // script prints it.
+  struct Row {
+    double number;
+    int written;  // the setting afterwards; -1: left alone
+  };
+  const Row rows[] = {{1, 1},   {-0.0, 0}, {1, 1}, {0.1, -1}, {1.0000000000000002, -1},
+                      {0, 0},   {1, 1},    {std::numeric_limits<double>::infinity(), -1},
+                      {0.0, 0}, {std::nan(""), -1}};
+  int stored = 0;
+  WriteStored("FrameGeneral", {{"SystemFonts", stored}});
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.number);
+    ES::Array* arguments = ES::Array::NewPtr(&world_);
+    arguments->Push(ES::Number::NewPtr(&world_, row.number));
+    ES::Handle result = world_.Call("QORVisOptions", "UpdateThicknessPanelSettingCPP", *arguments);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->ToText(), std::to_string(row.written < 0 ? 0 : row.written));
+    if (row.written >= 0) stored = row.written;
+    EXPECT_EQ(Call("GetThicknessPanelSettingCPP"), std::to_string(stored));
+  }
 }
 
 TEST_F(ScriptModuleTest, SystemFontsWithoutFrameGeneralRepository) {

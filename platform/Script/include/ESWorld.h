@@ -297,10 +297,10 @@ class QOR_SCRIPT_API World {
   // there back into arguments, as values of the arguments' own world (an
   // argument the method left alone keeps its value); a put passes the one
   // argument as the property's value. *result is the member's value in this
-  // world (undefined when it gives none). Gives the name lookup's or the call's
-  // code; E_INVALIDARG for a null object or name, or an argument of a kind
-  // automation cannot carry.
-  HRESULT Invoke(IDispatch* object, const char* name, Access access, Array& arguments, Value** result);
+  // world (undefined when it gives none), held by the handle as a call's
+  // result is. Gives the name lookup's or the call's code; E_INVALIDARG for a
+  // null object or name, or an argument of a kind automation cannot carry.
+  HRESULT Invoke(IDispatch* object, const char* name, Access access, Array& arguments, Handle* result);
 
   Value* Undefined() const { return undefined_; }
   // Test hook: how many values the world holds.

@@ -2,10 +2,10 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -423,6 +423,24 @@ void World::Free(Value* value) {
 void World::EndCall(size_t mark) {
   const size_t count = pending_.size() - mark;
   Value* const* made = pending_.data() + mark;
+  // Everything the walk needs is taken before any value changes: when memory
+  // runs out here, what the call made stays with the world instead.
+  std::vector<size_t> outside;
+  std::vector<bool> stays;
+  std::vector<size_t> stack;
+  std::vector<Value*> kept;
+  std::vector<Value*> freed;
+  try {
+    outside.resize(count);
+    stays.resize(count, false);
+    stack.reserve(count);
+    kept.reserve(count);
+    freed.reserve(count);
+  } catch (const std::bad_alloc&) {
+    for (size_t i = 0; i < count; ++i) made[i]->pending_ = depth_ > 0;
+    if (depth_ == 0) pending_.resize(mark);
+    return;
+  }
   // A value of this call is made's index plus one in walk_; anything else is
   // no value of this call.
   for (size_t i = 0; i < count; ++i) made[i]->walk_ = i + 1;
@@ -431,7 +449,6 @@ void World::EndCall(size_t mark) {
   };
   // What holds each value from outside the call's own values: its holders
   // less the slots of the call's values that hold it.
-  std::vector<size_t> outside(count);
   for (size_t i = 0; i < count; ++i) outside[i] = made[i]->holders_;
   size_t visits = count;
   for (size_t i = 0; i < count; ++i)
@@ -440,8 +457,6 @@ void World::EndCall(size_t mark) {
       if (ofThisCall(held)) --outside[held->walk_ - 1];
     });
   // What is held from outside stays, with everything it holds.
-  std::vector<bool> stays(count, false);
-  std::vector<size_t> stack;
   for (size_t i = 0; i < count; ++i)
     if (outside[i] > 0) {
       stays[i] = true;
@@ -460,8 +475,6 @@ void World::EndCall(size_t mark) {
   }
   Visit(visits);
   // The rest is freed together: first every slot is let go, then the values.
-  std::vector<Value*> kept;
-  std::vector<Value*> freed;
   for (size_t i = 0; i < count; ++i) (stays[i] ? kept : freed).push_back(made[i]);
   for (Value* v : freed) ValueGraph::ForEachHeld(v, [](Value* held) { Object::Drop(held); });
   for (Value* v : freed) {
@@ -474,7 +487,8 @@ void World::EndCall(size_t mark) {
     Free(v);
   }
   pending_.resize(mark);
-  // What stays is the outer call's to decide, or the world's.
+  // What stays is the outer call's to decide, or the world's (pending_ has
+  // room for it: it held it a moment ago).
   for (Value* v : kept) {
     v->walk_ = 0;
     if (depth_ > 0)
@@ -669,8 +683,8 @@ struct Passed {
 
 }  // namespace
 
-HRESULT World::Invoke(IDispatch* object, const char* name, Access access, Array& arguments, Value** result) {
-  if (result) *result = undefined_;
+HRESULT World::Invoke(IDispatch* object, const char* name, Access access, Array& arguments, Handle* result) {
+  if (result) *result = Handle(this, undefined_, false);
   if (!object || !name || !*name) return E_INVALIDARG;
   const std::u16string wide = QORUnicodeString(name).ToUTF16();
   std::u16string nameCopy = wide;
@@ -713,7 +727,10 @@ HRESULT World::Invoke(IDispatch* object, const char* name, Access access, Array&
   UINT argError = 0;
   const HRESULT hr = object->Invoke(id, IID_IDispatch, 0, flags, &params, &returned, nullptr, &argError);
   if (SUCCEEDED(hr)) {
-    if (result) *result = FromVariant(this, returned);
+    if (result) {
+      Value* value = FromVariant(this, returned);
+      *result = Handle(this, value, value != undefined_);
+    }
     // Only what the method wrote comes back, as values of the arguments'
     // own world: they must live as long as the array that holds them, which
     // may outlive this world.
