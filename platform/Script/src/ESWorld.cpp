@@ -173,12 +173,17 @@ struct ValueGraph {
 
   // A copy of value made of values of world, at every depth.
   static Value* Copy(const Value& source, World* world) {
+    // The copies of values the walk may meet again: only a value that more
+    // than one slot or handle holds can be (the source itself through a
+    // cycle).
     std::unordered_map<const Value*, Value*> copies;
     // Objects copied whose contents are still to copy.
     std::vector<std::pair<const Object*, Object*>> pending;
     auto copyOf = [&](const Value* v) -> Value* {
       if (!v) return nullptr;
-      if (auto it = copies.find(v); it != copies.end()) return it->second;
+      const bool shared = v == &source || v->holders_ > 1;
+      if (shared)
+        if (auto it = copies.find(v); it != copies.end()) return it->second;
       world->Visit(1);
       Value* copy = nullptr;
       switch (v->GetKind()) {
@@ -202,7 +207,7 @@ struct ValueGraph {
           copy = world->Undefined();
           break;
       }
-      copies.emplace(v, copy);
+      if (shared) copies.emplace(v, copy);
       return copy;
     };
     // What a slot of a copy holds: the copy of what the source's slot held.
@@ -427,15 +432,13 @@ void World::EndCall(size_t mark) {
   // runs out here, what the call made stays with the world instead.
   std::vector<size_t> outside;
   std::vector<bool> stays;
+  std::vector<size_t> objects;
   std::vector<size_t> stack;
-  std::vector<Value*> kept;
-  std::vector<Value*> freed;
   try {
     outside.resize(count);
     stays.resize(count, false);
+    objects.reserve(count);
     stack.reserve(count);
-    kept.reserve(count);
-    freed.reserve(count);
   } catch (const std::bad_alloc&) {
     for (size_t i = 0; i < count; ++i) made[i]->pending_ = depth_ > 0;
     if (depth_ == 0) pending_.resize(mark);
@@ -443,15 +446,18 @@ void World::EndCall(size_t mark) {
   }
   // A value of this call is made's index plus one in walk_; anything else is
   // no value of this call.
-  for (size_t i = 0; i < count; ++i) made[i]->walk_ = i + 1;
   auto ofThisCall = [&](const Value* v) {
     return v && v->pending_ && v->walk_ >= 1 && v->walk_ <= count && made[v->walk_ - 1] == v;
   };
   // What holds each value from outside the call's own values: its holders
-  // less the slots of the call's values that hold it.
-  for (size_t i = 0; i < count; ++i) outside[i] = made[i]->holders_;
+  // less the slots of the call's objects that hold it. Only objects hold.
+  for (size_t i = 0; i < count; ++i) {
+    made[i]->walk_ = i + 1;
+    outside[i] = made[i]->holders_;
+    if (ValueGraph::IsObject(made[i])) objects.push_back(i);
+  }
   size_t visits = count;
-  for (size_t i = 0; i < count; ++i)
+  for (size_t i : objects)
     ValueGraph::ForEachHeld(made[i], [&](const Value* held) {
       ++visits;
       if (ofThisCall(held)) --outside[held->walk_ - 1];
@@ -460,7 +466,7 @@ void World::EndCall(size_t mark) {
   for (size_t i = 0; i < count; ++i)
     if (outside[i] > 0) {
       stays[i] = true;
-      stack.push_back(i);
+      if (ValueGraph::IsObject(made[i])) stack.push_back(i);
     }
   while (!stack.empty()) {
     const size_t i = stack.back();
@@ -469,33 +475,35 @@ void World::EndCall(size_t mark) {
       ++visits;
       if (ofThisCall(held) && !stays[held->walk_ - 1]) {
         stays[held->walk_ - 1] = true;
-        stack.push_back(held->walk_ - 1);
+        if (ValueGraph::IsObject(held)) stack.push_back(held->walk_ - 1);
       }
     });
   }
   Visit(visits);
   // The rest is freed together: first every slot is let go, then the values.
-  for (size_t i = 0; i < count; ++i) (stays[i] ? kept : freed).push_back(made[i]);
-  for (Value* v : freed) ValueGraph::ForEachHeld(v, [](Value* held) { Object::Drop(held); });
-  for (Value* v : freed) {
-    if (ValueGraph::IsObject(v)) {
-      // Its slots are let go already.
-      auto* object = static_cast<Object*>(v);
+  for (size_t i : objects)
+    if (!stays[i]) {
+      auto* object = static_cast<Object*>(made[i]);
+      ValueGraph::ForEachHeld(object, [](Value* held) { Object::Drop(held); });
       object->properties_.clear();
-      if (v->GetKind() == Value::Kind::Array) static_cast<Array*>(v)->elements_.clear();
+      if (object->GetKind() == Value::Kind::Array) static_cast<Array*>(object)->elements_.clear();
     }
-    Free(v);
-  }
-  pending_.resize(mark);
-  // What stays is the outer call's to decide, or the world's (pending_ has
-  // room for it: it held it a moment ago).
-  for (Value* v : kept) {
+  // Newest first: the call's values lie at the end of the world's, so most
+  // leave from the end without moving another.
+  for (size_t i = count; i-- > 0;)
+    if (!stays[i]) Free(made[i]);
+  // What stays is the outer call's to decide, or the world's.
+  size_t next = mark;
+  for (size_t i = 0; i < count; ++i) {
+    if (!stays[i]) continue;
+    Value* v = made[i];
     v->walk_ = 0;
     if (depth_ > 0)
-      pending_.push_back(v);
+      pending_[next++] = v;
     else
       v->pending_ = false;
   }
+  pending_.resize(next);
 }
 
 ModuleObject* World::GetModuleObject(const char* name, uint64_t length, void*) {

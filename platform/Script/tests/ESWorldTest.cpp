@@ -378,7 +378,9 @@ TEST_F(WorldTest, SharedArraysAreWalkedOncePerText) {
   EXPECT_EQ(shared->ToText(), expected);
   // Each array's elements once: 1 + levels * (length + 2).
   const size_t elements = 1 + kLevels * (kLength + 2);
-  EXPECT_LE(world_.GetVisitCountForTest() - before, elements);
+  // (Walked as a tree, the arrays would take 2^levels * length steps; the
+  // larger shape below would then take minutes.)
+  ASSERT_LE(world_.GetVisitCountForTest() - before, elements);
 
   // Past the text's limit the walk ends as the text does, having met each
   // array once at most.
