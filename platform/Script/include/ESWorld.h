@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -140,7 +141,7 @@ class QOR_SCRIPT_API Array : public Object {
   static Array* NewPtr(World* world);
   // Appends an element; a value of another world is stored as its copy in
   // this array's world, as Set does.
-  void Push(Value* value) { elements_.push_back(Hold(value)); }
+  void Push(Value* value);
   int GetLength() const { return static_cast<int>(elements_.size()); }
   // The element; the world's undefined out of range.
   Value* operator[](int index) const;
@@ -319,21 +320,27 @@ class QOR_SCRIPT_API World {
   friend struct ValueGraph;
   // Takes ownership of a value made for this world; a value made while a
   // call runs is the call's until its end decides.
+  // When memory runs out the value is freed and std::bad_alloc thrown.
   template <class T>
   T* Adopt(T* value) {
-    value->slot_ = values_.size();
-    values_.emplace_back(value);
-    if (depth_ > 0) {
-      value->pending_ = true;
-      pending_.push_back(value);
+    std::unique_ptr<Value> owned(value);
+    if (depth_ > 0) pending_.push_back(value);
+    try {
+      values_.push_back(std::move(owned));
+    } catch (const std::bad_alloc&) {
+      if (depth_ > 0) pending_.pop_back();
+      throw;
     }
+    value->slot_ = values_.size() - 1;
+    value->pending_ = depth_ > 0;
     return value;
   }
   // Frees one value (it holds nothing of its own any more: its elements and
   // properties were let go).
   void Free(Value* value);
-  // Frees what the call that began at mark made and nothing holds, cycles
-  // of such values included.
+  // Frees what the calls since mark made and nothing holds, cycles of such
+  // values included. When memory runs out it frees nothing: the values wait
+  // for the end of the outer call, or of the next call.
   void EndCall(size_t mark);
   void Visit(size_t count) const { visits_ += count; }
 

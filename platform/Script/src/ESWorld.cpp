@@ -107,7 +107,14 @@ void Object::Set(const char* name, Value* value) {
       v = held;
       return;
     }
-  properties_.emplace_back(name, Hold(value));
+  // The slot first: a value is counted as held only once it is.
+  properties_.emplace_back(name, nullptr);
+  try {
+    properties_.back().second = Hold(value);
+  } catch (...) {
+    properties_.pop_back();
+    throw;
+  }
 }
 
 Value* Object::Get(const char* name) const {
@@ -129,6 +136,17 @@ Value* Array::operator[](int index) const {
   if (index < 0 || index >= GetLength()) return world_->Undefined();
   Value* v = elements_[static_cast<size_t>(index)];
   return v ? v : world_->Undefined();
+}
+
+void Array::Push(Value* value) {
+  // The slot first: a value is counted as held only once it is.
+  elements_.push_back(nullptr);
+  try {
+    elements_.back() = Hold(value);
+  } catch (...) {
+    elements_.pop_back();
+    throw;
+  }
 }
 
 void Array::Replace(int index, Value* value) {
@@ -428,8 +446,7 @@ void World::Free(Value* value) {
 void World::EndCall(size_t mark) {
   const size_t count = pending_.size() - mark;
   Value* const* made = pending_.data() + mark;
-  // Everything the walk needs is taken before any value changes: when memory
-  // runs out here, what the call made stays with the world instead.
+  // Everything the walk needs is taken before any value changes.
   std::vector<size_t> outside;
   std::vector<bool> stays;
   std::vector<size_t> objects;
@@ -440,8 +457,6 @@ void World::EndCall(size_t mark) {
     objects.reserve(count);
     stack.reserve(count);
   } catch (const std::bad_alloc&) {
-    for (size_t i = 0; i < count; ++i) made[i]->pending_ = depth_ > 0;
-    if (depth_ == 0) pending_.resize(mark);
     return;
   }
   // A value of this call is made's index plus one in walk_; anything else is
@@ -561,7 +576,8 @@ Handle World::Call(const char* module, const char* function, Array& arguments) {
     result.reset();
   }
   --depth_;
-  EndCall(mark);
+  // The outermost call also frees what an earlier one could not.
+  EndCall(depth_ == 0 ? 0 : mark);
   return result;
 }
 
