@@ -462,7 +462,8 @@ TEST_F(ConfirmedScriptModuleTest, AChangeHandlersCallCostsWhatItReadsNotWhatItsA
       QORSetUnloadMemoryFromGPU(0);
       const size_t values = world_.GetValueCountForTest();
       const size_t visits = world_.GetVisitCountForTest();
-      for (int i = 0; i < 10; ++i) ASSERT_EQ(world_.Call("QORVisOptions", function, *arguments)->ToText(), "1");
+      for (int i = 0; i < 10; ++i)
+        ASSERT_EQ(world_.Call("QORVisOptions", function, *arguments)->ToText(), "1");
       EXPECT_EQ(QORGetUnloadMemoryFromGPU() + QORGetViz3DAccuracyMode(), 1);
       // The world met each call's result and nothing of the arguments.
       EXPECT_LE(world_.GetVisitCountForTest() - visits, 10u * 2);

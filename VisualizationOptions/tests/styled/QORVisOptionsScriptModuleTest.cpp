@@ -253,8 +253,9 @@ TEST_F(ScriptModuleTest, SystemFontsThroughATemporaryThicknessPanel) {
     ES::Array* arguments = ES::Array::NewPtr(&world_);
     if (argument) arguments->Push(ES::String::NewPtr(&world_, argument->c_str()));
     ES::Handle result = world_.Call("QORVisOptions", function, *arguments);
-    return result && result->GetKind() == ES::Value::Kind::Number ? static_cast<ES::Number*>(result.get())->Get()
-                                                                  : -99.0;
+    return result && result->GetKind() == ES::Value::Kind::Number
+               ? static_cast<ES::Number*>(result.get())->Get()
+               : -99.0;
   };
   EXPECT_EQ(call("GetThicknessPanelSettingCPP", std::nullopt), 0);
   EXPECT_EQ(call("UpdateThicknessPanelSettingCPP", "1"), 1);
@@ -279,9 +280,16 @@ TEST_F(ScriptModuleTest, SystemFontsTakeNumbersAsScriptsPrintThem) {
     double number;
     int written;  // the setting afterwards; -1: left alone
   };
-  const Row rows[] = {{1, 1},   {-0.0, 0}, {1, 1}, {0.1, -1}, {1.0000000000000002, -1},
-                      {0, 0},   {1, 1},    {std::numeric_limits<double>::infinity(), -1},
-                      {0.0, 0}, {std::nan(""), -1}};
+  const Row rows[] = {{1, 1},
+                      {-0.0, 0},
+                      {1, 1},
+                      {0.1, -1},
+                      {1.0000000000000002, -1},
+                      {0, 0},
+                      {1, 1},
+                      {std::numeric_limits<double>::infinity(), -1},
+                      {0.0, 0},
+                      {std::nan(""), -1}};
   int stored = 0;
   WriteStored("FrameGeneral", {{"SystemFonts", stored}});
   for (const Row& row : rows) {

@@ -52,8 +52,8 @@ std::string Number::ToText() const {
   // The shortest digits that read back as the value, and the place of the
   // decimal point, laid out as scripts lay them out.
   char scientific[64];
-  const auto [end, error] = std::to_chars(scientific, scientific + sizeof scientific, value_,
-                                          std::chars_format::scientific);
+  const auto [end, error] =
+      std::to_chars(scientific, scientific + sizeof scientific, value_, std::chars_format::scientific);
   if (error != std::errc()) return "NaN";
   const std::string_view written(scientific, static_cast<size_t>(end - scientific));
   const size_t e = written.find('e');
@@ -562,7 +562,7 @@ Handle World::Call(const char* module, const char* function, Array& arguments) {
     if (f->asString) {
       String* text = f->asString(*local);
       // A result of another world is given as a string of this world.
-      made = !text                          ? undefined_
+      made = !text                      ? undefined_
              : text->GetWorld() == this ? static_cast<Value*>(text)
                                         : String::NewPtr(this, text->GetText().c_str());
     } else {
