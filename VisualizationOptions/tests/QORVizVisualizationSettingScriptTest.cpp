@@ -27,8 +27,8 @@ class SettingsScriptTest : public VisOptionsTest {
     ASSERT_TRUE(settings_);
   }
   // Runs one script access on the component; the code, and the value in *value.
-  HRESULT Run(const char* member, Access access, ES::Array* arguments, ES::Value** value = nullptr) {
-    ES::Value* ignored = nullptr;
+  HRESULT Run(const char* member, Access access, ES::Array* arguments, ES::Handle* value = nullptr) {
+    ES::Handle ignored;
     return world_.Invoke(settings_.get(), member, access, *arguments, value ? value : &ignored);
   }
   ES::Array* Args() { return ES::Array::NewPtr(&world_); }
@@ -72,7 +72,7 @@ TEST_F(SettingsScriptTest, ScriptsReadAndWritePropertiesByName) {
                       {"TransparencyModeEnabled", "false"}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.member);
-    ES::Value* value = nullptr;
+    ES::Handle value;
     ASSERT_EQ(Run(row.member, Access::Get, Args(), &value), S_OK);
     ASSERT_NE(value, nullptr);
     EXPECT_EQ(value->ToText(), row.text);
@@ -97,7 +97,7 @@ TEST_F(SettingsScriptTest, MethodsGiveTheirOutputsBackInTheScriptsVariables) {
   ASSERT_EQ(Run("SetBackgroundRGBLock", Access::Call, Args(true)), S_OK);
 
   ASSERT_EQ(Run("Name", Access::Put, Args("Viewer settings")), S_OK);
-  ES::Value* name = nullptr;
+  ES::Handle name;
   ASSERT_EQ(Run("Name", Access::Get, Args(), &name), S_OK);
   EXPECT_EQ(name->ToText(), "Viewer settings");
 

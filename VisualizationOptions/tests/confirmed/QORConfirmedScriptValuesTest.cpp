@@ -13,6 +13,7 @@
 #include "ESWorld.h"
 #include "QORConfirmedSettingsFixture.h"
 #include "QORVisualizationSettingAccessors.h"
+#include "QORVisualizationSettingWriters.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ class ConfirmedScriptTest : public ConfirmedSettingsTest {
                      std::initializer_list<double> numbers) {
     ES::Array* arguments = ES::Array::NewPtr(&world_);
     for (double n : numbers) arguments->Push(ES::Number::NewPtr(&world_, n));
-    ES::Value* ignored = nullptr;
+    ES::Handle ignored;
     return world_.Invoke(object, member, access, *arguments, &ignored);
   }
 
@@ -247,7 +248,7 @@ TEST_F(ConfirmedScriptTest, OutputsBelongToTheWorldOfTheArguments) {
       // The script that calls runs in a world that ends before the
       // arguments' own.
       auto caller = std::make_unique<ES::World>();
-      ES::Value* ignored = nullptr;
+      ES::Handle ignored;
       ASSERT_EQ(caller->Invoke(dispatch, row.member, ES::World::Access::Call, *row.arguments, &ignored),
                 S_OK);
     }
@@ -288,7 +289,7 @@ TEST_F(ConfirmedScriptTest, OutputsANativeCallLeavesInItsArgumentsStay) {
     ES::World& made = own ? world_ : other;
     ES::Array* arguments = ES::Array::NewPtr(&made);
     arguments->Push(ES::String::NewPtr(&made, "given"));
-    ES::Value* result = world_.Call("Outputs", "GiveOutputs", *arguments);
+    ES::Handle result = world_.Call("Outputs", "GiveOutputs", *arguments);
     ASSERT_NE(result, nullptr);
     // Values made afterwards take the place of anything the call freed.
     for (int i = 0; i < 100; ++i) ES::String::NewPtr(&world_, "later");
@@ -307,7 +308,7 @@ class ConfirmedScriptModuleTest : public ConfirmedScriptTest {
     ASSERT_EQ(world_.LoadNativeModule("QORVisOptions", "QORVisOptions"), S_OK);
   }
   // Calls a function of the module with one text argument made in world.
-  ES::Value* Call(ES::World& world, const char* function, const char* argument) {
+  ES::Handle Call(ES::World& world, const char* function, const char* argument) {
     ES::Array* arguments = ES::Array::NewPtr(&world);
     arguments->Push(ES::String::NewPtr(&world, argument));
     return world_.Call("QORVisOptions", function, *arguments);
@@ -315,12 +316,12 @@ class ConfirmedScriptModuleTest : public ConfirmedScriptTest {
 };
 
 TEST_F(ConfirmedScriptModuleTest, AnAccuracyModeNoIntHoldsIsRefused) {
-  ES::Value* set = Call(world_, "OnChange3DAccuracyValue_CPP", "0,2");
+  ES::Handle set = Call(world_, "OnChange3DAccuracyValue_CPP", "0,2");
   ASSERT_NE(set, nullptr);
   ASSERT_EQ(set->ToText(), "2");
   for (const char* change : {"0,99999999999999999999", "0,2147483648", "0,-2147483649", "0, 99999999999"}) {
     SCOPED_TRACE(change);
-    ES::Value* result = Call(world_, "OnChange3DAccuracyValue_CPP", change);
+    ES::Handle result = Call(world_, "OnChange3DAccuracyValue_CPP", change);
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(result->ToText(), "2");
     EXPECT_EQ(QORGetViz3DAccuracyMode(), 2);
@@ -376,7 +377,7 @@ TEST_F(ConfirmedScriptModuleTest, ChangeHandlersTakeSelfContainingAndDeepArgumen
     for (const Row& row : rows) {
       SCOPED_TRACE(std::string(row.function) + " " + std::to_string(static_cast<int>(row.shape)) +
                    (own ? " in the calling world" : " in another world"));
-      ES::Value* result = world_.Call("QORVisOptions", row.function, *make(made, row.shape, row.text));
+      ES::Handle result = world_.Call("QORVisOptions", row.function, *make(made, row.shape, row.text));
       ASSERT_NE(result, nullptr);
       EXPECT_EQ(result->ToText(), row.result);
       EXPECT_EQ(row.setting(), row.value);
@@ -387,7 +388,7 @@ TEST_F(ConfirmedScriptModuleTest, ChangeHandlersTakeSelfContainingAndDeepArgumen
 TEST_F(ConfirmedScriptModuleTest, AResultBelongsToTheWorldOfTheCall) {
   for (const char* function : {"OnChange3DAccuracyValue_CPP", "OnChangeUnloadMemoryFromGPU_CPP"}) {
     SCOPED_TRACE(function);
-    ES::Value* result = nullptr;
+    ES::Handle result;
     {
       auto other = std::make_unique<ES::World>();
       result = Call(*other, function, "0,1");
@@ -405,14 +406,69 @@ TEST_F(ConfirmedScriptModuleTest, ACallLeavesOnlyItsResultInTheWorld) {
     for (ES::World* arguments : {&world_, &other}) {
       const size_t before = world_.GetValueCountForTest();
       const size_t argumentsBefore = other.GetValueCountForTest();
-      for (int i = 0; i < 50; ++i) ASSERT_NE(Call(*arguments, function, "0,1"), nullptr);
+      std::vector<ES::Handle> results;
+      for (int i = 0; i < 50; ++i) {
+        results.push_back(Call(*arguments, function, "0,1"));
+        ASSERT_NE(results.back(), nullptr);
+      }
       // Each call made its argument array and text (in their world) and its
-      // result (in the world of the call).
+      // result (in the world of the call), which lasts as long as its handle.
       const size_t made = arguments == &world_ ? 100 : 0;
       EXPECT_EQ(world_.GetValueCountForTest(), before + made + 50);
       EXPECT_EQ(other.GetValueCountForTest(), argumentsBefore + (arguments == &other ? 100 : 0));
+      results.clear();
+      EXPECT_EQ(world_.GetValueCountForTest(), before + made);
     }
   }
+}
+
+TEST_F(ConfirmedScriptModuleTest, ResultsOfManyGetterCallsEndWithTheirHandles) {
+  // A panel that reads its settings again and again, with arguments made once.
+  ES::Array* none = ES::Array::NewPtr(&world_);
+  ES::Array* change = ES::Array::NewPtr(&world_);
+  change->Push(ES::String::NewPtr(&world_, "0,1"));
+  QORSetViz3DAccuracyMode(0);
+  QORSetUnloadMemoryFromGPU(0);
+  const size_t before = world_.GetValueCountForTest();
+  for (int i = 0; i < 20000; ++i) {
+    ASSERT_EQ(world_.Call("QORVisOptions", "Get3DAccuracyValue_CPP", *none)->ToText(), "0");
+    ASSERT_EQ(world_.Call("QORVisOptions", "GetUnloadMemoryFromGPU_CPP", *none)->ToText(), i ? "1" : "0");
+    ASSERT_EQ(world_.Call("QORVisOptions", "OnChangeUnloadMemoryFromGPU_CPP", *change)->ToText(), "1");
+  }
+  EXPECT_EQ(world_.GetValueCountForTest(), before);
+}
+
+TEST_F(ConfirmedScriptModuleTest, AChangeHandlersCallCostsWhatItReadsNotWhatItsArgumentsHold) {
+  // [change, 0, 1, ..., 99999] and [change, [[...[x]...]]]: the handler
+  // reads the first.
+  constexpr int kWide = 100000;
+  ES::Array* wide = ES::Array::NewPtr(&world_);
+  wide->Push(ES::String::NewPtr(&world_, "0,1"));
+  for (int i = 0; i < kWide; ++i) wide->Push(ES::Number::NewPtr(&world_, i));
+  ES::Array* nested = ES::Array::NewPtr(&world_);
+  nested->Push(ES::String::NewPtr(&world_, "0,1"));
+  ES::Array* chain = ES::Array::NewPtr(&world_);
+  chain->Push(ES::String::NewPtr(&world_, "x"));
+  for (int i = 0; i < kWide; ++i) {
+    ES::Array* outer = ES::Array::NewPtr(&world_);
+    outer->Push(chain);
+    chain = outer;
+  }
+  nested->Push(chain);
+  for (const auto& [arguments, shape] : {std::pair{wide, "wide"}, {nested, "nested"}})
+    for (const char* function : {"OnChangeUnloadMemoryFromGPU_CPP", "OnChange3DAccuracyValue_CPP"}) {
+      SCOPED_TRACE(std::string(shape) + " " + function);
+      QORSetViz3DAccuracyMode(0);
+      QORSetUnloadMemoryFromGPU(0);
+      const size_t values = world_.GetValueCountForTest();
+      const size_t visits = world_.GetVisitCountForTest();
+      for (int i = 0; i < 10; ++i)
+        ASSERT_EQ(world_.Call("QORVisOptions", function, *arguments)->ToText(), "1");
+      EXPECT_EQ(QORGetUnloadMemoryFromGPU() + QORGetViz3DAccuracyMode(), 1);
+      // The world met each call's result and nothing of the arguments.
+      EXPECT_LE(world_.GetVisitCountForTest() - visits, 10u * 2);
+      EXPECT_EQ(world_.GetValueCountForTest(), values);
+    }
 }
 
 }  // namespace

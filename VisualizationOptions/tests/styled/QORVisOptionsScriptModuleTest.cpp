@@ -1,7 +1,9 @@
 // The script module "QORVisOptions" as the script engine loads it: the
 // library by name, its descriptor through QORVisOptions_get, then calls of
 // its functions by name with the arguments a preference panel passes.
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,7 +33,7 @@ class ScriptModuleTest : public StyledTest {
   std::string Call(const char* function, std::optional<std::string> argument = std::nullopt) {
     ES::Array* arguments = ES::Array::NewPtr(&world_);
     if (argument) arguments->Push(ES::String::NewPtr(&world_, argument->c_str()));
-    ES::Value* result = world_.Call("QORVisOptions", function, *arguments);
+    ES::Handle result = world_.Call("QORVisOptions", function, *arguments);
     EXPECT_NE(result, nullptr) << function;
     return result ? result->ToText() : "<none>";
   }
@@ -75,14 +77,14 @@ TEST_F(ScriptModuleTest, EachWorldGetsItsOwnResults) {
   auto second = std::make_unique<ES::World>();
   ASSERT_EQ(second->LoadNativeModule("QORVisOptions", "QORVisOptions"), S_OK);
   ES::Array* secondArguments = ES::Array::NewPtr(second.get());
-  ES::Value* secondResult = second->Call("QORVisOptions", "GetSLIModeVisibility_CPP", *secondArguments);
+  ES::Handle secondResult = second->Call("QORVisOptions", "GetSLIModeVisibility_CPP", *secondArguments);
   ASSERT_NE(secondResult, nullptr);
   EXPECT_EQ(secondResult->ToText(), "0");
   second.reset();
 
   ES::Array* arguments = ES::Array::NewPtr(&world_);
   arguments->Push(ES::String::NewPtr(&world_, "2,3"));
-  ES::Value* result = world_.Call("QORVisOptions", "OnChange3DAccuracyValue_CPP", *arguments);
+  ES::Handle result = world_.Call("QORVisOptions", "OnChange3DAccuracyValue_CPP", *arguments);
   ASSERT_NE(result, nullptr);
   EXPECT_EQ(result->ToText(), "3");
   EXPECT_EQ(Call("GetSLIModeVisibility_CPP"), "0");
@@ -250,9 +252,10 @@ TEST_F(ScriptModuleTest, SystemFontsThroughATemporaryThicknessPanel) {
   auto call = [this](const char* function, std::optional<std::string> argument) {
     ES::Array* arguments = ES::Array::NewPtr(&world_);
     if (argument) arguments->Push(ES::String::NewPtr(&world_, argument->c_str()));
-    ES::Value* result = world_.Call("QORVisOptions", function, *arguments);
-    return result && result->GetKind() == ES::Value::Kind::Number ? static_cast<ES::Number*>(result)->Get()
-                                                                  : -99.0;
+    ES::Handle result = world_.Call("QORVisOptions", function, *arguments);
+    return result && result->GetKind() == ES::Value::Kind::Number
+               ? static_cast<ES::Number*>(result.get())->Get()
+               : -99.0;
   };
   EXPECT_EQ(call("GetThicknessPanelSettingCPP", std::nullopt), 0);
   EXPECT_EQ(call("UpdateThicknessPanelSettingCPP", "1"), 1);
@@ -270,13 +273,44 @@ TEST_F(ScriptModuleTest, SystemFontsThroughATemporaryThicknessPanel) {
   EXPECT_EQ(Call("GetProjectioTypeFromRepo_CPP"), "1");
 }
 
+TEST_F(ScriptModuleTest, SystemFontsTakeNumbersAsScriptsPrintThem) {
+  // A panel may pass the setting as a number: it is read as its text, as a
+  // script prints it.
+  struct Row {
+    double number;
+    int written;  // the setting afterwards; -1: left alone
+  };
+  const Row rows[] = {{1, 1},
+                      {-0.0, 0},
+                      {1, 1},
+                      {0.1, -1},
+                      {1.0000000000000002, -1},
+                      {0, 0},
+                      {1, 1},
+                      {std::numeric_limits<double>::infinity(), -1},
+                      {0.0, 0},
+                      {std::nan(""), -1}};
+  int stored = 0;
+  WriteStored("FrameGeneral", {{"SystemFonts", stored}});
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.number);
+    ES::Array* arguments = ES::Array::NewPtr(&world_);
+    arguments->Push(ES::Number::NewPtr(&world_, row.number));
+    ES::Handle result = world_.Call("QORVisOptions", "UpdateThicknessPanelSettingCPP", *arguments);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->ToText(), std::to_string(row.written < 0 ? 0 : row.written));
+    if (row.written >= 0) stored = row.written;
+    EXPECT_EQ(Call("GetThicknessPanelSettingCPP"), std::to_string(stored));
+  }
+}
+
 TEST_F(ScriptModuleTest, SystemFontsWithoutFrameGeneralRepository) {
   // Without a settings folder no repository is available.
   ASSERT_EQ(QORSetEnv("QOR_SETTINGS_PATH", ""), S_OK);
   auto call = [this](const char* function, const char* argument) {
     ES::Array* arguments = ES::Array::NewPtr(&world_);
     if (argument) arguments->Push(ES::String::NewPtr(&world_, argument));
-    ES::Value* result = world_.Call("QORVisOptions", function, *arguments);
+    ES::Handle result = world_.Call("QORVisOptions", function, *arguments);
     return result ? result->ToText() : "<none>";
   };
   EXPECT_EQ(call("GetThicknessPanelSettingCPP", nullptr), "0");

@@ -1,12 +1,14 @@
 #include "ESWorld.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -20,7 +22,7 @@ namespace {
 
 class Nothing : public Value {
  public:
-  Nothing() : Value(Kind::Undefined) {}
+  explicit Nothing(World* world) : Value(world, Kind::Undefined) {}
   std::string ToText() const override { return "undefined"; }
 };
 
@@ -36,25 +38,60 @@ Value::~Value() = default;
 std::string Value::ToText() const { return GetKind() == Kind::Null ? "null" : "undefined"; }
 
 Boolean* Boolean::NewPtr(World* world, bool value) {
-  return world ? world->Adopt(new Boolean(value)) : nullptr;
+  return world ? world->Adopt(new Boolean(world, value)) : nullptr;
 }
 
 Number* Number::NewPtr(World* world, double value) {
-  return world ? world->Adopt(new Number(value)) : nullptr;
+  return world ? world->Adopt(new Number(world, value)) : nullptr;
 }
 
 std::string Number::ToText() const {
   if (std::isnan(value_)) return "NaN";
-  char text[64];
-  if (std::floor(value_) == value_ && std::fabs(value_) < 1e15)
-    std::snprintf(text, sizeof text, "%.0f", value_);
-  else
-    std::snprintf(text, sizeof text, "%.17g", value_);
+  if (std::isinf(value_)) return value_ < 0 ? "-Infinity" : "Infinity";
+  if (value_ == 0) return "0";
+  // The shortest digits that read back as the value, and the place of the
+  // decimal point, laid out as scripts lay them out.
+  char scientific[64];
+  const auto [end, error] =
+      std::to_chars(scientific, scientific + sizeof scientific, value_, std::chars_format::scientific);
+  if (error != std::errc()) return "NaN";
+  const std::string_view written(scientific, static_cast<size_t>(end - scientific));
+  const size_t e = written.find('e');
+  std::string digits;
+  for (char c : written.substr(0, e))
+    if (c >= '0' && c <= '9') digits += c;
+  const bool negative = written.front() == '-';
+  int exponent = 0;
+  std::from_chars(written.data() + e + (written[e + 1] == '+' ? 2 : 1), written.data() + written.size(),
+                  exponent);
+  const int k = static_cast<int>(digits.size());
+  const int n = exponent + 1;  // digits before the decimal point
+  std::string text = negative ? "-" : "";
+  if (k <= n && n <= 21) {
+    text += digits;
+    text.append(static_cast<size_t>(n - k), '0');
+  } else if (0 < n && n <= 21) {
+    text += digits.substr(0, static_cast<size_t>(n));
+    text += '.';
+    text += digits.substr(static_cast<size_t>(n));
+  } else if (-6 < n && n <= 0) {
+    text += "0.";
+    text.append(static_cast<size_t>(-n), '0');
+    text += digits;
+  } else {
+    text += digits[0];
+    if (k > 1) {
+      text += '.';
+      text += digits.substr(1);
+    }
+    text += n - 1 >= 0 ? "e+" : "e-";
+    text += std::to_string(std::abs(n - 1));
+  }
   return text;
 }
 
 String* String::NewPtr(World* world, const char* text) {
-  return world ? world->Adopt(new String(text ? text : "")) : nullptr;
+  return world ? world->Adopt(new String(world, text ? text : "")) : nullptr;
 }
 
 Object* Object::NewPtr(World* world) {
@@ -65,10 +102,19 @@ void Object::Set(const char* name, Value* value) {
   if (!name) return;
   for (auto& [n, v] : properties_)
     if (n == name) {
-      v = value;
+      Value* held = Hold(value);
+      Drop(v);
+      v = held;
       return;
     }
-  properties_.emplace_back(name, value);
+  // The slot first: a value is counted as held only once it is.
+  properties_.emplace_back(name, nullptr);
+  try {
+    properties_.back().second = Hold(value);
+  } catch (...) {
+    properties_.pop_back();
+    throw;
+  }
 }
 
 Value* Object::Get(const char* name) const {
@@ -90,6 +136,25 @@ Value* Array::operator[](int index) const {
   if (index < 0 || index >= GetLength()) return world_->Undefined();
   Value* v = elements_[static_cast<size_t>(index)];
   return v ? v : world_->Undefined();
+}
+
+void Array::Push(Value* value) {
+  // The slot first: a value is counted as held only once it is.
+  elements_.push_back(nullptr);
+  try {
+    elements_.back() = Hold(value);
+  } catch (...) {
+    elements_.pop_back();
+    throw;
+  }
+}
+
+void Array::Replace(int index, Value* value) {
+  if (index < 0 || index >= GetLength()) return;
+  Value*& slot = elements_[static_cast<size_t>(index)];
+  Value* held = Hold(value);
+  Drop(slot);
+  slot = held;
 }
 
 Value* Array::Get(const char* name) const {
@@ -115,31 +180,29 @@ struct ValueGraph {
     return v && (v->GetKind() == Value::Kind::Object || v->GetKind() == Value::Kind::Array);
   }
 
-  // Every value reachable from roots, the roots included.
-  static std::unordered_set<const Value*> Reachable(const std::vector<const Value*>& roots) {
-    std::unordered_set<const Value*> seen;
-    std::vector<const Value*> stack;
-    auto visit = [&](const Value* v) {
-      if (v && seen.insert(v).second && IsObject(v)) stack.push_back(v);
-    };
-    for (const Value* root : roots) visit(root);
-    while (!stack.empty()) {
-      const auto* object = static_cast<const Object*>(stack.back());
-      stack.pop_back();
-      if (object->GetKind() == Value::Kind::Array)
-        for (const Value* e : static_cast<const Array*>(object)->elements_) visit(e);
-      for (const auto& property : object->properties_) visit(property.second);
-    }
-    return seen;
+  // Calls f with every slot value of object (elements first), nulls included.
+  template <class F>
+  static void ForEachHeld(const Value* v, F&& f) {
+    if (!IsObject(v)) return;
+    if (v->GetKind() == Value::Kind::Array)
+      for (Value* e : static_cast<const Array*>(v)->elements_) f(e);
+    for (const auto& property : static_cast<const Object*>(v)->properties_) f(property.second);
   }
 
-  static Array* Copy(const Array& source, World* world) {
+  // A copy of value made of values of world, at every depth.
+  static Value* Copy(const Value& source, World* world) {
+    // The copies of values the walk may meet again: only a value that more
+    // than one slot or handle holds can be (the source itself through a
+    // cycle).
     std::unordered_map<const Value*, Value*> copies;
     // Objects copied whose contents are still to copy.
     std::vector<std::pair<const Object*, Object*>> pending;
     auto copyOf = [&](const Value* v) -> Value* {
       if (!v) return nullptr;
-      if (auto it = copies.find(v); it != copies.end()) return it->second;
+      const bool shared = v == &source || v->holders_ > 1;
+      if (shared)
+        if (auto it = copies.find(v); it != copies.end()) return it->second;
+      world->Visit(1);
       Value* copy = nullptr;
       switch (v->GetKind()) {
         case Value::Kind::Boolean:
@@ -162,47 +225,101 @@ struct ValueGraph {
           copy = world->Undefined();
           break;
       }
-      copies.emplace(v, copy);
+      if (shared) copies.emplace(v, copy);
       return copy;
     };
-    auto* root = static_cast<Array*>(copyOf(&source));
+    // What a slot of a copy holds: the copy of what the source's slot held.
+    auto held = [&](const Value* v) {
+      Value* copy = copyOf(v);
+      if (copy) ++copy->holders_;
+      return copy;
+    };
+    Value* root = copyOf(&source);
     while (!pending.empty()) {
       const auto [from, to] = pending.back();
       pending.pop_back();
-      if (from->GetKind() == Value::Kind::Array)
-        for (const Value* e : static_cast<const Array*>(from)->elements_)
-          static_cast<Array*>(to)->elements_.push_back(copyOf(e));
-      for (const auto& [name, value] : from->properties_) to->properties_.emplace_back(name, copyOf(value));
+      if (from->GetKind() == Value::Kind::Array) {
+        auto& elements = static_cast<Array*>(to)->elements_;
+        elements.reserve(static_cast<const Array*>(from)->elements_.size());
+        for (const Value* e : static_cast<const Array*>(from)->elements_) elements.push_back(held(e));
+      }
+      for (const auto& [name, value] : from->properties_) to->properties_.emplace_back(name, held(value));
     }
     return root;
   }
 };
 
-Array* Array::CopyFor(World* world) const { return world ? ValueGraph::Copy(*this, world) : nullptr; }
+Value* Object::Hold(Value* value) const {
+  if (!value) return nullptr;
+  if (value->world_ != world_) value = ValueGraph::Copy(*value, world_);
+  ++value->holders_;
+  return value;
+}
+
+// A value let go is not freed at once: whoever took it from the slot may
+// still use it. The end of the call that made it, or the world's, frees it.
+void Object::Drop(Value* value) {
+  if (value) --value->holders_;
+}
+
+Array* Array::CopyFor(World* world) const {
+  return world ? static_cast<Array*>(ValueGraph::Copy(*this, world)) : nullptr;
+}
 
 std::string Array::ToText() const {
   std::string text;
-  // The arrays being printed, outermost first, with the next element of each.
-  std::vector<std::pair<const Array*, int>> stack{{this, 0}};
+  // The arrays being printed, outermost first, with the next element of each
+  // and where its text starts.
+  struct Open {
+    const Array* array;
+    int next;
+    size_t start;
+  };
+  std::vector<Open> stack{{this, 0, 0}};
   std::unordered_set<const Array*> open{this};
+  // Where the text of each array printed so far lies in text.
+  std::unordered_map<const Array*, std::pair<size_t, size_t>> printed;
+  size_t visits = 0;
+  auto fits = [&](size_t more) {
+    if (more > MaxTextLength - text.size()) {
+      world_->Visit(visits);
+      throw std::length_error("array text too long");
+    }
+  };
   while (!stack.empty()) {
-    auto& [array, next] = stack.back();
-    if (next >= array->GetLength()) {
-      open.erase(array);
+    Open& top = stack.back();
+    if (top.next >= top.array->GetLength()) {
+      printed.emplace(top.array, std::pair{top.start, text.size() - top.start});
+      open.erase(top.array);
       stack.pop_back();
       continue;
     }
-    const int i = next++;
-    if (i) text += ',';
-    const Value* v = (*array)[i];
+    const int i = top.next++;
+    ++visits;
+    if (i) {
+      fits(1);
+      text += ',';
+    }
+    const Value* v = (*top.array)[i];
     if (v->GetKind() == Kind::Array) {
       const auto* inner = static_cast<const Array*>(v);
-      if (open.insert(inner).second) stack.emplace_back(inner, 0);
+      if (auto it = printed.find(inner); it != printed.end()) {
+        fits(it->second.second);
+        text.append(text, it->second.first, it->second.second);
+      } else if (open.insert(inner).second) {
+        stack.push_back({inner, 0, text.size()});
+      }
+    } else if (v->GetKind() == Kind::String) {
+      const std::string& piece = static_cast<const String*>(v)->GetText();
+      fits(piece.size());
+      text += piece;
     } else if (v->IsValued()) {
-      text += v->ToText();
+      const std::string piece = v->ToText();
+      fits(piece.size());
+      text += piece;
     }
-    if (text.size() > MaxTextLength) throw std::length_error("array text too long");
   }
+  world_->Visit(visits);
   return text;
 }
 
@@ -249,9 +366,160 @@ const Namespace::Function* Namespace::Find(const char* name) const {
   return nullptr;
 }
 
-World::World() : undefined_(Adopt(new Nothing())) {}
+Handle::Handle(World* world, Value* value, bool frees) : value_(value), world_(world), frees_(frees) {
+  ++value_->holders_;
+  Link();
+}
 
-World::~World() = default;
+Handle::Handle(Handle&& other) noexcept : value_(other.value_), world_(other.world_), frees_(other.frees_) {
+  other.Unlink();
+  other.value_ = nullptr;
+  other.world_ = nullptr;
+  Link();
+}
+
+Handle& Handle::operator=(Handle&& other) noexcept {
+  if (this != &other) {
+    reset();
+    value_ = other.value_;
+    world_ = other.world_;
+    frees_ = other.frees_;
+    other.Unlink();
+    other.value_ = nullptr;
+    other.world_ = nullptr;
+    Link();
+  }
+  return *this;
+}
+
+void Handle::reset() {
+  if (!world_) return;
+  Unlink();
+  Value* value = value_;
+  World* world = world_;
+  value_ = nullptr;
+  world_ = nullptr;
+  // A result still of a running call is left to that call's end.
+  if (--value->holders_ == 0 && frees_ && !value->pending_) world->Free(value);
+}
+
+void Handle::Link() {
+  if (!world_) return;
+  previous_ = nullptr;
+  next_ = world_->handles_;
+  if (next_) next_->previous_ = this;
+  world_->handles_ = this;
+}
+
+void Handle::Unlink() {
+  if (!world_) return;
+  if (previous_)
+    previous_->next_ = next_;
+  else
+    world_->handles_ = next_;
+  if (next_) next_->previous_ = previous_;
+  previous_ = next_ = nullptr;
+}
+
+World::World() { undefined_ = Adopt(new Nothing(this)); }
+
+World::~World() {
+  // Handles that outlive the world hold nothing.
+  while (handles_) {
+    Handle* handle = handles_;
+    handle->Unlink();
+    handle->value_ = nullptr;
+    handle->world_ = nullptr;
+  }
+}
+
+void World::Free(Value* value) {
+  ValueGraph::ForEachHeld(value, [](Value* held) { Object::Drop(held); });
+  const size_t slot = value->slot_;
+  if (slot + 1 != values_.size()) {
+    values_[slot].swap(values_.back());
+    values_[slot]->slot_ = slot;
+  }
+  values_.pop_back();
+}
+
+void World::EndCall(size_t mark) {
+  const size_t count = pending_.size() - mark;
+  Value* const* made = pending_.data() + mark;
+  // Everything the walk needs is taken before any value changes.
+  std::vector<size_t> outside;
+  std::vector<bool> stays;
+  std::vector<size_t> objects;
+  std::vector<size_t> stack;
+  try {
+    outside.resize(count);
+    stays.resize(count, false);
+    objects.reserve(count);
+    stack.reserve(count);
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  // A value of this call is made's index plus one in walk_; anything else is
+  // no value of this call.
+  auto ofThisCall = [&](const Value* v) {
+    return v && v->pending_ && v->walk_ >= 1 && v->walk_ <= count && made[v->walk_ - 1] == v;
+  };
+  // What holds each value from outside the call's own values: its holders
+  // less the slots of the call's objects that hold it. Only objects hold.
+  for (size_t i = 0; i < count; ++i) {
+    made[i]->walk_ = i + 1;
+    outside[i] = made[i]->holders_;
+    if (ValueGraph::IsObject(made[i])) objects.push_back(i);
+  }
+  size_t visits = count;
+  for (size_t i : objects)
+    ValueGraph::ForEachHeld(made[i], [&](const Value* held) {
+      ++visits;
+      if (ofThisCall(held)) --outside[held->walk_ - 1];
+    });
+  // What is held from outside stays, with everything it holds.
+  for (size_t i = 0; i < count; ++i)
+    if (outside[i] > 0) {
+      stays[i] = true;
+      if (ValueGraph::IsObject(made[i])) stack.push_back(i);
+    }
+  while (!stack.empty()) {
+    const size_t i = stack.back();
+    stack.pop_back();
+    ValueGraph::ForEachHeld(made[i], [&](const Value* held) {
+      ++visits;
+      if (ofThisCall(held) && !stays[held->walk_ - 1]) {
+        stays[held->walk_ - 1] = true;
+        if (ValueGraph::IsObject(held)) stack.push_back(held->walk_ - 1);
+      }
+    });
+  }
+  Visit(visits);
+  // The rest is freed together: first every slot is let go, then the values.
+  for (size_t i : objects)
+    if (!stays[i]) {
+      auto* object = static_cast<Object*>(made[i]);
+      ValueGraph::ForEachHeld(object, [](Value* held) { Object::Drop(held); });
+      object->properties_.clear();
+      if (object->GetKind() == Value::Kind::Array) static_cast<Array*>(object)->elements_.clear();
+    }
+  // Newest first: the call's values lie at the end of the world's, so most
+  // leave from the end without moving another.
+  for (size_t i = count; i-- > 0;)
+    if (!stays[i]) Free(made[i]);
+  // What stays is the outer call's to decide, or the world's.
+  size_t next = mark;
+  for (size_t i = 0; i < count; ++i) {
+    if (!stays[i]) continue;
+    Value* v = made[i];
+    v->walk_ = 0;
+    if (depth_ > 0)
+      pending_[next++] = v;
+    else
+      v->pending_ = false;
+  }
+  pending_.resize(next);
+}
 
 ModuleObject* World::GetModuleObject(const char* name, uint64_t length, void*) {
   if (!name || length == 0) return nullptr;
@@ -278,52 +546,39 @@ HRESULT World::LoadNativeModule(const char* library, const char* module) {
   return it != modules_.end() && it->second->GetNamespace()->IsCommitted() ? S_OK : E_FAIL;
 }
 
-Value* World::Call(const char* module, const char* function, Array& arguments) {
-  if (!module) return nullptr;
+Handle World::Call(const char* module, const char* function, Array& arguments) {
+  if (!module) return {};
   auto it = modules_.find(module);
-  if (it == modules_.end() || !it->second->GetNamespace()->IsCommitted()) return nullptr;
+  if (it == modules_.end() || !it->second->GetNamespace()->IsCommitted()) return {};
   const Namespace::Function* f = it->second->GetNamespace()->Find(function);
-  if (!f) return nullptr;
+  if (!f) return {};
   // Everything the call makes comes after this mark.
-  const size_t mark = values_.size();
-  const bool own = arguments.GetWorld() == this;
-  // The objects the function can reach through the caller's own array: what
-  // it leaves in them, at any depth, stays.
-  std::vector<const Value*> reached;
-  if (own)
-    for (const Value* v : ValueGraph::Reachable({&arguments}))
-      if (ValueGraph::IsObject(v)) reached.push_back(v);
-  String* text = nullptr;
-  int number = 0;
-  bool failed = false;
+  const size_t mark = pending_.size();
+  ++depth_;
+  Handle result;
   try {
-    Array* local = own ? &arguments : arguments.CopyFor(this);
-    if (f->asString)
-      text = f->asString(*local);
-    else
-      number = f->asInt(*local);
+    Array* local = arguments.GetWorld() == this ? &arguments : arguments.CopyFor(this);
+    Value* made = nullptr;
+    if (f->asString) {
+      String* text = f->asString(*local);
+      // A result of another world is given as a string of this world.
+      made = !text                      ? undefined_
+             : text->GetWorld() == this ? static_cast<Value*>(text)
+                                        : String::NewPtr(this, text->GetText().c_str());
+    } else {
+      made = Number::NewPtr(this, f->asInt(*local));
+    }
+    // Only a result the call made ends with its handles; an older one is
+    // the script's.
+    result = Handle(this, made, made->pending_);
   } catch (...) {
     // A function that throws gives no result; what it left stays all the same.
-    failed = true;
-    text = nullptr;
+    result.reset();
   }
-  if (text) reached.push_back(text);
-  const std::unordered_set<const Value*> stay = ValueGraph::Reachable(reached);
-  std::vector<std::unique_ptr<Value>> kept;
-  bool resultKept = false;
-  for (size_t i = mark; i < values_.size(); ++i) {
-    if (!stay.count(values_[i].get())) continue;
-    resultKept = resultKept || values_[i].get() == text;
-    kept.push_back(std::move(values_[i]));
-  }
-  values_.resize(mark);
-  for (auto& value : kept) values_.push_back(std::move(value));
-  if (failed) return nullptr;
-  if (!f->asString) return Number::NewPtr(this, number);
-  if (resultKept) return text;
-  // A result the call did not make (one of another world, or an older one)
-  // is given as a string of this world.
-  return text ? String::NewPtr(this, text->GetText().c_str()) : undefined_;
+  --depth_;
+  // The outermost call also frees what an earlier one could not.
+  EndCall(depth_ == 0 ? 0 : mark);
+  return result;
 }
 
 namespace {
@@ -452,8 +707,8 @@ struct Passed {
 
 }  // namespace
 
-HRESULT World::Invoke(IDispatch* object, const char* name, Access access, Array& arguments, Value** result) {
-  if (result) *result = undefined_;
+HRESULT World::Invoke(IDispatch* object, const char* name, Access access, Array& arguments, Handle* result) {
+  if (result) *result = Handle(this, undefined_, false);
   if (!object || !name || !*name) return E_INVALIDARG;
   const std::u16string wide = QORUnicodeString(name).ToUTF16();
   std::u16string nameCopy = wide;
@@ -496,7 +751,10 @@ HRESULT World::Invoke(IDispatch* object, const char* name, Access access, Array&
   UINT argError = 0;
   const HRESULT hr = object->Invoke(id, IID_IDispatch, 0, flags, &params, &returned, nullptr, &argError);
   if (SUCCEEDED(hr)) {
-    if (result) *result = FromVariant(this, returned);
+    if (result) {
+      Value* value = FromVariant(this, returned);
+      *result = Handle(this, value, value != undefined_);
+    }
     // Only what the method wrote comes back, as values of the arguments'
     // own world: they must live as long as the array that holds them, which
     // may outlive this world.

@@ -34,9 +34,16 @@ ES::String* Flag(ES::Array& call, bool on) { return Text(call, on ? "1" : "0"); 
 // arguments; none when there is no usable argument.
 std::optional<std::string> ArgumentText(ES::Array& arguments) {
   if (!arguments.IsValued()) return std::nullopt;
-  ES::Array* names = arguments.GetOwnPropertyNames();
-  if (!names || names->GetLength() < 1) return std::nullopt;
-  ES::Value* value = arguments.Get((*names)[0]->ToText().c_str());
+  ES::Value* value = nullptr;
+  if (arguments.GetLength() > 0) {
+    // The first own property of an array with elements is "0": its names are
+    // not listed, which would cost one string per element.
+    value = arguments.Get("0");
+  } else {
+    ES::Array* names = arguments.GetOwnPropertyNames();
+    if (!names || names->GetLength() < 1) return std::nullopt;
+    value = arguments.Get((*names)[0]->ToText().c_str());
+  }
   if (!value || !value->IsValued()) return std::nullopt;
   return value->ToText();
 }
