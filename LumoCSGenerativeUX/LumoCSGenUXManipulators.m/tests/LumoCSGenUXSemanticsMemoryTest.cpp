@@ -5,6 +5,7 @@
 
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <TopoDS_Edge.hxx>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,7 @@
 
 namespace {
 
-class LumoCSGenUXSemanticsMemory : public SemanticsHandlesTest {
+class LumoCSGenUXSemanticsMemory : public SemanticsBuilderTest {
  protected:
   // The most bytes that parsing text held at once (its JSON read before),
   // and the handles of the output "o".
@@ -57,6 +58,49 @@ TEST_F(LumoCSGenUXSemanticsMemory, IgnoredMemberDeepInTheDocumentIsNotCopiedPerL
   // Within a small multiple of the same bytes at the top (which hold the
   // 240 levels' objects only: some 100 KB).
   EXPECT_LE(deep, 2 * top + 64 * 1024) << "deep " << deep << " top " << top;
+}
+
+// The desired names the client sends are the build's one list: every object
+// of the document took a copy of its own (a 333 KB document with 10,000
+// names took 11 to 14 s against 0.008 s with six). Counted in the bytes the
+// build allocates, with a thousand long names beside one.
+TEST_F(LumoCSGenUXSemanticsMemory, DesiredNamesAreNotCopiedPerObject) {
+  const auto leaf = [](int i) {
+    char text[16];
+    std::snprintf(text, sizeof text, "q%06d", i);
+    return std::string(text);
+  };
+  // Some 1,000 objects: a point on a tree of projections of 256 leaves.
+  ASSERT_EQ(Feature().Load(R"({"outputs":[{"name":"o","value":{"type":"point","parameters":{"ratio":{"input":"u"},)"
+                           R"("support":)" +
+                           semanticsdocs::ProjectionTree(8, leaf) + "}}}]}"),
+            S_OK);
+  std::vector<QORUnicodeString> many{"u"};
+  size_t namesBytes = 0;
+  for (int i = 1; i < 1000; ++i) {
+    char text[64];
+    std::snprintf(text, sizeof text, "a desired input of the client, number %06d", i);
+    many.emplace_back(text);
+    namesBytes += sizeof(QORUnicodeString) + many.back().str().capacity() + 1;
+  }
+  size_t allocated[2] = {0, 0};
+  for (const bool manyNames : {false, true}) {
+    SCOPED_TRACE(manyNames);
+    const std::vector<QORUnicodeString> names = manyNames ? many : std::vector<QORUnicodeString>{"u"};
+    std::vector<lumotest::ordered_json> sent;
+    {
+      const qortest::AllocationPeak peak;
+      sent = Sent(names);
+      allocated[manyNames] = peak.Allocated();
+    }
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0]["manipDataNames"], lumotest::ordered_json::array({"u"}));
+    EXPECT_EQ(sent[0]["relatedDataNames"].size(), 256u);
+  }
+  // The list passed by value to the builder's entry points is copied a few
+  // times per build, not once per object.
+  EXPECT_LT(allocated[1], allocated[0] + 8 * namesBytes)
+      << "with one name " << allocated[0] << ", with " << many.size() << " names " << allocated[1];
 }
 
 }  // namespace
