@@ -375,28 +375,43 @@ TEST(JIStream, KeysOfOneUnkeyedHashAreNotComparedWithEachOther) {
   // Keys that the standard library's string hash gives one value, as a
   // hostile text chooses them: an index by that hash compared each key with
   // every one before it (13.8 MB of them took 9.2 s against 0.17 s).
-  const std::vector<std::string> keys = qortest::KeysOfOneStdHash(1000);
-  if (!qortest::ShareOneStdHash(keys)) GTEST_SKIP() << "this standard library hashes strings otherwise";
-  std::string text = "{";
-  for (size_t i = 0; i < keys.size(); ++i)
-    text += (i ? "," : "") + qortest::JsonString(keys[i]) + ":" + std::to_string(i);
-  text += "}";
-  uint64_t comparisons = 0;
-  JSON::CountKeyComparisons(&comparisons);
-  JIStream in;
-  const bool parsed = in.Parse(QORUnicodeString(text), true);
-  JSON::CountKeyComparisons(nullptr);
-  ASSERT_TRUE(parsed);
-  EXPECT_LT(comparisons, keys.size()) << "keys compared in pairs";
-  // Each key is there, with its value, in the order of the text.
-  const nlohmann::ordered_json back = nlohmann::ordered_json::parse(in.Stringify().str());
-  ASSERT_EQ(back.size(), keys.size());
-  size_t i = 0;
-  for (const auto& [key, value] : back.items()) {
-    ASSERT_EQ(key, keys[i]) << i;
-    ASSERT_EQ(value, static_cast<int>(i)) << i;
-    ++i;
+  // Counted in byte comparisons over the parse and a read of every key,
+  // beside keys of the same length that the hash spreads.
+  const std::vector<std::string> gathered = qortest::KeysOfOneStdHash(1000);
+  if (!qortest::ShareOneStdHash(gathered)) GTEST_SKIP() << "this standard library hashes strings otherwise";
+  uint64_t comparisons[2] = {0, 0};
+  for (const bool oneHash : {false, true}) {
+    SCOPED_TRACE(oneHash);
+    std::vector<std::string> keys = gathered;
+    if (!oneHash)
+      for (std::string& key : keys) key.back() = key.back() == 'x' ? 'y' : 'x';
+    ASSERT_EQ(qortest::ShareOneStdHash(keys), oneHash);
+    std::string text = "{";
+    for (size_t i = 0; i < keys.size(); ++i)
+      text += (i ? "," : "") + qortest::JsonString(keys[i]) + ":" + std::to_string(i);
+    text += "}";
+    JIStream in;
+    int wrong = 0;
+    {
+      const qortest::ComparisonCount count;
+      ASSERT_TRUE(in.Parse(QORUnicodeString(text), true));
+      for (size_t i = 0; i < keys.size(); ++i)
+        if (in.ReadInteger(keys[i].c_str()) != static_cast<int>(i)) ++wrong;
+      comparisons[oneHash] = count.Count();
+    }
+    EXPECT_EQ(wrong, 0);
+    // Each key is there, with its value, in the order of the text.
+    const nlohmann::ordered_json back = nlohmann::ordered_json::parse(in.Stringify().str());
+    ASSERT_EQ(back.size(), keys.size());
+    size_t i = 0;
+    for (const auto& [key, value] : back.items()) {
+      ASSERT_EQ(key, keys[i]) << i;
+      ASSERT_EQ(value, static_cast<int>(i)) << i;
+      ++i;
+    }
   }
+  EXPECT_LT(comparisons[1], 2 * comparisons[0] + 100)
+      << "keys compared in pairs: " << comparisons[1] << " against " << comparisons[0] << " for spread keys";
 }
 
 TEST(JIStream, KeyHashSpreadsWhatAnUnkeyedHashGathers) {
