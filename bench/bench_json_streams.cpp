@@ -1,15 +1,20 @@
 // The JSON reader on wide objects: an object of 100,000 members beside the
 // same members each in an object of its own, in an array; and an object
 // whose keys the standard library's string hash gives one value beside
-// keys of the same length that it spreads. Every figure
-// checks what was read before it counts; a wrong read ends the run with a
-// non-zero code.
+// keys of the same length that it spreads. The writer's Add and the
+// reader's reads by key on objects of 10,000 and 100,000 members, beside
+// the JSON library's own object (its sorted map) and beside what the
+// streams did before, the library's ordered object searched key by key.
+// Every figure checks what was read before it counts; a wrong read ends
+// the run with a non-zero code.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "BenchMain.h"
 #include "JSONStreams.h"
@@ -109,6 +114,104 @@ BENCHMARK(BM_KeysOfOneHash)
     ->Args({1, 2000})
     ->Args({0, 100000})
     ->Args({1, 100000})
+    ->Unit(benchmark::kMillisecond);
+
+// Who does the work of a row: the streams, the JSON library's object, or
+// the library's ordered object searched member by member (the streams'
+// way before).
+enum Impl { kStreams = 0, kLibrary = 1, kOrderedSearch = 2 };
+
+const char* ImplLabel(int impl) {
+  return impl == kStreams ? "streams" : impl == kLibrary ? "JSON library (peer)" : "ordered search (before)";
+}
+
+std::vector<std::string> MemberKeys(int count) {
+  std::vector<std::string> keys;
+  keys.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) keys.push_back("m" + std::to_string(i));
+  return keys;
+}
+
+// Adds count members, then each again with a new value (in place), and
+// writes the object out.
+void BM_WriterAdd(benchmark::State& state) {
+  const int impl = static_cast<int>(state.range(0));
+  const int count = static_cast<int>(state.range(1));
+  const std::vector<std::string> keys = MemberKeys(count);
+  const std::string last = "\"" + keys.back() + "\":" + std::to_string(-(count - 1));
+  for (auto _ : state) {
+    std::string text;
+    if (impl == kStreams) {
+      JSON::JOStream out;
+      for (int i = 0; i < count; ++i) out.Add(keys[i].c_str(), i);
+      for (int i = 0; i < count; ++i) out.Add(keys[i].c_str(), -i);
+      text = out.Stringify().str();
+    } else if (impl == kLibrary) {
+      nlohmann::json out = nlohmann::json::object();
+      for (int i = 0; i < count; ++i) out[keys[i]] = i;
+      for (int i = 0; i < count; ++i) out[keys[i]] = -i;
+      text = out.dump();
+    } else {
+      nlohmann::ordered_json out = nlohmann::ordered_json::object();
+      for (int i = 0; i < count; ++i) out[keys[i].c_str()] = i;
+      for (int i = 0; i < count; ++i) out[keys[i].c_str()] = -i;
+      text = out.dump();
+    }
+    state.PauseTiming();
+    if (text.find(last) == std::string::npos || text.size() < static_cast<size_t>(count) * 4)
+      Fail("the written object is not what was added");
+    state.ResumeTiming();
+  }
+  state.SetLabel(ImplLabel(impl));
+}
+BENCHMARK(BM_WriterAdd)
+    ->ArgNames({"impl", "members"})
+    ->Args({kStreams, 10000})
+    ->Args({kLibrary, 10000})
+    ->Args({kOrderedSearch, 10000})
+    ->Args({kStreams, 100000})
+    ->Args({kLibrary, 100000})
+    ->Args({kOrderedSearch, 100000})
+    ->Unit(benchmark::kMillisecond);
+
+// Reads every member of a parsed object by its key, and as many absent
+// keys.
+void BM_ReadByKey(benchmark::State& state) {
+  const int impl = static_cast<int>(state.range(0));
+  const int count = static_cast<int>(state.range(1));
+  const std::vector<std::string> keys = MemberKeys(2 * count);
+  const std::string text = Members(count, false);
+  JSON::JIStream stream;
+  if (!stream.Parse(QORUnicodeString(text))) Fail("not parsed");
+  const nlohmann::json library = nlohmann::json::parse(text);
+  const nlohmann::ordered_json ordered = nlohmann::ordered_json::parse(text);
+  for (auto _ : state) {
+    long long sum = 0;
+    int absent = 0;
+    if (impl == kStreams) {
+      for (int i = 0; i < count; ++i) sum += stream.ReadInteger(keys[i].c_str());
+      for (int i = count; i < 2 * count; ++i) absent += !stream.Exist(keys[i].c_str());
+    } else if (impl == kLibrary) {
+      for (int i = 0; i < count; ++i) sum += library.find(keys[i])->get<int>();
+      for (int i = count; i < 2 * count; ++i) absent += library.find(keys[i]) == library.end();
+    } else {
+      for (int i = 0; i < count; ++i) sum += ordered.find(keys[i].c_str())->get<int>();
+      for (int i = count; i < 2 * count; ++i) absent += ordered.find(keys[i].c_str()) == ordered.end();
+    }
+    state.PauseTiming();
+    if (sum != static_cast<long long>(count) * (count - 1) / 2 || absent != count) Fail("a read by key went wrong");
+    state.ResumeTiming();
+  }
+  state.SetLabel(ImplLabel(impl));
+}
+BENCHMARK(BM_ReadByKey)
+    ->ArgNames({"impl", "members"})
+    ->Args({kStreams, 10000})
+    ->Args({kLibrary, 10000})
+    ->Args({kOrderedSearch, 10000})
+    ->Args({kStreams, 100000})
+    ->Args({kLibrary, 100000})
+    ->Args({kOrderedSearch, 100000})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

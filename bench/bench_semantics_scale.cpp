@@ -14,7 +14,11 @@
 // - one output naming many distinct inputs, beside the same bytes naming
 //   one input;
 // - variables whose names the standard library's string hash gives one
-//   value, beside names of the same length that it spreads.
+//   value, beside names of the same length that it spreads;
+// - one large variable listed last beside many small ones, beside the same
+//   bytes spread evenly over the variables;
+// - a document of some 1,000 objects built for 10,000 desired names, or
+//   for one name of 1 MB, beside six names.
 // Every figure checks what its work gave before it counts. The builds run
 // inside an operator-run transaction of the benchmark's own, as a caller's
 // would: the builder's 2 s time limit, which a slow machine may meet, does
@@ -440,6 +444,77 @@ BENCHMARK(BM_IgnoredMember)
     ->Args({1, 10000})
     ->Args({0, 100000})
     ->Args({1, 100000})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_LargeVariableLast(benchmark::State& state) {
+  const bool largeLast = state.range(0) != 0;
+  const int count = static_cast<int>(state.range(1));
+  const int levels = static_cast<int>(state.range(2));
+  const std::string text = semanticsdocs::LargeLast(count, levels, largeLast);
+  const JSON::JIStream stream = Parsed(text);
+  Feature feature;
+  const LumoICSGenUXManipulatorsBuilder_var builder(feature.object.get());
+  if (!builder) Fail("no builder");
+  for (auto _ : state) {
+    const std::string handle = OneHandle(state, feature, builder, stream, {"u", "v"});
+    if (handle.find(R"("isHidden":false)") == std::string::npos ||
+        handle.find(R"("refPlane":{"origin":{"x":0.0,"y":0.0,"z":3.0})") == std::string::npos)
+      Fail("the handle does not stand on the face: " + handle);
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+  state.counters["documentBytes"] = static_cast<double>(text.size());
+  state.SetLabel(largeLast ? "one large variable last" : "spread (peer)");
+}
+BENCHMARK(BM_LargeVariableLast)
+    ->ArgNames({"largeLast", "variables", "levels"})
+    ->Args({0, 64, 12})
+    ->Args({1, 64, 12})
+    ->Args({0, 4096, 16})
+    ->Args({1, 4096, 16})
+    ->Args({0, 4096, 17})
+    ->Args({1, 4096, 17})
+    ->Unit(benchmark::kMillisecond);
+
+// The point on a tree of projections of 2^levels leaves (some 1,000
+// objects at 9 levels), built for six desired names, for 10,000, or for
+// "u" and one name of 1 MB.
+void BM_DesiredNames(benchmark::State& state) {
+  const int kind = static_cast<int>(state.range(0));
+  const int levels = static_cast<int>(state.range(1));
+  const auto leaf = [](int i) {
+    char text[16];
+    std::snprintf(text, sizeof text, "q%06d", i);
+    return std::string(text);
+  };
+  const std::string text =
+      R"({"outputs":[{"name":"o","value":{"type":"point","parameters":{"ratio":{"input":"u"},"support":)" +
+      semanticsdocs::ProjectionTree(levels, leaf) + "}}}]}";
+  std::vector<QORUnicodeString> names{"u", "a", "b", "c", "d", "e"};
+  if (kind == 1)
+    for (int i = 6; i < 10000; ++i) names.emplace_back("desired input " + std::to_string(i));
+  if (kind == 2) names = {"u", QORUnicodeString(std::string(1 << 20, 'n'))};
+  const JSON::JIStream stream = Parsed(text);
+  Feature feature;
+  const LumoICSGenUXManipulatorsBuilder_var builder(feature.object.get());
+  if (!builder) Fail("no builder");
+  for (auto _ : state) {
+    const std::string handle = OneHandle(state, feature, builder, stream, names);
+    if (nlohmann::json::parse(handle).at("relatedDataNames").size() != (size_t{1} << levels))
+      Fail("the handle does not relate to the leaves");
+    state.ResumeTiming();
+  }
+  state.counters["documentBytes"] = static_cast<double>(text.size());
+  state.SetLabel(kind == 0 ? "six names (peer)" : kind == 1 ? "10,000 names" : "one name of 1 MB");
+}
+BENCHMARK(BM_DesiredNames)
+    ->ArgNames({"names", "levels"})
+    ->Args({0, 9})
+    ->Args({1, 9})
+    ->Args({2, 9})
+    ->Args({0, 11})
+    ->Args({1, 11})
+    ->Args({2, 11})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -51,9 +51,11 @@ class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXBaseSemanticsObject : public QORBas
   // Builds the manipulators of the children (single ones by key, then lists
   // by key and index) and then the object's own, appending them to out (the
   // caller owns them). E_FAIL when any contribution failed; the others are
-  // appended all the same.
+  // appended all the same. The desired names are the build's one list,
+  // shared by every object of the tree: a copy per object cost the number
+  // of objects times the number of names.
   HRESULT BuildManipulators(LumoCSGenUXSemanticsProcessorManager& manager,
-                            std::vector<QORUnicodeString> names,
+                            const std::vector<QORUnicodeString>& names,
                             std::vector<LumoCSGenUXBaseManipulator*>& out);
 
   // The child stored under key (borrowed, may be null); E_FAIL when absent.
@@ -76,9 +78,11 @@ class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXBaseSemanticsObject : public QORBas
   LumoCSGenUXBaseSemanticsObject(QORUnicodeString type, int subType);
   ~LumoCSGenUXBaseSemanticsObject() override;
 
-  // The object's own manipulators; the base places none and fails.
+  // The object's own manipulators, appended to out after those of its
+  // subtree; names is the build's list (borrowed). The base places none and
+  // fails.
   virtual HRESULT BuildSpecificManipulators(LumoCSGenUXSemanticsProcessorManager& manager,
-                                            std::vector<QORUnicodeString> names,
+                                            const std::vector<QORUnicodeString>& names,
                                             std::vector<LumoCSGenUXBaseManipulator*>& out);
 
   HRESULT SetType(const QORUnicodeString& type);

@@ -41,7 +41,7 @@ class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXCircleSemanticsObject : public Lumo
  protected:
   ~LumoCSGenUXCircleSemanticsObject() override;
   HRESULT BuildSpecificManipulators(LumoCSGenUXSemanticsProcessorManager& manager,
-                                    std::vector<QORUnicodeString> names,
+                                    const std::vector<QORUnicodeString>& names,
                                     std::vector<LumoCSGenUXBaseManipulator*>& out) override;
 };
 
@@ -80,6 +80,6 @@ class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXConicSemanticsObject : public LumoC
  protected:
   ~LumoCSGenUXConicSemanticsObject() override;
   HRESULT BuildSpecificManipulators(LumoCSGenUXSemanticsProcessorManager& manager,
-                                    std::vector<QORUnicodeString> names,
+                                    const std::vector<QORUnicodeString>& names,
                                     std::vector<LumoCSGenUXBaseManipulator*>& out) override;
 };

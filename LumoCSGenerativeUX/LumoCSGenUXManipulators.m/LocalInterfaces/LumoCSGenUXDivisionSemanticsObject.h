@@ -28,7 +28,7 @@ class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXDivisionSemanticsObject
   // centre of each side that could be made; S_OK even when nothing is
   // built. E_FAIL in other modes.
   HRESULT BuildSpecificManipulators(LumoCSGenUXSemanticsProcessorManager& manager,
-                                    std::vector<QORUnicodeString> names,
+                                    const std::vector<QORUnicodeString>& names,
                                     std::vector<LumoCSGenUXBaseManipulator*>& out) override;
 };
 

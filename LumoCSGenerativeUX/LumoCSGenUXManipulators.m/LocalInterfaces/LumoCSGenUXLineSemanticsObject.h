@@ -32,7 +32,7 @@ class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXLineSemanticsObject : public LumoCS
   // One length handle per offset driven by an input. E_FAIL without
   // "offsets".
   HRESULT BuildSpecificManipulators(LumoCSGenUXSemanticsProcessorManager& manager,
-                                    std::vector<QORUnicodeString> names,
+                                    const std::vector<QORUnicodeString>& names,
                                     std::vector<LumoCSGenUXBaseManipulator*>& out) override;
 };
 

@@ -22,7 +22,7 @@ class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXOffsetSemanticsObject
  protected:
   ~LumoCSGenUXOffsetSemanticsObject() override;
   HRESULT BuildSpecificManipulators(LumoCSGenUXSemanticsProcessorManager& manager,
-                                    std::vector<QORUnicodeString> names,
+                                    const std::vector<QORUnicodeString>& names,
                                     std::vector<LumoCSGenUXBaseManipulator*>& out) override;
 };
 

@@ -43,7 +43,7 @@ class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXPointSemanticsObject
   // a point-on-support handle for a point on a support. E_FAIL without a
   // mode of its own, its numbers, or a support with a processor.
   HRESULT BuildSpecificManipulators(LumoCSGenUXSemanticsProcessorManager& manager,
-                                    std::vector<QORUnicodeString> names,
+                                    const std::vector<QORUnicodeString>& names,
                                     std::vector<LumoCSGenUXBaseManipulator*>& out) override;
 
  private:

@@ -26,7 +26,7 @@ class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXPolygonSemanticsObject : public Lum
   ~LumoCSGenUXPolygonSemanticsObject() override;
   // Mode 8 only: one "Radius" handle when the radius is driven by an input.
   HRESULT BuildSpecificManipulators(LumoCSGenUXSemanticsProcessorManager& manager,
-                                    std::vector<QORUnicodeString> names,
+                                    const std::vector<QORUnicodeString>& names,
                                     std::vector<LumoCSGenUXBaseManipulator*>& out) override;
 };
 

@@ -49,7 +49,9 @@ class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXRootSemanticsObject : public LumoCS
   // variables that its subtree names, directly or through other variables:
   // such a value is defined through itself and has none. Worked out once for
   // all the variables (in time linear in their size) at the first question
-  // after a parse.
+  // after a parse. When a build's time is up before the graph is worked
+  // out, every value is taken as defined through itself for the rest of
+  // that build (the stop is counted: its handles are hidden).
   bool IsDefinedThroughItself(const LumoCSGenUXStructureSemanticsObject* value) const;
   // The values of the variables that value's subtree names (each once, in
   // the order first named; borrowed, valid until the root parses again);
@@ -77,5 +79,9 @@ class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXRootSemanticsObject : public LumoCS
   // parse.
   struct VariableGraph;
   const VariableGraph& Graph() const;
+  // What Graph gives when the build's time was up before the graph was
+  // worked out: every variable value taken as defined through itself (so
+  // none is computed), none naming any other.
+  static const VariableGraph& Unfinished();
   mutable std::unique_ptr<VariableGraph> graph_;
 };

@@ -25,7 +25,7 @@ class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXRotationSemanticsObject
  protected:
   ~LumoCSGenUXRotationSemanticsObject() override;
   HRESULT BuildSpecificManipulators(LumoCSGenUXSemanticsProcessorManager& manager,
-                                    std::vector<QORUnicodeString> names,
+                                    const std::vector<QORUnicodeString>& names,
                                     std::vector<LumoCSGenUXBaseManipulator*>& out) override;
 };
 

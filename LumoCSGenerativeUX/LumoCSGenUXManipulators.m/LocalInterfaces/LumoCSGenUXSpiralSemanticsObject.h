@@ -25,6 +25,6 @@ class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXSpiralSemanticsObject : public Lumo
  protected:
   ~LumoCSGenUXSpiralSemanticsObject() override;
   HRESULT BuildSpecificManipulators(LumoCSGenUXSemanticsProcessorManager& manager,
-                                    std::vector<QORUnicodeString> names,
+                                    const std::vector<QORUnicodeString>& names,
                                     std::vector<LumoCSGenUXBaseManipulator*>& out) override;
 };

@@ -22,6 +22,6 @@ class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXTransformationSemanticsObject
  protected:
   ~LumoCSGenUXTransformationSemanticsObject() override;
   HRESULT BuildSpecificManipulators(LumoCSGenUXSemanticsProcessorManager& manager,
-                                    std::vector<QORUnicodeString> names,
+                                    const std::vector<QORUnicodeString>& names,
                                     std::vector<LumoCSGenUXBaseManipulator*>& out) override;
 };

@@ -28,6 +28,6 @@ class LUMO_GENUX_MANIPULATORS_API LumoCSGenUXTranslationSemanticsObject
  protected:
   ~LumoCSGenUXTranslationSemanticsObject() override;
   HRESULT BuildSpecificManipulators(LumoCSGenUXSemanticsProcessorManager& manager,
-                                    std::vector<QORUnicodeString> names,
+                                    const std::vector<QORUnicodeString>& names,
                                     std::vector<LumoCSGenUXBaseManipulator*>& out) override;
 };

@@ -131,23 +131,24 @@ HRESULT LumoCSGenUXBaseSemanticsObject::GetAttributesRelatedInputs(
 }
 
 HRESULT LumoCSGenUXBaseSemanticsObject::BuildSpecificManipulators(LumoCSGenUXSemanticsProcessorManager&,
-                                                                  std::vector<QORUnicodeString>,
+                                                                  const std::vector<QORUnicodeString>&,
                                                                   std::vector<LumoCSGenUXBaseManipulator*>&) {
   return E_FAIL;
 }
 
 HRESULT LumoCSGenUXBaseSemanticsObject::BuildManipulators(LumoCSGenUXSemanticsProcessorManager& manager,
-                                                          std::vector<QORUnicodeString> names,
+                                                          const std::vector<QORUnicodeString>& names,
                                                           std::vector<LumoCSGenUXBaseManipulator*>& out) {
-  std::vector<LumoCSGenUXBaseManipulator*> local;
+  // Appended where they go, in the order of a subtree's walk: gathered per
+  // object and appended to its parent's, each was copied once per level
+  // above it.
   int failures = 0;
   for (const auto& [key, child] : single_)
-    if (child && FAILED(child->BuildManipulators(manager, names, local))) ++failures;
+    if (child && FAILED(child->BuildManipulators(manager, names, out))) ++failures;
   for (const auto& [key, list] : lists_)
     for (LumoCSGenUXBaseSemanticsObject* child : list)
-      if (child && FAILED(child->BuildManipulators(manager, names, local))) ++failures;
-  if (FAILED(BuildSpecificManipulators(manager, names, local))) ++failures;
-  out.insert(out.end(), local.begin(), local.end());
+      if (child && FAILED(child->BuildManipulators(manager, names, out))) ++failures;
+  if (FAILED(BuildSpecificManipulators(manager, names, out))) ++failures;
   return failures ? E_FAIL : S_OK;
 }
 

@@ -117,7 +117,7 @@ HRESULT LumoCSGenUXCircleSemanticsObject::GetAngles(
 }
 
 HRESULT LumoCSGenUXCircleSemanticsObject::BuildSpecificManipulators(
-    LumoCSGenUXSemanticsProcessorManager& manager, std::vector<QORUnicodeString>,
+    LumoCSGenUXSemanticsProcessorManager& manager, const std::vector<QORUnicodeString>&,
     std::vector<LumoCSGenUXBaseManipulator*>& out) {
   int mode = 0;
   GetMode(mode);
@@ -300,7 +300,7 @@ HRESULT LumoCSGenUXConicSemanticsObject::Parse(const JSON::JIStream& stream,
 }
 
 HRESULT LumoCSGenUXConicSemanticsObject::BuildSpecificManipulators(
-    LumoCSGenUXSemanticsProcessorManager& manager, std::vector<QORUnicodeString>,
+    LumoCSGenUXSemanticsProcessorManager& manager, const std::vector<QORUnicodeString>&,
     std::vector<LumoCSGenUXBaseManipulator*>& out) {
   int mode = 0, subType = 0;
   GetMode(mode);

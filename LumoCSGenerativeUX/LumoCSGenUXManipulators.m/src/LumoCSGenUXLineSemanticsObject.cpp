@@ -52,7 +52,7 @@ HRESULT LumoCSGenUXLineSemanticsObject::Parse(const JSON::JIStream& stream,
 }
 
 HRESULT LumoCSGenUXLineSemanticsObject::BuildSpecificManipulators(
-    LumoCSGenUXSemanticsProcessorManager& manager, std::vector<QORUnicodeString>,
+    LumoCSGenUXSemanticsProcessorManager& manager, const std::vector<QORUnicodeString>&,
     std::vector<LumoCSGenUXBaseManipulator*>& out) {
   int mode = 0;
   GetMode(mode);

@@ -93,7 +93,7 @@ HRESULT LumoCSGenUXPointSemanticsObject::ParsePointAttribute(LumoCSGenUXSemantic
 }
 
 HRESULT LumoCSGenUXPointSemanticsObject::BuildSpecificManipulators(
-    LumoCSGenUXSemanticsProcessorManager& manager, std::vector<QORUnicodeString>,
+    LumoCSGenUXSemanticsProcessorManager& manager, const std::vector<QORUnicodeString>&,
     std::vector<LumoCSGenUXBaseManipulator*>& out) {
   int mode = 0;
   if (FAILED(GetMode(mode))) return E_FAIL;

@@ -28,6 +28,9 @@ struct LumoCSGenUXRootSemanticsObject::VariableGraph {
   std::vector<std::vector<LumoCSGenUXStructureSemanticsObject*>> named;
   std::unordered_set<const LumoCSGenUXBaseSemanticsObject*> cyclic;
   const std::vector<LumoCSGenUXStructureSemanticsObject*> none{};
+  // False when the build's time was up before the graph was worked out: no
+  // value is known to be free of cycles then.
+  bool complete = true;
 };
 
 LumoCSGenUXRootSemanticsObject::~LumoCSGenUXRootSemanticsObject() {
@@ -148,7 +151,8 @@ HRESULT LumoCSGenUXRootSemanticsObject::GetVariable(const QORUnicodeString& name
 
 bool LumoCSGenUXRootSemanticsObject::IsDefinedThroughItself(
     const LumoCSGenUXStructureSemanticsObject* value) const {
-  return value && Graph().cyclic.count(value) != 0;
+  const VariableGraph& graph = Graph();
+  return value && (!graph.complete || graph.cyclic.count(value) != 0);
 }
 
 const std::vector<LumoCSGenUXStructureSemanticsObject*>& LumoCSGenUXRootSemanticsObject::GetNamedVariableValues(
@@ -158,8 +162,34 @@ const std::vector<LumoCSGenUXStructureSemanticsObject*>& LumoCSGenUXRootSemantic
   return found == graph.indexOf.end() ? graph.none : graph.named[found->second];
 }
 
+namespace {
+
+constexpr size_t kNoValue = static_cast<size_t>(-1);
+// Objects walked between two questions to the build's time limit.
+constexpr size_t kWalkBetweenTimeChecks = 4096;
+
+// Whether the build that runs now is out of time, asked as the modeler asks
+// (the stop is counted, so the handles of the output being built are hidden
+// as having had no time).
+bool TimeIsUp() {
+  auto* transaction = static_cast<QORDvrOperatorRunTransaction*>(
+      QORDvrTransaction::TrueSearch(QORDvrTransaction::kOperatorRunKind, false));
+  return transaction && transaction->StopRequested();
+}
+
+}  // namespace
+
+const LumoCSGenUXRootSemanticsObject::VariableGraph& LumoCSGenUXRootSemanticsObject::Unfinished() {
+  // Never changed, so what a caller holds of it stays valid.
+  static const VariableGraph unfinished{{}, {}, {}, {}, false};
+  return unfinished;
+}
+
 const LumoCSGenUXRootSemanticsObject::VariableGraph& LumoCSGenUXRootSemanticsObject::Graph() const {
   if (!graph_) {
+    // A graph the time limit stopped is worked out again at the next
+    // question (of a later build: once a build's time is up, it stays up).
+    if (TimeIsUp()) return Unfinished();
     // The graph of the variable values: an edge from a value to the value of
     // each variable that its subtree names. A value is defined through
     // itself when it lies on a cycle of that graph (a strongly connected
@@ -177,15 +207,24 @@ const LumoCSGenUXRootSemanticsObject::VariableGraph& LumoCSGenUXRootSemanticsObj
     graph->named.resize(nodes.size());
     std::vector<bool> namesItself(nodes.size(), false);
     std::vector<const LumoCSGenUXBaseSemanticsObject*> pending;
+    // The objects the current walk reached (taken out again one by one after
+    // it), and the last value that named each target. A set emptied before
+    // each walk cost the size of the largest walk every time, so one large
+    // value beside many small ones made the graph quadratic.
     std::unordered_set<const LumoCSGenUXBaseSemanticsObject*> seen;
-    std::unordered_set<size_t> targets;
+    std::vector<const LumoCSGenUXBaseSemanticsObject*> reached;
+    std::vector<size_t> namedBy(nodes.size(), kNoValue);
     std::vector<LumoCSGenUXBaseSemanticsObject*> children;
+    size_t walked = 0;
     for (size_t i = 0; i < nodes.size(); ++i) {
-      pending.assign(1, nodes[i]);
-      seen.clear();
+      for (const LumoCSGenUXBaseSemanticsObject* object : reached) seen.erase(object);
+      reached.assign(1, nodes[i]);
       seen.insert(nodes[i]);
-      targets.clear();
+      pending.assign(1, nodes[i]);
       while (!pending.empty()) {
+        // A document of many megabytes takes a while: the build's time limit
+        // is asked here too.
+        if (++walked % kWalkBetweenTimeChecks == 0 && TimeIsUp()) return Unfinished();
         const LumoCSGenUXBaseSemanticsObject* object = pending.back();
         pending.pop_back();
         QORUnicodeString name;
@@ -195,7 +234,8 @@ const LumoCSGenUXRootSemanticsObject::VariableGraph& LumoCSGenUXRootSemanticsObj
             named) {
           const size_t target = graph->indexOf.at(named);
           if (target == i) namesItself[i] = true;
-          if (targets.insert(target).second) {
+          if (namedBy[target] != i) {
+            namedBy[target] = i;
             edges[i].push_back(target);
             graph->named[i].push_back(named);
           }
@@ -203,7 +243,10 @@ const LumoCSGenUXRootSemanticsObject::VariableGraph& LumoCSGenUXRootSemanticsObj
         children.clear();
         object->GetChildren(children);
         for (const LumoCSGenUXBaseSemanticsObject* child : children)
-          if (seen.insert(child).second) pending.push_back(child);
+          if (seen.insert(child).second) {
+            reached.push_back(child);
+            pending.push_back(child);
+          }
       }
     }
     // Tarjan's strongly connected components, without recursion.

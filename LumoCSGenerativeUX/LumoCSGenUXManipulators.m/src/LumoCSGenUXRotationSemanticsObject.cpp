@@ -66,7 +66,7 @@ bool AxisLine(LumoCSGenUXSemanticsProcessorManager& manager, LumoCSGenUXBaseSema
 }  // namespace
 
 HRESULT LumoCSGenUXRotationSemanticsObject::BuildSpecificManipulators(
-    LumoCSGenUXSemanticsProcessorManager& manager, std::vector<QORUnicodeString>,
+    LumoCSGenUXSemanticsProcessorManager& manager, const std::vector<QORUnicodeString>&,
     std::vector<LumoCSGenUXBaseManipulator*>& out) {
   int mode = 0;
   if (FAILED(GetMode(mode)) || mode < 1) return E_FAIL;

@@ -52,7 +52,7 @@ HRESULT LumoCSGenUXSpiralSemanticsObject::Parse(const JSON::JIStream& stream,
 }
 
 HRESULT LumoCSGenUXSpiralSemanticsObject::BuildSpecificManipulators(
-    LumoCSGenUXSemanticsProcessorManager& manager, std::vector<QORUnicodeString>,
+    LumoCSGenUXSemanticsProcessorManager& manager, const std::vector<QORUnicodeString>&,
     std::vector<LumoCSGenUXBaseManipulator*>& out) {
   int mode = 0;
   if (FAILED(GetMode(mode)) || mode < 1) return E_FAIL;

@@ -48,7 +48,7 @@ HRESULT LumoCSGenUXTranslationSemanticsObject::Parse(const JSON::JIStream& strea
 }
 
 HRESULT LumoCSGenUXTranslationSemanticsObject::BuildSpecificManipulators(
-    LumoCSGenUXSemanticsProcessorManager& manager, std::vector<QORUnicodeString>,
+    LumoCSGenUXSemanticsProcessorManager& manager, const std::vector<QORUnicodeString>&,
     std::vector<LumoCSGenUXBaseManipulator*>& out) {
   int mode = 0;
   GetMode(mode);
@@ -145,7 +145,7 @@ HRESULT LumoCSGenUXTransformationSemanticsObject::Parse(const JSON::JIStream& st
 }
 
 HRESULT LumoCSGenUXTransformationSemanticsObject::BuildSpecificManipulators(
-    LumoCSGenUXSemanticsProcessorManager& manager, std::vector<QORUnicodeString>,
+    LumoCSGenUXSemanticsProcessorManager& manager, const std::vector<QORUnicodeString>&,
     std::vector<LumoCSGenUXBaseManipulator*>& out) {
   int mode = 0;
   if (FAILED(GetMode(mode)) || mode != 1) return E_FAIL;

@@ -1,6 +1,7 @@
 // Semantics documents that the tests and the benchmarks share.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -176,6 +177,29 @@ std::string ProjectionTree(int levels, const Name& name) {
     pending.push_back(level - 1);
   }
   return text;
+}
+
+// Variables v0 (the face), then count - 1 others: with a large last one,
+// count - 2 single inputs and one tree of projections of 2^levels leaves;
+// spread, count - 1 trees of about 2^levels / (count - 1) leaves each (the
+// same bytes). The point stands on v0, which asks the variables' graph.
+inline std::string LargeLast(int count, int levels, bool largeLast) {
+  const auto name = [](int i) {
+    char text[16];
+    std::snprintf(text, sizeof text, "q%06d", i);
+    return std::string(text);
+  };
+  int each = 0;
+  while ((1 << (each + 1)) * (count - 1) <= (1 << levels)) ++each;
+  std::string text = R"({"variables":[{"name":"v0","value":{"type":"geometry","parameters":{"input":"face"}}})";
+  for (int i = 1; i < count; ++i) {
+    const bool large = largeLast && i == count - 1;
+    const int depth = largeLast ? (large ? levels : 0) : each;
+    text += R"(,{"name":"v)" + std::to_string(i) + R"(","value":)" +
+            (depth == 0 ? R"({"input":")" + name(i) + R"("})" : ProjectionTree(depth, name)) + "}";
+  }
+  return text + R"(],"outputs":[{"name":"o","value":{"type":"point","parameters":{"support":{"variable":"v0"},)"
+                R"("lengths":[{"input":"u"},{"input":"v"}]}}}]})";
 }
 
 }  // namespace semanticsdocs

@@ -39,7 +39,7 @@ class HandleSemanticsObject : public LumoCSGenUXStructureSemanticsObject {
         tag_(std::move(tag)) {}
 
  protected:
-  HRESULT BuildSpecificManipulators(LumoCSGenUXSemanticsProcessorManager&, std::vector<QORUnicodeString>,
+  HRESULT BuildSpecificManipulators(LumoCSGenUXSemanticsProcessorManager&, const std::vector<QORUnicodeString>&,
                                     std::vector<LumoCSGenUXBaseManipulator*>& out) override {
     log_.push_back(tag_);
     auto* manipulator = new LumoCSGenUXBaseManipulator(QORUnicodeString(tag_));

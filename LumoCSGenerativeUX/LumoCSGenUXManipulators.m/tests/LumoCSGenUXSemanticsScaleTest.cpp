@@ -10,11 +10,11 @@
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <TopoDS_Face.hxx>
 #include <gp_Pln.hxx>
+#include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "JSONKeyHash.h"
 #include "LumoCSGenUXGeometrySemanticsObject.h"
 #include "LumoCSGenUXManipulatorTestSupport.h"
 #include "LumoCSGenUXSemanticsDocuments.h"
@@ -24,6 +24,10 @@
 #include "LumoCSGenUXTranslationSemanticsObject.h"
 #include "QORGeometryOCCT.h"
 #include "QORHashCollisions.h"
+
+// Byte comparisons, counted over the whole program.
+#define QOR_COMPARISON_COUNTER_DEFINE
+#include "QORComparisonCounter.h"
 
 namespace {
 
@@ -122,7 +126,7 @@ std::string ReadTwice(int levels) {
   return value;
 }
 
-class LumoCSGenUXSemanticsScale : public SemanticsHandlesTest {
+class LumoCSGenUXSemanticsScale : public SemanticsBuilderTest {
  protected:
   void Reset() {
     if (Feature().root_) Feature().root_->Release();
@@ -278,78 +282,85 @@ TEST_F(LumoCSGenUXSemanticsScale, VariablesAreFoundByNameAndCyclesAmongManyAreRe
   EXPECT_FALSE(root->IsDefinedThroughItself(beside));
 }
 
-// Counts the comparisons of names and keys (JSON::KeysEqual) while alive.
-class CountedComparisons {
- public:
-  CountedComparisons() { JSON::CountKeyComparisons(&count_); }
-  ~CountedComparisons() { JSON::CountKeyComparisons(nullptr); }
-  CountedComparisons(const CountedComparisons&) = delete;
-  CountedComparisons& operator=(const CountedComparisons&) = delete;
-  uint64_t Count() const { return count_; }
-
- private:
-  uint64_t count_ = 0;
-};
+// Names of one length, so that every comparison of two of them reaches the
+// bytes (and counts).
+std::string FixedName(int i) {
+  char text[16];
+  std::snprintf(text, sizeof text, "q%06d", i);
+  return text;
+}
 
 TEST_F(LumoCSGenUXSemanticsScale, ManyDistinctInputNamesAreGatheredWithoutComparingEachPair) {
   // One output naming many inputs: a point on a tree of projections whose
-  // 2,048 leaves are distinct inputs, the names its handle relates to. Each
-  // name was looked for among those gathered before it (3.3 MB took 55 s
-  // against 0.12 s for the same bytes naming one input).
-  const int levels = 11, count = 1 << levels;
-  const auto name = [](int i) { return "q" + std::to_string(i); };
-  ASSERT_EQ(
-      Feature().Load(R"({"outputs":[{"name":"o","value":{"type":"point","parameters":{"ratio":{"input":"u"},)"
-                     R"("support":)" +
-                     semanticsdocs::ProjectionTree(levels, name) + "}}}]}"),
-      S_OK);
-  std::vector<ordered_json> handles;
-  uint64_t comparisons = 0;
-  {
-    const CountedComparisons counted;
-    LumoCSGenUXSemanticsProcessorManager manager(feature_);
-    handles = Handles(manager, "o");
-    comparisons = counted.Count();
+  // leaves are distinct inputs, the names its handle relates to. Each name
+  // was looked for among those gathered before it (3.3 MB took 55 s against
+  // 0.12 s for the same bytes naming one input): twice the leaves made four
+  // times the comparisons. Counted over the whole build, as the manipulator
+  // command asks for it.
+  uint64_t comparisons[2] = {0, 0};
+  for (const int wide : {0, 1}) {
+    const int levels = 9 + wide, count = 1 << levels;
+    SCOPED_TRACE(count);
+    ASSERT_EQ(Feature().Load(
+                  R"({"outputs":[{"name":"o","value":{"type":"point","parameters":{"ratio":{"input":"u"},)"
+                  R"("support":)" +
+                  semanticsdocs::ProjectionTree(levels, FixedName) + "}}}]}"),
+              S_OK);
+    std::vector<ordered_json> sent;
+    {
+      const qortest::ComparisonCount counted;
+      sent = Sent({"u"});
+      comparisons[wide] = counted.Count();
+    }
+    // The point's handle moves "u" and relates to the leaves, each once, in
+    // the order of the document.
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0]["manipDataNames"], ordered_json::array({"u"}));
+    const ordered_json& related = sent[0]["relatedDataNames"];
+    ASSERT_EQ(related.size(), static_cast<size_t>(count)) << sent[0].dump().substr(0, 200);
+    for (int i = 0; i < count; ++i) ASSERT_EQ(related[i], FixedName(i)) << i;
+    Reset();
   }
-  EXPECT_LT(comparisons, static_cast<uint64_t>(count)) << "names compared in pairs";
-  // The point's handle moves "u" and relates to the leaves, each once, in
-  // the order of the document.
-  ASSERT_FALSE(handles.empty());
-  const ordered_json& handle = handles.back();
-  EXPECT_EQ(handle["manipDataNames"], ordered_json::array({"u"}));
-  const ordered_json& related = handle["relatedDataNames"];
-  ASSERT_EQ(related.size(), static_cast<size_t>(count)) << handle.dump().substr(0, 200);
-  for (int i = 0; i < count; ++i) ASSERT_EQ(related[i], name(i)) << i;
+  EXPECT_LT(comparisons[1], 5 * comparisons[0] / 2)
+      << "names compared in pairs: " << comparisons[0] << " then " << comparisons[1];
 }
 
 TEST_F(LumoCSGenUXSemanticsScale, VariableNamesOfOneUnkeyedHashAreNotComparedWithEachOther) {
   // Names that the standard library's string hash gives one value: the
   // parser's and the root's indexes of names compared each with every one
-  // before it (7.4 s against 0.34 s).
-  const std::vector<std::string> names = qortest::KeysOfOneStdHash(1000);
-  if (!qortest::ShareOneStdHash(names)) GTEST_SKIP() << "this standard library hashes strings otherwise";
+  // before it (7.4 s against 0.34 s). Counted over the parse and the build,
+  // beside names of the same length that the hash spreads.
+  const std::vector<std::string> gathered = qortest::KeysOfOneStdHash(1000);
+  if (!qortest::ShareOneStdHash(gathered)) GTEST_SKIP() << "this standard library hashes strings otherwise";
   Feature().bodies["face"] = QORMakeBody(
       factory_.get(), BRepBuilderAPI_MakeFace(gp_Pln(gp_Pnt(0, 0, 3), gp::DZ()), -1, 1, -1, 1).Face());
   Feature().numbers = {{"u", 0.5}, {"v", 0.25}};
-  // Each variable the one before; the first the face.
-  std::vector<std::string> quoted;
-  for (const std::string& name : names) quoted.push_back(qortest::JsonString(name));
-  const std::string text = semanticsdocs::NamedVariables(quoted);
-  std::vector<ordered_json> handles;
-  uint64_t comparisons = 0;
-  {
-    const CountedComparisons counted;
-    ASSERT_EQ(Feature().Load(text), S_OK);
-    LumoCSGenUXSemanticsProcessorManager manager(feature_);
-    handles = Handles(manager, "o");
-    comparisons = counted.Count();
+  uint64_t comparisons[2] = {0, 0};
+  for (const bool oneHash : {false, true}) {
+    SCOPED_TRACE(oneHash);
+    std::vector<std::string> names = gathered;
+    if (!oneHash)
+      for (std::string& name : names) name.back() = name.back() == 'x' ? 'y' : 'x';
+    ASSERT_EQ(qortest::ShareOneStdHash(names), oneHash);
+    // Each variable the one before; the first the face.
+    std::vector<std::string> quoted;
+    for (const std::string& name : names) quoted.push_back(qortest::JsonString(name));
+    const std::string text = semanticsdocs::NamedVariables(quoted);
+    std::vector<ordered_json> sent;
+    {
+      const qortest::ComparisonCount counted;
+      ASSERT_EQ(Feature().Load(text), S_OK);
+      sent = Sent({"u", "v"});
+      comparisons[oneHash] = counted.Count();
+    }
+    // The chain leads to the face all the same.
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0]["isHidden"], false);
+    EXPECT_NEAR(sent[0]["support"]["refPlane"]["origin"]["z"].get<double>(), 3, 1e-9);
+    Reset();
   }
-  EXPECT_LT(comparisons, 20 * names.size()) << "names compared in pairs";
-  // The chain leads to the face all the same.
-  ASSERT_EQ(handles.size(), 1u);
-  EXPECT_EQ(handles[0]["isHidden"], false);
-  EXPECT_NEAR(handles[0]["support"]["refPlane"]["origin"]["z"].get<double>(), 3, 1e-9);
-  Reset();
+  EXPECT_LT(comparisons[1], 2 * comparisons[0])
+      << "names compared in pairs: " << comparisons[1] << " against " << comparisons[0] << " for spread names";
 }
 
 }  // namespace

@@ -4,11 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
+#include "JSONStreams.h"
 #include "LumoCSGenUXManipulatorTestSupport.h"
 #include "LumoCSGenUXSemanticsFeatureDouble.h"
 #include "LumoCSGenUXSemanticsProcessorManager.h"
+#include "LumoECSGenUXSemanticsBasedManipulatorsBuilder.h"
+#include "OvnParameters.h"
+#include "QORDvrTransaction.h"
 
 namespace {
 
@@ -59,6 +64,41 @@ class SemanticsHandlesTest : public SemanticsFeatureTest {
   }
 
   std::vector<LumoCSGenUXBaseManipulator*> built_;
+};
+
+// The feature's builder extension: the semantics-based builder itself.
+class SemanticsTestFeatureBuilder : public LumoECSGenUXSemanticsBasedManipulatorsBuilder {};
+
+// The fixture with the handles that the feature's builder sends, as the
+// manipulator command asks for them.
+class SemanticsBuilderTest : public SemanticsHandlesTest {
+ protected:
+  static void SetUpTestSuite() {
+    SemanticsHandlesTest::SetUpTestSuite();
+    ASSERT_EQ(QORRegisterExtension<SemanticsTestFeatureBuilder>("LumoSemanticsTestBuilder", QORExtensionKind::Data,
+                                                                kFeatureType, IID_LumoICSGenUXManipulatorsBuilder,
+                                                                kFramework),
+              S_OK);
+  }
+
+  // What SerializeAll sends for names, each stream read back as JSON. The
+  // build runs inside an operator-run transaction of the test's own, as a
+  // caller's may: the builder's time limit does not decide what a slow
+  // machine gets.
+  std::vector<lumotest::ordered_json> Sent(const std::vector<QORUnicodeString>& names) {
+    const std::unique_ptr<QORDvrOperatorRunTransaction> untimed(QORDvrOperatorRunTransaction::Create(factory_.get()));
+    EXPECT_NE(untimed, nullptr);
+    const LumoICSGenUXManipulatorsBuilder_var builder(feature_.get());
+    EXPECT_TRUE(builder) << "the feature has no builder";
+    std::vector<lumotest::ordered_json> sent;
+    if (!builder) return sent;
+    Ovn::Parameters parameters;
+    std::vector<JSON::JOStream> outputs;
+    EXPECT_EQ(builder->SerializeAll(names, parameters, outputs), S_OK);
+    for (const JSON::JOStream& output : outputs)
+      sent.push_back(lumotest::ordered_json::parse(output.Stringify().str()));
+    return sent;
+  }
 };
 
 }  // namespace

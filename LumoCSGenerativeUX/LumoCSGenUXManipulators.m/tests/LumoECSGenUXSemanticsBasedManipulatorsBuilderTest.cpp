@@ -73,7 +73,7 @@ class ArrowSemanticsObject : public LumoCSGenUXStructureSemanticsObject {
 
  protected:
   HRESULT BuildSpecificManipulators(LumoCSGenUXSemanticsProcessorManager& manager,
-                                    std::vector<QORUnicodeString>,
+                                    const std::vector<QORUnicodeString>&,
                                     std::vector<LumoCSGenUXBaseManipulator*>& out) override {
     sawOperatorRun = (QORDvrTransaction::_AllKindOfTransactions & QORDvrTransaction::kOperatorRunKind) != 0;
     LumoCSGenUXBaseSemanticsObject* child = nullptr;
@@ -114,7 +114,7 @@ class SliderSemanticsObject : public LumoCSGenUXStructureSemanticsObject {
   SliderSemanticsObject() : LumoCSGenUXStructureSemanticsObject("testSlider", 1) {}
 
  protected:
-  HRESULT BuildSpecificManipulators(LumoCSGenUXSemanticsProcessorManager&, std::vector<QORUnicodeString>,
+  HRESULT BuildSpecificManipulators(LumoCSGenUXSemanticsProcessorManager&, const std::vector<QORUnicodeString>&,
                                     std::vector<LumoCSGenUXBaseManipulator*>& out) override {
     QORPathElement_var path;
     path.attach(new QORPathElement());
@@ -137,7 +137,7 @@ class ThrowingSemanticsObject : public LumoCSGenUXStructureSemanticsObject {
   ThrowingSemanticsObject() : LumoCSGenUXStructureSemanticsObject("testThrowing", 1) {}
 
  protected:
-  HRESULT BuildSpecificManipulators(LumoCSGenUXSemanticsProcessorManager&, std::vector<QORUnicodeString>,
+  HRESULT BuildSpecificManipulators(LumoCSGenUXSemanticsProcessorManager&, const std::vector<QORUnicodeString>&,
                                     std::vector<LumoCSGenUXBaseManipulator*>&) override {
     throw std::runtime_error("kind failed");
   }
@@ -156,7 +156,7 @@ class LateSemanticsObject : public LumoCSGenUXStructureSemanticsObject {
   LateSemanticsObject() : LumoCSGenUXStructureSemanticsObject("testLate", 1) {}
 
  protected:
-  HRESULT BuildSpecificManipulators(LumoCSGenUXSemanticsProcessorManager&, std::vector<QORUnicodeString>,
+  HRESULT BuildSpecificManipulators(LumoCSGenUXSemanticsProcessorManager&, const std::vector<QORUnicodeString>&,
                                     std::vector<LumoCSGenUXBaseManipulator*>&) override {
     testClockNow += 10000;
     return S_OK;

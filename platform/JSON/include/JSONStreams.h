@@ -16,15 +16,20 @@
 namespace JSON {
 
 class JVisitor;
-struct JValue;  // the object a writer builds, private to the library
+struct JValue;     // the object a writer builds, private to the library
+struct JDocument;  // a parsed text and its indexes, private to the library
 
-// Deepest nesting of objects and arrays that the readers accept; deeper text
-// is refused before it is parsed, so no later walk can exhaust the stack.
+// Deepest nesting of objects and arrays that the readers accept: the parser
+// stops at the first object or array that would open deeper, so no later
+// walk of what it built can exhaust the stack. Writers nested deeper by
+// their callers are copied and written out without recursion.
 constexpr int kMaxNestingDepth = 256;
 
-// Nesting depth of the objects and arrays in text (0 for a scalar), counted
-// without parsing; brackets inside strings do not count. Stops counting, and
-// returns kMaxNestingDepth + 1, once the limit is passed.
+// Nesting depth of the objects and arrays in strict JSON text (0 for a
+// scalar), counted without parsing; brackets inside strings do not count.
+// Stops counting, and returns kMaxNestingDepth + 1, once the limit is
+// passed. Exact only for text without comments: where comments are allowed
+// a quote inside one hides what follows, and only the parse counts right.
 QOR_JSON_API int NestingDepth(std::string_view text);
 
 // Reader over one JSON object. A read of an absent key, or of a value of
@@ -48,10 +53,12 @@ class QOR_JSON_API JIStream {
 
   // Parses text that holds one JSON object. Returns false, and leaves an
   // empty object, on malformed text, on a top level that is not an object and
-  // on nesting deeper than kMaxNestingDepth. With strict false, comments are
-  // accepted. A key given twice keeps its last value, in the place of its
-  // first. Time and memory are linear in the text, however many members an
-  // object has. Readers of the earlier object keep reading it.
+  // on nesting deeper than kMaxNestingDepth (counted on what the parse
+  // builds, comments or not). With strict false, comments are accepted. A
+  // key given twice keeps its last value, in the place of its first. Time
+  // and memory are linear in the text, however many members an object has;
+  // a read by key costs the same in an object of any size. Readers of the
+  // earlier object keep reading it.
   bool Parse(const QORUnicodeString& text, bool strict = true);
 
   bool Exist(const char* key) const;
@@ -90,10 +97,14 @@ class QOR_JSON_API JIStream {
   // with the readers of the same text); an empty object of no text when
   // nothing was parsed.
   std::shared_ptr<const void> object_;
+  // The parsed text and the indexes of its wide objects, kept alive by
+  // object_; null when nothing was parsed.
+  const JDocument* document_ = nullptr;
 };
 
 // Writer of one JSON object. Add appends a member; adding a key twice keeps
-// the last value in the first position. A null key adds nothing; a null text
+// the last value in the first position. Each Add costs the same however
+// many members the object has (its keys are indexed once it is wide). A null key adds nothing; a null text
 // is written as an empty text, a double that is not finite as null. Text
 // that is not valid UTF-8 comes out with U+FFFD in place of the invalid bytes.
 class QOR_JSON_API JOStream {

@@ -1,6 +1,9 @@
 // Tests of the JSON reader, writer and visitor.
 #include <gtest/gtest.h>
+#include <pthread.h>
 
+#include <cstdio>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
@@ -14,6 +17,9 @@
 // Bytes held, counted over the whole program.
 #define QOR_ALLOCATION_COUNTER_DEFINE
 #include "QORAllocationCounter.h"
+// Byte comparisons, counted over the whole program.
+#define QOR_COMPARISON_COUNTER_DEFINE
+#include "QORComparisonCounter.h"
 
 using JSON::JIStream;
 using JSON::JOStream;
@@ -28,6 +34,31 @@ JIStream Parsed(const char* text) {
 }
 
 std::string Nested(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+// Keys of one length ("m000000", ...), so that every comparison of two of
+// them reaches the bytes.
+std::string Key(int i) {
+  char key[16];
+  std::snprintf(key, sizeof key, "m%06d", i);
+  return key;
+}
+
+// Runs work on a thread whose stack holds stackBytes: work that recursed
+// once per level of what it walks overflows it.
+void OnSmallStack(size_t stackBytes, const std::function<void()>& work) {
+  pthread_attr_t attributes;
+  ASSERT_EQ(pthread_attr_init(&attributes), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attributes, stackBytes), 0);
+  pthread_t thread;
+  auto run = [](void* argument) -> void* {
+    (*static_cast<const std::function<void()>*>(argument))();
+    return nullptr;
+  };
+  const int created = pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&work));
+  pthread_attr_destroy(&attributes);
+  ASSERT_EQ(created, 0);
+  ASSERT_EQ(pthread_join(thread, nullptr), 0);
+}
 
 }  // namespace
 
@@ -137,6 +168,72 @@ TEST(JIStream, NestingBeyondTheLimitIsRefused) {
   const std::string tooDeep = "{\"a\":" + Nested(JSON::kMaxNestingDepth) + "}";
   EXPECT_FALSE(in.Parse(tooDeep, true));
   EXPECT_FALSE(in.Parse("{\"a\":" + Nested(100000) + "}", true));
+}
+
+// Where comments are allowed, a quote inside one opens no string: the
+// nesting is counted on the objects and arrays that the parse opens, not on
+// the text. A text whose comment hid 100,000 levels (200 KB) was taken, and
+// writing it back, or copying it into a writer, overflowed the stack.
+TEST(JIStream, NestingHiddenByAQuoteInACommentIsCounted) {
+  const int limit = JSON::kMaxNestingDepth;
+  struct Case {
+    const char* comment;
+    int depth;  // of the array after the comment, in an object
+    bool parses;
+  } cases[] = {
+      {"/* \" */", limit - 1, true},
+      {"/* \" */", limit, false},
+      {"// \"\n", limit, false},
+      {"/* \" */", 100000, false},
+      {"/* \"[[[[ */", limit - 1, true},
+      {"/* [[[[ */", limit - 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.comment) + " " + std::to_string(c.depth));
+    const std::string array = Nested(c.depth);
+    // The comment's quote is closed by one in a later comment: a scan of the
+    // text took the brackets between them for a string.
+    const std::string text = std::string("{\"a\":") + c.comment + array + "/* \" */}";
+    JIStream in;
+    ASSERT_EQ(in.Parse(QORUnicodeString(text), false), c.parses);
+    if (!c.parses) {
+      EXPECT_TRUE(in.Empty());
+      continue;
+    }
+    const std::string expected = "{\"a\":" + array + "}";
+    EXPECT_EQ(in.Stringify().str(), expected);
+    EXPECT_EQ(JOStream(in).Stringify().str(), expected);
+    EXPECT_EQ(nlohmann::json::parse(in.Stringify().str()).dump(), expected);
+  }
+}
+
+// A writer that its callers nest deeper than texts may be is copied and
+// written out without one call per level: both run on a stack that one
+// call per level overflows.
+TEST(JOStream, WriterNestedBeyondTheLimitIsCopiedAndWrittenWithoutRecursion) {
+  const int levels = 600;
+  JOStream nested;
+  nested.Add("v", 1);
+  for (int i = 1; i < levels; ++i) {
+    JOStream outer;
+    outer.Add("i", i);
+    outer.Add("a", nested);
+    nested = outer;
+  }
+  std::string expected = "{\"v\":1}";
+  for (int i = 1; i < levels; ++i) expected = "{\"i\":" + std::to_string(i) + ",\"a\":" + expected + "}";
+  std::string written, copied, inArray;
+  OnSmallStack(64 * 1024, [&] {
+    written = nested.Stringify().str();
+    const JOStream copy(nested);
+    copied = copy.Stringify().str();
+    JOStream holder;
+    holder.Add("list", std::vector<JOStream>{nested});
+    inArray = holder.Stringify().str();
+  });
+  EXPECT_EQ(written, expected);
+  EXPECT_EQ(copied, expected);
+  EXPECT_EQ(inArray, "{\"list\":[" + expected + "]}");
 }
 
 TEST(JIStream, NestingDepthIgnoresBracketsInStrings) {
@@ -278,28 +375,43 @@ TEST(JIStream, KeysOfOneUnkeyedHashAreNotComparedWithEachOther) {
   // Keys that the standard library's string hash gives one value, as a
   // hostile text chooses them: an index by that hash compared each key with
   // every one before it (13.8 MB of them took 9.2 s against 0.17 s).
-  const std::vector<std::string> keys = qortest::KeysOfOneStdHash(1000);
-  if (!qortest::ShareOneStdHash(keys)) GTEST_SKIP() << "this standard library hashes strings otherwise";
-  std::string text = "{";
-  for (size_t i = 0; i < keys.size(); ++i)
-    text += (i ? "," : "") + qortest::JsonString(keys[i]) + ":" + std::to_string(i);
-  text += "}";
-  uint64_t comparisons = 0;
-  JSON::CountKeyComparisons(&comparisons);
-  JIStream in;
-  const bool parsed = in.Parse(QORUnicodeString(text), true);
-  JSON::CountKeyComparisons(nullptr);
-  ASSERT_TRUE(parsed);
-  EXPECT_LT(comparisons, keys.size()) << "keys compared in pairs";
-  // Each key is there, with its value, in the order of the text.
-  const nlohmann::ordered_json back = nlohmann::ordered_json::parse(in.Stringify().str());
-  ASSERT_EQ(back.size(), keys.size());
-  size_t i = 0;
-  for (const auto& [key, value] : back.items()) {
-    ASSERT_EQ(key, keys[i]) << i;
-    ASSERT_EQ(value, static_cast<int>(i)) << i;
-    ++i;
+  // Counted in byte comparisons over the parse and a read of every key,
+  // beside keys of the same length that the hash spreads.
+  const std::vector<std::string> gathered = qortest::KeysOfOneStdHash(1000);
+  if (!qortest::ShareOneStdHash(gathered)) GTEST_SKIP() << "this standard library hashes strings otherwise";
+  uint64_t comparisons[2] = {0, 0};
+  for (const bool oneHash : {false, true}) {
+    SCOPED_TRACE(oneHash);
+    std::vector<std::string> keys = gathered;
+    if (!oneHash)
+      for (std::string& key : keys) key.back() = key.back() == 'x' ? 'y' : 'x';
+    ASSERT_EQ(qortest::ShareOneStdHash(keys), oneHash);
+    std::string text = "{";
+    for (size_t i = 0; i < keys.size(); ++i)
+      text += (i ? "," : "") + qortest::JsonString(keys[i]) + ":" + std::to_string(i);
+    text += "}";
+    JIStream in;
+    int wrong = 0;
+    {
+      const qortest::ComparisonCount count;
+      ASSERT_TRUE(in.Parse(QORUnicodeString(text), true));
+      for (size_t i = 0; i < keys.size(); ++i)
+        if (in.ReadInteger(keys[i].c_str()) != static_cast<int>(i)) ++wrong;
+      comparisons[oneHash] = count.Count();
+    }
+    EXPECT_EQ(wrong, 0);
+    // Each key is there, with its value, in the order of the text.
+    const nlohmann::ordered_json back = nlohmann::ordered_json::parse(in.Stringify().str());
+    ASSERT_EQ(back.size(), keys.size());
+    size_t i = 0;
+    for (const auto& [key, value] : back.items()) {
+      ASSERT_EQ(key, keys[i]) << i;
+      ASSERT_EQ(value, static_cast<int>(i)) << i;
+      ++i;
+    }
   }
+  EXPECT_LT(comparisons[1], 2 * comparisons[0] + 100)
+      << "keys compared in pairs: " << comparisons[1] << " against " << comparisons[0] << " for spread keys";
 }
 
 TEST(JIStream, KeyHashSpreadsWhatAnUnkeyedHashGathers) {
@@ -364,6 +476,75 @@ TEST(JIStream, MemberReadersHoldNoCopyOfTheMember) {
   EXPECT_EQ(elements[1].ReadObject("m7").ReadDoubles("v").size(), 3u);
   // The member alone holds some 400 KB as parsed.
   EXPECT_LT(peak.Bytes(), 16u * 1024u);
+}
+
+// What n members cost, counted in byte comparisons (each comparison of two
+// keys of one length makes one, whichever way they are found): the cost of
+// 2n members is about twice that of n, where comparing each key with those
+// before it makes it four times.
+TEST(JOStream, AddCostsTheSameInAWriterOfAnySize) {
+  uint64_t counts[2] = {0, 0};
+  for (const int half : {0, 1}) {
+    const int members = half ? 8000 : 4000;
+    SCOPED_TRACE(members);
+    std::vector<std::string> keys;
+    for (int i = 0; i < members; ++i) keys.push_back(Key(i));
+    JOStream out;
+    {
+      const qortest::ComparisonCount count;
+      for (int i = 0; i < members; ++i) out.Add(keys[i].c_str(), i);
+      // Each again: the value replaced in place.
+      for (int i = 0; i < members; ++i) out.Add(keys[i].c_str(), -i);
+      counts[half] = count.Count();
+    }
+    // Read back by an independent parser (whose ordered object would itself
+    // take the square of the members), the order checked on the text.
+    const std::string text = out.Stringify().str();
+    const nlohmann::json back = nlohmann::json::parse(text);
+    ASSERT_EQ(back.size(), static_cast<size_t>(members));
+    size_t at = 0;
+    for (int i = 0; i < members; ++i) {
+      ASSERT_EQ(back.at(keys[i]), -i) << i;
+      const size_t next = text.find('"' + keys[i] + '"', at);
+      ASSERT_NE(next, std::string::npos) << "out of order: " << i;
+      at = next;
+    }
+  }
+  EXPECT_LT(counts[1], 5 * counts[0] / 2) << counts[0] << " then " << counts[1];
+  EXPECT_LT(counts[0], 8u * 4000u);
+}
+
+TEST(JIStream, ReadByKeyCostsTheSameInAnObjectOfAnySize) {
+  uint64_t counts[2] = {0, 0};
+  for (const int half : {0, 1}) {
+    const int members = half ? 8000 : 4000;
+    SCOPED_TRACE(members);
+    std::string object = "{";
+    for (int i = 0; i < members; ++i) object += (i ? ",\"" : "\"") + Key(i) + "\":" + std::to_string(i);
+    object += "}";
+    JIStream in;
+    ASSERT_TRUE(in.Parse(QORUnicodeString(R"({"o":)" + object + R"(,"os":[)" + object + "]}"), true));
+    const JIStream member = in.ReadObject("o");
+    const std::vector<JIStream> elements = in.ReadObjects("os");
+    ASSERT_EQ(elements.size(), 1u);
+    int wrong = 0;
+    {
+      const qortest::ComparisonCount count;
+      for (int i = 0; i < members; ++i) {
+        const std::string key = Key(i);
+        if (!member.Exist(key.c_str()) || member.ReadInteger(key.c_str()) != i ||
+            elements[0].ReadDouble(key.c_str()) != i)
+          ++wrong;
+      }
+      // Absent keys of the same length.
+      for (int i = members; i < 2 * members; ++i)
+        if (member.Exist(Key(i).c_str())) ++wrong;
+      counts[half] = count.Count();
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+  EXPECT_LT(counts[1], 5 * counts[0] / 2) << counts[0] << " then " << counts[1];
+  EXPECT_LT(counts[0], 8u * 4000u);
 }
 
 TEST(JIStream, NestedReaderIsACopy) {
