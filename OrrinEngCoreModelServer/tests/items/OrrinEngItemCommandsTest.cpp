@@ -731,7 +731,7 @@ TEST_F(OrrinEngItems, DeletedInstancesAreMarkedDeletedWhenSaved) {
       {"Empty", {}, E_INVALIDARG},
       {"Root", {root_}, E_FAIL},
       {"NotEditable", {rear}, E_FAIL},
-      // Stops at the root: the front wheel stays deleted, the tube is kept.
+      // Stops at the root; the command fails whole: the front wheel is kept too.
       {"StopsAtTheFirstFailure", {front, root_, tube}, E_FAIL},
   };
   for (const auto& c : cases) {
@@ -749,13 +749,59 @@ TEST_F(OrrinEngItems, DeletedInstancesAreMarkedDeletedWhenSaved) {
 
   Save();
   const StoreReader reader(StorePath());
-  EXPECT_EQ(Stored(frontWheel_).at(4), "1");
+  EXPECT_EQ(Stored(frontWheel_).at(4), "0");
   EXPECT_EQ(Stored(topTube_).at(4), "1");
   EXPECT_EQ(Stored(rearWheel_).at(4), "0");
-  EXPECT_EQ(Count(kCountLiveInstances), 5);
+  EXPECT_EQ(Count(kCountLiveInstances), 6);
   // The references stay.
   EXPECT_EQ(Stored(ExampleProductStore::kWheelId).at(4), "0");
   EXPECT_EQ(Stored(ExampleProductStore::kTubeId).at(4), "0");
+}
+
+// A deletion answered as a failure removes nothing, whichever of its paths
+// failed: one instance or representation selected twice (the second removal
+// finds it gone), or a path that cannot be deleted after one that could. The
+// session still holds each one (a deletion of it alone works afterwards), and
+// the save in between stores none of them deleted.
+TEST_F(OrrinEngItems, ADeletionThatFailsRemovesNothing) {
+  OpenExample();
+  AddToScene();
+  const IdPath front{ExampleProductStore::kRootId, frontWheel_};
+  const IdPath tube{ExampleProductStore::kRootId, ExampleProductStore::kFrameInstanceId, topTube_};
+  const IdPath shape{ExampleProductStore::kRootId, ExampleProductStore::kFrameInstanceId, topTube_,
+                     tubeShapeInstance_};
+  const size_t live = QORPLMStructureTestHooks::LiveOccurrences();
+  const struct {
+    const char* name;
+    const char* command;
+    std::vector<IdPath> paths;
+  } rows[] = {
+      {"instance twice", "OrrinEngDeleteEngInstance", {tube, tube}},
+      {"then the root", "OrrinEngDeleteEngInstance", {front, tube, root_}},
+      {"representation twice", "OrrinEngDeleteRepresentation", {shape, shape}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const CommandRun run = Delete(row.command, row.paths);
+    EXPECT_EQ(run.hr, E_FAIL) << run.output.ToJSON();
+    EXPECT_EQ(run.Status(), "failure");
+    EXPECT_EQ(QORPLMStructureTestHooks::LiveOccurrences(), live);
+  }
+  Save();
+  EXPECT_EQ(Stored(topTube_).at(4), "0");
+  EXPECT_EQ(Stored(frontWheel_).at(4), "0");
+  EXPECT_EQ(Stored(tubeShapeInstance_).at(4), "0");
+
+  for (const auto& [command, path] : {std::pair{"OrrinEngDeleteRepresentation", shape},
+                                      std::pair{"OrrinEngDeleteEngInstance", tube},
+                                      std::pair{"OrrinEngDeleteEngInstance", front}}) {
+    const CommandRun run = Delete(command, {path});
+    EXPECT_EQ(run.hr, S_OK) << command << " " << run.output.ToJSON();
+  }
+  Save();
+  EXPECT_EQ(Stored(topTube_).at(4), "1");
+  EXPECT_EQ(Stored(frontWheel_).at(4), "1");
+  EXPECT_EQ(Stored(tubeShapeInstance_).at(4), "1");
 }
 
 TEST_F(OrrinEngItems, AnInstanceMadeAndDeletedBeforeASaveLeavesNoRow) {

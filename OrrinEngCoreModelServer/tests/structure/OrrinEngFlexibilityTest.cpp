@@ -278,6 +278,21 @@ TEST_F(OrrinEngFlexibility, WithoutTheWantedStateNothingChanges) {
   EXPECT_EQ(StoredRigidity("Frame.1"), "1");
 }
 
+// A selection that designates nothing in the session is refused with the
+// command: nothing is changed, also for the selections that resolve, and
+// the answer is no success.
+TEST_F(OrrinEngFlexibility, ASelectionThatDoesNotResolveIsRefusedAndNothingChanges) {
+  OpenExample();
+  QORPLMEngTestHooks::SetRecording(true);
+  const CommandRun run = SetFlexible({PathTo({"Frame.1"}), {ExampleProductStore::kRootId, "00"}}, root_, true);
+  EXPECT_LT(run.hr, 0) << run.output.ToJSON();
+  EXPECT_EQ(run.Status(), "failure");
+  EXPECT_FALSE(run.HasResult());
+  EXPECT_TRUE(Synchronised().empty());
+  Save();
+  EXPECT_EQ(StoredRigidity("Frame.1"), "1");
+}
+
 TEST_F(OrrinEngFlexibility, WithoutContextTheSelectionsChangeWithoutSynchronisation) {
   OpenExample();
   QORPLMEngTestHooks::SetRecording(true);

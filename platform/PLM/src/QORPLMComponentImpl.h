@@ -75,6 +75,9 @@ class QORPLMComponentCore {
   HRESULT MarkChanged();
   // Removed: the owner's occurrences no longer show it.
   void MarkRemoved();
+  // A removal taken back: state is what it had before, and the owner's
+  // occurrences show it again.
+  void Unremove(QORPLMComponentState state);
 
   // The row changed in memory (the callers mark the change).
   QORPLMComponentRow& MutableRow() { return row_; }
