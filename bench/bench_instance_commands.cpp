@@ -26,13 +26,16 @@
 #include "BrelHostLoader.h"
 #include "ExampleProductStore.h"
 #include "OvnSelectionObject.h"
+#include "QORIOccurrenceServices.h"
 #include "QORIPLMNavInstance.h"
+#include "QORIPLMNavOccurrence.h"
 #include "QORIPLMNavReference.h"
 #include "QORIPLMSpace.h"
 #include "QORListPtrQORIPLMComponent.h"
 #include "QORPLMConnectionServices.h"
 #include "QORPLMEditRecord.h"
 #include "QORPLMSpaceServices.h"
+#include "QORRootOccurrenceMgr.h"
 #include "QORSession.h"
 
 namespace {
@@ -437,6 +440,18 @@ QORIPLMNavReference_var Loaded(const std::string& id) {
   return reference;
 }
 
+// Brings the root's occurrence tree up to date with what was made under the
+// root, as the services synchronise an owner; false when it fails.
+bool SynchronizeRoot() {
+  const QORIPLMNavReference_var root = Loaded(kRoot);
+  std::vector<QORIPLMNavOccurrence_var> roots;
+  QORIOccurrenceServices_var services;
+  if (!root || FAILED(QORRootOccurrenceMgr::GetRootOccList(root.get(), 1, roots)) || roots.empty() ||
+      FAILED(QORGetOccurrenceServices(*services.put())) || !services)
+    return false;
+  return services->SynchronizeOccurrence(roots.front(), 0) == S_OK;
+}
+
 // count instances of the frame under the root through the PLM access, the
 // way a command's edit makes them; false when one is not made.
 bool MakeUnderRoot(int64_t count, std::vector<QORIPLMNavInstance_var>& made) {
@@ -451,10 +466,11 @@ bool MakeUnderRoot(int64_t count, std::vector<QORIPLMNavInstance_var>& made) {
   return true;
 }
 
-// The cost of recording what an edit makes, beside the same edit bare
-// (range(1) 0): state.range(0) instances made under the root of the open
-// example, then its occurrence tree synchronised as a command's check does;
-// with a record (range(1) 1) that is then kept.
+// The cost of what a command now adds to an edit that succeeds, beside the
+// edit as it was (range(1) 0: state.range(0) instances made under the root of
+// the open example, then the owner's occurrences synchronised): the edit
+// record noting each one and kept, and the synchronisation of every tree of
+// the session where the edited reference is shown (range(1) 1).
 void BM_MakeInstancesWithEditRecord(benchmark::State& state) {
   if (!Ready(state)) return;
   const int64_t count = state.range(0);
@@ -468,8 +484,11 @@ void BM_MakeInstancesWithEditRecord(benchmark::State& state) {
     bool ok = opened;
     {
       std::unique_ptr<QORPLMEditRecord> record = recorded ? std::make_unique<QORPLMEditRecord>() : nullptr;
-      ok = ok && MakeUnderRoot(count, made) && QORPLMEditRecord::SynchronizeShown() == S_OK;
-      if (record) record->Keep();
+      ok = ok && MakeUnderRoot(count, made) && SynchronizeRoot();
+      if (record) {
+        ok = ok && QORPLMEditRecord::SynchronizeShown() == S_OK;
+        record->Keep();
+      }
     }
     state.PauseTiming();
     ok = ok && LiveUnderRoot().size() == kExampleRootInstances + static_cast<size_t>(count);
@@ -485,8 +504,9 @@ void BM_MakeInstancesWithEditRecord(benchmark::State& state) {
 }
 
 // Taking out state.range(0) instances an edit made under the root of the
-// open example: one removal each and a synchronisation, as the services did
-// before (range(1) 0), or the edit record's undo (range(1) 1).
+// open example: one removal each and a synchronisation of the owner, as the
+// services did before (range(1) 0), or the edit record's undo, which also
+// brings every tree of the session back (range(1) 1).
 void BM_TakeOutInstancesMade(benchmark::State& state) {
   if (!Ready(state)) return;
   const int64_t count = state.range(0);
@@ -497,7 +517,7 @@ void BM_TakeOutInstancesMade(benchmark::State& state) {
     std::vector<QORIPLMNavInstance_var> made;
     made.reserve(static_cast<size_t>(count));
     std::unique_ptr<QORPLMEditRecord> record = recorded ? std::make_unique<QORPLMEditRecord>() : nullptr;
-    bool ok = opened && MakeUnderRoot(count, made) && QORPLMEditRecord::SynchronizeShown() == S_OK;
+    bool ok = opened && MakeUnderRoot(count, made) && SynchronizeRoot();
     const QORIPLMNavReference_var root = Loaded(kRoot);
     ok = ok && root;
     state.ResumeTiming();
@@ -507,7 +527,7 @@ void BM_TakeOutInstancesMade(benchmark::State& state) {
     } else if (ok) {
       for (const QORIPLMNavInstance_var& instance : made) ok = ok && root->RemoveInstance(instance.get()) == S_OK;
       made.clear();
-      ok = ok && QORPLMEditRecord::SynchronizeShown() == S_OK;
+      ok = ok && SynchronizeRoot();
     }
     state.PauseTiming();
     record.reset();

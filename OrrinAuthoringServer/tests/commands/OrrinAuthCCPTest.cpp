@@ -214,8 +214,11 @@ TEST_F(OrrinAuthCCP, CutPasteWhoseFirstCutIsRefusedRecordsItAndPastesNothing) {
   EXPECT_EQ(StoreReader(StorePath()).TargetsUnder(ExampleProductStore::kWheelId).size(), 2u);
 }
 
-TEST_F(OrrinAuthCCP, ARefusedFinalCutFailsWithoutRecordAndKeepsThePastedCopy) {
+// The command fails whole: the copy pasted before the refused cut is taken
+// out again, and the selection stays where it was.
+TEST_F(OrrinAuthCCP, ARefusedFinalCutFailsWithoutRecordAndTakesThePasteOut) {
   OpenExample();
+  const std::vector<std::string> underWheel = StoreReader(StorePath()).TargetsUnder(ExampleProductStore::kWheelId);
   QORCCPTestHooks::RefuseCut(2);  // the check before the copy passes, the one before the cut not
   const CommandRun run = Paste("OrrinAuthCutPaste", {TopTube()}, {FrontWheel()});
   EXPECT_EQ(run.hr, E_INVALIDARG);
@@ -224,7 +227,7 @@ TEST_F(OrrinAuthCCP, ARefusedFinalCutFailsWithoutRecordAndKeepsThePastedCopy) {
   Save();
   const StoreReader reader(StorePath());
   EXPECT_EQ(reader.Deleted(topTube_), "0");
-  EXPECT_EQ(reader.TargetsUnder(ExampleProductStore::kWheelId).back(), ExampleProductStore::kTubeId);
+  EXPECT_EQ(reader.TargetsUnder(ExampleProductStore::kWheelId), underWheel);
 }
 
 TEST_F(OrrinAuthCCP, PastingAnAssemblyIntoItselfIsRefused) {

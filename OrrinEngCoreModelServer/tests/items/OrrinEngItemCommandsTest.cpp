@@ -593,8 +593,9 @@ TEST_F(OrrinEngItems, AFailedInsertionIsRecordedAndTheNextOnesAreStillTried) {
       {"SecondFails", 2, 2, S_OK, true, 2, 2},
       // The last one failed: nothing is handed out, even what was made.
       {"LastFails", 3, 2, S_OK, false, 0, 2},
-      // Without collector the first failure ends the loop.
-      {"SecondFailsVersion1", 2, 1, E_FAIL, false, 0, 1},
+      // Without collector the first failure ends the loop, and the command
+      // fails whole: the instance made before it is taken out again.
+      {"SecondFailsVersion1", 2, 1, E_FAIL, false, 0, 0},
   };
   int live = 7;
   for (const auto& c : cases) {
