@@ -244,13 +244,13 @@ TEST_F(OrrinEngAllocationFailure, ACreationThatRunsOutOfMemoryTakesOutWhatItMade
     ASSERT_EQ(saved.hr, S_OK) << saved.output.ToJSON();
   };
 
-  // How many large blocks one creation asks for, and how many children it
-  // looks at.
+  // How many large blocks one creation asks for, and how many times it
+  // indexes children.
   const long before = allocations.load();
   QORPLMStructureTestHooks::Reset();
   ASSERT_EQ(create(0).hr, S_OK);
   const long count = allocations.load() - before;
-  const int64_t cleanVisited = QORPLMStructureTestHooks::ChildrenVisited();
+  const int64_t cleanIndexBuilds = QORPLMStructureTestHooks::ChildIndexBuilds();
   save();
   int expected = stored();
   size_t live = QORPLMStructureTestHooks::LiveOccurrences();
@@ -261,13 +261,9 @@ TEST_F(OrrinEngAllocationFailure, ACreationThatRunsOutOfMemoryTakesOutWhatItMade
       SCOPED_TRACE(std::string(exhaust ? "exhausted" : "one block") + " at " + std::to_string(n));
       QORPLMStructureTestHooks::Reset();
       const CommandRun run = create(n);
-      const int64_t visited = QORPLMStructureTestHooks::ChildrenVisited();
-      // About what a creation that succeeds looks at, and a walk or two of
-      // the whole tree: the owner's children are not walked again for each
+      // The owner's children are indexed a few times, not again for each
       // instance made.
-      const int64_t bound =
-          2 * cleanVisited + 4 * static_cast<int64_t>(QORPLMStructureTestHooks::LiveOccurrences());
-      EXPECT_LT(visited, bound) << run.hr;
+      EXPECT_LE(QORPLMStructureTestHooks::ChildIndexBuilds(), 2 * cleanIndexBuilds + 4) << run.hr;
       const bool done = run.hr == S_OK;
       EXPECT_EQ(run.Status(), done ? "success" : "failure");
       // The next command that reads under the owner finds the session's tree

@@ -398,6 +398,35 @@ TEST_F(OrrinEngItems, PastTheOccurrenceLimitNothingIsMadeAndTheLimitIsReported) 
   EXPECT_EQ(IdPathsOf(run, "engInstances").size(), 1u) << run.output.ToJSON();
 }
 
+// A synchronisation of the owner that fails after the instances were made
+// (out of memory, or any other failure of the occurrence services) ends the
+// creation with its code: the answer is that failure, the instances are
+// taken out (the next save stores none), and the owner's tree is as before.
+TEST_F(OrrinEngItems, AFailedSynchronisationEndsTheCreationAndTakesItOut) {
+  OpenExample();
+  AddToScene();
+  const int stored = Count(kCountLiveInstances);
+  const size_t live = QORPLMStructureTestHooks::LiveOccurrences();
+  for (const HRESULT fault : {E_OUTOFMEMORY, E_FAIL}) {
+    SCOPED_TRACE(fault);
+    QORPLMEngTestHooks::FailOccurrenceSynchronization(fault);
+    const CommandRun run = CreateInstances(root_, frame_, "", R"({"nbInstances": 40})");
+    QORPLMEngTestHooks::FailOccurrenceSynchronization(S_OK);
+    EXPECT_EQ(run.hr, fault) << run.output.ToJSON();
+    EXPECT_EQ(run.Status(), "failure");
+    EXPECT_TRUE(IdPathsOf(run, "engInstances").empty());
+    EXPECT_EQ(QORPLMStructureTestHooks::LiveOccurrences(), live);
+    Save();
+    EXPECT_EQ(Count(kCountLiveInstances), stored);
+  }
+  // With the services back, the same creation is made and shown.
+  const CommandRun run = CreateInstances(root_, frame_, "", R"({"nbInstances": 40})");
+  ASSERT_EQ(run.hr, S_OK) << run.output.ToJSON();
+  EXPECT_EQ(IdPathsOf(run, "engInstances").size(), 40u);
+  Save();
+  EXPECT_EQ(Count(kCountLiveInstances), stored + 40);
+}
+
 // Another host loaded the same owner and saved instances of its own at the
 // orders the session also gave its new ones: every save keeps the owner's
 // sibling orders unique, the session's instances after the other host's in

@@ -154,6 +154,7 @@ class QORPLMComponentBase : public I, public QORPLMComponentCore {
 void QORPLMCountOccurrenceChildPass();
 void QORPLMCountInstanceOrderPass();
 void QORPLMCountChildrenVisited(size_t count);
+void QORPLMCountChildIndexBuild();
 
 // The occurrences linked from first (QORPLMReferenceImpl::FirstShowing) are
 // to be brought up to date with their reference's children at the next

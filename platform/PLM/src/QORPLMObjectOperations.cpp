@@ -39,6 +39,7 @@ int& InsertionsBeforeFault() {
 std::atomic<int64_t> occurrenceChildPasses{0};
 std::atomic<int64_t> instanceOrderPasses{0};
 std::atomic<int64_t> childrenVisited{0};
+std::atomic<int64_t> childIndexBuilds{0};
 
 // Whether the hook makes this insertion fail.
 bool InsertionFaulted() {
@@ -304,12 +305,17 @@ int64_t QORPLMStructureTestHooks::InstanceOrderPasses() { return instanceOrderPa
 
 int64_t QORPLMStructureTestHooks::ChildrenVisited() { return childrenVisited.load(); }
 
+void QORPLMCountChildIndexBuild() { childIndexBuilds.fetch_add(1, std::memory_order_relaxed); }
+
+int64_t QORPLMStructureTestHooks::ChildIndexBuilds() { return childIndexBuilds.load(); }
+
 void QORPLMStructureTestHooks::Reset() {
   FailInsertion(0);
   SetMaxOccurrences(0);
   occurrenceChildPasses.store(0);
   instanceOrderPasses.store(0);
   childrenVisited.store(0);
+  childIndexBuilds.store(0);
 }
 
 // --- Editability and editor helper -------------------------------------------

@@ -276,6 +276,7 @@ void QORPLMOccurrenceImpl::ForgetDetachedListed() {
 }
 
 void QORPLMOccurrenceImpl::IndexChildren() {
+  QORPLMCountChildIndexBuild();
   CloseGaps();
   QORPLMCountChildrenVisited(children_.size() + repOccurrences_.size());
   childIndex_.clear();
