@@ -525,7 +525,8 @@ void BM_TakeOutInstancesMade(benchmark::State& state) {
       made.clear();
       record->Undo();
     } else if (ok) {
-      for (const QORIPLMNavInstance_var& instance : made) ok = ok && root->RemoveInstance(instance.get()) == S_OK;
+      for (const QORIPLMNavInstance_var& instance : made)
+        ok = ok && root->RemoveInstance(instance.get()) == S_OK;
       made.clear();
       ok = ok && SynchronizeRoot();
     }

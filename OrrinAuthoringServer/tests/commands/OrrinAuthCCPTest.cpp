@@ -218,7 +218,8 @@ TEST_F(OrrinAuthCCP, CutPasteWhoseFirstCutIsRefusedRecordsItAndPastesNothing) {
 // out again, and the selection stays where it was.
 TEST_F(OrrinAuthCCP, ARefusedFinalCutFailsWithoutRecordAndTakesThePasteOut) {
   OpenExample();
-  const std::vector<std::string> underWheel = StoreReader(StorePath()).TargetsUnder(ExampleProductStore::kWheelId);
+  const std::vector<std::string> underWheel =
+      StoreReader(StorePath()).TargetsUnder(ExampleProductStore::kWheelId);
   QORCCPTestHooks::RefuseCut(2);  // the check before the copy passes, the one before the cut not
   const CommandRun run = Paste("OrrinAuthCutPaste", {TopTube()}, {FrontWheel()});
   EXPECT_EQ(run.hr, E_INVALIDARG);

@@ -68,13 +68,14 @@ HRESULT OrrinEngCreateEngInstance::ProcessOutput(Ovn::Parameters& out) {
         std::vector<std::unique_ptr<OvnSelectionObject>> selections;
         selections.reserve(paths.size());
         made.reserve(paths.size());
-        const HRESULT converted = OrrinEngSelectionServices::OvnSelectionObjectsFromPathElements(paths, *key, made);
+        const HRESULT converted =
+            OrrinEngSelectionServices::OvnSelectionObjectsFromPathElements(paths, *key, made);
         for (OvnSelectionObject* selection : made) selections.emplace_back(selection);
         // A conversion that failed would name fewer instances than were made:
         // the command fails, and the instances are taken out again.
         hr = FAILED(converted) ? converted
                                : OrrinTypedObjectServices::WriteObjectArray(out, "engInstances",
-                                                                           OvnSelectionObject::_Type, made);
+                                                                            OvnSelectionObject::_Type, made);
       }
     }
   }

@@ -822,9 +822,9 @@ TEST_F(OrrinEngItems, ADeletionThatFailsRemovesNothing) {
   EXPECT_EQ(Stored(frontWheel_).at(4), "0");
   EXPECT_EQ(Stored(tubeShapeInstance_).at(4), "0");
 
-  for (const auto& [command, path] : {std::pair{"OrrinEngDeleteRepresentation", shape},
-                                      std::pair{"OrrinEngDeleteEngInstance", tube},
-                                      std::pair{"OrrinEngDeleteEngInstance", front}}) {
+  for (const auto& [command, path] :
+       {std::pair{"OrrinEngDeleteRepresentation", shape}, std::pair{"OrrinEngDeleteEngInstance", tube},
+        std::pair{"OrrinEngDeleteEngInstance", front}}) {
     const CommandRun run = Delete(command, {path});
     EXPECT_EQ(run.hr, S_OK) << command << " " << run.output.ToJSON();
   }

@@ -284,7 +284,8 @@ TEST_F(OrrinEngFlexibility, WithoutTheWantedStateNothingChanges) {
 TEST_F(OrrinEngFlexibility, ASelectionThatDoesNotResolveIsRefusedAndNothingChanges) {
   OpenExample();
   QORPLMEngTestHooks::SetRecording(true);
-  const CommandRun run = SetFlexible({PathTo({"Frame.1"}), {ExampleProductStore::kRootId, "00"}}, root_, true);
+  const CommandRun run =
+      SetFlexible({PathTo({"Frame.1"}), {ExampleProductStore::kRootId, "00"}}, root_, true);
   EXPECT_LT(run.hr, 0) << run.output.ToJSON();
   EXPECT_EQ(run.Status(), "failure");
   EXPECT_FALSE(run.HasResult());

@@ -16,18 +16,19 @@ HRESULT OrrinBasicOperation::Execute(const Ovn::Parameters& in, Ovn::Parameters&
   QORPLMEditRecord record;
   try {
     JSON::JOStream diagnostic;
-    const HRESULT r = OrrinRunCycleSteps(
-        [&] { return ProcessInput(in); },
-        [&] {
-          HRESULT hr = DoExecute();
-          // While the command's paths hold the trees: every place an edited
-          // reference is shown must fit under the occurrence limit.
-          if (SUCCEEDED(hr) && record.HasEdits()) {
-            if (const HRESULT shown = QORPLMEditRecord::SynchronizeShown(); FAILED(shown)) hr = shown;
-          }
-          return hr;
-        },
-        [&] { return ProcessOutput(out); }, diagnostic);
+    const HRESULT r =
+        OrrinRunCycleSteps([&] { return ProcessInput(in); },
+                           [&] {
+                             HRESULT hr = DoExecute();
+                             // While the command's paths hold the trees: every place an edited
+                             // reference is shown must fit under the occurrence limit.
+                             if (SUCCEEDED(hr) && record.HasEdits()) {
+                               if (const HRESULT shown = QORPLMEditRecord::SynchronizeShown(); FAILED(shown))
+                                 hr = shown;
+                             }
+                             return hr;
+                           },
+                           [&] { return ProcessOutput(out); }, diagnostic);
     if (FAILED(r))
       record.Undo();
     else
@@ -49,10 +50,9 @@ HRESULT OrrinReportOccurrenceLimit(HRESULT r, std::unique_ptr<OrrinSessionErrorM
   if (r != QOR_E_PLM_TOO_MANY_OCCURRENCES) return r;
   bool reported = false;
   if (errors) {
-    errors->IterateAllErrors([&reported](int, const QORString&, const QORString& msgId, const QORUnicodeString&,
-                                         const QORUnicodeString&) {
-      reported = reported || msgId.str() == "TooManyOccurrences";
-    });
+    errors->IterateAllErrors(
+        [&reported](int, const QORString&, const QORString& msgId, const QORUnicodeString&,
+                    const QORUnicodeString&) { reported = reported || msgId.str() == "TooManyOccurrences"; });
   }
   if (reported) return r;
   if (!errors) errors = std::make_unique<OrrinSessionErrorMgr>();
@@ -61,7 +61,9 @@ HRESULT OrrinReportOccurrenceLimit(HRESULT r, std::unique_ptr<OrrinSessionErrorM
   return r;
 }
 
-HRESULT OrrinBasicOperation::ReportOccurrenceLimit(HRESULT hr) { return OrrinReportOccurrenceLimit(hr, _errorMgr); }
+HRESULT OrrinBasicOperation::ReportOccurrenceLimit(HRESULT hr) {
+  return OrrinReportOccurrenceLimit(hr, _errorMgr);
+}
 
 HRESULT OrrinBasicOperation::Canceled(const Ovn::Parameters&, Ovn::Parameters&) { return E_NOTIMPL; }
 
