@@ -344,12 +344,13 @@ TEST_F(OrrinEngFlexibility, ARefusedTargetIsLeftAndTheLastTargetDecides) {
   EXPECT_EQ(StoredRigidity("Rear wheel"), "0");
   EXPECT_EQ(StoredColumn("lock_holder", Id("Front wheel")), "someone-else");
 
-  // Accepted first, refused last: the change is made, the refusal is the answer.
+  // Accepted first, refused last: the refusal is the answer, and the command
+  // fails whole: the change made before it is taken back.
   const CommandRun last = SetFlexible({PathTo({"Rear wheel"}), PathTo({"Front wheel"})}, {}, false);
   EXPECT_EQ(last.hr, E_FAIL);
   EXPECT_FALSE(last.HasResult());
   Save();
-  EXPECT_EQ(StoredRigidity("Rear wheel"), "1");
+  EXPECT_EQ(StoredRigidity("Rear wheel"), "0");
   EXPECT_EQ(StoredRigidity("Front wheel"), "0");
 }
 

@@ -1,7 +1,9 @@
-// What the structure edits made and removed while a record lives, so that a
-// command that fails can take it out again: the instances, representation
-// instances and representations it made leave the session (the next save
-// does not store them), and those it removed are shown again. A record also
+// What the structure edits made, removed and changed while a record lives,
+// so that a command that fails can take it out again: the instances,
+// representation instances and representations it made leave the session
+// (the next save does not store them), those it removed are shown again,
+// and the attributes, names, positions, freeze states and rigidities it
+// changed get back their values (the next save stores what it did before). A record also
 // brings every occurrence tree of the session up to date, so that the
 // occurrence limit counts each place an edited reference is shown.
 //
@@ -9,6 +11,8 @@
 // lives records nothing and leaves the decision to the outer one.
 #pragma once
 
+#include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "QORBaseUnknown.h"
@@ -48,19 +52,25 @@ class QOR_PLM_API QORPLMEditRecord {
   // to be removed. May throw std::bad_alloc; the change is then not made.
   static void NoteMade(QORPLMComponentCore* component);
   static void NoteRemoved(QORPLMComponentCore* component);
+  // Before a change of a component's values (its row or attributes): the
+  // first one per component keeps what they were.
+  static void NoteChanging(QORPLMComponentCore* component);
   // Whether a record is recording on this thread: a removal of an object
   // made since the last save keeps it until the record is kept.
   static bool Recording();
 
  private:
+  struct Values;
   struct Entry {
     QORBaseUnknown_var held;  // keeps the component while it may be undone
     QORPLMComponentCore* component;
-    bool made;
-    int state;  // before a removal (QORPLMComponentState)
+    enum class Kind { Made, Removed, Changed } kind;
+    int state;                             // before a removal (QORPLMComponentState)
+    std::shared_ptr<const Values> values;  // before a change
   };
   void Stop() noexcept;
 
   std::vector<Entry> entries_;
+  std::unordered_set<const QORPLMComponentCore*> changed_;
   bool recording_ = false;
 };

@@ -131,6 +131,7 @@ HRESULT QORPLMComponentCore::CoreSetAttribute(const QORString& name, const QORPL
     checked.text.clear();
   if (checked.kind != QORPLMValueKind::Enumeration) checked.enumType.clear();
   try {
+    QORPLMEditRecord::NoteChanging(this);
     attributes_[name.str()] = checked;
     changedAttributes_.insert(name.str());
   } catch (const std::bad_alloc&) {
@@ -176,6 +177,7 @@ template <class I>
 HRESULT QORPLMComponentBase<I>::SetDisplayName(const QORUnicodeString& name) {
   if (IsRemoved()) return E_FAIL;
   try {
+    QORPLMEditRecord::NoteChanging(this);
     MutableRow().displayName = name.str();
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
@@ -431,6 +433,11 @@ HRESULT QORPLMInstanceImpl::SetPosition(const QORPLMPosition& position) {
     if (!std::isfinite(v)) return E_INVALIDARG;
   }
   if (IsRemoved()) return E_FAIL;
+  try {
+    QORPLMEditRecord::NoteChanging(this);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
   MutableRow().position = position;
   return MarkChanged();
 }

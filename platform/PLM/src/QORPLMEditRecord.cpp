@@ -9,8 +9,6 @@
 namespace {
 
 thread_local QORPLMEditRecord* tRecording = nullptr;
-// Where the notes of the recording record go (its entries).
-thread_local void* tEntries = nullptr;
 
 // Lets a made or removed instance or representation instance go from its owner.
 void DropFromOwner(QORPLMComponentCore* component) {
@@ -26,10 +24,17 @@ void DropFromOwner(QORPLMComponentCore* component) {
 
 }  // namespace
 
+// A component's values as a change found them.
+struct QORPLMEditRecord::Values {
+  QORPLMComponentRow row;
+  std::map<std::string, QORPLMValue> attributes;
+  std::set<std::string> changedAttributes;
+  QORPLMComponentState state;
+};
+
 QORPLMEditRecord::QORPLMEditRecord() {
   if (tRecording) return;
   tRecording = this;
-  tEntries = &entries_;
   recording_ = true;
 }
 
@@ -41,19 +46,30 @@ void QORPLMEditRecord::Stop() noexcept {
   if (!recording_) return;
   recording_ = false;
   tRecording = nullptr;
-  tEntries = nullptr;
 }
 
 void QORPLMEditRecord::NoteMade(QORPLMComponentCore* component) {
-  if (!tEntries || !component) return;
-  static_cast<std::vector<Entry>*>(tEntries)->push_back(
-      {QORBaseUnknown_var(component->Component()), component, true, 0});
+  if (!tRecording || !component) return;
+  // Its values go with it when it is taken out: no copy of them is kept.
+  tRecording->changed_.insert(component);
+  tRecording->entries_.push_back(
+      {QORBaseUnknown_var(component->Component()), component, Entry::Kind::Made, 0, nullptr});
 }
 
 void QORPLMEditRecord::NoteRemoved(QORPLMComponentCore* component) {
-  if (!tEntries || !component) return;
-  static_cast<std::vector<Entry>*>(tEntries)->push_back(
-      {QORBaseUnknown_var(component->Component()), component, false, static_cast<int>(component->State())});
+  if (!tRecording || !component) return;
+  tRecording->entries_.push_back({QORBaseUnknown_var(component->Component()), component, Entry::Kind::Removed,
+                                  static_cast<int>(component->State()), nullptr});
+}
+
+void QORPLMEditRecord::NoteChanging(QORPLMComponentCore* component) {
+  if (!tRecording || !component || tRecording->changed_.contains(component)) return;
+  auto values = std::make_shared<const Values>(
+      Values{component->Row(), component->Attributes(), component->ChangedAttributes(), component->State()});
+  tRecording->entries_.reserve(tRecording->entries_.size() + 1);
+  tRecording->changed_.insert(component);
+  tRecording->entries_.push_back(
+      {QORBaseUnknown_var(component->Component()), component, Entry::Kind::Changed, 0, std::move(values)});
 }
 
 HRESULT QORPLMEditRecord::SynchronizeShown() {
@@ -76,11 +92,12 @@ void QORPLMEditRecord::Keep() noexcept {
   Stop();
   // Removed before any save: the store never knew them.
   for (const Entry& entry : entries_) {
-    if (!entry.made && entry.state == static_cast<int>(QORPLMComponentState::New) &&
+    if (entry.kind == Entry::Kind::Removed && entry.state == static_cast<int>(QORPLMComponentState::New) &&
         entry.component->IsRemoved())
       DropFromOwner(entry.component);
   }
   entries_.clear();
+  changed_.clear();
 }
 
 void QORPLMEditRecord::Undo() noexcept {
@@ -88,7 +105,17 @@ void QORPLMEditRecord::Undo() noexcept {
   Stop();
   for (auto entry = entries_.rbegin(); entry != entries_.rend(); ++entry) {
     QORPLMComponentCore* component = entry->component;
-    if (!entry->made) {
+    if (entry->kind == Entry::Kind::Changed) {
+      // Copies: the values may be needed while the component takes them.
+      try {
+        const Values& before = *entry->values;
+        component->ResetContent(before.row, before.attributes, before.changedAttributes, before.state);
+      } catch (const std::bad_alloc&) {
+        // Left as the command changed it: no copy of what it was can be made.
+      }
+      continue;
+    }
+    if (entry->kind == Entry::Kind::Removed) {
       if (component->IsRemoved() && component->Owner())
         component->Unremove(static_cast<QORPLMComponentState>(entry->state));
       continue;
@@ -105,6 +132,7 @@ void QORPLMEditRecord::Undo() noexcept {
     component->DetachFromSpace();
   }
   entries_.clear();
+  changed_.clear();
   // The occurrences of what was taken out go, and those of what was removed
   // come back as they were; a tree that cannot follow now (out of memory)
   // follows at its next synchronisation.
