@@ -12,7 +12,6 @@
 #pragma once
 
 #include <memory>
-#include <unordered_set>
 #include <vector>
 
 #include "QORBaseUnknown.h"
@@ -71,6 +70,6 @@ class QOR_PLM_API QORPLMEditRecord {
   void Stop() noexcept;
 
   std::vector<Entry> entries_;
-  std::unordered_set<const QORPLMComponentCore*> changed_;
+  uint64_t mark_ = 0;  // this record's, on the components it noted
   bool recording_ = false;
 };

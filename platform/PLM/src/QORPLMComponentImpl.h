@@ -78,6 +78,10 @@ class QORPLMComponentCore {
   // A removal taken back: state is what it had before, and the owner's
   // occurrences show it again.
   void Unremove(QORPLMComponentState state);
+  // The edit record that last noted it made or changed (0: none), so that
+  // a record keeps its values once at most.
+  uint64_t EditMark() const { return editMark_; }
+  void SetEditMark(uint64_t mark) { editMark_ = mark; }
 
   // The row changed in memory (the callers mark the change).
   QORPLMComponentRow& MutableRow() { return row_; }
@@ -107,6 +111,7 @@ class QORPLMComponentCore {
   QORPLMReferenceImpl* owner_ = nullptr;
   size_t slot_ = 0;
   uint64_t adoptedVersion_ = 0;
+  uint64_t editMark_ = 0;
   std::map<std::string, QORPLMValue> attributes_;
   std::set<std::string> changedAttributes_;
 };

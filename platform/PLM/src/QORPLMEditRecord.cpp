@@ -1,5 +1,6 @@
 #include "QORPLMEditRecord.h"
 
+#include <atomic>
 #include <new>
 
 #include "QORPLMComponentImpl.h"
@@ -9,6 +10,8 @@
 namespace {
 
 thread_local QORPLMEditRecord* tRecording = nullptr;
+// Each record marks the components it noted with a number of its own.
+std::atomic<uint64_t> lastMark{0};
 
 // Lets a made or removed instance or representation instance go from its owner.
 void DropFromOwner(QORPLMComponentCore* component) {
@@ -35,6 +38,7 @@ struct QORPLMEditRecord::Values {
 QORPLMEditRecord::QORPLMEditRecord() {
   if (tRecording) return;
   tRecording = this;
+  mark_ = lastMark.fetch_add(1, std::memory_order_relaxed) + 1;
   recording_ = true;
 }
 
@@ -50,10 +54,10 @@ void QORPLMEditRecord::Stop() noexcept {
 
 void QORPLMEditRecord::NoteMade(QORPLMComponentCore* component) {
   if (!tRecording || !component) return;
-  // Its values go with it when it is taken out: no copy of them is kept.
-  tRecording->changed_.insert(component);
   tRecording->entries_.push_back(
       {QORBaseUnknown_var(component->Component()), component, Entry::Kind::Made, 0, nullptr});
+  // Its values go with it when it is taken out: no copy of them is kept.
+  component->SetEditMark(tRecording->mark_);
 }
 
 void QORPLMEditRecord::NoteRemoved(QORPLMComponentCore* component) {
@@ -63,13 +67,12 @@ void QORPLMEditRecord::NoteRemoved(QORPLMComponentCore* component) {
 }
 
 void QORPLMEditRecord::NoteChanging(QORPLMComponentCore* component) {
-  if (!tRecording || !component || tRecording->changed_.contains(component)) return;
+  if (!tRecording || !component || component->EditMark() == tRecording->mark_) return;
   auto values = std::make_shared<const Values>(
       Values{component->Row(), component->Attributes(), component->ChangedAttributes(), component->State()});
-  tRecording->entries_.reserve(tRecording->entries_.size() + 1);
-  tRecording->changed_.insert(component);
   tRecording->entries_.push_back(
       {QORBaseUnknown_var(component->Component()), component, Entry::Kind::Changed, 0, std::move(values)});
+  component->SetEditMark(tRecording->mark_);
 }
 
 HRESULT QORPLMEditRecord::SynchronizeShown() {
@@ -97,7 +100,6 @@ void QORPLMEditRecord::Keep() noexcept {
       DropFromOwner(entry.component);
   }
   entries_.clear();
-  changed_.clear();
 }
 
 void QORPLMEditRecord::Undo() noexcept {
@@ -132,7 +134,6 @@ void QORPLMEditRecord::Undo() noexcept {
     component->DetachFromSpace();
   }
   entries_.clear();
-  changed_.clear();
   // The occurrences of what was taken out go, and those of what was removed
   // come back as they were; a tree that cannot follow now (out of memory)
   // follows at its next synchronisation.
