@@ -26,11 +26,16 @@
 #include "BrelHostLoader.h"
 #include "ExampleProductStore.h"
 #include "OvnSelectionObject.h"
+#include "QORIOccurrenceServices.h"
+#include "QORIPLMNavInstance.h"
+#include "QORIPLMNavOccurrence.h"
 #include "QORIPLMNavReference.h"
 #include "QORIPLMSpace.h"
 #include "QORListPtrQORIPLMComponent.h"
 #include "QORPLMConnectionServices.h"
+#include "QORPLMEditRecord.h"
 #include "QORPLMSpaceServices.h"
+#include "QORRootOccurrenceMgr.h"
 #include "QORSession.h"
 
 namespace {
@@ -423,6 +428,121 @@ void BM_DeleteInstancesOneByOneThroughCommand(benchmark::State& state) {
       "the commands did not remove every instance");
 }
 
+// A loaded reference of the session, by physical id; null when none.
+QORIPLMNavReference_var Loaded(const std::string& id) {
+  QORIPLMSpace_var space;
+  QORPLMPhysicalId physicalId;
+  QORIPLMNavReference_var reference;
+  if (FAILED(QORPLMSpaceServices::GetResolutionSpace(QorVaultra, *space.put())) ||
+      FAILED(QORPLMPhysicalId::Parse(id, physicalId)) ||
+      FAILED(space->GetLoadedComponent(physicalId, IID_QORIPLMNavReference, reference.put_void())))
+    return nullptr;
+  return reference;
+}
+
+// Brings the root's occurrence tree up to date with what was made under the
+// root, as the services synchronise an owner; false when it fails.
+bool SynchronizeRoot() {
+  const QORIPLMNavReference_var root = Loaded(kRoot);
+  std::vector<QORIPLMNavOccurrence_var> roots;
+  QORIOccurrenceServices_var services;
+  if (!root || FAILED(QORRootOccurrenceMgr::GetRootOccList(root.get(), 1, roots)) || roots.empty() ||
+      FAILED(QORGetOccurrenceServices(*services.put())) || !services)
+    return false;
+  return services->SynchronizeOccurrence(roots.front(), 0) == S_OK;
+}
+
+// count instances of the frame under the root through the PLM access, the
+// way a command's edit makes them; false when one is not made.
+bool MakeUnderRoot(int64_t count, std::vector<QORIPLMNavInstance_var>& made) {
+  const QORIPLMNavReference_var root = Loaded(kRoot);
+  const QORIPLMNavReference_var frame = Loaded(ExampleProductStore::kFrameId);
+  if (!root || !frame) return false;
+  for (int64_t i = 0; i < count; ++i) {
+    QORIPLMNavInstance_var instance;
+    if (FAILED(root->CreateInstance(frame.get(), "Frame", *instance.put()))) return false;
+    made.push_back(std::move(instance));
+  }
+  return true;
+}
+
+// The cost of what a command now adds to an edit that succeeds, beside the
+// edit as it was (range(1) 0: state.range(0) instances made under the root of
+// the open example, then the owner's occurrences synchronised): the edit
+// record noting each one and kept, and the synchronisation of every tree of
+// the session where the edited reference is shown (range(1) 1).
+void BM_MakeInstancesWithEditRecord(benchmark::State& state) {
+  if (!Ready(state)) return;
+  const int64_t count = state.range(0);
+  const bool recorded = state.range(1) != 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const bool opened = TheSession().Open();
+    std::vector<QORIPLMNavInstance_var> made;
+    made.reserve(static_cast<size_t>(count));
+    state.ResumeTiming();
+    bool ok = opened;
+    {
+      std::unique_ptr<QORPLMEditRecord> record = recorded ? std::make_unique<QORPLMEditRecord>() : nullptr;
+      ok = ok && MakeUnderRoot(count, made) && SynchronizeRoot();
+      if (record) {
+        ok = ok && QORPLMEditRecord::SynchronizeShown() == S_OK;
+        record->Keep();
+      }
+    }
+    state.PauseTiming();
+    ok = ok && LiveUnderRoot().size() == kExampleRootInstances + static_cast<size_t>(count);
+    made.clear();
+    state.ResumeTiming();
+    CloseUntimed(state);
+    if (!ok) {
+      qorbench::Fail(state, "the instances were not made");
+      break;
+    }
+  }
+  CountPerInstance(state, count);
+}
+
+// Taking out state.range(0) instances an edit made under the root of the
+// open example: one removal each and a synchronisation of the owner, as the
+// services did before (range(1) 0), or the edit record's undo, which also
+// brings every tree of the session back (range(1) 1).
+void BM_TakeOutInstancesMade(benchmark::State& state) {
+  if (!Ready(state)) return;
+  const int64_t count = state.range(0);
+  const bool recorded = state.range(1) != 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const bool opened = TheSession().Open();
+    std::vector<QORIPLMNavInstance_var> made;
+    made.reserve(static_cast<size_t>(count));
+    std::unique_ptr<QORPLMEditRecord> record = recorded ? std::make_unique<QORPLMEditRecord>() : nullptr;
+    bool ok = opened && MakeUnderRoot(count, made) && SynchronizeRoot();
+    const QORIPLMNavReference_var root = Loaded(kRoot);
+    ok = ok && root;
+    state.ResumeTiming();
+    if (ok && record) {
+      made.clear();
+      record->Undo();
+    } else if (ok) {
+      for (const QORIPLMNavInstance_var& instance : made)
+        ok = ok && root->RemoveInstance(instance.get()) == S_OK;
+      made.clear();
+      ok = ok && SynchronizeRoot();
+    }
+    state.PauseTiming();
+    record.reset();
+    ok = ok && LiveUnderRoot().size() == kExampleRootInstances;
+    state.ResumeTiming();
+    CloseUntimed(state);
+    if (!ok) {
+      qorbench::Fail(state, "the instances made were not taken out");
+      break;
+    }
+  }
+  CountPerInstance(state, count);
+}
+
 }  // namespace
 
 BENCHMARK(BM_CreateInstancesThroughCommand)
@@ -456,6 +576,21 @@ BENCHMARK(BM_DeleteInstancesOneByOneThroughCommand)
     ->Arg(4000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+BENCHMARK(BM_MakeInstancesWithEditRecord)
+    ->Args({600, 0})
+    ->Args({600, 1})
+    ->Args({60000, 0})
+    ->Args({60000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(BM_TakeOutInstancesMade)
+    ->Args({600, 0})
+    ->Args({600, 1})
+    ->Args({60000, 0})
+    ->Args({60000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 int main(int argc, char** argv) {
   // The session ends before the command libraries it loaded do.

@@ -4,8 +4,11 @@
 //
 // Codes: S_OK when the edit was done, and also when the actor refused one of
 // its checks (the refusal is then recorded in errors, when given);
-// E_INVALIDARG when the steps stopped for any other reason. The paths are
-// read, not changed and not released.
+// E_INVALIDARG when the steps stopped for any other reason; the code of a
+// synchronisation that failed afterwards. An edit answered with a failure
+// is taken out again by the command that asked for it (the command's edit
+// record), so that neither the session nor the next save keeps it. The
+// paths are read, not changed and not released.
 #pragma once
 
 #include <vector>
@@ -21,7 +24,8 @@ class ORRIN_AUTHORING_API OrrinAuthCCPServices {
   // Copies the selections and pastes them under each target. A refused
   // paste is recorded. QOR_E_PLM_TOO_MANY_OCCURRENCES when a target's
   // occurrence tree cannot hold what was pasted (here and in CutPaste the
-  // paste stays made; the next synchronisation with room shows it whole).
+  // paste is made until the command takes it out; the command answers the
+  // limit with "TooManyOccurrences").
   static HRESULT CopyPaste(const std::vector<QORPathElement*>& selections,
                            const std::vector<QORPathElement*>& targets, OrrinSessionErrorMgr* errors,
                            bool flag);

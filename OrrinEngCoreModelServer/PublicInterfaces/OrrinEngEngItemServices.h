@@ -8,7 +8,10 @@
 // Codes: E_INVALIDARG for unusable arguments, E_FAIL for other failures,
 // S_FALSE when a failure was recorded in the given error collector. Paths
 // handed out carry a reference for the caller, who releases them; paths
-// passed in are not released.
+// passed in are not released. A service that fails may leave part of its
+// edit made (those before a failed insertion, a removal before a failed
+// one); the commands take every edit out again when they answer a failure
+// (their edit record), so that the session and the next save are as before.
 #pragma once
 
 #include <vector>
@@ -36,7 +39,8 @@ class ORRIN_ENG_API OrrinEngEngItemServices {
   // a position of neither none nor twelve numbers, give E_INVALIDARG before
   // anything is made; a failed shape representation gives E_FAIL and leaves
   // the item made. An instance whose occurrences the owner's tree cannot
-  // hold is taken out again: QOR_E_PLM_TOO_MANY_OCCURRENCES.
+  // hold is taken out again: QOR_E_PLM_TOO_MANY_OCCURRENCES; as is one whose
+  // synchronisation fails otherwise (its code).
   static HRESULT CreateEngItem(const QORUnicodeString& names, const QORUnicodeString& options,
                                QORPathElement* ownerPath, QORPathElement*& itemPath,
                                QORUnicodeString& physicalId, OrrinSessionErrorMgr* errors, int designRange);
@@ -49,16 +53,17 @@ class ORRIN_ENG_API OrrinEngEngItemServices {
   // instance). When every insertion worked, the paths of the new
   // occurrences are appended to newPaths. An insertion that fails is
   // recorded in errors (S_FALSE; the next ones are still tried) or ends the
-  // call with E_FAIL without collector. E_INVALIDARG for a missing owner,
+  // call with E_FAIL without collector; one that runs out of memory ends the
+  // call with E_OUTOFMEMORY. E_INVALIDARG for a missing owner,
   // both or neither item given, options that are not a JSON object, or a
   // position entry missing or not of twelve numbers (nothing made); E_FAIL
   // for fewer than one instance and for an embedded component
   // ("ECInsertNotSupported" recorded). When no instance was made, an item
   // opened by the call leaves the session again and the representations it
   // shares with the open model get back the load modes they had. When the
-  // owner's occurrence tree cannot hold the new instances' occurrences
-  // (QOR_E_PLM_TOO_MANY_OCCURRENCES), the instances are taken out again
-  // and the code returned. An answer that would name the new instances with
+  // owner's occurrences cannot be brought up to date with the new instances
+  // (QOR_E_PLM_TOO_MANY_OCCURRENCES, E_OUTOFMEMORY), the instances are
+  // taken out again and that code returned. An answer that would name the new instances with
   // more path elements than the host may hold occurrences is refused before
   // anything is made: E_OUTOFMEMORY, "AnswerTooLarge" recorded.
   static HRESULT CreateEngInstance(QORPathElement* ownerPath, const QORUnicodeString& options,
@@ -67,17 +72,18 @@ class ORRIN_ENG_API OrrinEngEngItemServices {
 
   // A shape representation of the path's occurrence's reference, named name
   // when not empty. E_INVALIDARG for a path without occurrence; E_FAIL for a
-  // 3D part (it has its shape) or a failed creation;
-  // QOR_E_PLM_TOO_MANY_OCCURRENCES (the representation made) when the
-  // occurrences cannot hold its representation occurrences.
+  // 3D part (it has its shape) or a failed creation; the code of a failed
+  // synchronisation (QOR_E_PLM_TOO_MANY_OCCURRENCES when the occurrences
+  // cannot hold its representation occurrences), the representation made.
   static HRESULT CreateRepresentation(QORPathElement* path, int designRange, QORUnicodeString name);
 
   // Removes the instance of each path's occurrence (representation instance
   // of each path's representation occurrence), in order, stopping at the
   // first failure (those before stay removed), then synchronises from the
   // first path. E_INVALIDARG for no path; E_FAIL for a path without such an
-  // element or father, or an object that cannot be edited; else the or of
-  // the removals' codes.
+  // element or father, or an object that cannot be edited (also one that a
+  // path before removed already); else the or of the removals' codes, or
+  // the code of a synchronisation that failed.
   static HRESULT DeleteEngInstance(std::vector<QORPathElement*> paths);
   static HRESULT DeleteRepresentations(std::vector<QORPathElement*> paths);
 

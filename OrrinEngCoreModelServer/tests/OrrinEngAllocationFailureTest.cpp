@@ -17,6 +17,7 @@
 
 #include "BrelHostRunner.h"
 #include "OrrinEngTestSupport.h"
+#include "QORPLMStructureTestHooks.h"
 
 namespace {
 
@@ -29,14 +30,22 @@ constexpr std::size_t kFailingSize = 4096;
 // succeed before one fails (0: none fails).
 std::atomic<long> allocations{0};
 std::atomic<long> untilFailure{0};
+// Set: once one has failed, every later one fails too, as when memory is
+// exhausted, until the test turns it off.
+std::atomic<bool> exhausted{false};
+std::atomic<bool> failing{false};
 
 void* Allocate(std::size_t size) noexcept {
   if (size < kFailingSize) return std::malloc(size ? size : 1);
   allocations.fetch_add(1, std::memory_order_relaxed);
+  if (failing.load(std::memory_order_relaxed)) return nullptr;
   long left = untilFailure.load(std::memory_order_relaxed);
   while (left > 0 && !untilFailure.compare_exchange_weak(left, left - 1, std::memory_order_relaxed)) {
   }
-  if (left == 1) return nullptr;
+  if (left == 1) {
+    if (exhausted.load(std::memory_order_relaxed)) failing.store(true, std::memory_order_relaxed);
+    return nullptr;
+  }
   return std::malloc(size ? size : 1);
 }
 
@@ -74,6 +83,9 @@ class OrrinEngAllocationFailure : public EngTest {
  protected:
   void TearDown() override {
     untilFailure.store(0);
+    exhausted.store(false);
+    failing.store(false);
+    QORPLMStructureTestHooks::Reset();
     EngTest::TearDown();
   }
 
@@ -89,6 +101,7 @@ class OrrinEngAllocationFailure : public EngTest {
       untilFailure.store(n);
       hr = runner_.Run(request, out, error);
       untilFailure.store(0);
+      failing.store(false);
     }
     EXPECT_EQ(hr, S_OK) << error;
     std::ifstream in(file);
@@ -155,13 +168,14 @@ TEST_F(OrrinEngAllocationFailure, EveryCommandAnswersAnAllocationFailureAndTheSe
     SCOPED_TRACE(request.command);
     ForEachFailure(request, [&](const nlohmann::ordered_json& answer) {
       EXPECT_TRUE(answer.contains("hr")) << answer.dump();
-      // The model is still open, with what was made of it so far.
+      // The model is still open.
       const CommandRun opened =
           RunSession("OrrinSessionIsOpened", {{"_physicalId", ExampleProductStore::kRootId}});
       ASSERT_EQ(opened.Result()["status_isopened"], true) << opened.output.ToJSON();
     });
   }
-  // The instances made on the way are the session's unsaved edits: saved now.
+  // The instances of the creations answered as done are the session's
+  // unsaved edits: saved now.
   const CommandRun saved = RunSession("OrrinSessionSave");
   EXPECT_EQ(saved.hr, S_OK) << saved.output.ToJSON();
   const StoreReader reader(StorePath());
@@ -192,6 +206,87 @@ TEST_F(OrrinEngAllocationFailure, TheExecuteCycleAnswersAnAllocationFailureAsOut
         EXPECT_EQ(diagnostic["status_operation"], "failure") << answer.dump();
       });
   EXPECT_GT(caught, 0);
+}
+
+// A creation of many instances that runs out of memory at any point, in
+// the insertions, in the synchronisation of their owner or in its answer,
+// answers a failure and takes out what it made: the session's occurrences
+// are those it had, and the next save stores none of the instances. With
+// memory exhausted from the failing point on (every later large block
+// refused too, until the command returns), the failed synchronisation ends
+// the command: the owner's children are not walked again for each instance
+// made. A creation that answers success keeps all it made.
+TEST_F(OrrinEngAllocationFailure, ACreationThatRunsOutOfMemoryTakesOutWhatItMade) {
+  LoadLibraries();
+  OpenExample();
+  ASSERT_EQ(RunSession("OrrinSessionAddModelToScene").hr, S_OK);
+  const IdPath root{ExampleProductStore::kRootId};
+  const IdPath frame{ExampleProductStore::kRootId, ExampleProductStore::kFrameInstanceId};
+  constexpr int kMade = 600;  // the owner's children then fill blocks that may fail
+  Ovn::Parameters instances;
+  qortest::WriteSelection(instances, "owner", root);
+  qortest::WriteSelection(instances, "selection", frame);
+  instances.WriteString("options", nlohmann::ordered_json{{"nbInstances", kMade}}.dump());
+  // The command alone, by name, the n-th large block from now failing.
+  const auto create = [&](long n) {
+    untilFailure.store(n);
+    CommandRun run = Run(engineering_, "OrrinEngCreateEngInstance", instances, 2);
+    untilFailure.store(0);
+    failing.store(false);
+    return run;
+  };
+  Ovn::Parameters statusOfFrame;
+  qortest::WriteSelections(statusOfFrame, "selections", {frame});
+  const char* liveInstances = "SELECT count(*) FROM component WHERE kind = 1 AND deleted = 0";
+  const auto stored = [&] { return std::stoi(StoreReader(StorePath()).Column(liveInstances, {}).front()); };
+  const auto save = [&] {
+    const CommandRun saved = RunSession("OrrinSessionSave");
+    ASSERT_EQ(saved.hr, S_OK) << saved.output.ToJSON();
+  };
+
+  // How many large blocks one creation asks for, and how many times it
+  // indexes children.
+  const long before = allocations.load();
+  QORPLMStructureTestHooks::Reset();
+  ASSERT_EQ(create(0).hr, S_OK);
+  const long count = allocations.load() - before;
+  const int64_t cleanIndexBuilds = QORPLMStructureTestHooks::ChildIndexBuilds();
+  save();
+  int expected = stored();
+  size_t live = QORPLMStructureTestHooks::LiveOccurrences();
+  int failures = 0;
+  for (const bool exhaust : {false, true}) {
+    exhausted.store(exhaust);
+    for (long n = 1; n <= count; n += std::max(1L, count / kPoints)) {
+      SCOPED_TRACE(std::string(exhaust ? "exhausted" : "one block") + " at " + std::to_string(n));
+      QORPLMStructureTestHooks::Reset();
+      const CommandRun run = create(n);
+      // The owner's children are indexed a few times, not again for each
+      // instance made.
+      EXPECT_LE(QORPLMStructureTestHooks::ChildIndexBuilds(), 2 * cleanIndexBuilds + 4) << run.hr;
+      const bool done = run.hr == S_OK;
+      EXPECT_EQ(run.Status(), done ? "success" : "failure");
+      // The next command that reads under the owner finds the session's tree
+      // (one that memory left behind is brought up to date there).
+      const CommandRun status = Run(session_, "OrrinSessionGetRefreshStatus", statusOfFrame, 2);
+      ASSERT_EQ(status.hr, S_OK) << status.output.ToJSON();
+      if (done) {
+        expected += kMade;
+        live = QORPLMStructureTestHooks::LiveOccurrences();
+      } else {
+        ++failures;
+      }
+      EXPECT_EQ(QORPLMStructureTestHooks::LiveOccurrences(), live) << run.hr;
+      save();
+      EXPECT_EQ(stored(), expected) << run.hr;
+    }
+  }
+  EXPECT_GT(failures, 0);
+  // The session goes on: the next creation is made whole.
+  EXPECT_EQ(create(0).hr, S_OK);
+  save();
+  EXPECT_EQ(stored(), expected + kMade);
+  EXPECT_EQ(StoreReader(StorePath()).Column("PRAGMA integrity_check", {}), std::vector<std::string>{"ok"});
 }
 
 }  // namespace

@@ -306,5 +306,79 @@ TEST_F(OrrinEngSharedStructure, ARefreshStatusPastTheAnswerLimitIsRefusedAndTheS
   EXPECT_GT(statuses.size(), 255u);
 }
 
+// An edit under one showing of a shared reference adds occurrences wherever
+// the reference is shown: the limit counts them all. Past it, the edit
+// answers "TooManyOccurrences" and is taken out: the session shows what it
+// showed, the next save stores nothing of it, and the model is shown again
+// in the scene at exactly its occurrences; with room it is made and shown
+// in both places.
+TEST_F(OrrinEngSharedStructure, AnEditUnderASharedReferenceCountsEveryPlaceItIsShown) {
+  LoadLibraries();
+  // The top holds the middle level twice, which holds the part twice.
+  ChangeStore(StorePath(), [&](QORPLMStore& store) { Seed(store, 3, false); });
+  Connect();
+  const CommandRun opened = Open(levels_.front(), true);
+  ASSERT_TRUE(opened.HasResult()) << opened.output.ToJSON();
+  ASSERT_EQ(opened.Result()["status_open"], true);
+  ASSERT_EQ(RunSession("OrrinSessionAddModelToScene").hr, S_OK);
+  const char* underMiddle = "SELECT physical_id FROM component WHERE owner = ?1 AND deleted = 0";
+  const std::vector<std::string> stored = StoreReader(StorePath()).Column(underMiddle, {levels_[1]});
+  ASSERT_EQ(stored.size(), 2u);
+  const qortest::IdPath middle{levels_[0], firstInstance_};
+  const qortest::IdPath part{levels_[0], firstInstance_, stored[0]};
+  const size_t live = QORPLMStructureTestHooks::LiveOccurrences();
+
+  const auto instance = [&] {
+    Ovn::Parameters in;
+    WriteSelection(in, "owner", middle);
+    WriteSelection(in, "selection", part);
+    in.WriteString("options", "{}");
+    return Run(engineering_, "OrrinEngCreateEngInstance", in, 2);
+  };
+  const struct {
+    const char* name;
+    size_t room;  // what the edit brings under one showing, and one less than under both
+    std::function<CommandRun()> run;
+  } rows[] = {
+      // The part and its shape, under each showing of the middle level.
+      {"instance", 3, instance},
+      // The shape, under each showing.
+      {"representation", 1,
+       [&] {
+         Ovn::Parameters in;
+         WriteSelection(in, "selection", middle);
+         in.WriteInt32("designRange", 1);
+         in.WriteString("representationName", "Skin");
+         return Run(engineering_, "OrrinEngCreateRepresentation", in, 2);
+       }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    QORPLMStructureTestHooks::SetMaxOccurrences(live + row.room);
+    const CommandRun run = row.run();
+    EXPECT_EQ(run.hr, QOR_E_PLM_TOO_MANY_OCCURRENCES) << run.output.ToJSON();
+    EXPECT_EQ(run.Status(), "failure");
+    const auto diagnostic = run.Diagnostic();
+    ASSERT_TRUE(diagnostic.contains("errorList")) << diagnostic.dump();
+    EXPECT_EQ(diagnostic["errorList"][0]["msgId"], "TooManyOccurrences");
+    EXPECT_EQ(QORPLMStructureTestHooks::LiveOccurrences(), live);
+    QORPLMStructureTestHooks::SetMaxOccurrences(live);
+    EXPECT_EQ(RunSession("OrrinSessionRemoveModelFromScene").hr, S_OK);
+    const CommandRun shown = RunSession("OrrinSessionAddModelToScene");
+    EXPECT_EQ(shown.hr, S_OK) << shown.output.ToJSON();
+  }
+  QORPLMStructureTestHooks::SetMaxOccurrences(0);
+  CommandRun run = RunSession("OrrinSessionSave");
+  ASSERT_EQ(run.hr, S_OK) << run.output.ToJSON();
+  EXPECT_EQ(StoreReader(StorePath()).Column(underMiddle, {levels_[1]}), stored);
+
+  run = instance();
+  ASSERT_EQ(run.hr, S_OK) << run.output.ToJSON();
+  EXPECT_EQ(QORPLMStructureTestHooks::LiveOccurrences(), live + 4);
+  run = RunSession("OrrinSessionSave");
+  ASSERT_EQ(run.hr, S_OK) << run.output.ToJSON();
+  EXPECT_EQ(StoreReader(StorePath()).Column(underMiddle, {levels_[1]}).size(), 3u);
+}
+
 }  // namespace
 }  // namespace orrinengtest

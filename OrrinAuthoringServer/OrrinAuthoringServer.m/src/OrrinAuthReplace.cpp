@@ -47,6 +47,16 @@ HRESULT OrrinAuthReplace::ProcessOutput(Ovn::Parameters& out) {
 }
 
 HRESULT OrrinAuthReplace::ProcessDiagnostic(JSON::JOStream& diagnostic, Ovn::Parameters& /*out*/) {
+  // What the cycle reported itself (the occurrence limit met after the
+  // service) joins the replace errors: one list reaches the client.
+  if (_errorMgr && _errorMgr->HasErrors()) {
+    if (!replaceErrors_) replaceErrors_ = std::make_unique<OrrinSessionErrorMgr>();
+    _errorMgr->IterateAllErrors([this](int severity, const QORString& catalog, const QORString& id,
+                                       const QORUnicodeString& text, const QORUnicodeString& data) {
+      replaceErrors_->AddError(severity, catalog, id, text, data);
+    });
+    _errorMgr.reset();
+  }
   OrrinOperationServices::WriteJsonDiagnostic(replaceErrors_.get(), diagnostic);
   return S_OK;
 }

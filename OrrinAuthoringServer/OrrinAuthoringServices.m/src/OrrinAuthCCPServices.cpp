@@ -51,9 +51,9 @@ QORIPLMNavOccurrence_var RootOfOccurrenceElement(QORPathElement* path) {
   return QORPLMNavHelpers::GetRootOccurrence(occurrence.get());
 }
 
-// Synchronises each root once. S_OK, or the occurrence limit's code when a
-// tree could not be brought up to date whole (the edit itself stays made;
-// the next synchronisation with room finishes the tree).
+// Synchronises each root once. S_OK, or the first failure (the occurrence
+// limit's code when a tree cannot hold the edit, E_OUTOFMEMORY): the command
+// then takes the edit out.
 HRESULT SynchronizeRoots(const std::vector<QORIPLMNavOccurrence_var>& roots) {
   HRESULT result = S_OK;
   std::vector<QORBaseUnknown*> done;
@@ -63,8 +63,7 @@ HRESULT SynchronizeRoots(const std::vector<QORIPLMNavOccurrence_var>& roots) {
     if (std::find(done.begin(), done.end(), impl) != done.end()) continue;
     done.push_back(impl);
     OrrinAuthoringHelper helper;
-    if (helper.Synchronize(root.get()) == QOR_E_PLM_TOO_MANY_OCCURRENCES)
-      result = QOR_E_PLM_TOO_MANY_OCCURRENCES;
+    if (const HRESULT hr = helper.Synchronize(root.get()); FAILED(hr) && SUCCEEDED(result)) result = hr;
   }
   return result;
 }

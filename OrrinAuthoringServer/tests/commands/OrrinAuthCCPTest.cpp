@@ -1,6 +1,8 @@
 // Copy and paste, cut and paste, and delete through the authoring commands on
 // the example model; every change is saved and read back from the store file
 // through a connection of its own.
+#include <functional>
+
 #include "OrrinAuthCCPServices.h"
 #include "OrrinAuthTestSupport.h"
 #include "OrrinSessionErrorMgr.h"
@@ -62,27 +64,62 @@ TEST_F(OrrinAuthCCP, CopyPastePlacesANewInstanceOfTheSameReferenceUnderTheTarget
             std::vector<std::string>{"Rim.1"});
 }
 
-// A paste whose occurrences the host cannot hold answers the limit's code and
-// "TooManyOccurrences" rather than a success with a half-made tree; with room
-// again, the next synchronisation shows the paste whole.
-TEST_F(OrrinAuthCCP, APastePastTheOccurrenceLimitReportsTheLimit) {
+// A paste, cut or replace whose occurrences the host cannot hold is taken
+// out: it answers the limit's code with "TooManyOccurrences", the session
+// shows what it showed before (the model fits in the scene again at exactly
+// the occurrences it had), the next save stores nothing of it, and with
+// room again the same paste is made.
+TEST_F(OrrinAuthCCP, AnEditRefusedAtTheOccurrenceLimitIsTakenOut) {
   OpenExample();
   ASSERT_EQ(RunSession("OrrinSessionAddModelToScene").hr, S_OK);
   const size_t live = QORPLMStructureTestHooks::LiveOccurrences();
-  for (const char* command : {"OrrinAuthCopyPaste", "OrrinAuthCutPaste"}) {
-    SCOPED_TRACE(command);
+  const StoreReader before(StorePath());
+  const std::vector<std::string> underRoot = before.TargetsUnder(ExampleProductStore::kRootId);
+  const std::vector<std::string> underFrame = before.TargetsUnder(ExampleProductStore::kFrameId);
+  const struct {
+    const char* name;
+    std::function<CommandRun()> run;
+  } rows[] = {
+      {"copy paste", [&] { return Paste("OrrinAuthCopyPaste", {FrontWheel()}, {Frame()}); }},
+      {"cut paste", [&] { return Paste("OrrinAuthCutPaste", {FrontWheel()}, {Frame()}); }},
+      {"replace",
+       [&] {
+         Ovn::Parameters in;
+         WriteSelections(in, "replacees", {TopTube()});
+         WriteSelections(in, "replacers", {FrontWheel()});
+         return RunAuth("OrrinAuthReplace", in);
+       }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
     // The wheel brings a rim and spokes: room for its own occurrence only.
-    QORPLMStructureTestHooks::SetMaxOccurrences(QORPLMStructureTestHooks::LiveOccurrences() + 1);
-    const CommandRun run = Paste(command, {FrontWheel()}, {Frame()});
+    QORPLMStructureTestHooks::SetMaxOccurrences(live + 1);
+    const CommandRun run = row.run();
     EXPECT_EQ(run.hr, QOR_E_PLM_TOO_MANY_OCCURRENCES) << run.output.ToJSON();
     EXPECT_EQ(run.Status(), "failure");
-    const auto diagnostic = run.Diagnostic();
-    ASSERT_TRUE(diagnostic.contains("errorList")) << diagnostic.dump();
-    EXPECT_EQ(diagnostic["errorList"][0]["msgId"], "TooManyOccurrences");
+    EXPECT_EQ(Errors(run), std::vector<std::string>{"/TooManyOccurrences/0"}) << run.output.ToJSON();
+    EXPECT_EQ(QORPLMStructureTestHooks::LiveOccurrences(), live);
+    // The model as it was fits in the scene again, at exactly its occurrences.
+    QORPLMStructureTestHooks::SetMaxOccurrences(live);
+    EXPECT_EQ(RunSession("OrrinSessionRemoveModelFromScene").hr, S_OK);
+    const CommandRun shown = RunSession("OrrinSessionAddModelToScene");
+    EXPECT_EQ(shown.hr, S_OK) << shown.output.ToJSON();
   }
   QORPLMStructureTestHooks::SetMaxOccurrences(0);
-  EXPECT_EQ(Paste("OrrinAuthCopyPaste", {TopTube()}, {Root()}).hr, S_OK);
+  Save();
+  const StoreReader after(StorePath());
+  EXPECT_EQ(after.TargetsUnder(ExampleProductStore::kRootId), underRoot);
+  EXPECT_EQ(after.TargetsUnder(ExampleProductStore::kFrameId), underFrame);
+  EXPECT_EQ(after.Deleted(frontWheel_), "0");
+  EXPECT_EQ(after.Deleted(topTube_), "0");
+
+  // With room, the same paste is made once.
+  EXPECT_EQ(Paste("OrrinAuthCopyPaste", {FrontWheel()}, {Frame()}).hr, S_OK);
   EXPECT_GT(QORPLMStructureTestHooks::LiveOccurrences(), live);
+  Save();
+  std::vector<std::string> pasted = underFrame;
+  pasted.push_back(ExampleProductStore::kWheelId);
+  EXPECT_EQ(StoreReader(StorePath()).TargetsUnder(ExampleProductStore::kFrameId), pasted);
 }
 
 TEST_F(OrrinAuthCCP, CopyPasteUnderSeveralTargetsPastesUnderEach) {
@@ -177,8 +214,12 @@ TEST_F(OrrinAuthCCP, CutPasteWhoseFirstCutIsRefusedRecordsItAndPastesNothing) {
   EXPECT_EQ(StoreReader(StorePath()).TargetsUnder(ExampleProductStore::kWheelId).size(), 2u);
 }
 
-TEST_F(OrrinAuthCCP, ARefusedFinalCutFailsWithoutRecordAndKeepsThePastedCopy) {
+// The command fails whole: the copy pasted before the refused cut is taken
+// out again, and the selection stays where it was.
+TEST_F(OrrinAuthCCP, ARefusedFinalCutFailsWithoutRecordAndTakesThePasteOut) {
   OpenExample();
+  const std::vector<std::string> underWheel =
+      StoreReader(StorePath()).TargetsUnder(ExampleProductStore::kWheelId);
   QORCCPTestHooks::RefuseCut(2);  // the check before the copy passes, the one before the cut not
   const CommandRun run = Paste("OrrinAuthCutPaste", {TopTube()}, {FrontWheel()});
   EXPECT_EQ(run.hr, E_INVALIDARG);
@@ -187,7 +228,7 @@ TEST_F(OrrinAuthCCP, ARefusedFinalCutFailsWithoutRecordAndKeepsThePastedCopy) {
   Save();
   const StoreReader reader(StorePath());
   EXPECT_EQ(reader.Deleted(topTube_), "0");
-  EXPECT_EQ(reader.TargetsUnder(ExampleProductStore::kWheelId).back(), ExampleProductStore::kTubeId);
+  EXPECT_EQ(reader.TargetsUnder(ExampleProductStore::kWheelId), underWheel);
 }
 
 TEST_F(OrrinAuthCCP, PastingAnAssemblyIntoItselfIsRefused) {

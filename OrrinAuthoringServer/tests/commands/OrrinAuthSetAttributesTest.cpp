@@ -44,6 +44,34 @@ TEST_F(OrrinAuthAttributes, WritesVersionAndInstanceAttributesAndSynchronisesThe
   EXPECT_EQ(Attribute(frontWheel_, "V_Name"), "Front");
 }
 
+// Attributes written, then a synchronisation of the root that fails: the
+// command answers the failure and gives every attribute back its value, in
+// the session (a read through the attribute command) and in what the next
+// save stores.
+TEST_F(OrrinAuthAttributes, AWriteWhoseSynchronisationFailsGivesTheValuesBack) {
+  OpenExample();
+  Save();
+  const std::string name = Attribute(ExampleProductStore::kWheelId, "V_Name");
+  const std::string front = Attribute(frontWheel_, "V_Name");
+  QORPLMEngTestHooks::FailOccurrenceSynchronization(E_OUTOFMEMORY);
+  CommandRun run = SetAttributes({FrontWheel()}, R"({"engineeringVersion": {"V_Name": "Wheel 700C"},
+          "engineeringInstance": {"V_Name": "Front"}})");
+  QORPLMEngTestHooks::FailOccurrenceSynchronization(S_OK);
+  EXPECT_EQ(run.hr, E_OUTOFMEMORY) << run.output.ToJSON();
+  ExpectStatus(run, false);
+  // Nothing is left to save, and the store keeps the values it had.
+  run = RunSession("OrrinSessionIsModified");
+  EXPECT_EQ(run.Result()["status_isModified"], false) << run.output.ToJSON();
+  Save();
+  EXPECT_EQ(Attribute(ExampleProductStore::kWheelId, "V_Name"), name);
+  EXPECT_EQ(Attribute(frontWheel_, "V_Name"), front);
+
+  // With the synchronisation back, the same write is made.
+  ExpectStatus(SetAttributes({FrontWheel()}, R"({"engineeringInstance": {"V_Name": "Front"}})"), true);
+  Save();
+  EXPECT_EQ(Attribute(frontWheel_, "V_Name"), "Front");
+}
+
 TEST_F(OrrinAuthAttributes, InstanceAttributesAloneLeaveTheReferenceUncheckedAndUntouched) {
   // The wheel reference may not be edited; its instance may.
   ChangeStore([](QORPLMStore& store) { SetEditable(store, ExampleProductStore::kWheelId, false); });

@@ -15,7 +15,8 @@ class OrrinEngSetFlexible : public OrrinBasicOperation {
 
   // Takes the path of each selection object of "selections", then the
   // context's path when both reads succeeded; the code is the read of the
-  // boolean "flexible" alone.
+  // boolean "flexible" when it fails, else that of "selections" (E_FAIL
+  // when a selection designates nothing).
   HRESULT ProcessInput(const Ovn::Parameters& in) override;
   // OrrinEngFlexibilityServices::SetFlexible's code, kept as the status.
   HRESULT DoExecute() override;

@@ -35,11 +35,16 @@ HRESULT OrrinEngCreateEngInstance::DoExecute() {
   std::vector<QORPathElement*> made;
   _status = OrrinEngEngItemServices::CreateEngInstance(ownerPath_.get(), options_, itemVersionId_,
                                                        selectionPath_.get(), made, _errorMgr.get());
-  for (QORPathElement* path : made) {
-    QORPathElement_var held;
-    held.attach(path);
-    newPaths_.push_back(std::move(held));
+  // Each path handed out is held before anything else may fail.
+  std::vector<QORPathElement_var> held;
+  try {
+    held.resize(made.size());
+  } catch (...) {
+    for (QORPathElement* path : made) path->Release();
+    throw;
   }
+  for (size_t i = 0; i < made.size(); ++i) held[i].attach(made[i]);
+  newPaths_ = std::move(held);
   return ReportOccurrenceLimit(_status);
 }
 
@@ -58,10 +63,19 @@ HRESULT OrrinEngCreateEngInstance::ProcessOutput(Ovn::Parameters& out) {
         _bSkipVMUpdate = true;
       } else {
         std::vector<OvnSelectionObject*> made;
-        OrrinEngSelectionServices::OvnSelectionObjectsFromPathElements(
-            OrrinEngItemCommandInput::Raw(newPaths_), *key, made);
-        std::vector<std::unique_ptr<OvnSelectionObject>> selections(made.begin(), made.end());
-        hr = OrrinTypedObjectServices::WriteObjectArray(out, "engInstances", OvnSelectionObject::_Type, made);
+        const std::vector<QORPathElement*> paths = OrrinEngItemCommandInput::Raw(newPaths_);
+        // Owned before anything else may fail; one owner per path at most.
+        std::vector<std::unique_ptr<OvnSelectionObject>> selections;
+        selections.reserve(paths.size());
+        made.reserve(paths.size());
+        const HRESULT converted =
+            OrrinEngSelectionServices::OvnSelectionObjectsFromPathElements(paths, *key, made);
+        for (OvnSelectionObject* selection : made) selections.emplace_back(selection);
+        // A conversion that failed would name fewer instances than were made:
+        // the command fails, and the instances are taken out again.
+        hr = FAILED(converted) ? converted
+                               : OrrinTypedObjectServices::WriteObjectArray(out, "engInstances",
+                                                                            OvnSelectionObject::_Type, made);
       }
     }
   }

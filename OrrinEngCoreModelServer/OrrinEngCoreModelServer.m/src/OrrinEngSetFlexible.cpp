@@ -13,7 +13,10 @@ HRESULT OrrinEngSetFlexible::ProcessInput(const Ovn::Parameters& in) {
   QORPathElement_var context;
   const HRESULT inContext = OrrinEngItemCommandInput::ReadSelectionPath(in, "inContext", context);
   if (SUCCEEDED(selections) && SUCCEEDED(inContext)) context_ = std::move(context);
-  return in.ReadBool("flexible", flexible_);
+  RETURN_IF_FAILED(in.ReadBool("flexible", flexible_));
+  // A selection that designates nothing in the session cannot be set: the
+  // command is refused rather than answered as done with it left out.
+  return selections;
 }
 
 HRESULT OrrinEngSetFlexible::DoExecute() {

@@ -114,14 +114,15 @@ bool IsPlacement(const std::vector<double>& position) {
 }
 
 // Brings the owner's occurrences up to date with instances just made under
-// ownerReference. When the host cannot hold the occurrences they bring, the
-// instances are taken out again and the owner's tree brought back, so that
-// no half-shown subtree stays: the limit's code is returned.
+// ownerReference. When that fails (the host cannot hold the occurrences they
+// bring, or memory runs out), the instances are taken out again and the
+// owner's tree brought back, so that no half-shown subtree stays, and the
+// synchronisation's code ends the creation: nothing then asks the tree again.
 HRESULT SynchronizeMade(const QORIPLMNavOccurrence_var& ownerOccurrence, QORBaseUnknown* ownerReference,
                         const std::vector<QORBaseUnknown_var>& made) {
   OrrinEngCoreModelHelper helper;
   const HRESULT synchronized = helper.Synchronize(ownerOccurrence.get());
-  if (synchronized != QOR_E_PLM_TOO_MANY_OCCURRENCES) return S_OK;
+  if (SUCCEEDED(synchronized)) return S_OK;
   if (const QORIPLMProducts_var owner{ownerReference}) {
     for (const QORBaseUnknown_var& instance : made) {
       if (const QORIPLMProducts_var product{instance.get()}) owner->RemoveProduct(product.get());
@@ -334,10 +335,9 @@ HRESULT OrrinEngEngItemServices::CreateRepresentation(QORPathElement* path, int 
   if (usage->AsString().str() == "3DPart") return E_FAIL;
   RETURN_IF_FAILED(CreateShapeRepresentation(reference, designRange, name));
   OrrinEngCoreModelHelper helper;
-  // The representation stays made; its occurrences come with the next
-  // synchronisation that has room for them.
-  if (const HRESULT hr = helper.Synchronize(occurrence.get()); hr == QOR_E_PLM_TOO_MANY_OCCURRENCES)
-    return hr;
+  // A synchronisation that fails ends the creation with its code; the
+  // command then takes the representation out again.
+  RETURN_IF_FAILED(helper.Synchronize(occurrence.get()));
   return S_OK;
 }
 
@@ -479,6 +479,11 @@ HRESULT OrrinEngEngItemServices::CreateEngInstance(QORPathElement* ownerPath, co
     if (newInstance) {
       created.push_back(newInstance);
       if (positioned) SetInstancePosition(QORICkeObject_var(newInstance.get()), positions[i - 1]);
+    } else if (hr == E_OUTOFMEMORY) {
+      // No refusal of this insertion to report and go on from: the creation
+      // ends, and the command takes out what it made.
+      QORError::CleanErrors();
+      break;
     } else if (!errors) {
       hr = E_FAIL;
     } else {
@@ -495,6 +500,12 @@ HRESULT OrrinEngEngItemServices::CreateEngInstance(QORPathElement* ownerPath, co
   load.kept = !created.empty();
   if (hr == S_OK) {
     RETURN_IF_FAILED(SynchronizeMade(ownerOccurrence, ownerObject.get(), created));
+    // Room first: a path made is never dropped by a failed append.
+    try {
+      newPaths.reserve(newPaths.size() + created.size());
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
+    }
     // Each found by its instance, not among every sibling: new instances
     // follow every other in the order they were made.
     for (const QORBaseUnknown_var& c : created) {
@@ -553,7 +564,9 @@ HRESULT OrrinEngEngItemServices::DeleteOccurrences(std::vector<QORPathElement*>&
   }
   if (paths.front()) {
     OrrinEngCoreModelHelper helper;
-    helper.Synchronize(paths.front());
+    // A synchronisation that fails ends the deletion with its code.
+    if (const HRESULT synchronized = helper.Synchronize(paths.front()); FAILED(synchronized) && SUCCEEDED(hr))
+      hr = synchronized;
   }
   return hr;
 }

@@ -398,6 +398,35 @@ TEST_F(OrrinEngItems, PastTheOccurrenceLimitNothingIsMadeAndTheLimitIsReported) 
   EXPECT_EQ(IdPathsOf(run, "engInstances").size(), 1u) << run.output.ToJSON();
 }
 
+// A synchronisation of the owner that fails after the instances were made
+// (out of memory, or any other failure of the occurrence services) ends the
+// creation with its code: the answer is that failure, the instances are
+// taken out (the next save stores none), and the owner's tree is as before.
+TEST_F(OrrinEngItems, AFailedSynchronisationEndsTheCreationAndTakesItOut) {
+  OpenExample();
+  AddToScene();
+  const int stored = Count(kCountLiveInstances);
+  const size_t live = QORPLMStructureTestHooks::LiveOccurrences();
+  for (const HRESULT fault : {E_OUTOFMEMORY, E_FAIL}) {
+    SCOPED_TRACE(fault);
+    QORPLMEngTestHooks::FailOccurrenceSynchronization(fault);
+    const CommandRun run = CreateInstances(root_, frame_, "", R"({"nbInstances": 40})");
+    QORPLMEngTestHooks::FailOccurrenceSynchronization(S_OK);
+    EXPECT_EQ(run.hr, fault) << run.output.ToJSON();
+    EXPECT_EQ(run.Status(), "failure");
+    EXPECT_TRUE(IdPathsOf(run, "engInstances").empty());
+    EXPECT_EQ(QORPLMStructureTestHooks::LiveOccurrences(), live);
+    Save();
+    EXPECT_EQ(Count(kCountLiveInstances), stored);
+  }
+  // With the services back, the same creation is made and shown.
+  const CommandRun run = CreateInstances(root_, frame_, "", R"({"nbInstances": 40})");
+  ASSERT_EQ(run.hr, S_OK) << run.output.ToJSON();
+  EXPECT_EQ(IdPathsOf(run, "engInstances").size(), 40u);
+  Save();
+  EXPECT_EQ(Count(kCountLiveInstances), stored + 40);
+}
+
 // Another host loaded the same owner and saved instances of its own at the
 // orders the session also gave its new ones: every save keeps the owner's
 // sibling orders unique, the session's instances after the other host's in
@@ -593,8 +622,9 @@ TEST_F(OrrinEngItems, AFailedInsertionIsRecordedAndTheNextOnesAreStillTried) {
       {"SecondFails", 2, 2, S_OK, true, 2, 2},
       // The last one failed: nothing is handed out, even what was made.
       {"LastFails", 3, 2, S_OK, false, 0, 2},
-      // Without collector the first failure ends the loop.
-      {"SecondFailsVersion1", 2, 1, E_FAIL, false, 0, 1},
+      // Without collector the first failure ends the loop, and the command
+      // fails whole: the instance made before it is taken out again.
+      {"SecondFailsVersion1", 2, 1, E_FAIL, false, 0, 0},
   };
   int live = 7;
   for (const auto& c : cases) {
@@ -731,7 +761,7 @@ TEST_F(OrrinEngItems, DeletedInstancesAreMarkedDeletedWhenSaved) {
       {"Empty", {}, E_INVALIDARG},
       {"Root", {root_}, E_FAIL},
       {"NotEditable", {rear}, E_FAIL},
-      // Stops at the root: the front wheel stays deleted, the tube is kept.
+      // Stops at the root; the command fails whole: the front wheel is kept too.
       {"StopsAtTheFirstFailure", {front, root_, tube}, E_FAIL},
   };
   for (const auto& c : cases) {
@@ -749,13 +779,59 @@ TEST_F(OrrinEngItems, DeletedInstancesAreMarkedDeletedWhenSaved) {
 
   Save();
   const StoreReader reader(StorePath());
-  EXPECT_EQ(Stored(frontWheel_).at(4), "1");
+  EXPECT_EQ(Stored(frontWheel_).at(4), "0");
   EXPECT_EQ(Stored(topTube_).at(4), "1");
   EXPECT_EQ(Stored(rearWheel_).at(4), "0");
-  EXPECT_EQ(Count(kCountLiveInstances), 5);
+  EXPECT_EQ(Count(kCountLiveInstances), 6);
   // The references stay.
   EXPECT_EQ(Stored(ExampleProductStore::kWheelId).at(4), "0");
   EXPECT_EQ(Stored(ExampleProductStore::kTubeId).at(4), "0");
+}
+
+// A deletion answered as a failure removes nothing, whichever of its paths
+// failed: one instance or representation selected twice (the second removal
+// finds it gone), or a path that cannot be deleted after one that could. The
+// session still holds each one (a deletion of it alone works afterwards), and
+// the save in between stores none of them deleted.
+TEST_F(OrrinEngItems, ADeletionThatFailsRemovesNothing) {
+  OpenExample();
+  AddToScene();
+  const IdPath front{ExampleProductStore::kRootId, frontWheel_};
+  const IdPath tube{ExampleProductStore::kRootId, ExampleProductStore::kFrameInstanceId, topTube_};
+  const IdPath shape{ExampleProductStore::kRootId, ExampleProductStore::kFrameInstanceId, topTube_,
+                     tubeShapeInstance_};
+  const size_t live = QORPLMStructureTestHooks::LiveOccurrences();
+  const struct {
+    const char* name;
+    const char* command;
+    std::vector<IdPath> paths;
+  } rows[] = {
+      {"instance twice", "OrrinEngDeleteEngInstance", {tube, tube}},
+      {"then the root", "OrrinEngDeleteEngInstance", {front, tube, root_}},
+      {"representation twice", "OrrinEngDeleteRepresentation", {shape, shape}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const CommandRun run = Delete(row.command, row.paths);
+    EXPECT_EQ(run.hr, E_FAIL) << run.output.ToJSON();
+    EXPECT_EQ(run.Status(), "failure");
+    EXPECT_EQ(QORPLMStructureTestHooks::LiveOccurrences(), live);
+  }
+  Save();
+  EXPECT_EQ(Stored(topTube_).at(4), "0");
+  EXPECT_EQ(Stored(frontWheel_).at(4), "0");
+  EXPECT_EQ(Stored(tubeShapeInstance_).at(4), "0");
+
+  for (const auto& [command, path] :
+       {std::pair{"OrrinEngDeleteRepresentation", shape}, std::pair{"OrrinEngDeleteEngInstance", tube},
+        std::pair{"OrrinEngDeleteEngInstance", front}}) {
+    const CommandRun run = Delete(command, {path});
+    EXPECT_EQ(run.hr, S_OK) << command << " " << run.output.ToJSON();
+  }
+  Save();
+  EXPECT_EQ(Stored(topTube_).at(4), "1");
+  EXPECT_EQ(Stored(frontWheel_).at(4), "1");
+  EXPECT_EQ(Stored(tubeShapeInstance_).at(4), "1");
 }
 
 TEST_F(OrrinEngItems, AnInstanceMadeAndDeletedBeforeASaveLeavesNoRow) {

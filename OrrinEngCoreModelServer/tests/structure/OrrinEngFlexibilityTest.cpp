@@ -278,6 +278,22 @@ TEST_F(OrrinEngFlexibility, WithoutTheWantedStateNothingChanges) {
   EXPECT_EQ(StoredRigidity("Frame.1"), "1");
 }
 
+// A selection that designates nothing in the session is refused with the
+// command: nothing is changed, also for the selections that resolve, and
+// the answer is no success.
+TEST_F(OrrinEngFlexibility, ASelectionThatDoesNotResolveIsRefusedAndNothingChanges) {
+  OpenExample();
+  QORPLMEngTestHooks::SetRecording(true);
+  const CommandRun run =
+      SetFlexible({PathTo({"Frame.1"}), {ExampleProductStore::kRootId, "00"}}, root_, true);
+  EXPECT_LT(run.hr, 0) << run.output.ToJSON();
+  EXPECT_EQ(run.Status(), "failure");
+  EXPECT_FALSE(run.HasResult());
+  EXPECT_TRUE(Synchronised().empty());
+  Save();
+  EXPECT_EQ(StoredRigidity("Frame.1"), "1");
+}
+
 TEST_F(OrrinEngFlexibility, WithoutContextTheSelectionsChangeWithoutSynchronisation) {
   OpenExample();
   QORPLMEngTestHooks::SetRecording(true);
@@ -328,12 +344,13 @@ TEST_F(OrrinEngFlexibility, ARefusedTargetIsLeftAndTheLastTargetDecides) {
   EXPECT_EQ(StoredRigidity("Rear wheel"), "0");
   EXPECT_EQ(StoredColumn("lock_holder", Id("Front wheel")), "someone-else");
 
-  // Accepted first, refused last: the change is made, the refusal is the answer.
+  // Accepted first, refused last: the refusal is the answer, and the command
+  // fails whole: the change made before it is taken back.
   const CommandRun last = SetFlexible({PathTo({"Rear wheel"}), PathTo({"Front wheel"})}, {}, false);
   EXPECT_EQ(last.hr, E_FAIL);
   EXPECT_FALSE(last.HasResult());
   Save();
-  EXPECT_EQ(StoredRigidity("Rear wheel"), "1");
+  EXPECT_EQ(StoredRigidity("Rear wheel"), "0");
   EXPECT_EQ(StoredRigidity("Front wheel"), "0");
 }
 

@@ -2,10 +2,12 @@
 #pragma once
 
 #include <exception>
+#include <memory>
 #include <new>
 
 #include "JSONStreams.h"
 #include "OrrinOperationServices.h"
+#include "OrrinSessionErrorMgr.h"
 #include "QORContractProgException.h"
 #include "QORString.h"
 #include "QORTypes.h"
@@ -50,3 +52,9 @@ inline HRESULT OrrinCycleGuardCode() {
     return E_FAIL;
   }
 }
+
+// When r is the occurrence limit's code, the client learns why: one
+// "TooManyOccurrences" entry in errors (made when the command has none),
+// whichever step or service met the limit. Returns r. May throw
+// std::bad_alloc.
+HRESULT OrrinReportOccurrenceLimit(HRESULT r, std::unique_ptr<OrrinSessionErrorMgr>& errors);

@@ -2,6 +2,7 @@
 
 #include "OrrinExecuteCycle.h"
 #include "OrrinOperationServices.h"
+#include "QORPLMEditRecord.h"
 #include "QORRootOccurrenceMgr.h"
 
 OrrinBasicOperation::OrrinBasicOperation(const QORUnicodeString& name, Ovn::Node& node)
@@ -10,10 +11,29 @@ OrrinBasicOperation::OrrinBasicOperation(const QORUnicodeString& name, Ovn::Node
 OrrinBasicOperation::~OrrinBasicOperation() = default;
 
 HRESULT OrrinBasicOperation::Execute(const Ovn::Parameters& in, Ovn::Parameters& out) {
+  // What the command makes and removes, taken out again when it fails: the
+  // session, and the next save, are then as before it.
+  QORPLMEditRecord record;
   try {
     JSON::JOStream diagnostic;
-    const HRESULT r = OrrinRunCycleSteps([&] { return ProcessInput(in); }, [&] { return DoExecute(); },
-                                         [&] { return ProcessOutput(out); }, diagnostic);
+    const HRESULT r =
+        OrrinRunCycleSteps([&] { return ProcessInput(in); },
+                           [&] {
+                             HRESULT hr = DoExecute();
+                             // While the command's paths hold the trees: every place an edited
+                             // reference is shown must fit under the occurrence limit.
+                             if (SUCCEEDED(hr) && record.HasEdits()) {
+                               if (const HRESULT shown = QORPLMEditRecord::SynchronizeShown(); FAILED(shown))
+                                 hr = shown;
+                             }
+                             return hr;
+                           },
+                           [&] { return ProcessOutput(out); }, diagnostic);
+    if (FAILED(r))
+      record.Undo();
+    else
+      record.Keep();
+    OrrinReportOccurrenceLimit(r, _errorMgr);
     diagnostic.Add("status_operation", FAILED(r) ? "failure" : "success");
     diagnostic.Add("bSkipVMUpdate", _bSkipVMUpdate);
     if (SUCCEEDED(ProcessDiagnostic(diagnostic, out))) out.WriteString("diagnostic", diagnostic.Stringify());
@@ -21,16 +41,28 @@ HRESULT OrrinBasicOperation::Execute(const Ovn::Parameters& in, Ovn::Parameters&
   } catch (...) {
     // Only the reporting can get here (out of memory, a throwing diagnostic
     // override): no exception leaves the command, and it cannot count as done.
+    record.Undo();
     return OrrinCycleGuardCode();
   }
 }
 
+HRESULT OrrinReportOccurrenceLimit(HRESULT r, std::unique_ptr<OrrinSessionErrorMgr>& errors) {
+  if (r != QOR_E_PLM_TOO_MANY_OCCURRENCES) return r;
+  bool reported = false;
+  if (errors) {
+    errors->IterateAllErrors(
+        [&reported](int, const QORString&, const QORString& msgId, const QORUnicodeString&,
+                    const QORUnicodeString&) { reported = reported || msgId.str() == "TooManyOccurrences"; });
+  }
+  if (reported) return r;
+  if (!errors) errors = std::make_unique<OrrinSessionErrorMgr>();
+  errors->AddError(0, QORString(), "TooManyOccurrences",
+                   "The model has more occurrences than the session can show", QORUnicodeString());
+  return r;
+}
+
 HRESULT OrrinBasicOperation::ReportOccurrenceLimit(HRESULT hr) {
-  if (hr != QOR_E_PLM_TOO_MANY_OCCURRENCES) return hr;
-  if (!_errorMgr) _errorMgr = std::make_unique<OrrinSessionErrorMgr>();
-  _errorMgr->AddError(0, QORString(), "TooManyOccurrences",
-                      "The model has more occurrences than the session can show", QORUnicodeString());
-  return hr;
+  return OrrinReportOccurrenceLimit(hr, _errorMgr);
 }
 
 HRESULT OrrinBasicOperation::Canceled(const Ovn::Parameters&, Ovn::Parameters&) { return E_NOTIMPL; }

@@ -13,6 +13,7 @@ HRESULT OrrinReadOnlyOperation::Execute(const Ovn::Parameters& in, Ovn::Paramete
     JSON::JOStream diagnostic;
     const HRESULT r = OrrinRunCycleSteps([&] { return ProcessInput(in); }, [&] { return DoExecute(); },
                                          [&] { return ProcessOutput(out); }, diagnostic);
+    OrrinReportOccurrenceLimit(r, _errorMgr);
     diagnostic.Add("status_operation", FAILED(r) ? "failure" : "success");
     if (SUCCEEDED(ProcessDiagnostic(diagnostic, out))) out.WriteString("diagnostic", diagnostic.Stringify());
     return r;

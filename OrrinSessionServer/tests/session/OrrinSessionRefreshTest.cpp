@@ -6,6 +6,8 @@
 #include "OvnTestHooks.h"
 #include "PLMIRepresentationLoadMode.h"
 #include "QORIPLMNavReference.h"
+#include "QORPLMStructureTestHooks.h"
+#include "QORRootOccurrenceMgr.h"
 
 namespace orrinsessiontest {
 namespace {
@@ -28,6 +30,7 @@ class OrrinSessionRefresh : public SelectionCommandTest {
   }
   void TearDown() override {
     OvnTestHooks::Reset();
+    QORPLMStructureTestHooks::SetMaxOccurrences(0);
     SelectionCommandTest::TearDown();
   }
 
@@ -348,6 +351,30 @@ TEST_F(OrrinSessionRefresh, RefreshOfAnUnchangedSessionSucceeds) {
   ASSERT_EQ(run.hr, S_OK) << run.output.ToJSON();
   EXPECT_EQ(run.Result().dump(), R"({"status_refresh":true})");
   EXPECT_EQ(LoadedInstances(ExampleProductStore::kRootId), 3);
+}
+
+// What another host saved brings more occurrences than the host may hold:
+// the refresh answers the limit's code with "TooManyOccurrences", as every
+// command that meets the limit does, and makes no occurrence.
+TEST_F(OrrinSessionRefresh, ARefreshPastTheOccurrenceLimitAnswersTheLimitsDiagnostic) {
+  OpenModel();
+  ASSERT_EQ(Run("OrrinSessionAddModelToScene", 1, ordered_json::object()).hr, S_OK);
+  const size_t live = QORPLMStructureTestHooks::LiveOccurrences();
+  std::string bellInstance, bellReference;
+  ASSERT_EQ(other_->AddInstance(ExampleProductStore::kRootId, "Bell", bellInstance, bellReference), S_OK);
+  QORPLMStructureTestHooks::SetMaxOccurrences(live);
+  CommandRun run = Refresh({ExampleProductStore::kRootId}, true);
+  EXPECT_EQ(run.hr, QOR_E_PLM_TOO_MANY_OCCURRENCES) << run.output.ToJSON();
+  EXPECT_EQ(run.Status(), "failure");
+  const ordered_json diagnostic = run.Diagnostic();
+  ASSERT_TRUE(diagnostic.contains("errorList")) << diagnostic.dump();
+  EXPECT_EQ(diagnostic["errorList"][0]["msgId"], "TooManyOccurrences");
+  EXPECT_EQ(QORPLMStructureTestHooks::LiveOccurrences(), live);
+
+  QORPLMStructureTestHooks::SetMaxOccurrences(0);
+  run = Refresh({ExampleProductStore::kRootId}, true);
+  EXPECT_EQ(run.hr, S_OK) << run.output.ToJSON();
+  EXPECT_EQ(LoadedInstances(ExampleProductStore::kRootId), 4);
 }
 
 }  // namespace

@@ -28,6 +28,9 @@ class QOR_PLM_API QORPLMStructureTestHooks {
   // those listed, walked by a pass above, or visited by a synchronisation
   // of an occurrence tree.
   static int64_t ChildrenVisited();
+  // Indexes of an occurrence's children by object id built, since the last
+  // Reset.
+  static int64_t ChildIndexBuilds();
 
   // The most occurrences and representation occurrences that may exist at
   // once, so that a test reaches the limit with a small model; 0 gives back

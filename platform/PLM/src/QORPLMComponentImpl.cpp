@@ -6,6 +6,7 @@
 #include <new>
 
 #include "QORPLMDeferredRelease.h"
+#include "QORPLMEditRecord.h"
 #include "QORPLMIdentificationServices.h"
 #include "QORPLMSessionSpace.h"
 #include "QORPLMStoreErrors.h"
@@ -34,6 +35,12 @@ void QORPLMComponentCore::MarkRemoved() {
   if (state_ == QORPLMComponentState::Removed) return;
   state_ = QORPLMComponentState::Removed;
   if (owner_) owner_->ChildChanged(this, false);
+}
+
+void QORPLMComponentCore::Unremove(QORPLMComponentState state) {
+  if (state_ != QORPLMComponentState::Removed || state == QORPLMComponentState::Removed) return;
+  state_ = state;
+  if (owner_) owner_->ChildrenChanged();
 }
 
 void QORPLMComponentCore::CommitSaved() {
@@ -124,6 +131,7 @@ HRESULT QORPLMComponentCore::CoreSetAttribute(const QORString& name, const QORPL
     checked.text.clear();
   if (checked.kind != QORPLMValueKind::Enumeration) checked.enumType.clear();
   try {
+    QORPLMEditRecord::NoteChanging(this);
     attributes_[name.str()] = checked;
     changedAttributes_.insert(name.str());
   } catch (const std::bad_alloc&) {
@@ -169,6 +177,7 @@ template <class I>
 HRESULT QORPLMComponentBase<I>::SetDisplayName(const QORUnicodeString& name) {
   if (IsRemoved()) return E_FAIL;
   try {
+    QORPLMEditRecord::NoteChanging(this);
     MutableRow().displayName = name.str();
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
@@ -363,6 +372,7 @@ HRESULT QORPLMReferenceImpl::CreateInstance(QORIPLMNavReference* instanceOf,
     QORPLMRef<QORPLMInstanceImpl> made = QORPLMInstanceImpl::Make(
         std::move(row), Repository(), QORPLMComponentState::New, QORPLMRef<QORPLMReferenceImpl>(target));
     if (Space()) RETURN_IF_FAILED(Space()->Insert(made.get()));
+    QORPLMEditRecord::NoteMade(made.get());
     Adopt(made);
     instance = QORPLMHandOut<QORIPLMNavInstance>(made.get());
   } catch (const std::bad_alloc&) {
@@ -374,13 +384,16 @@ HRESULT QORPLMReferenceImpl::CreateInstance(QORIPLMNavReference* instanceOf,
 HRESULT QORPLMReferenceImpl::RemoveInstance(QORIPLMNavInstance* instance) {
   QORPLMInstanceImpl* found = QORPLMImplOf<QORPLMInstanceImpl>(instance);
   if (!found || found->Owner() != this || found->IsRemoved()) return E_FAIL;
-  if (found->State() == QORPLMComponentState::New) {
-    // Never saved: there is nothing to remove in the store.
-    found->MarkRemoved();
-    Drop(found);
-    return S_OK;
+  try {
+    QORPLMEditRecord::NoteRemoved(found);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
   }
+  const bool neverSaved = found->State() == QORPLMComponentState::New;
   found->MarkRemoved();
+  // Never saved: there is nothing to remove in the store. A recorded edit
+  // may still be taken back: the record lets it go once it is kept.
+  if (neverSaved && !QORPLMEditRecord::Recording()) Drop(found);
   return S_OK;
 }
 
@@ -420,6 +433,11 @@ HRESULT QORPLMInstanceImpl::SetPosition(const QORPLMPosition& position) {
     if (!std::isfinite(v)) return E_INVALIDARG;
   }
   if (IsRemoved()) return E_FAIL;
+  try {
+    QORPLMEditRecord::NoteChanging(this);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
   MutableRow().position = position;
   return MarkChanged();
 }

@@ -75,6 +75,13 @@ class QORPLMComponentCore {
   HRESULT MarkChanged();
   // Removed: the owner's occurrences no longer show it.
   void MarkRemoved();
+  // A removal taken back: state is what it had before, and the owner's
+  // occurrences show it again.
+  void Unremove(QORPLMComponentState state);
+  // The edit record that last noted it made or changed (0: none), so that
+  // a record keeps its values once at most.
+  uint64_t EditMark() const { return editMark_; }
+  void SetEditMark(uint64_t mark) { editMark_ = mark; }
 
   // The row changed in memory (the callers mark the change).
   QORPLMComponentRow& MutableRow() { return row_; }
@@ -104,6 +111,7 @@ class QORPLMComponentCore {
   QORPLMReferenceImpl* owner_ = nullptr;
   size_t slot_ = 0;
   uint64_t adoptedVersion_ = 0;
+  uint64_t editMark_ = 0;
   std::map<std::string, QORPLMValue> attributes_;
   std::set<std::string> changedAttributes_;
 };
@@ -151,6 +159,7 @@ class QORPLMComponentBase : public I, public QORPLMComponentCore {
 void QORPLMCountOccurrenceChildPass();
 void QORPLMCountInstanceOrderPass();
 void QORPLMCountChildrenVisited(size_t count);
+void QORPLMCountChildIndexBuild();
 
 // The occurrences linked from first (QORPLMReferenceImpl::FirstShowing) are
 // to be brought up to date with their reference's children at the next

@@ -18,6 +18,7 @@
 #include "QORLPEditorHelper.h"
 #include "QORPLMComponentImpl.h"
 #include "QORPLMComponentServices.h"
+#include "QORPLMEditRecord.h"
 #include "QORPLMEditabilityServices.h"
 #include "QORPLMKnowledgeObjects.h"
 #include "QORPLMOccurrenceImpl.h"
@@ -38,6 +39,7 @@ int& InsertionsBeforeFault() {
 std::atomic<int64_t> occurrenceChildPasses{0};
 std::atomic<int64_t> instanceOrderPasses{0};
 std::atomic<int64_t> childrenVisited{0};
+std::atomic<int64_t> childIndexBuilds{0};
 
 // Whether the hook makes this insertion fail.
 bool InsertionFaulted() {
@@ -121,6 +123,14 @@ HRESULT QORPLMAddShape(QORPLMReferenceImpl& reference, const std::string& type,
       return hr;
     }
   }
+  try {
+    QORPLMEditRecord::NoteMade(made.get());
+    QORPLMEditRecord::NoteMade(shown.get());
+  } catch (const std::bad_alloc&) {
+    made->DetachFromSpace();
+    shown->DetachFromSpace();
+    return E_OUTOFMEMORY;
+  }
   reference.Adopt(made);
   reference.Adopt(shown);
   shape = std::move(made);
@@ -189,6 +199,7 @@ HRESULT QORCkePLMObjectOperationsServices::NewPLMObject(
         SUCCEEDED(repository.FindAttribute(typeImpl->TypeName(), "V_usage", usage)))
       RETURN_IF_FAILED(made->CoreSetAttribute("V_usage", QORPLMValue::String(typeImpl->TypeName())));
     RETURN_IF_FAILED(space->Insert(made.get()));
+    QORPLMEditRecord::NoteMade(made.get());
     for (const QORIInstance_var& shape : aggregatedInstances) {
       QORIType_var shapeType;
       shape->GetType(*shapeType.put());
@@ -294,12 +305,17 @@ int64_t QORPLMStructureTestHooks::InstanceOrderPasses() { return instanceOrderPa
 
 int64_t QORPLMStructureTestHooks::ChildrenVisited() { return childrenVisited.load(); }
 
+void QORPLMCountChildIndexBuild() { childIndexBuilds.fetch_add(1, std::memory_order_relaxed); }
+
+int64_t QORPLMStructureTestHooks::ChildIndexBuilds() { return childIndexBuilds.load(); }
+
 void QORPLMStructureTestHooks::Reset() {
   FailInsertion(0);
   SetMaxOccurrences(0);
   occurrenceChildPasses.store(0);
   instanceOrderPasses.store(0);
   childrenVisited.store(0);
+  childIndexBuilds.store(0);
 }
 
 // --- Editability and editor helper -------------------------------------------
@@ -407,10 +423,16 @@ HRESULT QORPLMRepInstances::RemoveRepInstance(QORIPrdRepInstance* repInstance) {
       repInstance ? QORPLMImplOf<QORPLMRepInstanceImpl>(repInstance->GetImpl()) : nullptr;
   if (!reference || !found || found->Owner() != reference || found->IsRemoved() || reference->IsRemoved())
     return E_FAIL;
+  try {
+    QORPLMEditRecord::NoteRemoved(found);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
   const bool neverSaved = found->State() == QORPLMComponentState::New;
   found->MarkRemoved();
-  // Never saved: there is nothing to remove in the store.
-  if (neverSaved) reference->Drop(found);
+  // Never saved: there is nothing to remove in the store. A recorded edit
+  // may still be taken back: the record lets it go once it is kept.
+  if (neverSaved && !QORPLMEditRecord::Recording()) reference->Drop(found);
   return S_OK;
 }
 

@@ -19,8 +19,11 @@ namespace {
 std::atomic<size_t> liveOccurrences{0};
 std::atomic<size_t> maxOccurrences{kQORPLMMaxOccurrences};
 
+thread_local int limitLifted = 0;
+
 // Whether count more may be made.
 bool RoomFor(size_t count) {
+  if (limitLifted > 0) return true;
   const size_t live = liveOccurrences.load(std::memory_order_relaxed);
   const size_t most = QORPLMMaxOccurrences();
   return live <= most && count <= most - live;
@@ -43,6 +46,10 @@ HRESULT MakePath(QORPathElement* fatherPath, const std::vector<QORBaseUnknown*>&
 }
 
 }  // namespace
+
+QORPLMOccurrenceLimitLifted::QORPLMOccurrenceLimitLifted() { ++limitLifted; }
+
+QORPLMOccurrenceLimitLifted::~QORPLMOccurrenceLimitLifted() { --limitLifted; }
 
 size_t QORPLMMaxOccurrences() { return maxOccurrences.load(std::memory_order_relaxed); }
 
@@ -269,6 +276,7 @@ void QORPLMOccurrenceImpl::ForgetDetachedListed() {
 }
 
 void QORPLMOccurrenceImpl::IndexChildren() {
+  QORPLMCountChildIndexBuild();
   CloseGaps();
   QORPLMCountChildrenVisited(children_.size() + repOccurrences_.size());
   childIndex_.clear();

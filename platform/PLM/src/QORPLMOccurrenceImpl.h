@@ -156,6 +156,18 @@ class QORPLMRepOccurrenceImpl final : public QORIPLMNavRepOccurrence {
   size_t slot_ = 0;  // its place among its father's representation occurrences
 };
 
+// While one lives on a thread, synchronisations there are not refused at the
+// occurrence limit: an edit taken back brings back what was shown before
+// it, while the occurrences the edit's command still holds (detached, about
+// to go) are counted too.
+class QORPLMOccurrenceLimitLifted {
+ public:
+  QORPLMOccurrenceLimitLifted();
+  ~QORPLMOccurrenceLimitLifted();
+  QORPLMOccurrenceLimitLifted(const QORPLMOccurrenceLimitLifted&) = delete;
+  QORPLMOccurrenceLimitLifted& operator=(const QORPLMOccurrenceLimitLifted&) = delete;
+};
+
 // The late types of occurrences, for extensions declared on them.
 inline constexpr const char* kQORPLMOccurrenceLateType = "PCCMemZorpOccurrence";
 inline constexpr const char* kQORPLMRepOccurrenceLateType = "PCCMemZorpRepOccurrence";

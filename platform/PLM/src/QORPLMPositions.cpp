@@ -13,6 +13,7 @@
 #include "QORDictionary.h"
 #include "QORIMovable.h"
 #include "QORIMovablePrdOccDelegationAccess.h"
+#include "QORPLMEditRecord.h"
 #include "QORPLMObjectOperations.h"
 #include "QORPLMOccurrenceImpl.h"
 #include "QORPLMRegistrationCheck.h"
@@ -138,6 +139,11 @@ class InstanceFreeze final : public PLMIFreeze3DPositionedObject {
     QORPLMInstanceImpl* instance = Instance();
     if (!instance || !QORPLMIsEditable(*instance)) return E_FAIL;
     if (instance->Row().frozen == frozen) return S_OK;
+    try {
+      QORPLMEditRecord::NoteChanging(instance);
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
+    }
     instance->MutableRow().frozen = frozen;
     return instance->MarkChanged();
   }

@@ -10,6 +10,7 @@
 #include "QORIAuthRepositionabilityMgmt.h"
 #include "QORLPEditorHelper.h"
 #include "QORPLMComponentImpl.h"
+#include "QORPLMEditRecord.h"
 #include "QORPLMEditabilityServices.h"
 #include "QORPLMIsA.h"
 #include "QORPLMObjectOperations.h"
@@ -122,6 +123,11 @@ class QORPLMRepositionabilityMgmt final : public QORIAuthRepositionabilityMgmt {
     if (rigidity != 0 && rigidity != 1) return E_INVALIDARG;
     return WithValues(object, [&](QORPLMComponentCore& values, bool) {
       if (values.Row().rigidity == rigidity) return S_OK;
+      try {
+        QORPLMEditRecord::NoteChanging(&values);
+      } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+      }
       values.MutableRow().rigidity = rigidity;
       return values.MarkChanged();
     });
