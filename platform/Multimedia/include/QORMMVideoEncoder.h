@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "QORString.h"
 #include "QORTypes.h"
@@ -33,6 +34,10 @@ class QOR_MM_API QORMMVideoEncoder {
   // E_FAIL when that fails, the file refuses it or it was done already.
   // Destroying the encoder without it leaves the file as it was.
   virtual HRESULT FinalizeVideo() = 0;
+  // After a FinalizeVideo that coded the whole video but could not put it in
+  // the file: where the video was kept, and why it is not the file (empty
+  // otherwise). The caller then owns that file.
+  virtual std::string KeptRecording() const { return {}; }
 };
 
 // A new encoder writing file, which the caller owns and destroys; null when

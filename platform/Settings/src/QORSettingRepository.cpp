@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -63,22 +62,14 @@ bool ParseStored(const std::string& text, Stored& out) {
   return true;
 }
 
-// A missing file is an empty repository; an unreadable one is an error.
+// A missing file is an empty repository; an unreadable one is an error, and
+// so is one that is no plain file (a pipe would never end the load). Read
+// as the whole-file writers leave it, never in the middle of a write.
 bool LoadFile(const std::filesystem::path& file, Stored& out) {
-  std::error_code ec;
-  if (!std::filesystem::exists(file, ec)) return true;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
   std::string text;
-  char buffer[1 << 16];
-  // Grows as the file is read, never beyond what a load takes.
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    const size_t n = static_cast<size_t>(in.gcount());
-    if (text.size() + n > maxFileSize) return false;
-    text.append(buffer, n);
-  }
-  if (in.bad()) return false;
-  return ParseStored(text, out);
+  const HRESULT read = QORReadFile(file.string(), maxFileSize, text, nullptr, fileOperations);
+  if (read == S_FALSE) return true;
+  return read == S_OK && ParseStored(text, out);
 }
 
 // Keys and texts are stored as JSON strings, which hold UTF-8 only: other
