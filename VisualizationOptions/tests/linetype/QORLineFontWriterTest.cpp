@@ -1,6 +1,7 @@
 // The line font file: entry text byte for byte, replacement and appending in
 // a real file, and the update run by the 2D editor panel's OK.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "QORFontText.h"
 #include "QORLineTypeFileServices.h"
 #include "QORLinetypeTable.h"
+#include "QORPipeWatch.h"
 #include "QORTestSupport.h"
 #include "QORVizDisplayContext.h"
 #include "linetype/QORBiDimEditor.h"
@@ -442,6 +444,27 @@ TEST_F(LineFontFileTest, AFontIsNeverWrittenPastWhatTheCacheReads) {
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->HasGlyph(9), SUCCEEDED(expected));
   }
+}
+
+// A font file that is a named pipe is refused without being opened (a pipe
+// would wait for a writer for ever): no font, and the pipe is left as it is.
+TEST(LineFontPipeTest, AFontFileThatIsAPipeIsRefusedUnopened) {
+  qortest::TempFolder folder{"linefont-pipe"};
+  const fs::path pipe = folder.path() / "PIPE.font";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  QORFont::sChangeFontPath("PIPE.font", pipe.c_str());
+  QORFont* font = nullptr;
+  const bool opened = qortest::OpensPipe(
+      pipe.string(), qortest::PipeEnd::kRead, [] { return QORFont::sGetFont("PIPE.font"); }, font);
+  EXPECT_FALSE(opened);
+  EXPECT_EQ(font, nullptr);
+  std::string text;
+  bool read = true;
+  EXPECT_FALSE(qortest::OpensPipe(
+      pipe.string(), qortest::PipeEnd::kRead, [&] { return QORReadFontFile(pipe.string(), text); }, read));
+  EXPECT_FALSE(read);
+  EXPECT_EQ(fs::status(pipe).type(), fs::file_type::fifo);
+  QORFont::sUnloadFont("PIPE.font");
 }
 
 }  // namespace

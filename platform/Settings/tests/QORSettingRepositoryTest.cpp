@@ -574,4 +574,65 @@ TEST_F(SettingRepositoryTest, ASettingsFileThatIsNoPlainFileIsRefusedUnopened) {
   }
 }
 
+// A writer that dies half-way through rewriting the watched file in place.
+struct DiesMidWrite {
+  static inline ino_t watched = 0;
+  static long Write(int fd, const void* data, unsigned long size) {
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && status.st_ino == watched && size > 1) {
+      (void)!::write(fd, data, size / 2);
+      ::_exit(0);
+    }
+    return ::write(fd, data, size);
+  }
+};
+const QORSettingRepository::FileOperations kDiesMidWrite = {&SyncWatch::Open, &DiesMidWrite::Write, &::fsync,
+                                                            &SyncWatch::Close, &SyncWatch::Rename};
+
+// A process that dies while it saves a hard-linked settings file in place
+// leaves the file cut: the next load still reads the settings as they were,
+// and the next save puts them back first and leaves nothing beside.
+TEST_F(SettingRepositoryTest, AWriterThatDiedDuringASaveInPlaceLeavesTheOldSettingsToReaders) {
+  QORSettingRepository* r = QORSettingRepository::GetRepository("DiedRepository", 0, 1, nullptr);
+  ASSERT_NE(r, nullptr);
+  const int32_t first = 1, third = 3;
+  ASSERT_EQ(r->WriteSetting("Value", &first), S_OK);
+  ASSERT_EQ(r->SaveRepository(), S_OK);
+  const fs::path second = folder_.path() / "second-name.QORSetting";
+  fs::create_hard_link(File("DiedRepository"), second);
+  const std::string before = ReadFile(File("DiedRepository"));
+  struct stat status {};
+  ASSERT_EQ(::stat(File("DiedRepository").c_str(), &status), 0);
+  DiesMidWrite::watched = status.st_ino;
+
+  std::fflush(nullptr);
+  const pid_t writer = ::fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    QORSettingRepository::SetFileOperationsForTest(&kDiesMidWrite);
+    r->WriteSetting("Text", QORUnicodeString(std::string(3000, 'z')));
+    r->SaveRepository();
+    ::_exit(1);  // it should have died in the write
+  }
+  int exit = -1;
+  ASSERT_EQ(::waitpid(writer, &exit, 0), writer);
+  ASSERT_TRUE(WIFEXITED(exit));
+  ASSERT_EQ(WEXITSTATUS(exit), 0) << "the writer did not reach the write in place";
+  ASSERT_NE(ReadFile(File("DiedRepository")), before);  // cut
+
+  ASSERT_EQ(r->ReloadForTest(), S_OK);
+  int32_t read = 0;
+  EXPECT_EQ(r->ReadSetting("Value", &read, 1), 1);
+  EXPECT_EQ(read, 1);
+  QORUnicodeString text;
+  EXPECT_EQ(r->ReadSetting("Text", text), 0);
+
+  ASSERT_EQ(r->WriteSetting("Value", &third), S_OK);
+  ASSERT_EQ(r->SaveRepository(), S_OK);
+  EXPECT_EQ(Stored("DiedRepository")["Value"], json(3));
+  EXPECT_EQ(ReadFile(second), ReadFile(File("DiedRepository")));
+  std::vector<std::string> stray = StrayFiles();
+  EXPECT_TRUE(stray.empty()) << stray.front();
+}
+
 }  // namespace

@@ -22,8 +22,9 @@ class QOR_SYSTEM_API QORExclusiveFile {
   QORExclusiveFile& operator=(const QORExclusiveFile&) = delete;
 
   // Makes a new empty file, open for writing (readable as files are, the
-  // umask applies): first stem + suffix when plainFirst is set, then
-  // stem + "." + process + "." + number + suffix until a name is free.
+  // umask applies): stem + process + "." + number + suffix until a name is
+  // free; when plainFirst is set, first stem + suffix, then stem + "." +
+  // process + "." + number + suffix.
   // Fails (false, errno set) when no name is free after 100 tries or the
   // folder refuses. operations: the calls used (the system's when null).
   bool Create(const std::string& stem, const std::string& suffix, bool plainFirst = false,

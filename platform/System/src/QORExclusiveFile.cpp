@@ -38,7 +38,7 @@ bool QORExclusiveFile::Create(const std::string& stem, const std::string& suffix
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string name = stem;
     if (attempt > 0 || !plainFirst)
-      name += "." + std::to_string(::getpid()) + "." + std::to_string(sequence++);
+      name += (plainFirst ? "." : "") + std::to_string(::getpid()) + "." + std::to_string(sequence++);
     name += suffix;
     // Never an existing file, never through a link planted under the name.
     const int fd = ops_->open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);

@@ -1,5 +1,6 @@
 #include "QORFileUpdate.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -298,7 +299,35 @@ class Update {
       return Fail(target + " was cut by a write that did not end, and its content in " + journalName +
                   " cannot be put back");
     if (::unlink(journalName.c_str()) != 0) return Fail("cannot remove " + journalName);
+    RemoveLeftovers(target, folder);
     return SyncFolder(lock, folder);
+  }
+
+  // The files a writer of target that died left beside it: its new content
+  // and its unfinished journal, named target + ".tmp" or ".qor-old", the
+  // process and a number. Under the folder's lock no living writer of target
+  // has one.
+  static void RemoveLeftovers(const std::string& target, const std::string& folder) {
+    const std::string base = target.substr(target.find_last_of('/') + 1);
+    std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(folder.c_str()), &::closedir);
+    if (!listing) return;
+    const auto numbered = [](std::string_view rest) {
+      const size_t dot = rest.find('.');
+      return dot != 0 && dot != std::string_view::npos && dot + 1 < rest.size() &&
+             rest.find_first_not_of("0123456789.") == std::string_view::npos &&
+             rest.find('.', dot + 1) == std::string_view::npos;
+    };
+    std::vector<std::string> leftovers;
+    while (const dirent* entry = ::readdir(listing.get())) {
+      const std::string_view name = entry->d_name;
+      if (name.size() <= base.size() || name.compare(0, base.size(), base) != 0) continue;
+      const std::string_view rest = name.substr(base.size());
+      for (const std::string_view kind : {std::string_view(".tmp"), std::string_view(".qor-old")})
+        if (rest.size() > kind.size() && rest.compare(0, kind.size(), kind) == 0 &&
+            numbered(rest.substr(kind.size())))
+          leftovers.emplace_back(folder + "/" + std::string(name));
+    }
+    for (const std::string& leftover : leftovers) ::unlink(leftover.c_str());
   }
 
   // Saves target's content (open as in, described by old) whole in its
