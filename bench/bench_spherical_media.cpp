@@ -325,8 +325,7 @@ void BM_StartUpOfAnInjectingTool(benchmark::State& state) {
     Clear(out);
     const bool ran = RunToEnd(QOR_INJECT_TOOL, args);
     if (!qorbench::OutputChecks(
-            state, [&] { return ran && SizeOf(out) > SizeOf(in); },
-            "the tool did not inject"))
+            state, [&] { return ran && SizeOf(out) > SizeOf(in); }, "the tool did not inject"))
       return;
   }
   state.counters["shared_objects"] = SharedObjectsOf(QOR_INJECT_TOOL, args, in.parent_path() / "count");
@@ -343,8 +342,7 @@ void BM_InjectingToolOnTheMovie(benchmark::State& state) {
     Clear(out);
     const bool ran = RunToEnd(QOR_INJECT_TOOL, args);
     if (!qorbench::OutputChecks(
-            state, [&] { return ran && InjectedMovieChecks(in, out); },
-            "the tool did not inject"))
+            state, [&] { return ran && InjectedMovieChecks(in, out); }, "the tool did not inject"))
       return;
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(SizeOf(in)));
@@ -479,7 +477,8 @@ void RenderAndLibjpegTurbo(benchmark::State& state, bool sync) {
     }
     jpeg_finish_compress(&info);
     jpeg_destroy_compress(&info);
-    if (sync && (std::fflush(out) != 0 || fsync(fileno(out)) != 0)) state.SkipWithError("cannot sync the peer's file");
+    if (sync && (std::fflush(out) != 0 || fsync(fileno(out)) != 0))
+      state.SkipWithError("cannot sync the peer's file");
     std::fclose(out);
     picture->Release();
     const auto pictureSized = [&] { return JpegSize(path) == std::pair<int, int>{kWidth, kHeight}; };

@@ -179,8 +179,8 @@ TEST_F(VisSphericalMetadataServiceTest, AFailedInjectionIntoAHardLinkedOutputOnA
     const HRESULT hr = Inject(Params(input, disk / "out.mp4"));
     std::ofstream out(report);
     out << (hr == E_FAIL ? "E_FAIL" : hr == S_OK ? "S_OK" : "other") << "\n";
-    out << (qortest::StateOf(disk / "out.mp4").content == older) << (qortest::StateOf(disk / "other.mp4").content == older)
-        << "\n";
+    out << (qortest::StateOf(disk / "out.mp4").content == older)
+        << (qortest::StateOf(disk / "other.mp4").content == older) << "\n";
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(disk)) names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());

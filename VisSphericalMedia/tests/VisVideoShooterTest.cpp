@@ -977,7 +977,8 @@ TEST_F(VisVideoShooterTest, AVideoOnADiskWithRoomForItOnceIsKept) {
     EXPECT_EQ(errors.find("could not be finalized"), std::string::npos) << errors;
     if (*row.error) {
       EXPECT_NE(errors.find(row.error), std::string::npos) << errors;
-      EXPECT_NE(errors.find("the video is kept without it as " + (disk / "clip.mp4").string()), std::string::npos)
+      EXPECT_NE(errors.find("the video is kept without it as " + (disk / "clip.mp4").string()),
+                std::string::npos)
           << errors;
     }
   }
@@ -1006,7 +1007,8 @@ TEST_F(VisVideoShooterTest, ARecordingThatCannotTakeItsPlaceIsKeptAndNamed) {
     if (name != "clip.mp4") kept.push_back(name);
   ASSERT_EQ(kept.size(), 1u) << errors;
   const std::string where = File(kept[0]);
-  EXPECT_NE(errors.find("Error: Video could not be finalized: " + File("clip.mp4") + "; the video is kept as " + where),
+  EXPECT_NE(errors.find("Error: Video could not be finalized: " + File("clip.mp4") +
+                        "; the video is kept as " + where),
             std::string::npos)
       << errors;
   EXPECT_EQ(Probe(where).frames, 2);

@@ -123,8 +123,8 @@ bool SameBytesAt(int input, const VisMP4Relocation& inputLayout, uint64_t a, int
 
 // True when each offset of was and the one of is at its index address the
 // same bytes, and there are as many of each.
-bool SameBytesAtAll(int input, const VisMP4Relocation& inputLayout, const std::vector<uint64_t>& was, int output,
-                    const VisMP4Relocation& outputLayout, const std::vector<uint64_t>& is) {
+bool SameBytesAtAll(int input, const VisMP4Relocation& inputLayout, const std::vector<uint64_t>& was,
+                    int output, const VisMP4Relocation& outputLayout, const std::vector<uint64_t>& is) {
   if (was.size() != is.size()) return false;
   for (size_t i = 0; i < was.size(); ++i)
     if (!SameBytesAt(input, inputLayout, was[i], output, outputLayout, is[i])) return false;

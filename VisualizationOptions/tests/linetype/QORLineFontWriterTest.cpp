@@ -251,12 +251,9 @@ TEST(LineFontCopyTest, LongLinesAndEntryAtTheEndAreCopiedExactly) {
 
 TEST(LineFontEntryTest, FirstValueNeverJoinsTheHeader) {
   const std::pair<std::vector<int32_t>, const char*> rows[] = {
-      {{257, 256}, "$ 0009 257 256 ;\n"},
-      {{-10, 5}, "$ 0009 -10   5 ;\n"},
-      {{128, 0}, "$ 0009 128   0 ;\n"},
-      {{-9, 0}, "$ 0009 -9   0 ;\n"},
-      {{99, 0}, "$ 0009 99   0 ;\n"},
-      {{-2147483647 - 1, 0}, "$ 0009 -2147483648   0 ;\n"},
+      {{257, 256}, "$ 0009 257 256 ;\n"}, {{-10, 5}, "$ 0009 -10   5 ;\n"},
+      {{128, 0}, "$ 0009 128   0 ;\n"},   {{-9, 0}, "$ 0009 -9   0 ;\n"},
+      {{99, 0}, "$ 0009 99   0 ;\n"},     {{-2147483647 - 1, 0}, "$ 0009 -2147483648   0 ;\n"},
   };
   for (const auto& [values, expected] : rows) {
     SCOPED_TRACE(expected);
@@ -318,7 +315,8 @@ TEST_F(LineFontFileTest, ChangesOnlyTheBytesOfTheEntryTheFontUses) {
   const Row rows[] = {
       {"entry without its ';' keeps the next entry", "$ 0009   1   2\n$ 000A   3   4 ;\n", 9,
        e9 + "$ 000A   3   4 ;\n"},
-      {"header line without ';'", "$ 0009\n   1   2\n   3 ;\n$ 000A   3   4 ;\n", 9, e9 + "$ 000A   3   4 ;\n"},
+      {"header line without ';'", "$ 0009\n   1   2\n   3 ;\n$ 000A   3   4 ;\n", 9,
+       e9 + "$ 000A   3   4 ;\n"},
       {"glyph 0x1C is not glyph 0x1C0", "$ 001C0   1   2 ;\n", 0x1C, "$ 001C0   1   2 ;\n" + e1c},
       {"entries sharing the header's line stay", "$ 0001   1 ; $ 0009   2 ; $ 000A   3 ;\n", 9,
        "$ 0001   1 ; " + e9 + " $ 000A   3 ;\n"},
@@ -346,7 +344,9 @@ TEST_F(LineFontFileTest, ChangesOnlyTheBytesOfTheEntryTheFontUses) {
     QORFont* after = QORFont::sGetFont("LINE.font");
     ASSERT_TRUE(before && after);
     for (int g = 0; g < 0x200; ++g) {
-      if (g != row.glyph) { EXPECT_EQ(before->GetGlyph(g), after->GetGlyph(g)) << g; }
+      if (g != row.glyph) {
+        EXPECT_EQ(before->GetGlyph(g), after->GetGlyph(g)) << g;
+      }
     }
     EXPECT_EQ(after->GetGlyph(row.glyph), (std::vector<int32_t>{0, 0, 0, 0, 128, 0, 10, 0, 10, 0}));
   }

@@ -43,11 +43,13 @@ class QOR_MM_API QORMMVideoEncoder {
 // A new encoder writing file, which the caller owns and destroys; null when
 // the options cannot be coded (a rate below 1, a size that is zero or odd,
 // an unknown preset) or the file cannot be written. The video is recorded
-// beside the file under a name of its own and replaces the file whole when
-// finalized, under the rule of the whole-file writers (QORFileUpdate.h): a
-// file that rule refuses (a link that leads nowhere, no plain file, a file
-// nobody may write) is refused here, before anything is recorded. directory
-// is the folder the caller writes into (informative).
+// beside the file under a name of its own and, once finalized, becomes the
+// file under the rule of the whole-file writers (QORFileUpdate.h, by a
+// rename where it can: no second copy); a recording that cannot take the
+// file's place is kept (KeptRecording). A file that rule refuses (a link
+// that leads nowhere, no plain file, a file nobody may write) is refused
+// here, before anything is recorded. directory is the folder the caller
+// writes into (informative).
 QOR_MM_API QORMMVideoEncoder* CreateEncoder(const QORMMVideoEncoderOptions& options, const QORString& file,
                                             const QORUnicodeString& directory);
 

@@ -38,9 +38,12 @@ bool TooDeep(const std::string& text) {
   bool inString = false, escaped = false;
   for (const char c : text) {
     if (inString) {
-      if (escaped) escaped = false;
-      else if (c == '\\') escaped = true;
-      else if (c == '"') inString = false;
+      if (escaped)
+        escaped = false;
+      else if (c == '\\')
+        escaped = true;
+      else if (c == '"')
+        inString = false;
     } else if (c == '"') {
       inString = true;
     } else if (c == '[' || c == '{') {
@@ -176,7 +179,8 @@ template <class T>
 bool Fits(const json& v) {
   if (!v.is_number() || v.is_boolean()) return false;
   if constexpr (std::is_integral_v<T>) {
-    if (v.is_number_unsigned()) return v.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<T>::max());
+    if (v.is_number_unsigned())
+      return v.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<T>::max());
     if (!v.is_number_integer()) return false;
     const int64_t i = v.get<int64_t>();
     return i >= std::numeric_limits<T>::min() && i <= std::numeric_limits<T>::max();

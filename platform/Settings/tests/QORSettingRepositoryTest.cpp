@@ -457,7 +457,8 @@ struct WriterInPlace {
 };
 
 TEST_F(SettingRepositoryTest, ALoadDuringASaveInPlaceReadsTheWholeFile) {
-  const std::string whole = R"({"values": {"Value": 2, "Text": ")" + std::string(2000, 'y') + R"("}, "locks": {}})";
+  const std::string whole =
+      R"({"values": {"Value": 2, "Text": ")" + std::string(2000, 'y') + R"("}, "locks": {}})";
   const fs::path file = File("LoadedDuringASave");
   WriteFile(file, R"({"values": {"Value": 1}, "locks": {}})");
   fs::create_hard_link(file, folder_.path() / "second-name.QORSetting");
@@ -554,11 +555,13 @@ TEST_F(SettingRepositoryTest, ASettingsFileThatIsNoPlainFileIsRefusedUnopened) {
     const char* name;
     bool admin;
   };
-  const Row rows[] = {{"the user's file", "PipedRepository", false}, {"the administrator's file", "PipedAdmin", true}};
+  const Row rows[] = {{"the user's file", "PipedRepository", false},
+                      {"the administrator's file", "PipedAdmin", true}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     qortest::TempFolder admin{"qorsettings-admin"};
-    const fs::path pipe = (row.admin ? admin.path() : folder_.path()) / (std::string(row.name) + ".QORSetting");
+    const fs::path pipe =
+        (row.admin ? admin.path() : folder_.path()) / (std::string(row.name) + ".QORSetting");
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     if (row.admin) {
       ASSERT_EQ(QORSetEnv("QOR_ADMIN_SETTINGS_PATH", admin.str().c_str()), S_OK);

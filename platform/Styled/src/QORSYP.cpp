@@ -59,8 +59,8 @@ json ReadStyle(const std::string& sheet, const std::string& style) {
     return json::array();
   // A pipe or a device named like a sheet is refused, never waited on.
   std::string text;
-  if (QORReadFile((std::filesystem::path(folder) / sheet).string(), std::numeric_limits<size_t>::max(), text) !=
-      S_OK)
+  if (QORReadFile((std::filesystem::path(folder) / sheet).string(), std::numeric_limits<size_t>::max(),
+                  text) != S_OK)
     return json::array();
   const json doc = json::parse(text, nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) return json::array();

@@ -106,7 +106,8 @@ QOR_SYSTEM_API HRESULT QORReplaceFile(const std::string& path, const QORFileWrit
 // the file and made is gone; QOR_E_READONLY_FILE, QOR_E_FOLDER_LOCKED, or
 // E_FAIL (the reason in *why), and then the file is as it was and made is
 // kept where it was, its content untouched. Never throws.
-QOR_SYSTEM_API HRESULT QORPlaceFile(const std::string& path, const std::string& made, std::string* why = nullptr,
+QOR_SYSTEM_API HRESULT QORPlaceFile(const std::string& path, const std::string& made,
+                                    std::string* why = nullptr,
                                     const QORFileOperations* operations = nullptr);
 
 // Reads the whole file at path, as the writers above leave it (never in the

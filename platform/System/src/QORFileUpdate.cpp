@@ -35,8 +35,8 @@ long long SystemNow() {
       .count();
 }
 
-const QORFileOperations kSystem = {&SystemOpen, &SystemWrite, &SystemFsync, &SystemClose, &SystemRename,
-                                   &SystemNow};
+const QORFileOperations kSystem = {&SystemOpen,  &SystemWrite,  &SystemFsync,
+                                   &SystemClose, &SystemRename, &SystemNow};
 
 // Copies run in pieces this large: few calls for a movie, little memory.
 constexpr size_t kPiece = size_t(1) << 20;
@@ -234,7 +234,8 @@ class Update {
       if (n < 0) return Fail("cannot read " + name);
       if (n == 0) return S_OK;
       // Grows as the data arrives, never beyond what the caller reads.
-      if (size_t(n) > maxSize - text.size()) return Say(name + " is larger than is read", QOR_E_FILE_TOO_LARGE);
+      if (size_t(n) > maxSize - text.size())
+        return Say(name + " is larger than is read", QOR_E_FILE_TOO_LARGE);
       text.append(buffer_.get(), size_t(n));
     }
   }
@@ -243,8 +244,7 @@ class Update {
   // would wait for a writer, a device would never end. Examined before it is
   // opened, and the file opened checked again. S_FALSE when there is none.
   HRESULT OpenPlain(const std::string& name, Descriptor& fd, struct stat& status) {
-    if (::stat(name.c_str(), &status) != 0)
-      return errno == ENOENT ? S_FALSE : Fail("cannot reach " + name);
+    if (::stat(name.c_str(), &status) != 0) return errno == ENOENT ? S_FALSE : Fail("cannot reach " + name);
     if (!S_ISREG(status.st_mode)) return Say(name + " is no plain file", QOR_E_NOT_PLAIN_FILE);
     const int opened = ops_.open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
     if (opened < 0) return errno == ENOENT ? S_FALSE : Fail("cannot open " + name);
@@ -293,7 +293,8 @@ class Update {
     struct stat status {};
     const Descriptor out(ops_.open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0));
     if (out.get() < 0 && errno != ENOENT)
-      return Fail(target + " was cut by a write that did not end, and cannot be opened to put back " + journalName);
+      return Fail(target + " was cut by a write that did not end, and cannot be opened to put back " +
+                  journalName);
     if (out.get() >= 0 && ::fstat(out.get(), &status) == 0 && S_ISREG(status.st_mode) &&
         JournalFor(journal.get(), status) >= 0 && !Overwrite(journal.get(), out.get()))
       return Fail(target + " was cut by a write that did not end, and its content in " + journalName +
@@ -335,9 +336,11 @@ class Update {
   HRESULT WriteJournal(const std::string& target, int in, const struct stat& old, const FolderLock& lock,
                        const std::string& folder) {
     QORExclusiveFile made;
-    if (!made.Create(target + ".qor-old", "", false, &ops_)) return Fail("cannot create a file beside " + target);
+    if (!made.Create(target + ".qor-old", "", false, &ops_))
+      return Fail("cannot create a file beside " + target);
     off_t copied = 0;
-    if (!WriteAll(made.fd(), JournalHeader(old)) || ::lseek(in, 0, SEEK_SET) != 0 || !Copy(in, made.fd(), copied))
+    if (!WriteAll(made.fd(), JournalHeader(old)) || ::lseek(in, 0, SEEK_SET) != 0 ||
+        !Copy(in, made.fd(), copied))
       return Fail("cannot save the content of " + target + " in " + made.name());
     if (copied != old.st_size) {
       errno = EAGAIN;
@@ -367,15 +370,18 @@ class Update {
     const std::string journalName = JournalOf(target);
     bool toFailed = true;
     if (::lseek(fd, 0, SEEK_SET) != 0 || !Overwrite(fd, out.get(), &toFailed)) {
-      const HRESULT hr = Fail(toFailed ? "cannot write " + target : "cannot read the new content of " + target);
+      const HRESULT hr =
+          Fail(toFailed ? "cannot write " + target : "cannot read the new content of " + target);
       const std::string first = why_ ? *why_ : std::string();
       const Descriptor journal(::open(journalName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-      if (journal.get() >= 0 && JournalFor(journal.get(), status) >= 0 && Overwrite(journal.get(), out.get()) &&
-          ::unlink(journalName.c_str()) == 0) {
+      if (journal.get() >= 0 && JournalFor(journal.get(), status) >= 0 &&
+          Overwrite(journal.get(), out.get()) && ::unlink(journalName.c_str()) == 0) {
         ops_.fsync(lock.get());
         return Say(first + " (it was put back as it was)", hr);
       }
-      return Say(first + " (its content is in " + journalName + ", which its next reader reads and its next writer puts back)", hr);
+      return Say(first + " (its content is in " + journalName +
+                     ", which its next reader reads and its next writer puts back)",
+                 hr);
     }
     if (::unlink(journalName.c_str()) != 0) return Fail("cannot remove " + journalName);
     return S_OK;
@@ -384,7 +390,8 @@ class Update {
   // Gives the new file (open as fd) the old file's owner; false when this
   // process cannot.
   static bool KeepOwner(int fd, const struct stat& old) {
-    return (old.st_uid == ::geteuid() && old.st_gid == ::getegid()) || ::fchown(fd, old.st_uid, old.st_gid) == 0;
+    return (old.st_uid == ::geteuid() && old.st_gid == ::getegid()) ||
+           ::fchown(fd, old.st_uid, old.st_gid) == 0;
   }
 
   const QORFileOperations& ops_;
@@ -419,7 +426,8 @@ HRESULT Rewrite(const std::string& path, const Prepare& prepare, Update& u) {
   if (lock.get() < 0) return u.Fail("cannot lock the folder " + folder);
   RETURN_IF_FAILED(u.Recover(target, lock, folder));
 
-  struct stat old {}, folderStatus {};
+  struct stat old {
+  }, folderStatus{};
   if (::fstat(lock.get(), &folderStatus) != 0) return u.Fail("cannot reach the folder " + folder);
   const bool exists = ::stat(target.c_str(), &old) == 0;
   if (!exists && errno != ENOENT) return u.Fail("cannot reach " + target);
@@ -469,7 +477,8 @@ HRESULT Guarded(const QORFileOperations* operations, std::string* why,
 
 // A new file beside target, for this update's new content.
 HRESULT MakeTemp(Update& u, const std::string& target, QORExclusiveFile& temp, NewContent& content) {
-  if (!temp.Create(target + ".tmp", "", false, &u.ops_)) return u.Fail("cannot create a file beside " + target);
+  if (!temp.Create(target + ".tmp", "", false, &u.ops_))
+    return u.Fail("cannot create a file beside " + target);
   content.fd = temp.fd();
   content.name = temp.name();
   content.made = &temp;
@@ -560,7 +569,8 @@ HRESULT QORReadFile(const std::string& path, size_t maxSize, std::string& text, 
     const std::string folder = FolderOf(target);
     const FolderLock lock(u.ops_, folder, false);
     if (lock.timedOut())
-      return u.Say("the folder " + folder + " is locked by another process for too long", QOR_E_FOLDER_LOCKED);
+      return u.Say("the folder " + folder + " is locked by another process for too long",
+                   QOR_E_FOLDER_LOCKED);
     // A folder this process may not open has no writer of ours to wait for.
     return u.ReadSettled(target, maxSize, text);
   });

@@ -116,17 +116,20 @@ TEST(FileUpdateTest, AFinishedFileIsPlacedWithoutACopy) {
     bool linked;
     bool readOnly;
   };
-  const Row rows[] = {{"a plain file", false, false}, {"a file with a second name", true, false},
+  const Row rows[] = {{"a plain file", false, false},
+                      {"a file with a second name", true, false},
                       {"a read-only file", false, true}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     Folder folder;
     const fs::path file = folder.path() / "movie.mp4", made = folder.path() / "movie.mp4.rec1";
     Write(file, "old");
-    fs::permissions(file, row.readOnly ? fs::perms::owner_read : fs::perms::owner_read | fs::perms::owner_write);
+    fs::permissions(file,
+                    row.readOnly ? fs::perms::owner_read : fs::perms::owner_read | fs::perms::owner_write);
     if (row.linked) fs::create_hard_link(file, folder.path() / "other.mp4");
     Write(made, "the finished video");
-    struct stat before {}, finished {};
+    struct stat before {
+    }, finished{};
     ASSERT_EQ(stat(file.c_str(), &before), 0);
     ASSERT_EQ(stat(made.c_str(), &finished), 0);
     std::string why;
