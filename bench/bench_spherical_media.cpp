@@ -7,6 +7,8 @@
 //   shared libraries it loads);
 // - the start-up, injection and end of a tool that only injects, against a
 //   C++ program that does nothing, with the shared objects each holds;
+// - that tool on the 90 MB movie against cp, and dd copying and syncing once;
+// - each copy peer also with one sync of its copy, as a durable write pays;
 // - shooting a tagged 2048 x 1024 panorama JPEG against rendering the same
 //   picture and compressing it with libjpeg-turbo at the same quality,
 //   untagged.
@@ -215,8 +217,9 @@ void BM_InjectSphericalMetadata(benchmark::State& state) {
 BENCHMARK(BM_InjectSphericalMetadata)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The peer: the same bytes copied in this process, through stdio in blocks
-// of 1 MiB, as the injection copies its media data.
-void BM_CopySameBytesInProcess(benchmark::State& state) {
+// of 1 MiB, as the injection copies its media data; with sync, the copy is
+// then synced once, as a durable copy is.
+void CopySameBytesInProcess(benchmark::State& state, bool sync) {
   const fs::path in = Movie(), out = in.parent_path() / "copy.mp4";
   if (in.empty()) return qorbench::Fail(state, FilesError().c_str());
   const std::unique_ptr<char[]> buffer(new char[1 << 20]);
@@ -228,6 +231,7 @@ void BM_CopySameBytesInProcess(benchmark::State& state) {
     for (size_t n; copied && (n = std::fread(buffer.get(), 1, 1 << 20, source)) > 0;)
       copied = std::fwrite(buffer.get(), 1, n, target) == n;
     copied = copied && !std::ferror(source);
+    if (sync && target) copied = copied && std::fflush(target) == 0 && fsync(fileno(target)) == 0;
     if (source) std::fclose(source);
     if (target && std::fclose(target) != 0) copied = false;
     if (!qorbench::OutputChecks(
@@ -236,7 +240,10 @@ void BM_CopySameBytesInProcess(benchmark::State& state) {
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(SizeOf(in)));
 }
+void BM_CopySameBytesInProcess(benchmark::State& state) { CopySameBytesInProcess(state, false); }
 BENCHMARK(BM_CopySameBytesInProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_CopySameBytesInProcessThenSync(benchmark::State& state) { CopySameBytesInProcess(state, true); }
+BENCHMARK(BM_CopySameBytesInProcessThenSync)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 constexpr char kStartUpOnly[] = "--start-up-only";
 
@@ -318,13 +325,52 @@ void BM_StartUpOfAnInjectingTool(benchmark::State& state) {
     Clear(out);
     const bool ran = RunToEnd(QOR_INJECT_TOOL, args);
     if (!qorbench::OutputChecks(
-            state, [&] { return ran && SizeOf(out) > SizeOf(in); },
-            "the tool did not inject"))
+            state, [&] { return ran && SizeOf(out) > SizeOf(in); }, "the tool did not inject"))
       return;
   }
   state.counters["shared_objects"] = SharedObjectsOf(QOR_INJECT_TOOL, args, in.parent_path() / "count");
 }
 BENCHMARK(BM_StartUpOfAnInjectingTool)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The injecting tool on the 90 MB movie, as a user runs it: start-up,
+// injection and end.
+void BM_InjectingToolOnTheMovie(benchmark::State& state) {
+  const fs::path in = Movie(), out = in.parent_path() / "tool-out.mp4";
+  if (in.empty()) return qorbench::Fail(state, FilesError().c_str());
+  const std::vector<std::string> args{in.string(), out.string()};
+  for (auto _ : state) {
+    Clear(out);
+    const bool ran = RunToEnd(QOR_INJECT_TOOL, args);
+    if (!qorbench::OutputChecks(
+            state, [&] { return ran && InjectedMovieChecks(in, out); }, "the tool did not inject"))
+      return;
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(SizeOf(in)));
+}
+BENCHMARK(BM_InjectingToolOnTheMovie)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Its peers: cp copying the same movie, and dd copying it and syncing the
+// copy once (conv=fsync), each a process of its own.
+void CopyProgram(benchmark::State& state, const char* program, bool sync) {
+  const fs::path in = Movie(), out = in.parent_path() / "program-copy.mp4";
+  if (in.empty()) return qorbench::Fail(state, FilesError().c_str());
+  const std::vector<std::string> args =
+      sync ? std::vector<std::string>{"if=" + in.string(), "of=" + out.string(), "bs=1M", "conv=fsync",
+                                      "status=none"}
+           : std::vector<std::string>{in.string(), out.string()};
+  for (auto _ : state) {
+    Clear(out);
+    const bool ran = RunToEnd(program, args);
+    if (!qorbench::OutputChecks(
+            state, [&] { return ran && SizeOf(out) == SizeOf(in); }, "the program did not copy"))
+      return;
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(SizeOf(in)));
+}
+void BM_CpOnTheMovie(benchmark::State& state) { CopyProgram(state, "/bin/cp", false); }
+BENCHMARK(BM_CpOnTheMovie)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_DdWithOneSyncOnTheMovie(benchmark::State& state) { CopyProgram(state, "/bin/dd", true); }
+BENCHMARK(BM_DdWithOneSyncOnTheMovie)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The peer: a C++ program that does nothing, started and ended the same way.
 void BM_StartUpOfATrivialProgram(benchmark::State& state) {
@@ -396,8 +442,8 @@ BENCHMARK(BM_ShootPanoramaJpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The peer: the same picture rendered, then compressed by libjpeg-turbo at
 // the same quality into a file, with no metadata; a fresh file each time, as
-// the shooter's row writes one.
-void BM_RenderAndLibjpegTurbo(benchmark::State& state) {
+// the shooter's row writes one. With sync, the file is synced once.
+void RenderAndLibjpegTurbo(benchmark::State& state, bool sync) {
   Scene scene;
   if (Folder().empty()) return qorbench::Fail(state, FilesError().c_str());
   const std::string path = (Folder() / "plain.jpg").string();
@@ -431,13 +477,18 @@ void BM_RenderAndLibjpegTurbo(benchmark::State& state) {
     }
     jpeg_finish_compress(&info);
     jpeg_destroy_compress(&info);
+    if (sync && (std::fflush(out) != 0 || fsync(fileno(out)) != 0))
+      state.SkipWithError("cannot sync the peer's file");
     std::fclose(out);
     picture->Release();
     const auto pictureSized = [&] { return JpegSize(path) == std::pair<int, int>{kWidth, kHeight}; };
     if (!qorbench::OutputChecks(state, pictureSized, "no JPEG of the picture's size")) break;
   }
 }
+void BM_RenderAndLibjpegTurbo(benchmark::State& state) { RenderAndLibjpegTurbo(state, false); }
 BENCHMARK(BM_RenderAndLibjpegTurbo)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_RenderAndLibjpegTurboThenSync(benchmark::State& state) { RenderAndLibjpegTurbo(state, true); }
+BENCHMARK(BM_RenderAndLibjpegTurboThenSync)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

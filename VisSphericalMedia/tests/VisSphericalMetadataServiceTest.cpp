@@ -11,12 +11,14 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "QORFileState.h"
 #include "QORPipeWatch.h"
 #include "QORTestSupport.h"
 #include "VisMP4TestMovie.h"
+#include "VisSmallDisk.h"
 #include "VisSphericalMetadataService.h"
 
 using namespace vistest;
@@ -149,6 +151,48 @@ class VisSphericalMetadataServiceTest : public ::testing::Test {
   qortest::TempFolder temp_{"visspherical"};
   fs::path Path(const char* name) const { return temp_.path() / name; }
 };
+
+// An output with a second name is written in place (both names see the
+// movie). On a disk with room for its copy beside it but not for it to grow
+// in place, the injection fails and leaves it as it was under both names,
+// with nothing beside it.
+TEST_F(VisSphericalMetadataServiceTest, AFailedInjectionIntoAHardLinkedOutputOnAFullDiskLeavesItAsItWas) {
+  const std::string older(40960, 'o');
+  const fs::path input = Path("in.mp4"), disk = temp_.path() / "disk", report = temp_.path() / "report";
+  const Bytes movie = [] {
+    const Bytes small = Movie();
+    // The same movie with 100 KB more media data after its chunks.
+    Bytes grown = small;
+    const uint32_t size = GetU32(grown, grown.size() - Chunks().size() - 8) + 100000;
+    grown.insert(grown.end(), 100000, 0);
+    const size_t at = grown.size() - 100000 - Chunks().size() - 8;
+    grown[at] = uint8_t(size >> 24), grown[at + 1] = uint8_t(size >> 16), grown[at + 2] = uint8_t(size >> 8),
+    grown[at + 3] = uint8_t(size);
+    return grown;
+  }();
+  WriteFile(input, movie);
+  ASSERT_EQ(Inject(Params(input, Path("check.mp4"))), S_OK);  // the movie injects where there is room
+  fs::create_directories(disk);
+  const int status = OnASmallDisk(disk, 152 * 1024, [&] {
+    { std::ofstream(disk / "out.mp4", std::ios::binary) << older; }
+    fs::create_hard_link(disk / "out.mp4", disk / "other.mp4");
+    const HRESULT hr = Inject(Params(input, disk / "out.mp4"));
+    std::ofstream out(report);
+    out << (hr == E_FAIL ? "E_FAIL" : hr == S_OK ? "S_OK" : "other") << "\n";
+    out << (qortest::StateOf(disk / "out.mp4").content == older)
+        << (qortest::StateOf(disk / "other.mp4").content == older) << "\n";
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(disk)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) out << name << " ";
+    return 0;
+  });
+  if (status == 77) GTEST_SKIP() << "no file system of a test's own can be mounted here";
+  ASSERT_EQ(status, 0);
+  std::ifstream in(report);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "E_FAIL\n11\nother.mp4 out.mp4 ");
+}
 
 }  // namespace
 

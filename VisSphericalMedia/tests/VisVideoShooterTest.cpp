@@ -3,15 +3,20 @@
 // ffmpeg's decoder. The shooter under the test harness has a program of its
 // own: the harness is latched for the process once a shooter has seen it.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <stdlib.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +31,7 @@
 #include "QORVisTestHooks.h"
 #include "VisMP4TestMovie.h"
 #include "VisMediaReader.h"
+#include "VisSmallDisk.h"
 #include "VisVideoShooter.h"
 #include "VisVideoShooterFixture.h"
 #include "VisVideoShooterImpl.h"
@@ -904,6 +910,108 @@ TEST_F(VisVideoShooterTest, CEntryMakesAShooterAndRefusesNoParameters) {
   shooter->GenerateVideo(nullptr);
   delete shooter;
   EXPECT_TRUE(fs::exists(File("clip_Frame0.tif")));
+}
+
+}  // namespace
+
+namespace {
+
+// A disk with room for the finished video once, not twice: the video is
+// kept. A planar video becomes its file without a second copy; a 360-degree
+// video whose metadata has no room to be written beside it is kept without
+// it under its final name.
+TEST_F(VisVideoShooterTest, AVideoOnADiskWithRoomForItOnceIsKept) {
+  struct Row {
+    const char* what;
+    bool spherical;
+    const char* error;  // what stderr says, or empty
+  };
+  const Row rows[] = {
+      {"planar", false, ""},
+      {"360 degrees", true, "Error: Spherical metadata could not be injected"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    fs::remove_all(temp_.path());
+    fs::create_directories(temp_.path() / "disk");
+    const fs::path disk = temp_.path() / "disk", out = temp_.path() / "out";
+    fs::create_directories(out);
+    const auto shoot = [&](const fs::path& folder) {
+      VisVideoShooter::Parameters params = ImageOnly(320, 240);
+      params.videoDirectory = folder.string() + "/";
+      params.formatFlags = 2;
+      params.spherical = row.spherical;
+      params.sphericalPreset = 16;
+      VisVideoShooter shooter(params);
+      for (int i = 0; i < 12; ++i) {
+        scene_.main()->SetOrigin({float(10 * i), float(5 * i), 0});
+        shooter.ShootFrame();
+      }
+      shooter.GenerateVideo(nullptr);
+    };
+    // The video's length, as this disk holds it.
+    shoot(out);
+    const size_t size = fs::file_size(out / "clip.mp4");
+    fs::remove_all(out);
+    fs::create_directories(out);
+
+    const int status = OnASmallDisk(disk, size + size / 2, [&] {
+      if (!freopen((out / "stderr").c_str(), "w", stderr)) return 1;
+      shoot(disk);
+      std::fflush(stderr);
+      std::ofstream names(out / "names");
+      for (const std::string& name : Names(disk)) names << name << "\n";
+      std::error_code error;
+      fs::copy_file(disk / "clip.mp4", out / "clip.mp4", error);
+      return 0;
+    });
+    if (status == 77) GTEST_SKIP() << "no file system of a test's own can be mounted here";
+    ASSERT_EQ(status, 0);
+    std::ifstream namesIn(out / "names");
+    const std::string names((std::istreambuf_iterator<char>(namesIn)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(names, "clip.mp4\n");
+    ASSERT_TRUE(fs::exists(out / "clip.mp4"));
+    EXPECT_EQ(Probe((out / "clip.mp4").string()).frames, 12);
+    std::ifstream errorsIn(out / "stderr");
+    const std::string errors((std::istreambuf_iterator<char>(errorsIn)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(errors.find("could not be finalized"), std::string::npos) << errors;
+    if (*row.error) {
+      EXPECT_NE(errors.find(row.error), std::string::npos) << errors;
+      EXPECT_NE(errors.find("the video is kept without it as " + (disk / "clip.mp4").string()),
+                std::string::npos)
+          << errors;
+    }
+  }
+}
+
+// A finished recording that cannot take its file's place (the file became
+// read-only while it was recorded) is kept, and the error says where; the
+// file is left as it was.
+TEST_F(VisVideoShooterTest, ARecordingThatCannotTakeItsPlaceIsKeptAndNamed) {
+  WriteOld(File("clip.mp4"));
+  VisVideoShooter::Parameters params = ImageOnly(32, 16);
+  params.formatFlags = 2;
+  testing::internal::CaptureStderr();
+  {
+    VisVideoShooter shooter(params);
+    shooter.ShootFrame();
+    shooter.ShootFrame();
+    fs::permissions(File("clip.mp4"), fs::perms::owner_read | fs::perms::group_read);
+    shooter.GenerateVideo(nullptr);
+  }
+  const std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(Reported("SUCCEEDED(encoder->FinalizeVideo())"));
+  EXPECT_EQ(qortest::StateOf(File("clip.mp4")).content, "an older video");
+  std::vector<std::string> kept;
+  for (const std::string& name : Names(temp_.path()))
+    if (name != "clip.mp4") kept.push_back(name);
+  ASSERT_EQ(kept.size(), 1u) << errors;
+  const std::string where = File(kept[0]);
+  EXPECT_NE(errors.find("Error: Video could not be finalized: " + File("clip.mp4") +
+                        "; the video is kept as " + where),
+            std::string::npos)
+      << errors;
+  EXPECT_EQ(Probe(where).frames, 2);
 }
 
 }  // namespace

@@ -59,6 +59,21 @@ class FileHandle {
   bool open_ = false;
 };
 
+// Closes a descriptor when the call ends.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd = -1) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
 // The part of path from its last "." on; empty when there is none.
 std::string_view Extension(const QORString& path) {
   const std::string& text = path.str();
@@ -87,28 +102,29 @@ VisMP4Relocation Layout(const VisMP4File& tree) {
   return layout;
 }
 
-// True when the bytes at a in input and at b in output agree: as many as
-// the boxes that hold them have from there, up to a window that tells one
-// chunk from its neighbours. An offset that addresses no byte of a box in
-// one file must address none in the other.
-bool SameBytesAt(uint32_t input, const VisMP4Relocation& inputLayout, uint64_t a, uint32_t output,
+// True when the bytes at a in input and at b in output (descriptors of the
+// two files) agree: as many as the boxes that hold them have from there, up
+// to a window that tells one chunk from its neighbours. An offset that
+// addresses no byte of a box in one file must address none in the other.
+// Read by position, one call a side: a movie has thousands of chunks, and a
+// seek and a buffer refill for each cost more than the copy.
+bool SameBytesAt(int input, const VisMP4Relocation& inputLayout, uint64_t a, int output,
                  const VisMP4Relocation& outputLayout, uint64_t b) {
   constexpr uint64_t kWindow = 64;
   const uint64_t n = std::min(kWindow, inputLayout.Extent(a));
   const uint64_t m = std::min(kWindow, outputLayout.Extent(b));
   if ((n == 0) != (m == 0)) return false;
-  const auto k = static_cast<uint32_t>(std::min(n, m));
+  const auto k = static_cast<size_t>(std::min(n, m));
   if (k == 0) return true;
   uint8_t x[kWindow], y[kWindow];
-  return SUCCEEDED(VisMP4Stream::Seek(input, a)) && SUCCEEDED(VisMP4Stream::Read(input, x, k)) &&
-         SUCCEEDED(VisMP4Stream::Seek(output, b)) && SUCCEEDED(VisMP4Stream::Read(output, y, k)) &&
+  return ::pread(input, x, k, off_t(a)) == ssize_t(k) && ::pread(output, y, k, off_t(b)) == ssize_t(k) &&
          std::memcmp(x, y, k) == 0;
 }
 
 // True when each offset of was and the one of is at its index address the
 // same bytes, and there are as many of each.
-bool SameBytesAtAll(uint32_t input, const VisMP4Relocation& inputLayout, const std::vector<uint64_t>& was,
-                    uint32_t output, const VisMP4Relocation& outputLayout, const std::vector<uint64_t>& is) {
+bool SameBytesAtAll(int input, const VisMP4Relocation& inputLayout, const std::vector<uint64_t>& was,
+                    int output, const VisMP4Relocation& outputLayout, const std::vector<uint64_t>& is) {
   if (was.size() != is.size()) return false;
   for (size_t i = 0; i < was.size(); ++i)
     if (!SameBytesAt(input, inputLayout, was[i], output, outputLayout, is[i])) return false;
@@ -118,11 +134,14 @@ bool SameBytesAtAll(uint32_t input, const VisMP4Relocation& inputLayout, const s
 // True when the movie at path loads as a box tree whose absolute offsets,
 // table by table and entry by entry, and whose offsets relative to a box
 // (track runs, segment index references) address the bytes that those of
-// the input tree (still open as input) addressed.
-bool ReadsBack(const VisMP4File& inputTree, uint32_t input, const QORString& path) {
+// the input tree (still open as input, and as the descriptor inputFd)
+// addressed.
+bool ReadsBack(const VisMP4File& inputTree, uint32_t input, int inputFd, const QORString& path) {
   FileHandle file;
   uint32_t length = 0;
   if (!file.Open(path, "rb") || !LengthOf(file.get(), length)) return false;
+  const Descriptor output(::open(path.CastToCharPtr(), O_RDONLY | O_CLOEXEC));
+  if (output.get() < 0) return false;
   VisMP4File tree;
   if (FAILED(tree.Load(file.get(), 0, length))) return false;
   const auto before = inputTree.OffsetTables(), after = tree.OffsetTables();
@@ -133,26 +152,31 @@ bool ReadsBack(const VisMP4File& inputTree, uint32_t input, const QORString& pat
   std::vector<uint64_t> was, is;
   for (size_t t = 0; t < before.size(); ++t) {
     if (FAILED(before[t]->ReadOffsets(input, was)) || FAILED(after[t]->ReadOffsets(file.get(), is)) ||
-        !SameBytesAtAll(input, inputLayout, was, file.get(), outputLayout, is))
+        !SameBytesAtAll(inputFd, inputLayout, was, output.get(), outputLayout, is))
       return false;
   }
   return SUCCEEDED(inputTree.RelativeReferences(input, was)) &&
          SUCCEEDED(tree.RelativeReferences(file.get(), is)) &&
-         SameBytesAtAll(input, inputLayout, was, file.get(), outputLayout, is);
+         SameBytesAtAll(inputFd, inputLayout, was, output.get(), outputLayout, is);
 }
 
 // Opens the input when it is a plain file, and only then: a pipe would wait
 // for a writer, a device would never end. The file checked is the one read:
-// it is opened again through the descriptor that was checked.
-bool OpenPlainInput(const QORString& path, FileHandle& file) {
+// it is opened again through the descriptor that was checked, which stays
+// open as fd (the caller's to close) for reads by position.
+bool OpenPlainInput(const QORString& path, FileHandle& file, int& fd) {
   struct stat status {};
+  fd = -1;
   if (::stat(path.CastToCharPtr(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
-  const int fd = ::open(path.CastToCharPtr(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool plain = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-  const bool opened = plain && file.Open(QORString("/proc/self/fd/" + std::to_string(fd)), "rb");
-  ::close(fd);
-  return opened;
+  const int opened = ::open(path.CastToCharPtr(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (opened < 0) return false;
+  if (::fstat(opened, &status) != 0 || !S_ISREG(status.st_mode) ||
+      !file.Open(QORString("/proc/self/fd/" + std::to_string(opened)), "rb")) {
+    ::close(opened);
+    return false;
+  }
+  fd = opened;
+  return true;
 }
 
 // True when path names nothing yet or, through links, a plain file: a pipe
@@ -220,7 +244,10 @@ HRESULT VisSphericalMetadataService::InjectMetadata() {
     if (!MayBecomeAMovie(params_.outputPath)) return E_FAIL;
     VisMP4File tree;
     FileHandle input;
-    if (!OpenPlainInput(params_.inputPath, input)) return E_FAIL;
+    int inputFd = -1;
+    const bool opened = OpenPlainInput(params_.inputPath, input, inputFd);
+    const Descriptor inputDescriptor(inputFd);
+    if (!opened) return E_FAIL;
     uint32_t length = 0;
     if (!LengthOf(input.get(), length)) return E_FAIL;
     // Whatever the reason a movie cannot be read (a box that does not fit,
@@ -244,7 +271,7 @@ HRESULT VisSphericalMetadataService::InjectMetadata() {
           if (!output.Open(copy, "wb")) return E_FAIL;
           const HRESULT saved = tree.Save(input.get(), output.get());
           const bool closed = output.reset();
-          return SUCCEEDED(saved) && closed && ReadsBack(tree, input.get(), copy) ? S_OK : E_FAIL;
+          return SUCCEEDED(saved) && closed && ReadsBack(tree, input.get(), inputFd, copy) ? S_OK : E_FAIL;
         });
     if (FAILED(written)) return E_FAIL;
     return S_OK;

@@ -1,20 +1,15 @@
 #include "vREVideoShooter.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <cstdio>
-#include <filesystem>
 #include <mutex>
 #include <new>
 #include <string>
-#include <system_error>
 
 #include "QORCheck.h"
 #include "QOREvent.h"
+#include "QORExclusiveFile.h"
 #include "QORFileSystem.h"
 #include "QORFileUpdate.h"
 #include "QORLibrary.h"
@@ -43,36 +38,13 @@ CompareFrameFunction TestFrameComparison() {
   return compare;
 }
 
-std::atomic<unsigned long> temporarySequence{0};
-
 // Makes a new empty file for the planar recording of a 360-degree video:
 // base + "_temp.mp4", or, when a file of that name is there already (a
 // user's, never to be touched), the same name with a number of this process
 // before ".mp4". The name made, or empty when none could be made.
 std::string NewTemporaryVideo(const std::string& base) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = base + "_temp";
-    if (attempt > 0) name += "." + std::to_string(::getpid()) + "." + std::to_string(temporarySequence++);
-    name += ".mp4";
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      ::close(fd);
-      return name;
-    }
-    if (errno != EEXIST) break;
-  }
-  return {};
-}
-
-// The whole of from into to, checked by its length.
-HRESULT CopyWhole(const std::string& from, const std::string& to) {
-  std::error_code error;
-  if (!std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, error))
-    return E_FAIL;
-  const auto copied = std::filesystem::file_size(to, error);
-  if (error) return E_FAIL;
-  const auto size = std::filesystem::file_size(from, error);
-  return !error && copied == size ? S_OK : E_FAIL;
+  QORExclusiveFile video;
+  return video.Create(base + "_temp", ".mp4", true) ? video.Keep() : std::string();
 }
 
 void PrintLine(FILE* stream, const char* text) {
@@ -614,7 +586,9 @@ void vREVideoShooter::GenerateVideo(QOREvent* event) {
   offscreenImage_.reset();
   if (encoder_ && !testHarness) {
     if (FAILED(encoder_->FinalizeVideo())) {
-      const std::string text = "Error: Video could not be finalized: " + outputFile_.str();
+      std::string text = "Error: Video could not be finalized: " + outputFile_.str();
+      const std::string kept = encoder_->KeptRecording();
+      if (!kept.empty()) text += "; the video is kept as " + kept;
       PrintLine(stderr, text.c_str());
       Check_TRUE_Failed__("SUCCEEDED(encoder->FinalizeVideo())", __FILE__, __LINE__);
     } else if (params_.spherical) {
@@ -648,10 +622,11 @@ void vREVideoShooter::KeepPlanarVideo(HRESULT injected) {
   // whole-file writers; where that name refuses it (a link leading nowhere,
   // a read-only file, no plain file), it stays in the temporary file.
   std::string text = std::string("Error: Spherical metadata could not be injected (") + code + "); ";
-  const HRESULT placed =
-      QORReplaceFile(finalName, [&](const std::string& temporary) { return CopyWhole(temp, temporary); });
+  // Renamed, not copied: a disk with room for the video once keeps it.
+  const HRESULT placed = QORPlaceFile(finalName, temp);
   if (SUCCEEDED(placed)) {
     text += "the video is kept without it as " + finalName;
+    temporaryVideo_ = false;  // it is the final file now
   } else {
     text += "the video is kept without it as " + temp;
     temporaryVideo_ = false;  // the user's now

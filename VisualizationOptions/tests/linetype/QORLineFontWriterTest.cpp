@@ -1,6 +1,7 @@
 // The line font file: entry text byte for byte, replacement and appending in
 // a real file, and the update run by the 2D editor panel's OK.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "QORFontText.h"
 #include "QORLineTypeFileServices.h"
 #include "QORLinetypeTable.h"
+#include "QORPipeWatch.h"
 #include "QORTestSupport.h"
 #include "QORVizDisplayContext.h"
 #include "linetype/QORBiDimEditor.h"
@@ -249,12 +251,9 @@ TEST(LineFontCopyTest, LongLinesAndEntryAtTheEndAreCopiedExactly) {
 
 TEST(LineFontEntryTest, FirstValueNeverJoinsTheHeader) {
   const std::pair<std::vector<int32_t>, const char*> rows[] = {
-      {{257, 256}, "$ 0009 257 256 ;\n"},
-      {{-10, 5}, "$ 0009 -10   5 ;\n"},
-      {{128, 0}, "$ 0009 128   0 ;\n"},
-      {{-9, 0}, "$ 0009 -9   0 ;\n"},
-      {{99, 0}, "$ 0009 99   0 ;\n"},
-      {{-2147483647 - 1, 0}, "$ 0009 -2147483648   0 ;\n"},
+      {{257, 256}, "$ 0009 257 256 ;\n"}, {{-10, 5}, "$ 0009 -10   5 ;\n"},
+      {{128, 0}, "$ 0009 128   0 ;\n"},   {{-9, 0}, "$ 0009 -9   0 ;\n"},
+      {{99, 0}, "$ 0009 99   0 ;\n"},     {{-2147483647 - 1, 0}, "$ 0009 -2147483648   0 ;\n"},
   };
   for (const auto& [values, expected] : rows) {
     SCOPED_TRACE(expected);
@@ -316,7 +315,8 @@ TEST_F(LineFontFileTest, ChangesOnlyTheBytesOfTheEntryTheFontUses) {
   const Row rows[] = {
       {"entry without its ';' keeps the next entry", "$ 0009   1   2\n$ 000A   3   4 ;\n", 9,
        e9 + "$ 000A   3   4 ;\n"},
-      {"header line without ';'", "$ 0009\n   1   2\n   3 ;\n$ 000A   3   4 ;\n", 9, e9 + "$ 000A   3   4 ;\n"},
+      {"header line without ';'", "$ 0009\n   1   2\n   3 ;\n$ 000A   3   4 ;\n", 9,
+       e9 + "$ 000A   3   4 ;\n"},
       {"glyph 0x1C is not glyph 0x1C0", "$ 001C0   1   2 ;\n", 0x1C, "$ 001C0   1   2 ;\n" + e1c},
       {"entries sharing the header's line stay", "$ 0001   1 ; $ 0009   2 ; $ 000A   3 ;\n", 9,
        "$ 0001   1 ; " + e9 + " $ 000A   3 ;\n"},
@@ -344,7 +344,9 @@ TEST_F(LineFontFileTest, ChangesOnlyTheBytesOfTheEntryTheFontUses) {
     QORFont* after = QORFont::sGetFont("LINE.font");
     ASSERT_TRUE(before && after);
     for (int g = 0; g < 0x200; ++g) {
-      if (g != row.glyph) { EXPECT_EQ(before->GetGlyph(g), after->GetGlyph(g)) << g; }
+      if (g != row.glyph) {
+        EXPECT_EQ(before->GetGlyph(g), after->GetGlyph(g)) << g;
+      }
     }
     EXPECT_EQ(after->GetGlyph(row.glyph), (std::vector<int32_t>{0, 0, 0, 0, 128, 0, 10, 0, 10, 0}));
   }
@@ -442,6 +444,27 @@ TEST_F(LineFontFileTest, AFontIsNeverWrittenPastWhatTheCacheReads) {
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->HasGlyph(9), SUCCEEDED(expected));
   }
+}
+
+// A font file that is a named pipe is refused without being opened (a pipe
+// would wait for a writer for ever): no font, and the pipe is left as it is.
+TEST(LineFontPipeTest, AFontFileThatIsAPipeIsRefusedUnopened) {
+  qortest::TempFolder folder{"linefont-pipe"};
+  const fs::path pipe = folder.path() / "PIPE.font";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  QORFont::sChangeFontPath("PIPE.font", pipe.c_str());
+  QORFont* font = nullptr;
+  const bool opened = qortest::OpensPipe(
+      pipe.string(), qortest::PipeEnd::kRead, [] { return QORFont::sGetFont("PIPE.font"); }, font);
+  EXPECT_FALSE(opened);
+  EXPECT_EQ(font, nullptr);
+  std::string text;
+  bool read = true;
+  EXPECT_FALSE(qortest::OpensPipe(
+      pipe.string(), qortest::PipeEnd::kRead, [&] { return QORReadFontFile(pipe.string(), text); }, read));
+  EXPECT_FALSE(read);
+  EXPECT_EQ(fs::status(pipe).type(), fs::file_type::fifo);
+  QORFont::sUnloadFont("PIPE.font");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -145,8 +146,11 @@ HRESULT GraphicsOptimizerDocument_OneShot::Optimize(const char* input, const cha
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
   if (!fs::is_directory(folder, ec) || fs::is_directory(target, ec)) return E_INVALIDARG;
 
-  std::ifstream in(input);
-  if (!in) return E_INVALIDARG;
+  // Read whole (a pipe swapped in after the check above is refused, not
+  // waited on), as the whole-file writers leave it.
+  std::string document;
+  if (QORReadFile(input, std::numeric_limits<size_t>::max(), document) != S_OK) return E_INVALIDARG;
+  std::istringstream in(document);
   int tier = -1;
   std::vector<GraphicsOptimizableParameter> parameters;
   std::string line;

@@ -37,6 +37,7 @@ constexpr size_t QORFontTextMaxSize = size_t{64} << 20;
 // the text does not read; entries is then unspecified.
 QOR_LINETYPE_API bool QORParseFontText(std::string_view text, std::vector<QORFontEntry>& entries,
                                        std::string* error = nullptr);
-// Reads a whole font file into text. false when it cannot be read or is
+// Reads a whole font file into text. false when it is missing, is no plain
+// file (a pipe, a device: never opened for reading), cannot be read or is
 // larger than QORFontTextMaxSize (text then unspecified).
 QOR_LINETYPE_API bool QORReadFontFile(const std::string& path, std::string& text);

@@ -4,6 +4,8 @@
 #include <limits>
 #include <memory>
 
+#include "QORFileUpdate.h"
+
 namespace {
 
 bool IsSeparator(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
@@ -103,18 +105,8 @@ bool QORParseFontText(std::string_view text, std::vector<QORFontEntry>& entries,
 }
 
 bool QORReadFontFile(const std::string& path, std::string& text) {
-  struct Closer {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-  };
-  const std::unique_ptr<std::FILE, Closer> file(std::fopen(path.c_str(), "rb"));
-  if (!file) return false;
-  text.clear();
-  char buffer[1 << 16];
-  size_t read = 0;
-  // Grows as the data arrives, never beyond what a font can hold.
-  while ((read = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
-    if (text.size() + read > QORFontTextMaxSize) return false;
-    text.append(buffer, read);
-  }
-  return !std::ferror(file.get());
+  // Grows as the data arrives, never beyond what a font can hold; a pipe or
+  // a device is refused before it is opened, and a font rewritten in place
+  // is read whole.
+  return QORReadFile(path, QORFontTextMaxSize, text) == S_OK;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "QORString.h"
 #include "QORTypes.h"
@@ -33,16 +34,22 @@ class QOR_MM_API QORMMVideoEncoder {
   // E_FAIL when that fails, the file refuses it or it was done already.
   // Destroying the encoder without it leaves the file as it was.
   virtual HRESULT FinalizeVideo() = 0;
+  // After a FinalizeVideo that coded the whole video but could not put it in
+  // the file: where the video was kept, and why it is not the file (empty
+  // otherwise). The caller then owns that file.
+  virtual std::string KeptRecording() const { return {}; }
 };
 
 // A new encoder writing file, which the caller owns and destroys; null when
 // the options cannot be coded (a rate below 1, a size that is zero or odd,
 // an unknown preset) or the file cannot be written. The video is recorded
-// beside the file under a name of its own and replaces the file whole when
-// finalized, under the rule of the whole-file writers (QORFileUpdate.h): a
-// file that rule refuses (a link that leads nowhere, no plain file, a file
-// nobody may write) is refused here, before anything is recorded. directory
-// is the folder the caller writes into (informative).
+// beside the file under a name of its own and, once finalized, becomes the
+// file under the rule of the whole-file writers (QORFileUpdate.h, by a
+// rename where it can: no second copy); a recording that cannot take the
+// file's place is kept (KeptRecording). A file that rule refuses (a link
+// that leads nowhere, no plain file, a file nobody may write) is refused
+// here, before anything is recorded. directory is the folder the caller
+// writes into (informative).
 QOR_MM_API QORMMVideoEncoder* CreateEncoder(const QORMMVideoEncoderOptions& options, const QORString& file,
                                             const QORUnicodeString& directory);
 

@@ -8,14 +8,13 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <new>
 #include <string>
-#include <system_error>
 #include <utility>
 
+#include "QORExclusiveFile.h"
 #include "QORFileUpdate.h"
 #include "QORMMCodecTable.h"
 
@@ -23,7 +22,6 @@ namespace {
 
 std::atomic<int> failAddFrameFrom{0};
 std::atomic<bool> failFinalize{false};
-std::atomic<unsigned long> recordingSequence{0};
 
 // False when the whole-file rule would refuse to replace path at the end: a
 // link that leads nowhere, something that is no plain file, a file nobody
@@ -45,16 +43,8 @@ bool MayBeReplaced(const std::string& path) {
 // A new empty file beside path, under a name no other file has; its name,
 // or empty when none can be made.
 std::string NewRecording(const std::string& path) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = path + ".rec" + std::to_string(::getpid()) + "." + std::to_string(recordingSequence++);
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      ::close(fd);
-      return name;
-    }
-    if (errno != EEXIST) break;
-  }
-  return {};
+  QORExclusiveFile recording;
+  return recording.Create(path + ".rec", "") ? recording.Keep() : std::string();
 }
 
 // The codec module, loaded once, on the first encoder asked for: a program
@@ -103,13 +93,28 @@ class ModuleEncoder final : public QORMMVideoEncoder {
   }
 
   HRESULT FinalizeVideo() override {
+    if (recording_.empty()) return E_FAIL;  // done already, or kept after a failure
     HRESULT hr = codec_.finalize(encoder_);
     if (failFinalize) hr = E_FAIL;
-    if (SUCCEEDED(hr))
-      hr = QORReplaceFile(file_, [&](const std::string& temporary) { return Copy(temporary); });
-    DropRecording();
-    return SUCCEEDED(hr) ? S_OK : E_FAIL;
+    if (FAILED(hr)) {
+      // No whole video: nothing worth keeping.
+      DropRecording();
+      return E_FAIL;
+    }
+    // The recording becomes the file, renamed over it where it can: a disk
+    // with room for the video once holds it. One that cannot take its place
+    // is kept, and the failure says where.
+    std::string why;
+    if (FAILED(QORPlaceFile(file_, recording_, &why))) {
+      kept_ = recording_ + " (" + why + ")";
+      recording_.clear();
+      return E_FAIL;
+    }
+    recording_.clear();
+    return S_OK;
   }
+
+  std::string KeptRecording() const override { return kept_; }
 
  private:
   void DropRecording() {
@@ -117,22 +122,11 @@ class ModuleEncoder final : public QORMMVideoEncoder {
     recording_.clear();
   }
 
-  // The finished recording into temporary, checked by its length.
-  HRESULT Copy(const std::string& temporary) const {
-    std::error_code error;
-    if (!std::filesystem::copy_file(recording_, temporary, std::filesystem::copy_options::overwrite_existing,
-                                    error))
-      return E_FAIL;
-    const auto copied = std::filesystem::file_size(temporary, error);
-    if (error) return E_FAIL;
-    const auto recorded = std::filesystem::file_size(recording_, error);
-    return !error && copied == recorded ? S_OK : E_FAIL;
-  }
-
   const QORMMCodecTable& codec_;
   void* encoder_;
   const std::string file_;
-  std::string recording_;  // empty once removed
+  std::string recording_;  // empty once placed or removed
+  std::string kept_;       // the recording a failed placement left, and why
   int frames_ = 0;
 };
 

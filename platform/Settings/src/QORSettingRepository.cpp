@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -39,9 +38,12 @@ bool TooDeep(const std::string& text) {
   bool inString = false, escaped = false;
   for (const char c : text) {
     if (inString) {
-      if (escaped) escaped = false;
-      else if (c == '\\') escaped = true;
-      else if (c == '"') inString = false;
+      if (escaped)
+        escaped = false;
+      else if (c == '\\')
+        escaped = true;
+      else if (c == '"')
+        inString = false;
     } else if (c == '"') {
       inString = true;
     } else if (c == '[' || c == '{') {
@@ -63,22 +65,14 @@ bool ParseStored(const std::string& text, Stored& out) {
   return true;
 }
 
-// A missing file is an empty repository; an unreadable one is an error.
+// A missing file is an empty repository; an unreadable one is an error, and
+// so is one that is no plain file (a pipe would never end the load). Read
+// as the whole-file writers leave it, never in the middle of a write.
 bool LoadFile(const std::filesystem::path& file, Stored& out) {
-  std::error_code ec;
-  if (!std::filesystem::exists(file, ec)) return true;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
   std::string text;
-  char buffer[1 << 16];
-  // Grows as the file is read, never beyond what a load takes.
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    const size_t n = static_cast<size_t>(in.gcount());
-    if (text.size() + n > maxFileSize) return false;
-    text.append(buffer, n);
-  }
-  if (in.bad()) return false;
-  return ParseStored(text, out);
+  const HRESULT read = QORReadFile(file.string(), maxFileSize, text, nullptr, fileOperations);
+  if (read == S_FALSE) return true;
+  return read == S_OK && ParseStored(text, out);
 }
 
 // Keys and texts are stored as JSON strings, which hold UTF-8 only: other
@@ -185,7 +179,8 @@ template <class T>
 bool Fits(const json& v) {
   if (!v.is_number() || v.is_boolean()) return false;
   if constexpr (std::is_integral_v<T>) {
-    if (v.is_number_unsigned()) return v.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<T>::max());
+    if (v.is_number_unsigned())
+      return v.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<T>::max());
     if (!v.is_number_integer()) return false;
     const int64_t i = v.get<int64_t>();
     return i >= std::numeric_limits<T>::min() && i <= std::numeric_limits<T>::max();

@@ -2,6 +2,10 @@
 // page's settings, checked by reading the files back independently.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +18,8 @@
 #include <vector>
 
 #include "QOREnvironment.h"
+#include "QORFileUpdate.h"
+#include "QORPipeWatch.h"
 #include "QORSettingRepository.h"
 #include "QORSettingsTestSupport.h"
 #include "QORVisualizationRepositories.h"
@@ -368,3 +374,268 @@ TEST_F(SettingRepositoryTest, LoadsReadAndSavesWriteAtMost64MiB) {
   WriteFile(File("DefaultLimitRepository"), huge);
   EXPECT_EQ(r->ReloadForTest(), E_FAIL);
 }
+
+namespace {
+
+// A disk that is full: the file watched cannot grow past the length it had,
+// while every other file, and the file within its length, is written.
+struct FullDisk {
+  static inline ino_t watched = 0;
+  static inline off_t room = 0;
+  static long Write(int fd, const void* data, unsigned long size) {
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && status.st_ino == watched) {
+      const off_t at = ::lseek(fd, 0, SEEK_CUR);
+      if (at + off_t(size) > room) {
+        if (at < room) return ::write(fd, data, size_t(room - at));
+        errno = ENOSPC;
+        return -1;
+      }
+    }
+    return ::write(fd, data, size);
+  }
+};
+const QORSettingRepository::FileOperations kFullDisk = {&SyncWatch::Open, &FullDisk::Write, &::fsync,
+                                                        &SyncWatch::Close, &SyncWatch::Rename};
+
+// A save of a file with a second name (written in place, so both names see
+// it) that runs out of room half-way leaves the file as it was under both
+// names, for this process and the next, and nothing beside it; the next save
+// with room writes it whole.
+TEST_F(SettingRepositoryTest, AFailedSaveOfAHardLinkedFileLeavesItAsItWas) {
+  QORSettingRepository* r = QORSettingRepository::GetRepository("LinkedRepository", 0, 1, nullptr);
+  ASSERT_NE(r, nullptr);
+  const int32_t first = 1;
+  ASSERT_EQ(r->WriteSetting("Value", &first), S_OK);
+  ASSERT_EQ(r->SaveRepository(), S_OK);
+  const fs::path second = folder_.path() / "second-name.QORSetting";
+  fs::create_hard_link(File("LinkedRepository"), second);
+  const std::string before = ReadFile(File("LinkedRepository"));
+
+  struct stat status {};
+  ASSERT_EQ(::stat(File("LinkedRepository").c_str(), &status), 0);
+  FullDisk::watched = status.st_ino;
+  FullDisk::room = status.st_size + 100;  // the new text is longer
+  QORSettingRepository::SetFileOperationsForTest(&kFullDisk);
+  ASSERT_EQ(r->WriteSetting("Text", QORUnicodeString(std::string(4000, 'x'))), S_OK);
+  EXPECT_EQ(r->SaveRepository(), E_FAIL);
+  QORSettingRepository::SetFileOperationsForTest(nullptr);
+
+  EXPECT_EQ(ReadFile(File("LinkedRepository")), before);
+  EXPECT_EQ(fs::hard_link_count(second), 2u);
+  EXPECT_TRUE(StrayFiles().empty());
+  // What the next process loads.
+  ASSERT_EQ(r->ReloadForTest(), S_OK);
+  int32_t read = 0;
+  EXPECT_EQ(r->ReadSetting("Value", &read, 1), 1);
+  EXPECT_EQ(read, 1);
+
+  ASSERT_EQ(r->WriteSetting("Text", QORUnicodeString(std::string(4000, 'x'))), S_OK);
+  ASSERT_EQ(r->SaveRepository(), S_OK);
+  EXPECT_EQ(Stored("LinkedRepository")["Text"], json(std::string(4000, 'x')));
+  EXPECT_EQ(ReadFile(second), ReadFile(File("LinkedRepository")));
+  EXPECT_TRUE(StrayFiles().empty());
+}
+
+// A writer in the middle of rewriting a hard-linked file in place, as
+// another process: it holds the folder's lock and the file is cut until the
+// write ends. The clock of the waits ends that write the first time a waiter
+// reads it.
+struct WriterInPlace {
+  static inline int lock = -1;
+  static inline fs::path file;
+  static inline std::string whole;
+  static inline int waits = 0;
+  static long long Now() {
+    if (waits++ == 0 && lock >= 0) {
+      std::ofstream(file, std::ios::binary | std::ios::in | std::ios::out) << whole;
+      ::close(lock);  // the write ends
+      lock = -1;
+    }
+    return 0;
+  }
+};
+
+TEST_F(SettingRepositoryTest, ALoadDuringASaveInPlaceReadsTheWholeFile) {
+  const std::string whole =
+      R"({"values": {"Value": 2, "Text": ")" + std::string(2000, 'y') + R"("}, "locks": {}})";
+  const fs::path file = File("LoadedDuringASave");
+  WriteFile(file, R"({"values": {"Value": 1}, "locks": {}})");
+  fs::create_hard_link(file, folder_.path() / "second-name.QORSetting");
+  WriterInPlace::file = file;
+  WriterInPlace::whole = whole;
+  WriterInPlace::waits = 0;
+  WriterInPlace::lock = ::open(folder_.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(WriterInPlace::lock, 0);
+  ASSERT_EQ(::flock(WriterInPlace::lock, LOCK_EX), 0);
+  WriteFile(file, whole.substr(0, whole.size() / 2));  // the write so far
+  QORSettingRepository::FileOperations clock = QORSystemFileOperations();
+  clock.now = &WriterInPlace::Now;
+  QORSettingRepository::SetFileOperationsForTest(&clock);
+
+  QORSettingRepository* r = QORSettingRepository::GetRepository("LoadedDuringASave", 0, 1, nullptr);
+  QORSettingRepository::SetFileOperationsForTest(nullptr);
+  if (WriterInPlace::lock >= 0) ::close(WriterInPlace::lock);
+  WriterInPlace::lock = -1;
+  ASSERT_NE(r, nullptr);
+  int32_t read = 0;
+  EXPECT_EQ(r->ReadSetting("Value", &read, 1), 1);
+  EXPECT_EQ(read, 2);
+  EXPECT_GE(WriterInPlace::waits, 1);  // it waited for the writer
+}
+
+// Another process holds the settings folder's lock and does not let go: a
+// save and a load give up once the patience is spent (the clock of the waits
+// moves a second each time it is read) and the file is as it was.
+struct SlowClock {
+  static inline long long ms = 0;
+  static long long Now() { return ms += 1000; }
+};
+
+TEST_F(SettingRepositoryTest, ALockHeldTooLongFailsSavesAndLoadsInsteadOfWaitingForEver) {
+  QORSettingRepository* r = QORSettingRepository::GetRepository("BlockedRepository", 0, 1, nullptr);
+  ASSERT_NE(r, nullptr);
+  const int32_t first = 1, second = 2;
+  ASSERT_EQ(r->WriteSetting("Value", &first), S_OK);
+  ASSERT_EQ(r->SaveRepository(), S_OK);
+  const std::string before = ReadFile(File("BlockedRepository"));
+
+  // The holder: a process of its own, which lets go when this test closes
+  // its end of the pipe, or after 30 s, so that no waiter waits for ever.
+  int holding[2], release[2];
+  ASSERT_EQ(::pipe(holding), 0);
+  ASSERT_EQ(::pipe(release), 0);
+  const pid_t holder = ::fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    const int folder = ::open(folder_.path().c_str(), O_RDONLY | O_DIRECTORY);
+    const bool locked = folder >= 0 && ::flock(folder, LOCK_EX) == 0;
+    const char held = locked ? 1 : 0;
+    (void)!::write(holding[1], &held, 1);
+    ::close(release[1]);
+    struct pollfd wait = {release[0], POLLIN, 0};
+    ::poll(&wait, 1, 30000);
+    ::_exit(0);
+  }
+  ::close(holding[1]);
+  ::close(release[0]);
+  char held = 0;
+  ASSERT_EQ(::read(holding[0], &held, 1), 1);
+  ::close(holding[0]);
+  ASSERT_EQ(held, 1);
+
+  QORSettingRepository::FileOperations clock = QORSystemFileOperations();
+  clock.now = &SlowClock::Now;
+  QORSettingRepository::SetFileOperationsForTest(&clock);
+  ASSERT_EQ(r->WriteSetting("Value", &second), S_OK);
+  const HRESULT saved = r->SaveRepository();
+  const HRESULT reloaded = r->ReloadForTest();
+  QORSettingRepository::SetFileOperationsForTest(nullptr);
+  ::close(release[1]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(holder, &status, 0), holder);
+
+  EXPECT_EQ(saved, QOR_E_FOLDER_LOCKED);
+  EXPECT_EQ(reloaded, E_FAIL);
+  EXPECT_EQ(ReadFile(File("BlockedRepository")), before);
+  EXPECT_TRUE(StrayFiles().empty());
+  // Once the lock is free, both work again.
+  ASSERT_EQ(r->ReloadForTest(), S_OK);
+  ASSERT_EQ(r->WriteSetting("Value", &second), S_OK);
+  EXPECT_EQ(r->SaveRepository(), S_OK);
+  EXPECT_EQ(Stored("BlockedRepository")["Value"], json(2));
+}
+
+// A settings file that is a named pipe, or a device, is refused without
+// being opened (a pipe would wait for a writer for ever); the repository is
+// not available, and nothing is written over it.
+TEST_F(SettingRepositoryTest, ASettingsFileThatIsNoPlainFileIsRefusedUnopened) {
+  struct Row {
+    const char* what;
+    const char* name;
+    bool admin;
+  };
+  const Row rows[] = {{"the user's file", "PipedRepository", false},
+                      {"the administrator's file", "PipedAdmin", true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    qortest::TempFolder admin{"qorsettings-admin"};
+    const fs::path pipe =
+        (row.admin ? admin.path() : folder_.path()) / (std::string(row.name) + ".QORSetting");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    if (row.admin) {
+      ASSERT_EQ(QORSetEnv("QOR_ADMIN_SETTINGS_PATH", admin.str().c_str()), S_OK);
+    }
+    QORSettingRepository* r = nullptr;
+    const bool opened = qortest::OpensPipe(
+        pipe.string(), qortest::PipeEnd::kRead,
+        [&] { return QORSettingRepository::GetRepository(row.name, 0, 1, nullptr); }, r);
+    ASSERT_EQ(QORSetEnv("QOR_ADMIN_SETTINGS_PATH", ""), S_OK);
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(r, nullptr);
+    EXPECT_EQ(fs::status(pipe).type(), fs::file_type::fifo);
+  }
+}
+
+// A writer that dies half-way through rewriting the watched file in place.
+struct DiesMidWrite {
+  static inline ino_t watched = 0;
+  static long Write(int fd, const void* data, unsigned long size) {
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && status.st_ino == watched && size > 1) {
+      (void)!::write(fd, data, size / 2);
+      ::_exit(0);
+    }
+    return ::write(fd, data, size);
+  }
+};
+const QORSettingRepository::FileOperations kDiesMidWrite = {&SyncWatch::Open, &DiesMidWrite::Write, &::fsync,
+                                                            &SyncWatch::Close, &SyncWatch::Rename};
+
+// A process that dies while it saves a hard-linked settings file in place
+// leaves the file cut: the next load still reads the settings as they were,
+// and the next save puts them back first and leaves nothing beside.
+TEST_F(SettingRepositoryTest, AWriterThatDiedDuringASaveInPlaceLeavesTheOldSettingsToReaders) {
+  QORSettingRepository* r = QORSettingRepository::GetRepository("DiedRepository", 0, 1, nullptr);
+  ASSERT_NE(r, nullptr);
+  const int32_t first = 1, third = 3;
+  ASSERT_EQ(r->WriteSetting("Value", &first), S_OK);
+  ASSERT_EQ(r->SaveRepository(), S_OK);
+  const fs::path second = folder_.path() / "second-name.QORSetting";
+  fs::create_hard_link(File("DiedRepository"), second);
+  const std::string before = ReadFile(File("DiedRepository"));
+  struct stat status {};
+  ASSERT_EQ(::stat(File("DiedRepository").c_str(), &status), 0);
+  DiesMidWrite::watched = status.st_ino;
+
+  std::fflush(nullptr);
+  const pid_t writer = ::fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    QORSettingRepository::SetFileOperationsForTest(&kDiesMidWrite);
+    r->WriteSetting("Text", QORUnicodeString(std::string(3000, 'z')));
+    r->SaveRepository();
+    ::_exit(1);  // it should have died in the write
+  }
+  int exit = -1;
+  ASSERT_EQ(::waitpid(writer, &exit, 0), writer);
+  ASSERT_TRUE(WIFEXITED(exit));
+  ASSERT_EQ(WEXITSTATUS(exit), 0) << "the writer did not reach the write in place";
+  ASSERT_NE(ReadFile(File("DiedRepository")), before);  // cut
+
+  ASSERT_EQ(r->ReloadForTest(), S_OK);
+  int32_t read = 0;
+  EXPECT_EQ(r->ReadSetting("Value", &read, 1), 1);
+  EXPECT_EQ(read, 1);
+  QORUnicodeString text;
+  EXPECT_EQ(r->ReadSetting("Text", text), 0);
+
+  ASSERT_EQ(r->WriteSetting("Value", &third), S_OK);
+  ASSERT_EQ(r->SaveRepository(), S_OK);
+  EXPECT_EQ(Stored("DiedRepository")["Value"], json(3));
+  EXPECT_EQ(ReadFile(second), ReadFile(File("DiedRepository")));
+  std::vector<std::string> stray = StrayFiles();
+  EXPECT_TRUE(stray.empty()) << stray.front();
+}
+
+}  // namespace

@@ -1,11 +1,12 @@
 #include "QORSYP.h"
 
 #include <filesystem>
-#include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "QORDictionary.h"
 #include "QOREnvironment.h"
+#include "QORFileUpdate.h"
 #include "QORVidCtl2DViewer.h"
 #include "QORVidItems.h"
 
@@ -56,9 +57,12 @@ json ReadStyle(const std::string& sheet, const std::string& style) {
   if (!folder || !*folder || sheet.empty() || sheet.find('/') != std::string::npos || sheet == "." ||
       sheet == "..")
     return json::array();
-  std::ifstream in(std::filesystem::path(folder) / sheet, std::ios::binary);
-  if (!in) return json::array();
-  const json doc = json::parse(in, nullptr, false);
+  // A pipe or a device named like a sheet is refused, never waited on.
+  std::string text;
+  if (QORReadFile((std::filesystem::path(folder) / sheet).string(), std::numeric_limits<size_t>::max(),
+                  text) != S_OK)
+    return json::array();
+  const json doc = json::parse(text, nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) return json::array();
   auto it = doc.find(style);
   return it != doc.end() && it->is_array() ? *it : json::array();

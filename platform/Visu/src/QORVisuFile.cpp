@@ -33,28 +33,12 @@ bool WriteWholeFile(const std::string& path, const std::function<bool(FILE* out)
 }
 
 bool ReadWholeFile(const std::string& path, std::string& bytes) {
-  // Checked before it is opened, and again once open (it may have changed).
-  struct stat status {};
-  if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return false;
-  bool ok = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+  // Never past what a picture may hold; a pipe or a device is refused before
+  // it is opened, and a picture rewritten in place is read whole.
   std::string content;
-  char buffer[65536];
-  while (ok) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = n == 0;
-      break;
-    }
-    // Grows as the data arrives, never past what a picture may hold.
-    ok = content.size() + size_t(n) <= kMaxWholeFileSize;
-    if (ok) content.append(buffer, size_t(n));
-  }
-  close(fd);
-  if (ok) bytes.swap(content);
-  return ok;
+  if (QORReadFile(path, kMaxWholeFileSize, content) != S_OK) return false;
+  bytes.swap(content);
+  return true;
 }
 
 }  // namespace qorvisu
