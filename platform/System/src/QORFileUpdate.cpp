@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <string_view>
@@ -86,7 +87,25 @@ class Descriptor {
 // Folders whose lock this thread holds: a reader inside an updater reads
 // under the writer's lock instead of waiting for it (flock would refuse a
 // second descriptor of the same process).
-thread_local std::vector<std::pair<dev_t, ino_t>> heldFolders;
+// Plain data, with no destructor: a reader may run while the thread's or the
+// process's objects are destroyed (a setting saved at exit).
+struct HeldFolders {
+  std::pair<dev_t, ino_t> ids[8];
+  int count;
+  bool Holds(const std::pair<dev_t, ino_t>& id) const {
+    return std::find(ids, ids + count, id) != ids + count;
+  }
+  bool Add(const std::pair<dev_t, ino_t>& id) {
+    if (count == int(std::size(ids))) return false;
+    ids[count++] = id;
+    return true;
+  }
+  void Remove(const std::pair<dev_t, ino_t>& id) {
+    std::pair<dev_t, ino_t>* at = std::find(ids, ids + count, id);
+    if (at != ids + count) *at = ids[--count];
+  }
+};
+thread_local HeldFolders heldFolders;
 
 // Holds the advisory lock of a folder (and its descriptor, which also syncs
 // the folder) until it ends. The wait for it is bounded.
@@ -98,7 +117,7 @@ class FolderLock {
     struct stat status {};
     if (::fstat(fd_, &status) == 0) {
       id_ = {status.st_dev, status.st_ino};
-      if (std::find(heldFolders.begin(), heldFolders.end(), id_) != heldFolders.end()) {
+      if (heldFolders.Holds(id_)) {
         held_ = true;  // by this thread, already
         return;
       }
@@ -121,11 +140,10 @@ class FolderLock {
       ::usleep(pause);
       pause = std::min<useconds_t>(pause * 2, 50000);
     }
-    heldFolders.push_back(id_);
-    registered_ = true;
+    registered_ = heldFolders.Add(id_);
   }
   ~FolderLock() {
-    if (registered_) heldFolders.erase(std::find(heldFolders.begin(), heldFolders.end(), id_));
+    if (registered_) heldFolders.Remove(id_);
     if (fd_ >= 0) ops_.close(fd_);  // closing releases the lock
   }
   FolderLock(const FolderLock&) = delete;
