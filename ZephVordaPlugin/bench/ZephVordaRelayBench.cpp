@@ -87,7 +87,8 @@ int Serve(const wchar_t* idFile, const wchar_t* quitName) {
   if (!file) return 4;
   std::fputws(id.GetWideCharPtr(), file);
   std::fclose(file);
-  while (MsgWaitForMultipleObjectsEx(1, &quit, 60000, QS_ALLINPUT, MWMO_INPUTAVAILABLE) == WAIT_OBJECT_0 + 1) {
+  while (MsgWaitForMultipleObjectsEx(1, &quit, 60000, QS_ALLINPUT, MWMO_INPUTAVAILABLE) ==
+         WAIT_OBJECT_0 + 1) {
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
   }
@@ -123,7 +124,8 @@ HRESULT SendBlock(IDispatch* sink, const std::string& bytes) {
     V_VT(&args[1]) = VT_BSTR;
     V_BSTR(&args[1]) = SysAllocString(name);
     DISPPARAMS params{args, nullptr, 2, 0};
-    hr = sink->Invoke(id, IID_NULL, LOCALE_SYSTEM_DEFAULT, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
+    hr = sink->Invoke(id, IID_NULL, LOCALE_SYSTEM_DEFAULT, DISPATCH_METHOD, &params, nullptr, nullptr,
+                      nullptr);
     SysFreeString(V_BSTR(&args[1]));
   }
   CloseHandle(section);
@@ -178,7 +180,8 @@ int wmain(int argc, wchar_t** argv) {
 
   wchar_t temp[MAX_PATH];
   GetTempPathW(MAX_PATH, temp);
-  const std::wstring idFile = std::wstring(temp) + L"ZephVordaRelayBench-" + std::to_wstring(GetCurrentProcessId());
+  const std::wstring idFile =
+      std::wstring(temp) + L"ZephVordaRelayBench-" + std::to_wstring(GetCurrentProcessId());
   const std::wstring quitName = L"ZephVordaRelayBenchQuit-" + std::to_wstring(GetCurrentProcessId());
   HANDLE quit = CreateEventW(nullptr, TRUE, FALSE, quitName.c_str());
   wchar_t self[MAX_PATH];
@@ -187,7 +190,8 @@ int wmain(int argc, wchar_t** argv) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &process)) {
     std::fprintf(stderr, "cannot start the viewer's side\n");
     return 3;
   }
@@ -251,7 +255,8 @@ int wmain(int argc, wchar_t** argv) {
       } else {
         auto* relay = new ZephPluginInstanceHttpResponseDispatch(proxy, path == 0 ? nullptr : state);
         for (unsigned i = 0; i < kBlocks; ++i) {
-          failures += FAILED(relay->SetBodyBlock(reinterpret_cast<const unsigned char*>(block.data()), kBlock));
+          failures +=
+              FAILED(relay->SetBodyBlock(reinterpret_cast<const unsigned char*>(block.data()), kBlock));
         }
         relay->Release();
       }

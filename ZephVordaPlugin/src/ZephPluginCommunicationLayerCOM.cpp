@@ -141,14 +141,8 @@ DWORD WINAPI CallThreadMain(void* data) {
 }
 
 // A new call thread, waiting for its first call; null (`hr` the failure)
-// when it cannot be made. The multithreaded apartment is kept from the first
-// one to the end of the process: otherwise it ends whenever its last call
-// thread ends its COM, and the system's thread that is just handing it a
-// call from another process may be the one that ends it, which waits for
-// that very call to complete.
+// when it cannot be made.
 CallThread* NewCallThread(HRESULT& hr) {
-  static void* const kept = ZephPluginCommunicationLayerCOM::HoldMTA();
-  (void)kept;
   auto* thread = new (std::nothrow) CallThread;
   if (!thread) {
     hr = E_OUTOFMEMORY;
@@ -156,8 +150,9 @@ CallThread* NewCallThread(HRESULT& hr) {
   }
   thread->wake = CreateEventW(nullptr, /*bManualReset=*/FALSE, /*bInitialState=*/FALSE, nullptr);
   thread->done = CreateEventW(nullptr, /*bManualReset=*/FALSE, /*bInitialState=*/FALSE, nullptr);
-  if (!thread->wake || !thread->done || !GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
-                                           reinterpret_cast<LPCWSTR>(&CallThreadMain), &thread->module)) {
+  if (!thread->wake || !thread->done ||
+      !GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&CallThreadMain),
+                          &thread->module)) {
     const HRESULT error = HRESULT_FROM_WIN32(GetLastError());
     thread->refs = 1;
     thread->Release();

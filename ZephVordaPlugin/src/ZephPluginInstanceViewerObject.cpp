@@ -219,7 +219,8 @@ HRESULT ZephPluginInstanceViewerObject::GetTypeInfo(UINT index, LCID locale, ITy
   if (FAILED(hr)) return hr;
   ITypeLib* local = nullptr;
   const TLIBATTR& found = library->attributes;
-  if (FAILED(LoadRegTypeLib(found.guid, found.wMajorVerNum, found.wMinorVerNum, found.lcid, &local)) || !local) {
+  if (FAILED(LoadRegTypeLib(found.guid, found.wMajorVerNum, found.wMinorVerNum, found.lcid, &local)) ||
+      !local) {
     return TYPE_E_LIBNOTREGISTERED;
   }
   const HRESULT described = local->GetTypeInfo(library->index, info);
@@ -285,10 +286,11 @@ HRESULT ZephPluginInstanceViewerObject::Invoke(DISPID id, REFIID iid, LCID local
         if (FAILED(unmarshalled)) return unmarshalled;
         DISPPARAMS copy{arguments->values.empty() ? nullptr : arguments->values.data(),
                         arguments->named.empty() ? nullptr : arguments->named.data(),
-                        static_cast<UINT>(arguments->values.size()), static_cast<UINT>(arguments->named.size())};
-        const HRESULT called = object->Invoke(id, interfaceId, locale, flags, &copy,
-                                              wantsResult ? &answer->value : nullptr, &answer->exception,
-                                              &answer->argumentError);
+                        static_cast<UINT>(arguments->values.size()),
+                        static_cast<UINT>(arguments->named.size())};
+        const HRESULT called =
+            object->Invoke(id, interfaceId, locale, flags, &copy, wantsResult ? &answer->value : nullptr,
+                           &answer->exception, &answer->argumentError);
         if (answer->exception.pfnDeferredFillIn) {
           answer->exception.pfnDeferredFillIn(&answer->exception);
           answer->exception.pfnDeferredFillIn = nullptr;
