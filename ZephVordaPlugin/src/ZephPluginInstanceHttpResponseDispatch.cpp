@@ -4,6 +4,7 @@
 #include <oleauto.h>
 
 #include <cstring>
+#include <map>
 #include <utility>
 
 #include "ZephPluginGUID.h"
@@ -26,14 +27,23 @@ bool IsProxy(IDispatch* object) {
 // Calls `method` on `sink` with up to two arguments: the length (VT_UI4)
 // first, then the text (BSTR), as the sink's methods list them last to first.
 // A failed name lookup answers E_POINTER, or, with `gone`, the lookup's own
-// failure when it says the sink's process is gone.
+// failure when it says the sink's process is gone. With `known`, a name
+// looked up once is not asked again (an object's ids stay what they are for
+// its life): a block then costs one call into the viewer's process, not two.
 HRESULT Invoke(IDispatch* sink, const wchar_t* method, const std::wstring* text, const unsigned* length,
-               bool gone = false) {
+               bool gone = false, std::map<std::wstring, DISPID>* known = nullptr) {
   if (!sink) return E_POINTER;
-  LPOLESTR name = const_cast<LPOLESTR>(method);
   DISPID id = 0;
-  const HRESULT found = sink->GetIDsOfNames(IID_NULL, &name, 1, kLocale, &id);
-  if (FAILED(found)) return gone && ZephPluginCommunicationLayerCOM::IsViewerGone(found) ? found : E_POINTER;
+  const auto cached = known ? known->find(method) : std::map<std::wstring, DISPID>::iterator();
+  if (known && cached != known->end()) {
+    id = cached->second;
+  } else {
+    LPOLESTR name = const_cast<LPOLESTR>(method);
+    const HRESULT found = sink->GetIDsOfNames(IID_NULL, &name, 1, kLocale, &id);
+    if (FAILED(found))
+      return gone && ZephPluginCommunicationLayerCOM::IsViewerGone(found) ? found : E_POINTER;
+    if (known) (*known)[method] = id;
+  }
   VARIANT args[2];
   unsigned count = 0;
   if (length) {
@@ -63,6 +73,8 @@ struct ZephPluginInstanceHttpResponseDispatch::Remote {
   IStream* stream = nullptr;
   IDispatch* sink = nullptr;
   void* mtaUsage = nullptr;
+  // The sink's methods by name, as looked up.
+  std::map<std::wstring, DISPID> ids;
 
   IDispatch* Sink() {
     if (!sink && stream) {
@@ -139,7 +151,7 @@ HRESULT ZephPluginInstanceHttpResponseDispatch::Call(const wchar_t* method, cons
       [remote, method, copy = withText ? *text : std::wstring(), withText, count = withLength ? *length : 0u,
        withLength]() -> HRESULT {
         return Invoke(remote->Sink(), method, withText ? &copy : nullptr, withLength ? &count : nullptr,
-                      /*gone=*/true);
+                      /*gone=*/true, &remote->ids);
       },
       m_state);
 }

@@ -610,6 +610,7 @@ class SinkElsewhere {
   struct Counts {
     std::atomic<int> blocks{0};
     std::atomic<int> onAThreadUsedBefore{0};
+    std::atomic<int> lookups{0};
     int disconnectAt = 0;  // the block at which the object drops its connections
   };
 
@@ -672,6 +673,7 @@ class SinkElsewhere {
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT, LCID, DISPID* ids) override {
+      ++m_counts->lookups;
       ids[0] = std::wstring(names[0]) == L"IPC_Http_SetBodyBlock" ? 4 : 5;
       return S_OK;
     }
@@ -698,7 +700,8 @@ class SinkElsewhere {
 
 // The blocks of one response are relayed by the session's call threads, kept
 // from one call to the next: a block costs no thread, nor a start of COM, of
-// its own.
+// its own, and one call into the viewer (each method's name is looked up
+// once).
 TEST_F(ZephVordaProtocolTest, BlocksOfAResponseShareTheSessionsCallThreads) {
   SinkElsewhere sink(/*multithreaded=*/true, /*disconnectAt=*/0);
   ASSERT_NE(sink.proxy, nullptr);
@@ -714,6 +717,7 @@ TEST_F(ZephVordaProtocolTest, BlocksOfAResponseShareTheSessionsCallThreads) {
   state->Release();
   EXPECT_EQ(sink.counts().blocks, kBlocks);
   EXPECT_EQ(sink.counts().onAThreadUsedBefore, kBlocks - 1);
+  EXPECT_EQ(sink.counts().lookups, 2);
 }
 
 // A call that answers that the viewer's object is gone makes the viewer count
