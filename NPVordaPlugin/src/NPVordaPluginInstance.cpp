@@ -24,27 +24,39 @@ void NPVordaPluginInstance::StartHook() {
   m_started = true;
   ZephPluginString document;
   bool given = GetArgument(L"DocumentFile", document);
-  // Script set it after the element was made: it replaces the argument.
+  bool offered = false;
+  // Script set it after the element was made: it replaces the argument,
+  // unless it does not resolve against the page (whose URL the browser may
+  // not have given when it was set).
   if (m_hasScriptedDocument) {
-    document = m_scriptedDocument;
-    given = true;
+    const ZephPluginString scripted = m_scriptedDocument;
     m_hasScriptedDocument = false;
     m_scriptedDocument.Empty();
+    if (OfferDocument(scripted) != E_INVALIDARG) {
+      document = scripted;
+      given = false;
+      offered = true;
+    }
   }
   if (given) {
-    if (document.EqualsIgnoreCase(L"MAGNIFIER") || document.EqualsIgnoreCase(L"PARTVIEWER") ||
-        document.EqualsIgnoreCase(L"DRAWINGVIEWER")) {
-      SetPassive();
-    }
-    ZephPluginInstance::SetProperty(L"DocumentFile", document,
-                                    document.IsEmpty() ? 0 : PropertyRelative | PropertyEndOfInitialSet);
+    OfferDocument(document);
+    offered = true;
   }
-  if (document.IsEmpty()) {
+  if (!offered || document.IsEmpty()) {
     ZephPluginString page;
     if (IsFullPageDocument(zephvorda::kCLSID_ZephVordaPluginInstance, page) == S_OK) {
       ZephPluginInstance::SetProperty(L"DocumentFile", page, PropertyEndOfInitialSet);
     }
   }
+}
+
+HRESULT NPVordaPluginInstance::OfferDocument(const ZephPluginString& document) {
+  if (document.EqualsIgnoreCase(L"MAGNIFIER") || document.EqualsIgnoreCase(L"PARTVIEWER") ||
+      document.EqualsIgnoreCase(L"DRAWINGVIEWER")) {
+    SetPassive();
+  }
+  return ZephPluginInstance::SetProperty(L"DocumentFile", document,
+                                         document.IsEmpty() ? 0 : PropertyRelative | PropertyEndOfInitialSet);
 }
 
 HRESULT NPVordaPluginInstance::DoHasProperty(const ZephPluginString& name) {
@@ -62,9 +74,17 @@ HRESULT NPVordaPluginInstance::DoGetProperty(const ZephPluginString& name, ZephP
 HRESULT NPVordaPluginInstance::DoSetProperty(const ZephPluginString& name, const ZephPluginVariant& value) {
   if (!name.Equals(L"DocumentFile") || !value.IsString()) return E_NOTIMPL;
   if (!m_started) {
-    // The page's URL, which resolves a relative name, comes with the window:
-    // queued now, the value would be dropped. It waits for the start hook.
-    if (value.GetString().GetLength() > ZephPluginUrl::kMaxLength) return E_INVALIDARG;
+    // The value waits for the start hook, where the page's URL is set for
+    // the core: queued now, it would be resolved without it. Whether it will
+    // resolve is known now, from the page's URL that the browser already
+    // gives: a value the start would refuse must not replace the argument.
+    const ZephPluginString& document = value.GetString();
+    if (!document.IsEmpty()) {
+      ZephPluginString page;
+      if (SUCCEEDED(GetPageUrl(page))) SetContainerUrl(page);
+      const HRESULT checked = CheckProperty(document, PropertyRelative | PropertyEndOfInitialSet);
+      if (FAILED(checked)) return checked;
+    }
     m_scriptedDocument = value.GetString();
     m_hasScriptedDocument = true;
     return S_OK;

@@ -489,6 +489,51 @@ TEST_F(NPVordaScriptTest, DocumentSetBeforeTheWindowIsTheOneTheViewerStartsWith)
   SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_REPORT", nullptr);
 }
 
+// A value set before the window that cannot resolve against the page's URL,
+// which the browser already gives: the page hears of the refusal at once, and
+// the element's own argument stays the document the viewer starts with.
+TEST_F(NPVordaScriptTest, DocumentSetBeforeTheWindowThatCannotResolveLeavesTheArgument) {
+  zephtest::TempFolder temp;
+  // The page's URL has 29 characters: with it, 2,055 or more pass the 2,083
+  // of a URL.
+  const struct {
+    const char* what;
+    std::string value;
+  } rows[] = {
+      {"2,066 characters", std::string(2060, 'n') + ".vorda"},
+      {"2,055 characters", std::string(2049, 'n') + ".vorda"},
+      {"a file URL naming no file", "file:///"},
+      {"a file URL naming no drive", "file:///part.vorda"},
+  };
+  int run = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::wstring report = temp / (L"viewer-" + std::to_wstring(++run) + L".txt");
+    SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_REPORT", report.c_str());
+    SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_MODE", nullptr);
+    ASSERT_TRUE(RegisterViewer());
+    NPP_t npp{nullptr, nullptr};
+    ASSERT_EQ(New(npp, {{"id", "viewer2"}, {"DocumentFile", "argument.vorda"}}), NPERR_NO_ERROR);
+    NPObject* element = nullptr;
+    ASSERT_EQ(m_functions.getvalue(&npp, NPPVpluginScriptableNPObject, &element), NPERR_NO_ERROR);
+    ASSERT_NE(element, nullptr);
+    NPVariant text = npfake::Browser::String(row.value.c_str());
+    EXPECT_FALSE(element->_class->setProperty(element, m_browser.Id("DocumentFile"), &text));
+    m_browser.table.releasevariantvalue(&text);
+    ASSERT_EQ(SetWindow(npp, m_windows[1]), NPERR_NO_ERROR);
+    EXPECT_TRUE(PumpUntil([&] {
+      return zephtest::ReadBytes(report).find("query 00000000 http://server/pages/argument.vorda\n") !=
+             std::string::npos;
+    })) << zephtest::ReadBytes(report);
+    NPVariant value;
+    ASSERT_TRUE(Get(element, "DocumentFile", value));
+    EXPECT_EQ(Text(value), "http://server/pages/argument.vorda");
+    npfake::Browser::Release(element);
+    EXPECT_EQ(m_functions.destroy(&npp, nullptr), NPERR_NO_ERROR);
+  }
+  SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_REPORT", nullptr);
+}
+
 TEST_F(NPVordaScriptTest, AutomationWrapperFollowsTheTypeInformation) {
   npfake::Automation automation;
   NPObject* wrapper = Wrap(&automation);

@@ -1,7 +1,10 @@
 // ZephPluginGDIPopup: a notification that slides up from the bottom-right
 // corner of the work area with a logo, a title, a message with the system icon
 // of its kind and a close box, holds for three seconds and slides away, or
-// stays until closed once the mouse has entered it.
+// stays until closed once the mouse has entered it. It never outgrows the
+// work area: a title too wide is cut to one line, a message too wide or tall
+// wrapped and cut, each ending in an ellipsis when cut, and only as much of
+// either as could show is measured or drawn.
 //
 // The window and its timers belong to the thread that called Display, which
 // must dispatch messages. GDI+ must be started (ZephPluginGDIInitializer)
@@ -68,4 +71,8 @@ class ZEPHPLUGINGDI_API ZephPluginGDIPopup {
   TRACKMOUSEEVENT m_mouseTracking;
   ZephPluginString m_title;
   ZephPluginString m_message;
+  // The rooms the shown title and message are wrapped in; 0 by 0 for one
+  // unwrapped line.
+  Gdiplus::Size m_titleWrap;
+  Gdiplus::Size m_messageWrap;
 };

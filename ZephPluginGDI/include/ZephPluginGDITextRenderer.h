@@ -26,6 +26,13 @@ class ZEPHPLUGINGDI_API ZephPluginGDITextRenderer {
   // Draws the text at (x, y) in the renderer's colour; nothing without a
   // graphics or a font. A failure becomes the graphics' last status.
   void Render(const ZephPluginString& text, Gdiplus::Graphics* graphics, int x, int y);
+  // The text wrapped at `width` pixels, in whole lines no more than `height`
+  // high: its size, and in `fitted` how many of its units show. (0, 0) and 0
+  // without a font or when measuring fails.
+  Gdiplus::Size GetWrappedSize(const ZephPluginString& text, int width, int height, int& fitted);
+  // Draws the text wrapped as GetWrappedSize lays it out, in the box at (x, y).
+  void RenderWrapped(const ZephPluginString& text, Gdiplus::Graphics* graphics, int x, int y, int width,
+                     int height);
 
  private:
   Gdiplus::Font* m_font;

@@ -8,6 +8,7 @@
 #include "ZephPluginGDIDrawing.h"
 #include "ZephPluginGDIResource.h"
 #include "ZephPluginGDIUnique.h"
+#include "ZephPluginTextFit.h"
 
 namespace {
 
@@ -177,10 +178,43 @@ HWND ZephPluginGDIPopup::Display(const ZephPluginString& title, const ZephPlugin
   if (!g_popupClass.Register(WindowProcGlobal)) return nullptr;
   if (!m_titleRenderer || !m_messageRenderer) return nullptr;
 
-  const Gdiplus::Size titleSize = m_titleRenderer->GetSize(m_title);
-  m_titleBox = Gdiplus::Size(titleSize.Width + 6, titleSize.Height + 6);
-  const Gdiplus::Size messageSize = m_messageRenderer->GetSize(m_message);
-  m_messageBox = Gdiplus::Size(messageSize.Width + 43, messageSize.Height + 23);
+  // The window stays within the work area: the title on one line beside the
+  // logo, the message beside the icon and below the title; what shows of
+  // each is what is kept.
+  const RECT area = WorkArea();
+  const int areaWidth = area.right - area.left;
+  const int areaHeight = area.bottom - area.top;
+  const auto fit = [](ZephPluginGDITextRenderer& renderer, const ZephPluginString& text, int roomWidth,
+                      int roomHeight, int lineHeight) {
+    return zephtextfit::Fit(
+        text, roomWidth, roomHeight, lineHeight,
+        [&](const ZephPluginString& t, int& w, int& h) {
+          const Gdiplus::Size size = renderer.GetSize(t);
+          w = size.Width;
+          h = size.Height;
+        },
+        [&](const ZephPluginString& t, int rw, int rh, int& w, int& h, int& shown) {
+          const Gdiplus::Size size = renderer.GetWrappedSize(t, rw, rh, shown);
+          w = size.Width;
+          h = size.Height;
+        });
+  };
+  const int titleRoom = areaWidth - m_logoBox.Width - 6;
+  const int titleLine = std::max(m_titleRenderer->GetSize(ZephPluginString(L".")).Height, 1);
+  const zephtextfit::Fitted fittedTitle = fit(*m_titleRenderer, m_title, titleRoom, titleLine, titleLine);
+  m_title = fittedTitle.text;
+  m_titleWrap = fittedTitle.wrapped ? Gdiplus::Size(std::max(titleRoom, 1), titleLine) : Gdiplus::Size(0, 0);
+  m_titleBox = Gdiplus::Size(fittedTitle.width + 6, fittedTitle.height + 6);
+  const int messageRoom = areaWidth - m_kindIconBox.Width - 43;
+  const int messageRoomHeight = areaHeight - std::max(m_titleBox.Height, m_logoBox.Height) - 23;
+  const int messageLine = std::max(m_messageRenderer->GetSize(ZephPluginString(L".")).Height, 1);
+  const zephtextfit::Fitted fittedMessage =
+      fit(*m_messageRenderer, m_message, messageRoom, messageRoomHeight, messageLine);
+  m_message = fittedMessage.text;
+  m_messageWrap = fittedMessage.wrapped
+                      ? Gdiplus::Size(std::max(messageRoom, 1), std::max(messageRoomHeight, 1))
+                      : Gdiplus::Size(0, 0);
+  m_messageBox = Gdiplus::Size(fittedMessage.width + 43, fittedMessage.height + 23);
   const INT headerHeight = std::max(m_titleBox.Height, m_logoBox.Height);
   const INT bodyHeight = std::max(m_messageBox.Height, m_kindIconBox.Height);
   const INT width = std::max(m_logoBox.Width + m_titleBox.Width, m_kindIconBox.Width + m_messageBox.Width);
@@ -195,7 +229,6 @@ HWND ZephPluginGDIPopup::Display(const ZephPluginString& title, const ZephPlugin
       Gdiplus::RectF(static_cast<Gdiplus::REAL>(width) - closeWidth - 2.0f, 2.0f, closeWidth, closeHeight);
 
   // Hidden just below the visible work area; the slide-in timer brings it up.
-  const RECT area = WorkArea();
   HWND window =
       CreateWindowExW(WS_EX_TOOLWINDOW, kClassName, L"Popup", WS_POPUP, area.right - width, area.bottom,
                       width, headerHeight + bodyHeight, nullptr, nullptr, nullptr, nullptr);
@@ -344,8 +377,18 @@ void ZephPluginGDIPopup::OnPaint() {
       graphics->DrawRectangle(&outline, frame);
       if (m_logo) graphics->DrawImage(m_logo, m_logoPosition.X + 6, m_logoPosition.Y + 6);
       if (m_kindIcon) graphics->DrawImage(m_kindIcon, m_kindIconPosition.X + 12, m_kindIconPosition.Y + 6);
-      m_titleRenderer->Render(m_title, graphics, m_titlePosition.X + 3, m_titlePosition.Y + 3);
-      m_messageRenderer->Render(m_message, graphics, m_messagePosition.X + 3, m_messagePosition.Y + 3);
+      if (m_titleWrap.Width > 0) {
+        m_titleRenderer->RenderWrapped(m_title, graphics, m_titlePosition.X + 3, m_titlePosition.Y + 3,
+                                       m_titleWrap.Width, m_titleWrap.Height);
+      } else {
+        m_titleRenderer->Render(m_title, graphics, m_titlePosition.X + 3, m_titlePosition.Y + 3);
+      }
+      if (m_messageWrap.Width > 0) {
+        m_messageRenderer->RenderWrapped(m_message, graphics, m_messagePosition.X + 3,
+                                         m_messagePosition.Y + 3, m_messageWrap.Width, m_messageWrap.Height);
+      } else {
+        m_messageRenderer->Render(m_message, graphics, m_messagePosition.X + 3, m_messagePosition.Y + 3);
+      }
       Gdiplus::Graphics window(dc);
       window.DrawImage(surface.GetBitmap(), 0, 0);
     }

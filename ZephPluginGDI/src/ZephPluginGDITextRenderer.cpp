@@ -8,6 +8,9 @@ namespace {
 constexpr UINT kNonClientMetricsSize = 504;
 static_assert(sizeof(NONCLIENTMETRICSW) == kNonClientMetricsSize);
 
+// Wrapped at word breaks, whole lines only.
+constexpr INT kWrappedFlags = Gdiplus::StringFormatFlagsLineLimit;
+
 }  // namespace
 
 ZephPluginGDITextRenderer::ZephPluginGDITextRenderer(const wchar_t* family, int size,
@@ -55,4 +58,35 @@ void ZephPluginGDITextRenderer::Render(const ZephPluginString& text, Gdiplus::Gr
   const Gdiplus::RectF layout(static_cast<Gdiplus::REAL>(x), static_cast<Gdiplus::REAL>(y), 0, 0);
   graphics->DrawString(text.GetWideCharPtr(), text.GetLength(), m_font, layout,
                        static_cast<const Gdiplus::StringFormat*>(nullptr), &brush);
+}
+
+Gdiplus::Size ZephPluginGDITextRenderer::GetWrappedSize(const ZephPluginString& text, int width, int height,
+                                                        int& fitted) {
+  fitted = 0;
+  if (!m_font || width <= 0 || height <= 0) return Gdiplus::Size(0, 0);
+  const ZephPluginString measured = text.IsEmpty() ? ZephPluginString(L".") : text;
+  ZephPluginGDIUniqueDC display(CreateDCW(L"DISPLAY", nullptr, nullptr, nullptr));
+  if (!display.valid()) return Gdiplus::Size(0, 0);
+  Gdiplus::Graphics graphics(display.get());
+  Gdiplus::StringFormat format(kWrappedFlags);
+  const Gdiplus::RectF layout(0, 0, static_cast<Gdiplus::REAL>(width), static_cast<Gdiplus::REAL>(height));
+  Gdiplus::RectF box;
+  INT codepoints = 0;
+  INT lines = 0;
+  if (graphics.MeasureString(measured.GetWideCharPtr(), measured.GetLength(), m_font, layout, &format, &box,
+                             &codepoints, &lines) != Gdiplus::Ok) {
+    return Gdiplus::Size(0, 0);
+  }
+  fitted = text.IsEmpty() ? 0 : codepoints;
+  return Gdiplus::Size(static_cast<INT>(box.Width), static_cast<INT>(box.Height));
+}
+
+void ZephPluginGDITextRenderer::RenderWrapped(const ZephPluginString& text, Gdiplus::Graphics* graphics,
+                                              int x, int y, int width, int height) {
+  if (!graphics || !m_font) return;
+  Gdiplus::SolidBrush brush{Gdiplus::Color(m_color)};
+  Gdiplus::StringFormat format(kWrappedFlags);
+  const Gdiplus::RectF layout(static_cast<Gdiplus::REAL>(x), static_cast<Gdiplus::REAL>(y),
+                              static_cast<Gdiplus::REAL>(width), static_cast<Gdiplus::REAL>(height));
+  graphics->DrawString(text.GetWideCharPtr(), text.GetLength(), m_font, layout, &format, &brush);
 }

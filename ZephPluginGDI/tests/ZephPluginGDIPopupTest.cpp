@@ -140,6 +140,36 @@ TEST_F(ZephPluginGDIPopupTest, DisplayLaysOutAWindowHiddenJustBelowTheWorkArea) 
   }
 }
 
+// Texts of any length: the window stays within the work area's width and
+// height, however long the title or message.
+TEST_F(ZephPluginGDIPopupTest, TextsOfAnyLengthKeepTheWindowWithinTheWorkArea) {
+  std::wstring words, lines;
+  for (int i = 0; i < 20000; ++i) words += L"word ";
+  for (int i = 0; i < 10000; ++i) lines += L"line\n";
+  const struct {
+    const char* what;
+    std::wstring title, message;
+  } rows[] = {
+      {"100,000 characters", L"Title", std::wstring(100000, L'w')},
+      {"1,000,000 characters", L"Title", std::wstring(1000000, L'w')},
+      {"100,000 characters of words", L"Title", words},
+      {"10,000 lines", L"Title", lines},
+      {"100,000 character title", std::wstring(100000, L't'), L"Message"},
+  };
+  ZephPluginGDIPopup popup;
+  const RECT area = WorkArea();
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    HWND window = popup.Display(row.title.c_str(), row.message.c_str(), L"");
+    ASSERT_NE(window, nullptr);
+    const RECT rect = WindowRect(window);
+    EXPECT_GE(rect.left, area.left);
+    EXPECT_EQ(rect.right, area.right);
+    EXPECT_LE(rect.bottom - rect.top, area.bottom - area.top);
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  }
+}
+
 TEST_F(ZephPluginGDIPopupTest, ItSlidesInHoldsSlidesOutAndIsDestroyed) {
   ZephPluginGDIPopup popup;
   HWND window = popup.Display(L"Saved", L"The model was saved.", L"INFORMATION");

@@ -40,12 +40,18 @@ class ZEPHPLUGINSYSTEM_API ZephPluginHttpRequest {
   // before the end reached it (the request goes on, unreported). The
   // callback's data is valid only during the call. "HV-Http-NoCookie: yes\r\n"
   // in `headers` switches cookies off, "HV-Http-Decode: yes\r\n" switches
-  // content decoding on; Cookie lines are stored in the system cookie store.
+  // content decoding on; Cookie lines are stored in the system cookie store
+  // by the worker before it sends (at most 180 of them, none whose name and
+  // data pass 4096 characters), so the caller's thread never waits on the
+  // store, whatever the header text holds.
   int SendRequest(const ZephPluginString& verb, const ZephPluginString& url, const ZephPluginString& headers,
                   unsigned char* body, unsigned bodySize,
                   long (*callback)(void* userData, HttpRequestCallbackStatus status, unsigned value,
                                    void* data),
                   void* userData, bool wait);
+
+  // Test hook: how many cookies requests have stored on the calling thread.
+  static long long CookiesStoredOnThisThreadForTesting();
 
  private:
   ZephPluginHttpRequestThread* m_worker;

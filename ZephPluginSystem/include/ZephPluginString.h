@@ -5,7 +5,9 @@
 // buffer. A pointer returned by GetCharPtr or GetUTF8CharPtr stays valid until
 // the string is changed and the same view is asked for again, or the string
 // dies. No operation throws; an allocation that fails leaves the string as it
-// was.
+// was. Appending grows the text's buffer geometrically, so a text built one
+// piece at a time costs in proportion to its length; every other change
+// allocates exactly what the text needs.
 #pragma once
 
 #include "ZephPluginSystemExport.h"
@@ -72,14 +74,21 @@ class ZEPHPLUGINSYSTEM_API ZephPluginString {
   // The "%d" value at the start of the text; 0 when there is none.
   int ConvertToNum() const;
 
+  // Test hook: the UTF-16 units of text buffer that every string of this
+  // module has allocated so far, on every thread. Tests compare it before
+  // and after a call to count the work the call did.
+  static long long TextUnitsAllocatedForTesting();
+
  private:
   // New heap copies, or the shared empty buffer for null, empty or
   // unconvertible input; never null.
   static char* ToChar(const wchar_t* text, bool utf8);
   static wchar_t* ToWide(const char* text, int length, bool utf8);
 
-  // Takes ownership of `text` (length units and a NUL) and drops the caches.
+  // Takes ownership of `text` (length units and a NUL, room for `capacity`
+  // units and a NUL) and drops the caches.
   void Adopt(wchar_t* text, int length);
+  void Adopt(wchar_t* text, int length, int capacity);
   void FreeText();
   // Drops the views' and the hash's validity after an in-place change.
   void Changed();
@@ -92,4 +101,6 @@ class ZEPHPLUGINSYSTEM_API ZephPluginString {
   mutable bool m_utf8Valid;
   mutable unsigned m_hash;
   mutable bool m_hashValid;
+  // Units the text buffer holds besides its NUL (0 for the shared empty one).
+  int m_capacity;
 };

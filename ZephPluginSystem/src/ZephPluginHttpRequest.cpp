@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <cwchar>
 #include <new>
 
 #include "ZephPluginEvent.h"
@@ -38,6 +39,12 @@ class ZephPluginHttpRequestThread : public ZephPluginThread {
   ZephPluginEvent* m_done = nullptr;
   DWORD m_finalStatus = 0;
   bool m_ended = false;  // the end report was delivered (on the window's thread)
+  // The caller's header text, added to the request by the worker before it
+  // sends; its Cookie lines are stored first when cookies are on.
+  ZephPluginString m_url;
+  ZephPluginString m_headers;
+  bool m_storeCookies = false;
+  bool m_decode = false;
 
   ~ZephPluginHttpRequestThread() override {
     m_request.reset();
@@ -53,6 +60,9 @@ class ZephPluginHttpRequestThread : public ZephPluginThread {
  private:
   // Sends the request with its body; the WinINet error, or 0.
   DWORD Send();
+  // Content decoding, the Cookie lines and the header text, on the worker:
+  // a viewer's header text of any size costs the caller's thread nothing.
+  void PrepareHeaders();
   // Posts one report to the window's thread; `data` is a new[] block that the
   // report frees.
   void Report(HttpRequestCallbackStatus status, unsigned value, unsigned char* data);
@@ -118,24 +128,43 @@ const wchar_t kDecode[] = L"HV-Http-Decode: yes\r\n";
 
 bool Contains(const ZephPluginString& text, const wchar_t* part) { return text.IndexOf(part, 0) >= 0; }
 
+// A request stores at most as many cookies, each at most this long (name and
+// data in UTF-16 units), as a browser keeps for one site (RFC 6265's
+// minimums, 4096 bytes a cookie, and the 180 a site that browsers allow): a
+// viewer's header text of any length stores a bounded number of cookies.
+constexpr int kMaxStoredCookies = 180;
+constexpr int kMaxCookieUnits = 4096;
+
+thread_local long long t_cookiesStored = 0;
+
 // Stores the cookies of the header text's Cookie lines for the URL in the
 // system cookie store: "Cookie: name=data" gives the cookie name with the
-// rest of the line as its data.
+// rest of the line as its data. Lines past the bounds above are not stored.
 void StoreCookies(const ZephPluginString& url, const ZephPluginString& headers) {
   const int length = headers.GetLength();
+  int stored = 0;
   int start = 0;
-  while (start < length) {
+  while (start < length && stored < kMaxStoredCookies) {
     int end = headers.IndexOf(L"\r\n", start);
     if (end < 0) end = length;
-    const ZephPluginString line = headers.SubString(start, end);
+    const int lineStart = start;
     start = end + 2;
-    const int colon = line.IndexOf(L":", 0);
-    if (colon < 0 || !line.SubString(0, colon).EqualsIgnoreCase(L"Cookie")) continue;
+    // Only the name is looked at before the line is known to be a cookie's.
+    constexpr int kName = 6;  // "Cookie"
+    if (end - lineStart < kName + 1 || headers.GetWideCharPtr()[lineStart + kName] != L':' ||
+        _wcsnicmp(headers.GetWideCharPtr() + lineStart, L"Cookie", kName) != 0) {
+      continue;
+    }
+    if (end - lineStart - (kName + 2) > kMaxCookieUnits) continue;
+    const ZephPluginString line = headers.SubString(lineStart, end);
+    const int colon = kName;
     const int equals = line.IndexOf(L"=", colon + 1);
     if (equals < 0) continue;
     const ZephPluginString name = line.SubString(colon + 2, equals);
     const ZephPluginString data = line.SubString(equals + 1, -1);
     InternetSetCookieW(url.GetWideCharPtr(), name.GetWideCharPtr(), data.GetWideCharPtr());
+    ++t_cookiesStored;
+    ++stored;
   }
 }
 
@@ -176,8 +205,21 @@ void ZephPluginHttpRequestThread::Report(HttpRequestCallbackStatus status, unsig
   ZephPluginThreadAsyncCall::Call(m_window, &RequestReport::Deliver, report);
 }
 
+void ZephPluginHttpRequestThread::PrepareHeaders() {
+  if (m_headers.IsEmpty()) return;
+  if (m_decode) {
+    BOOL on = TRUE;
+    InternetSetOptionW(m_request.get(), INTERNET_OPTION_HTTP_DECODING, &on, sizeof on);
+  }
+  // Before the send: the request that carries the cookies sees them stored.
+  if (m_storeCookies) StoreCookies(m_url, m_headers);
+  HttpAddRequestHeadersW(m_request.get(), m_headers.GetWideCharPtr(), static_cast<DWORD>(-1),
+                         HTTP_ADDREQ_FLAG_ADD | HTTP_ADDREQ_FLAG_REPLACE);
+}
+
 void ZephPluginHttpRequestThread::Run() {
   HINTERNET request = m_request.get();
+  PrepareHeaders();
   bool sent = false;
   for (;;) {
     const DWORD error = Send();
@@ -284,6 +326,8 @@ void ZephPluginHttpRequest::SetConnectionMode(HttpRequestConnectionMode mode, co
   m_worker->m_proxyBypass = proxyBypass;
 }
 
+long long ZephPluginHttpRequest::CookiesStoredOnThisThreadForTesting() { return t_cookiesStored; }
+
 int ZephPluginHttpRequest::SendRequest(const ZephPluginString& verb, const ZephPluginString& url,
                                        const ZephPluginString& headers, unsigned char* body,
                                        unsigned bodySize, HttpRequestCallback callback, void* userData,
@@ -342,13 +386,11 @@ int ZephPluginHttpRequest::SendRequest(const ZephPluginString& verb, const ZephP
   if (!worker->m_request.valid()) return -1;
 
   if (!headers.IsEmpty()) {
-    if (Contains(headers, kDecode)) {
-      BOOL on = TRUE;
-      InternetSetOptionW(worker->m_request.get(), INTERNET_OPTION_HTTP_DECODING, &on, sizeof on);
-    }
-    if (!noCookie && Contains(headers, L"Cookie:")) StoreCookies(url, headers);
-    HttpAddRequestHeadersW(worker->m_request.get(), headers.GetWideCharPtr(), static_cast<DWORD>(-1),
-                           HTTP_ADDREQ_FLAG_ADD | HTTP_ADDREQ_FLAG_REPLACE);
+    worker->m_decode = Contains(headers, kDecode);
+    worker->m_storeCookies = !noCookie && Contains(headers, L"Cookie:");
+    worker->m_url = url;
+    worker->m_headers = headers;
+    if (worker->m_headers.GetLength() != headers.GetLength()) return -1;
   }
 
   if (wait) {

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <atomic>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
@@ -14,11 +16,18 @@ namespace {
 wchar_t g_emptyWide[1] = {L'\0'};
 char g_emptyNarrow[1] = {'\0'};
 
-wchar_t* NewWide(int length) {
-  wchar_t* text = new (std::nothrow) wchar_t[static_cast<size_t>(length) + 1];
-  if (text) text[length] = L'\0';
+std::atomic<long long> g_textUnitsAllocated{0};
+
+// Room for `capacity` units and a NUL, the text ending at `length`.
+wchar_t* NewWide(int length, int capacity) {
+  wchar_t* text = new (std::nothrow) wchar_t[static_cast<size_t>(capacity) + 1];
+  if (!text) return nullptr;
+  g_textUnitsAllocated.fetch_add(static_cast<long long>(capacity) + 1, std::memory_order_relaxed);
+  text[length] = L'\0';
   return text;
 }
+
+wchar_t* NewWide(int length) { return NewWide(length, length); }
 
 void FreeNarrow(char* text) {
   if (text && text != g_emptyNarrow) delete[] text;
@@ -38,7 +47,8 @@ ZephPluginString::ZephPluginString(const wchar_t* text, int length)
       m_utf8(nullptr),
       m_utf8Valid(false),
       m_hash(0),
-      m_hashValid(true) {
+      m_hashValid(true),
+      m_capacity(0) {
   if (text) Assign(text, length < 0 ? -1 : length);
 }
 
@@ -73,9 +83,12 @@ void ZephPluginString::FreeText() {
   if (m_text != g_emptyWide) delete[] m_text;
   m_text = g_emptyWide;
   m_length = 0;
+  m_capacity = 0;
 }
 
-void ZephPluginString::Adopt(wchar_t* text, int length) {
+void ZephPluginString::Adopt(wchar_t* text, int length) { Adopt(text, length, length); }
+
+void ZephPluginString::Adopt(wchar_t* text, int length, int capacity) {
   FreeText();
   m_ansiValid = false;
   m_utf8Valid = false;
@@ -87,6 +100,7 @@ void ZephPluginString::Adopt(wchar_t* text, int length) {
   }
   m_text = text;
   m_length = length;
+  m_capacity = capacity;
   m_hashValid = false;
 }
 
@@ -145,11 +159,31 @@ void ZephPluginString::Append(const wchar_t* text, int length) {
   if (!text || (length <= 0 && length != -1)) return;
   const int n = WideLength(text, length);
   if (n == 0) return;
-  wchar_t* joined = NewWide(m_length + n);
+  if (n > INT_MAX - m_length) return;
+  const int joinedLength = m_length + n;
+  if (m_text != g_emptyWide && joinedLength <= m_capacity) {
+    // `text` may lie in this very buffer, before its end: nothing it holds
+    // is written.
+    std::wmemcpy(m_text + m_length, text, n);
+    m_length = joinedLength;
+    m_text[m_length] = L'\0';
+    Changed();
+    return;
+  }
+  // Doubling: a text built one piece at a time is copied a bounded number of
+  // times per unit, not once per piece.
+  const int doubled = m_length > INT_MAX / 2 - 1 ? INT_MAX - 1 : m_length * 2;
+  int capacity = joinedLength > doubled ? joinedLength : doubled;
+  wchar_t* joined = NewWide(joinedLength, capacity);
+  if (!joined && capacity > joinedLength) {
+    // Short of memory: the exact size may still be had.
+    capacity = joinedLength;
+    joined = NewWide(joinedLength, capacity);
+  }
   if (!joined) return;
   std::wmemcpy(joined, m_text, m_length);
   std::wmemcpy(joined + m_length, text, n);
-  Adopt(joined, m_length + n);
+  Adopt(joined, joinedLength, capacity);
 }
 
 ZephPluginString ZephPluginString::operator+(const ZephPluginString& other) const {
@@ -292,6 +326,10 @@ void ZephPluginString::BuildFromNum(int value) {
   wchar_t digits[16];
   const int n = _snwprintf(digits, sizeof digits / sizeof digits[0], L"%d", value);
   Assign(digits, n > 0 ? n : 0);
+}
+
+long long ZephPluginString::TextUnitsAllocatedForTesting() {
+  return g_textUnitsAllocated.load(std::memory_order_relaxed);
 }
 
 int ZephPluginString::ConvertToNum() const {

@@ -1279,14 +1279,65 @@ TEST_F(ZephPluginHttpThreaded, CookieLinesAreStoredUnlessCookiesAreOff) {
     ASSERT_EQ(
         request.SendRequest(L"GET", url.c_str(), c.headers.c_str(), nullptr, 0, &OnReport, &m_reports, false),
         0);
+    // The worker stores them before it sends: once the request ended, they are there.
+    ASSERT_TRUE(PumpUntil([&] { return m_reports.ended(); }));
     wchar_t cookies[256] = {};
     DWORD size = 256;
     const bool found = InternetGetCookieW(url.c_str(), nullptr, cookies, &size) &&
                        std::wstring(cookies).find(L"sid=abc") != std::wstring::npos;
     EXPECT_EQ(found, c.stored) << std::string(cookies, cookies + wcslen(cookies));
-    ASSERT_TRUE(PumpUntil([&] { return m_reports.ended(); }));
     m_reports = Reports{};
   }
+}
+
+// The cookie store's cookies for `url`, as "a=1; b=2"; empty when none.
+std::wstring StoredCookies(const std::wstring& url) {
+  DWORD size = 0;
+  if (!InternetGetCookieW(url.c_str(), nullptr, nullptr, &size) || size == 0) return L"";
+  std::wstring cookies(size, L'\0');
+  if (!InternetGetCookieW(url.c_str(), nullptr, cookies.data(), &size)) return L"";
+  cookies.resize(wcslen(cookies.c_str()));
+  return cookies;
+}
+
+// A viewer's header text of 10,000 Cookie lines: the worker stores them, not
+// the caller's thread, before it sends (the server finds them in the store
+// when the request arrives), and only as many, each only as long, as a
+// browser keeps for a site.
+TEST_F(ZephPluginHttpThreaded, CookieLinesAreStoredBoundedByTheWorkerBeforeItSends) {
+  Winsock winsock;
+  TestServer server;
+  const std::wstring path = L"/bounded/x";
+  std::wstring url;
+  std::mutex seenLock;
+  std::wstring seen = L"<no request>";
+  ASSERT_TRUE(server.Start([&](const ServerRequest& request) {
+    std::lock_guard<std::mutex> hold(seenLock);
+    seen = StoredCookies(url);
+    return Route(request);
+  }));
+  url = UrlOf(server, "/bounded/x");
+  std::wstring headers = L"Accept: */*\r\nCookie: big=" + std::wstring(4097, L'b') + L"\r\n";
+  headers += L"Cookie: edge=" + std::wstring(4096 - 5, L'e') + L"\r\n";  // name and data: 4096
+  for (int i = 0; i < 10000; ++i) headers += L"Cookie: c" + std::to_wstring(i) + L"=v\r\n";
+  const long long before = ZephPluginHttpRequest::CookiesStoredOnThisThreadForTesting();
+  ZephPluginHttpRequest request;
+  request.SetWindowHandle(m_window.get());
+  ASSERT_EQ(
+      request.SendRequest(L"GET", url.c_str(), headers.c_str(), nullptr, 0, &OnReport, &m_reports, false), 0);
+  EXPECT_EQ(ZephPluginHttpRequest::CookiesStoredOnThisThreadForTesting(), before);
+  ASSERT_TRUE(PumpUntil([&] { return m_reports.ended(); }));
+  std::lock_guard<std::mutex> hold(seenLock);
+  const auto has = [&](const std::wstring& name) {
+    return (L"; " + seen + L";").find(L"; " + name + L"=") != std::wstring::npos;
+  };
+  EXPECT_FALSE(has(L"big"));
+  EXPECT_TRUE(has(L"edge"));
+  EXPECT_TRUE(has(L"c0"));
+  EXPECT_TRUE(has(L"c178"));  // with "edge", 180
+  EXPECT_FALSE(has(L"c179"));
+  EXPECT_FALSE(has(L"c9999"));
+  EXPECT_EQ(StoredCookies(url), seen);
 }
 
 // A gzip member holding `text` in one stored deflate block.

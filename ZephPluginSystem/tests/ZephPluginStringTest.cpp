@@ -177,6 +177,46 @@ TEST(ZephPluginString, AssignAndAppendLengths) {
   }
 }
 
+// A text built one piece at a time: the buffer grows geometrically, so the
+// units allocated stay in proportion to the length (one copy per piece would
+// allocate about n * n / 2), and a text appended in place reads and hashes as
+// one made at once.
+TEST(ZephPluginString, AppendingPieceByPieceAllocatesInProportionToTheLength) {
+  for (int n : {1000, 20000, 200000}) {
+    SCOPED_TRACE(n);
+    const long long before = ZephPluginString::TextUnitsAllocatedForTesting();
+    ZephPluginString built;
+    for (int i = 0; i < n; ++i) built.Append(i % 2 ? L"b" : L"a", 1);
+    const long long units = ZephPluginString::TextUnitsAllocatedForTesting() - before;
+    ASSERT_EQ(built.GetLength(), n);
+    ASSERT_LE(units, 4LL * n + 64);
+  }
+  ZephPluginString s(L"ab");
+  s.Append(L"c", 1);  // a buffer with room to spare
+  const char* stale = s.GetCharPtr();
+  EXPECT_STREQ(stale, "abc");
+  s.Append(L"d", 1);           // in place
+  EXPECT_STREQ(stale, "abc");  // the old view lives until asked for again
+  EXPECT_STREQ(s.GetCharPtr(), "abcd");
+  EXPECT_STREQ(s.GetUTF8CharPtr(), "abcd");
+  EXPECT_EQ(static_cast<unsigned>(s.Hash()), ReferenceHash(L"abcd"));
+  s.Append(s);
+  EXPECT_EQ(Text(s), L"abcdabcd");
+  s.Append(s.GetWideCharPtr() + 6, 2);
+  EXPECT_EQ(Text(s), L"abcdabcdcd");
+  EXPECT_EQ(static_cast<unsigned>(s.Hash()), ReferenceHash(L"abcdabcdcd"));
+  s.ToUpper();
+  EXPECT_EQ(Text(s), L"ABCDABCDCD");
+  const ZephPluginString copy(s);
+  s.Append(L"e", 1);
+  EXPECT_EQ(Text(copy), L"ABCDABCDCD");
+  EXPECT_EQ(Text(s), L"ABCDABCDCDe");
+  s.Empty();
+  EXPECT_EQ(Text(s), L"");
+  s.Append(L"z", 1);
+  EXPECT_EQ(Text(s), L"z");
+}
+
 TEST(ZephPluginString, PlusLeavesTheOperandUnchanged) {
   const ZephPluginString s(L"ab");
   EXPECT_EQ(Text(s + ZephPluginString(L"cd")), L"abcd");

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ZephPluginStringList.h"
@@ -289,6 +291,63 @@ TEST(ZephPluginUrl, MadeUrlCracksBackToItsParts) {
   EXPECT_EQ(c.fragment, L"frag #1");
   EXPECT_EQ(c.names, std::vector<std::wstring>{L"name"});
   EXPECT_EQ(c.values, std::vector<std::wstring>{L"v a=l&u#e"});
+}
+
+// Long text without escapes is decoded in proportion to its length, through
+// both exports that decode: the units of text allocated per character stay
+// bounded however long the URL (one copy per character would allocate about
+// n * n / 2 of them), and doubling the URL at most doubles them.
+TEST(ZephPluginUrl, LongUnescapedTextCostsInProportionToItsLength) {
+  const auto crack = [](const std::wstring& url) {
+    ZephPluginString scheme, user, password, host, path, query, fragment;
+    int port = 0;
+    ZephPluginStringList names, values;
+    const HRESULT hr = ZephPluginUrl::CrackUrl(url.c_str(), scheme, user, password, host, port, path, query,
+                                               fragment, &names, &values);
+    return std::make_pair(hr, static_cast<size_t>(path.GetLength()));
+  };
+  const auto toPath = [](const std::wstring& url) {
+    ZephPluginString path;
+    const HRESULT hr = ZephPluginUrl::FileUrlToPath(url.c_str(), path);
+    return std::make_pair(hr, static_cast<size_t>(path.GetLength()));
+  };
+  struct Row {
+    const char* what;
+    std::wstring head;
+    wchar_t fill;
+    std::wstring tail;
+    std::function<std::pair<HRESULT, size_t>(const std::wstring&)> call;
+    HRESULT hr;
+    size_t kept;  // characters of the URL not in the result
+  };
+  const Row rows[] = {
+      {"CrackUrl, http slashes", L"http://h", L'/', L"", crack, S_OK, 8},
+      {"CrackUrl, file slashes", L"file://h", L'/', L"", crack, S_OK, 9},
+      {"CrackUrl, letters and a query", L"http://h/", L'a', L"?x=%41&y=b", crack, S_OK, 18},
+      {"FileUrlToPath, slashes", L"file:", L'/', L"", toPath, E_INVALIDARG, 0},
+      {"FileUrlToPath, drive path", L"file:///C:/", L'a', L"", toPath, S_OK, 8},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    long long previous = 0;
+    // Rising sizes: the old cost would stop the first row long before the last.
+    for (size_t n : {size_t{20000}, size_t{40000}, size_t{200000}}) {
+      SCOPED_TRACE(n);
+      const std::wstring url = row.head + std::wstring(n, row.fill) + row.tail;
+      const long long before = ZephPluginString::TextUnitsAllocatedForTesting();
+      const auto [hr, length] = row.call(url);
+      const long long units = ZephPluginString::TextUnitsAllocatedForTesting() - before;
+      ASSERT_EQ(hr, row.hr);
+      if (hr == S_OK) {
+        EXPECT_EQ(length, url.size() - row.kept);
+      }
+      ASSERT_LE(units, 40LL * static_cast<long long>(url.size()));
+      if (n == 40000) {
+        ASSERT_LE(units, 2 * previous + 4096);
+      }
+      previous = units;
+    }
+  }
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 // ZephPluginInfraPopup: the plug-in's error pop-up. It appears in the
 // bottom-right corner of the work area with the installation's logo, a bold
 // title, a kind icon, the message and a close box, fades in and stays until
-// its close box is clicked.
+// its close box is clicked. It never outgrows the work area: a title wider
+// than it is cut to one line, a message wider or taller is wrapped and cut,
+// each ending in an ellipsis when cut, and only as much of either as could
+// show is ever measured or drawn.
 //
 // Thread-bound: create, show and destroy it on one thread that dispatches
 // messages. GDI+ must be started while it lives.
@@ -50,6 +53,10 @@ class ZephPluginInfraPopup : public ZephPluginWindow {
   const ZephPluginString& GetRoot() const { return m_root; }
   const ZephPluginString& GetTitleText() const { return m_titleText; }
   const ZephPluginString& GetMessageText() const { return m_messageText; }
+  // What the window shows of the title and the message: the texts, or as much
+  // of them as fits followed by an ellipsis.
+  const ZephPluginString& GetShownTitleText() const { return m_shownTitle; }
+  const ZephPluginString& GetShownMessageText() const { return m_shownMessage; }
 
  private:
   static void FadeCB(void* popup);
@@ -73,6 +80,11 @@ class ZephPluginInfraPopup : public ZephPluginWindow {
   int m_height;
   ZephPluginString m_titleText;
   ZephPluginString m_messageText;
+  ZephPluginString m_shownTitle;
+  ZephPluginString m_shownMessage;
+  // The box a shown text is wrapped in; 0 by 0 for one unwrapped line.
+  Box m_titleWrap;
+  Box m_messageWrap;
   ZephPluginTimer* m_fadeTimer;
   // Written by the fade tick on the timer's thread.
   std::atomic<float> m_opacity;

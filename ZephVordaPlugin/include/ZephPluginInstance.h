@@ -88,6 +88,10 @@ class ZephPluginInstance {
   // container URL is set, that CombineURL refuses: the property thread would
   // drop it, and the caller could no longer hear of it.
   HRESULT SetProperty(const ZephPluginString& name, const ZephPluginString& value, int flags);
+  // The check SetProperty makes of a value before it queues it: S_OK, or
+  // E_INVALIDARG for a value it would refuse. A host that keeps a value for
+  // later checks it with this when it is given.
+  HRESULT CheckProperty(const ZephPluginString& value, int flags);
   // S_OK with the value, or S_FALSE (value empty) when the name is unknown.
   HRESULT GetProperty(const ZephPluginString& name, ZephPluginString& value);
   HRESULT SetContainerUrl(const ZephPluginString& url);

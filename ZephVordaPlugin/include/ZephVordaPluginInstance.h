@@ -249,6 +249,8 @@ class ZephVordaPluginInstance final : public ZephPluginInstanceMS,
 
   HRESULT ActivateInPlace();
   void OnWindowCreated();
+  // The container URL from the client site's moniker, when it has one.
+  void ReadContainerUrl();
   // S_OK when a running-object-table entry named "!HalvornVeridane.Pellix"
   // took the URL; S_FALSE when there is no such entry.
   HRESULT PassToWebBridge(const ZephPluginString& value);

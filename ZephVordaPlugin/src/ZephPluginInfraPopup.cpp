@@ -7,6 +7,7 @@
 #include "ZephPluginInfraTextRenderer.h"
 #include "ZephPluginInfraWindowUtility.h"
 #include "ZephPluginPEModule.h"
+#include "ZephPluginTextFit.h"
 #include "ZephPluginTimer.h"
 
 namespace {
@@ -58,6 +59,18 @@ void SizeOf(const ZephPluginInfraImage* image, ZephPluginInfraPopup::Box& box) {
   box.height = image ? image->GetHeight() : 0;
 }
 
+using FittedText = zephtextfit::Fitted;
+
+FittedText Fit(ZephPluginInfraTextRenderer& renderer, const ZephPluginString& text, int roomWidth,
+               int roomHeight) {
+  return zephtextfit::Fit(
+      text, roomWidth, roomHeight, renderer.LineHeight(),
+      [&](const ZephPluginString& t, int& w, int& h) { renderer.Measure(t, w, h); },
+      [&](const ZephPluginString& t, int rw, int rh, int& w, int& h, int& shown) {
+        renderer.MeasureWrapped(t, rw, rh, w, h, shown);
+      });
+}
+
 void DrawImage(ZephPluginInfraImage* image, ZephPluginInfraDrawing& surface,
                const ZephPluginInfraPopup::Box& box) {
   if (image) image->DrawPart(surface, box.x, box.y, 0, 0, box.width, box.height);
@@ -80,6 +93,8 @@ ZephPluginInfraPopup::ZephPluginInfraPopup()
       m_close{},
       m_width(0),
       m_height(0),
+      m_titleWrap{},
+      m_messageWrap{},
       m_fadeTimer(nullptr),
       m_opacity(kStartOpacity),
       m_closeHovered(false),
@@ -113,11 +128,22 @@ HWND ZephPluginInfraPopup::Show(const ZephPluginString& title, const ZephPluginS
   m_closeHovered = false;
   if (!m_titleRenderer || !m_messageRenderer) return nullptr;
 
-  int tw = 0, th = 0, mw = 0, mh = 0;
-  m_titleRenderer->Measure(m_titleText, tw, th);
-  m_messageRenderer->Measure(m_messageText, mw, mh);
+  int areaX = 0, areaY = 0, areaWidth = 0, areaHeight = 0;
+  ZephPluginInfraGetWorkArea(areaX, areaY, areaWidth, areaHeight);
   const int lw = m_logo.width, lh = m_logo.height;
   const int iw = m_icon.width, ih = m_icon.height;
+  // The window stays within the work area: the title on one line beside the
+  // logo, the message beside the icon and below the title.
+  const int titleRoom = areaWidth - lw - 36;
+  const int titleRoomHeight = m_titleRenderer->LineHeight();
+  const FittedText fittedTitle = Fit(*m_titleRenderer, m_titleText, titleRoom, titleRoomHeight);
+  const int tw = fittedTitle.width, th = fittedTitle.height;
+  const int messageRoom = areaWidth - iw - 42;
+  const int messageRoomHeight = areaHeight - std::max(lh, th) - 30;
+  const FittedText fittedMessage = Fit(*m_messageRenderer, m_messageText, messageRoom, messageRoomHeight);
+  const int mw = fittedMessage.width, mh = fittedMessage.height;
+  m_shownTitle = fittedTitle.text;
+  m_shownMessage = fittedMessage.text;
   const int header = std::max(lh, th);
   const int body = std::max(ih, mh);
   m_logo.x = 6;
@@ -130,9 +156,11 @@ HWND ZephPluginInfraPopup::Show(const ZephPluginString& title, const ZephPluginS
   m_height = header + body + 30;
   m_close.x = m_width - m_close.width - 2;
   m_close.y = 2;
-
-  int areaX = 0, areaY = 0, areaWidth = 0, areaHeight = 0;
-  ZephPluginInfraGetWorkArea(areaX, areaY, areaWidth, areaHeight);
+  m_titleWrap =
+      fittedTitle.wrapped ? Box{m_title.x, m_title.y, std::max(titleRoom, 1), titleRoomHeight} : Box{};
+  m_messageWrap = fittedMessage.wrapped ? Box{m_message.x, m_message.y, std::max(messageRoom, 1),
+                                              std::max(messageRoomHeight, 1)}
+                                        : Box{};
   m_window =
       Create(ZephPluginString(), kPopup | kTopmost | kLayered, areaX + areaWidth - m_width,
              areaY + areaHeight - m_height, static_cast<unsigned>(m_width), static_cast<unsigned>(m_height));
@@ -221,7 +249,18 @@ void ZephPluginInfraPopup::Paint(HWND window) {
   DrawImage(m_closeHovered ? m_closeHoveredImage : m_closeImage, buffer, m_close);
   DrawImage(m_logoImage, buffer, m_logo);
   DrawImage(m_iconImage, buffer, m_icon);
-  m_titleRenderer->Render(m_titleText, buffer, m_title.x, m_title.y);
-  m_messageRenderer->Render(m_messageText, buffer, m_message.x, m_message.y);
+  // Only what the layout kept is drawn, wrapped as it was measured.
+  if (m_titleWrap.width > 0) {
+    m_titleRenderer->RenderWrapped(m_shownTitle, buffer, m_titleWrap.x, m_titleWrap.y, m_titleWrap.width,
+                                   m_titleWrap.height);
+  } else {
+    m_titleRenderer->Render(m_shownTitle, buffer, m_title.x, m_title.y);
+  }
+  if (m_messageWrap.width > 0) {
+    m_messageRenderer->RenderWrapped(m_shownMessage, buffer, m_messageWrap.x, m_messageWrap.y,
+                                     m_messageWrap.width, m_messageWrap.height);
+  } else {
+    m_messageRenderer->Render(m_shownMessage, buffer, m_message.x, m_message.y);
+  }
   buffer.DrawOn(target, 0, 0);
 }

@@ -268,6 +268,21 @@ HRESULT ZephPluginInstance::SetProperty(const ZephPluginString& name, const Zeph
   ZephPluginLogTrace::TraceEx(TraceChannel(), "SetProperty : '%s' = '%s' (%d)\r\n", name.GetCharPtr(),
                               value.GetCharPtr(), flags);
   if (m_propertyState == StatePassive || !m_queue || !m_propertyEvent) return E_FAIL;
+  const HRESULT checked = CheckProperty(value, flags);
+  if (FAILED(checked)) return checked;
+  auto* property = new (std::nothrow) Property{name, value, flags};
+  if (!property) return E_OUTOFMEMORY;
+  const int before = m_queue->GetSize();
+  m_queue->AddTail(property);
+  if (m_queue->GetSize() == before) {
+    delete property;
+    return E_OUTOFMEMORY;
+  }
+  m_propertyEvent->Raise();
+  return S_OK;
+}
+
+HRESULT ZephPluginInstance::CheckProperty(const ZephPluginString& value, int flags) {
   // A URL no system call may be handed is refused while the caller can still hear of it.
   if ((flags & PropertyRelative) && value.GetLength() > ZephPluginUrl::kMaxLength) return E_INVALIDARG;
   // So is one that the property thread would drop once the page is known:
@@ -280,15 +295,6 @@ HRESULT ZephPluginInstance::SetProperty(const ZephPluginString& name, const Zeph
     bool isLocalFile = false;
     if (pageKnown && FAILED(CombineURL(value, resolved, isLocalFile))) return E_INVALIDARG;
   }
-  auto* property = new (std::nothrow) Property{name, value, flags};
-  if (!property) return E_OUTOFMEMORY;
-  const int before = m_queue->GetSize();
-  m_queue->AddTail(property);
-  if (m_queue->GetSize() == before) {
-    delete property;
-    return E_OUTOFMEMORY;
-  }
-  m_propertyEvent->Raise();
   return S_OK;
 }
 

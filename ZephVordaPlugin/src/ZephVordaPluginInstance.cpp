@@ -413,6 +413,10 @@ HRESULT ZephVordaPluginInstance::put_DocumentFile(BSTR value) {
       // Without the bridge's object the value is taken as an ordinary one.
       if (PassToWebBridge(text) == S_OK) return S_OK;
     }
+    // Before the window the value replaces the element's own; whether it will
+    // resolve against the page is known now when the container is: a value
+    // the start would refuse leaves the element's.
+    if (!m_hwnd && m_clientSite) ReadContainerUrl();
     const HRESULT hr = SetProperty(L"DocumentFile", text, flags);
     if (SUCCEEDED(hr)) {
       BSTR copy = value ? SysAllocStringLen(value, SysStringLen(value)) : nullptr;
@@ -685,6 +689,13 @@ HRESULT ZephVordaPluginInstance::ActivateInPlace() {
 }
 
 void ZephVordaPluginInstance::OnWindowCreated() {
+  ReadContainerUrl();
+  StartHook();
+  bool callPrevious = true;
+  OnMessage(m_hwnd, kAttachMessage, 0, 0, callPrevious);
+}
+
+void ZephVordaPluginInstance::ReadContainerUrl() {
   IMoniker* moniker = nullptr;
   if (m_clientSite &&
       SUCCEEDED(m_clientSite->GetMoniker(OLEGETMONIKER_TEMPFORUSER, OLEWHICHMK_CONTAINER, &moniker)) &&
@@ -700,9 +711,6 @@ void ZephVordaPluginInstance::OnWindowCreated() {
     }
     moniker->Release();
   }
-  StartHook();
-  bool callPrevious = true;
-  OnMessage(m_hwnd, kAttachMessage, 0, 0, callPrevious);
 }
 
 HRESULT ZephVordaPluginInstance::GetWindow(HWND* window) {

@@ -1192,6 +1192,46 @@ TEST_F(ZephVordaControlPageTest, InPlaceActivationResolvesTheDocumentAndStartsTh
   EXPECT_EQ(inPlace->GetWindow(&none), E_FAIL);
 }
 
+// Script that sets DocumentFile before the control is activated, to a value
+// that cannot resolve against the page (the container is known by then): the
+// setter fails, and the element's own DocumentFile is the one the viewer
+// starts with.
+TEST_F(ZephVordaControlPageTest, DocumentSetBeforeActivationThatCannotResolveLeavesTheElementsOwn) {
+  const struct {
+    const char* what;
+    std::wstring value;
+  } rows[] = {
+      {"2,066 characters", std::wstring(2060, L'n') + L".vorda"},
+      {"a file URL naming no file", L"file:///"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    DeleteFileW(m_report.c_str());
+    Site site(L"http://server/pages/page.html");
+    ComPtr<IUnknown> control;
+    Create(control);
+    ComPtr<IOleObject> object;
+    ASSERT_EQ(control->QueryInterface(IID_IOleObject, object.put()), S_OK);
+    ASSERT_EQ(object->SetClientSite(&site), S_OK);
+    ComPtr<IPersistPropertyBag> persist;
+    ASSERT_EQ(control->QueryInterface(IID_IPersistPropertyBag, persist.put()), S_OK);
+    PropertyBag bag;
+    bag.PutString(L"DocumentFile", L"argument.vorda");
+    ASSERT_EQ(persist->Load(&bag, nullptr), S_OK);
+    ComPtr<ZephVordaPluginInterface> typed;
+    ASSERT_EQ(control->QueryInterface(zephvorda::kIID_ZephVordaPluginInterface, typed.put()), S_OK);
+    BSTR value = SysAllocStringLen(row.value.data(), static_cast<UINT>(row.value.size()));
+    EXPECT_TRUE(FAILED(typed->put_DocumentFile(value)));
+    SysFreeString(value);
+    ASSERT_EQ(object->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, &site, 0, site.page, nullptr), S_OK);
+    EXPECT_EQ(WaitForDocument(control.p), L"http://server/pages/argument.vorda");
+    EXPECT_TRUE(ViewerStarted());
+    ComPtr<IOleInPlaceObject> inPlace;
+    ASSERT_EQ(control->QueryInterface(IID_IOleInPlaceObject, inPlace.put()), S_OK);
+    ASSERT_EQ(inPlace->InPlaceDeactivate(), S_OK);
+  }
+}
+
 TEST_F(ZephVordaControlPageTest, FullPageDocumentQueuesThePageUrlAndAnOrdinaryPageQueuesNothing) {
   {
     Site site(L"http://server/docs/model.vorda");
@@ -1468,6 +1508,7 @@ class OneShotServer {
         if (n <= 0) break;
         m_head.append(chunk, n);
       }
+      m_received = true;
       WaitForSingleObject(m_hold.get(), zephtest::kPatienceMs);
       send(client, m_response.data(), static_cast<int>(m_response.size()), 0);
       shutdown(client, SD_BOTH);
@@ -1485,6 +1526,8 @@ class OneShotServer {
   // Valid once the response was sent.
   const std::string& head() const { return m_head; }
   bool answered() const { return m_answered; }
+  // The request's head has arrived (a held server has not answered yet).
+  bool received() const { return m_received; }
   void Answer() const { SetEvent(m_hold.get()); }
 
  private:
@@ -1495,6 +1538,7 @@ class OneShotServer {
   std::thread m_thread;
   std::string m_head;
   std::atomic<bool> m_answered{false};
+  std::atomic<bool> m_received{false};
 };
 
 // Activates the control in `site` and leaves its property thread inside a
@@ -1541,6 +1585,48 @@ TEST_F(ZephVordaControlHookTest, RequestRunsWithWinInetAndReportsOnTheWindowsThr
   // The end dropped the host's reference: the creator's is the last.
   EXPECT_EQ(sink->Release(), 0u);
   EXPECT_EQ(log.back(), L"deleted");
+  DestroyWindow(window);
+}
+
+// A viewer's request with 10,000 Cookie lines: the hook returns without
+// storing them on the browser's thread; by the time the server has the
+// request they are in the store, as many as a browser keeps for a site.
+TEST_F(ZephVordaControlHookTest, RequestCookieLinesAreStoredBoundedBeforeItIsSent) {
+  OneShotServer server("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok", /*held=*/true);
+  ASSERT_NE(server.port(), 0);
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"ZephVordaControlHookWindow";
+  RegisterClassW(&wc);
+  HWND window = CreateWindowExW(0, wc.lpszClassName, L"plug-in", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr,
+                                nullptr, wc.hInstance, nullptr);
+  bool callPrevious = true;
+  m_control->OnMessage(window, ZephPluginInstance::kAttachMessage, 0, 0, callPrevious);
+  const std::wstring url = L"http://127.0.0.1:" + std::to_wstring(server.port()) + L"/many/cookies";
+  std::wstring headers;
+  for (int i = 0; i < 10000; ++i) headers += L"Cookie: m" + std::to_wstring(i) + L"=v\r\n";
+  std::vector<std::wstring> log;
+  auto* sink = new RecordingSink(&log);
+  ASSERT_EQ(m_control->HttpRequest(L"GET", url.c_str(), headers.c_str(), nullptr, 0, sink, false), S_OK);
+  // The server holds the request unanswered: the store is what the request saw.
+  const ULONGLONG deadline = GetTickCount64() + zephtest::kPatienceMs;
+  while (!server.received() && GetTickCount64() < deadline) Sleep(10);
+  ASSERT_TRUE(server.received());
+  DWORD size = 0;
+  std::wstring stored;
+  if (InternetGetCookieW(url.c_str(), nullptr, nullptr, &size) && size > 0) {
+    stored.assign(size, L'\0');
+    if (!InternetGetCookieW(url.c_str(), nullptr, stored.data(), &size)) stored.clear();
+  }
+  stored = L"; " + std::wstring(stored.c_str()) + L";";
+  EXPECT_NE(stored.find(L"; m0=v;"), std::wstring::npos);
+  EXPECT_NE(stored.find(L"; m179=v;"), std::wstring::npos);
+  EXPECT_EQ(stored.find(L"; m180=v;"), std::wstring::npos);
+  EXPECT_EQ(stored.find(L"; m9999=v;"), std::wstring::npos);
+  server.Answer();
+  ASSERT_TRUE(PumpUntil([&] { return !log.empty() && log.back() == L"end"; }));
+  EXPECT_EQ(sink->Release(), 0u);
   DestroyWindow(window);
 }
 

@@ -7,6 +7,7 @@
 #include <oleauto.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -16,7 +17,9 @@
 
 #include "ZephPluginCommunicationLayerCOM.h"
 #include "ZephPluginGUID.h"
+#include "ZephPluginInfraGDIInitializer.h"
 #include "ZephPluginInfraPopup.h"
+#include "ZephPluginInfraWindowUtility.h"
 #include "ZephPluginInstanceHttpResponseBuffer.h"
 #include "ZephPluginInstanceHttpResponseDispatch.h"
 #include "ZephPluginInstanceIPCObject.h"
@@ -349,6 +352,88 @@ TEST_F(ZephVordaProtocolTest, MethodsReachTheInstanceWithExactArguments) {
   object->Release();
   SysFreeString(name);
   SysFreeString(data);
+}
+
+// The viewer's error of any length: the pop-up stays within the work area,
+// the text wrapped and cut with an ellipsis, and only what can show is kept
+// (the same for a message ten times as long): measuring and painting cost no
+// more for a longer message.
+// The pop-up's fonts are made with the instance: the session's status-bar
+// font must be usable before it.
+class ZephVordaErrorPopupTest : public ZephVordaProtocolTest {
+ protected:
+  void SetUp() override {
+    {
+      ZephPluginInfraGDIInitializer gdiplus;
+      ASSERT_TRUE(vordatest::EnsureUsableStatusFont());
+    }
+    ZephVordaProtocolTest::SetUp();
+  }
+};
+
+TEST_F(ZephVordaErrorPopupTest, ErrorPopupOfAnyLengthStaysWithinTheWorkArea) {
+  Attach(*m_instance, m_windows->plugin);
+  ZephPluginInfraPopup* popup = m_instance->GetPopup();
+  ASSERT_NE(popup, nullptr);
+  int areaX = 0, areaY = 0, areaWidth = 0, areaHeight = 0;
+  ZephPluginInfraGetWorkArea(areaX, areaY, areaWidth, areaHeight);
+  const auto repeat = [](const std::wstring& piece, size_t count) {
+    std::wstring text;
+    for (size_t i = 0; i < count; ++i) text += piece;
+    return text;
+  };
+  const struct {
+    const char* what;
+    std::wstring title, message;
+    bool cut;
+  } rows[] = {
+      {"short", L"Viewer", L"out of memory", false},
+      {"100,000 characters", L"Viewer", std::wstring(100000, L'w'), true},
+      {"1,000,000 characters", L"Viewer", std::wstring(1000000, L'w'), true},
+      {"100,000 words", L"Viewer", repeat(L"word ", 20000), true},
+      {"1,000,000 words", L"Viewer", repeat(L"word ", 200000), true},
+      {"10,000 lines", L"Viewer", repeat(L"line\n", 10000), true},
+      {"100,000 character title", std::wstring(100000, L't'), L"out of memory", false},
+  };
+  std::wstring previous;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    BSTR title = SysAllocStringLen(row.title.data(), static_cast<UINT>(row.title.size()));
+    BSTR message = SysAllocStringLen(row.message.data(), static_cast<UINT>(row.message.size()));
+    EXPECT_EQ(Call(L"IPC_Process_DisplayError", {Bstr(title), Bstr(message)}), S_OK);
+    SysFreeString(title);
+    SysFreeString(message);
+    HWND window = popup->GetWindow();
+    ASSERT_NE(window, nullptr);
+    RECT placed{};
+    ASSERT_TRUE(GetWindowRect(window, &placed));
+    EXPECT_GE(placed.left, areaX);
+    EXPECT_GE(placed.top, areaY);
+    EXPECT_EQ(placed.right, areaX + areaWidth);
+    EXPECT_EQ(placed.bottom, areaY + areaHeight);
+    const auto text = popup->GetMessageBox(), heading = popup->GetTitleBox();
+    EXPECT_LE(text.x + text.width, placed.right - placed.left);
+    EXPECT_LE(text.y + text.height, placed.bottom - placed.top);
+    EXPECT_LE(heading.x + heading.width, placed.right - placed.left);
+    EXPECT_EQ(popup->GetMessageText().GetLength(), static_cast<int>(row.message.size()));
+    const std::wstring shown = popup->GetShownMessageText().GetWideCharPtr();
+    if (row.cut) {
+      ASSERT_FALSE(shown.empty());
+      EXPECT_EQ(shown.back(), L'\u2026');
+      EXPECT_EQ(row.message.compare(0, shown.size() - 1, shown, 0, shown.size() - 1), 0);
+      EXPECT_LT(shown.size(), static_cast<size_t>(areaWidth) * static_cast<size_t>(areaHeight));
+    } else {
+      EXPECT_EQ(shown, row.message);
+    }
+    const std::wstring shownTitle = popup->GetShownTitleText().GetWideCharPtr();
+    EXPECT_LE(shownTitle.size(), std::min(row.title.size(), static_cast<size_t>(areaWidth)));
+    // Ten times the text, the same shown: the cost stops at what can show.
+    if (std::string(row.what).rfind("1,000,000", 0) == 0) {
+      EXPECT_EQ(shown, previous);
+    }
+    previous = shown;
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  }
 }
 
 TEST_F(ZephVordaProtocolTest, CookiesComeBackAsBytesOfTheResult) {
