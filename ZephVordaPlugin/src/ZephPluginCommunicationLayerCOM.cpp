@@ -13,6 +13,7 @@
 #include "ZephPluginInstance.h"
 #include "ZephPluginInstanceIPCObject.h"
 #include "ZephPluginList.h"
+#include "ZephPluginPeerGone.h"
 #include "ZephPluginProperties.h"
 #include "ZephPluginROTObject.h"
 #include "ZephPluginThreadAsyncCall.h"
@@ -517,21 +518,7 @@ void ZephPluginCommunicationLayerCOM::BeginTeardown() {
   m_state->ending = true;
 }
 
-bool ZephPluginCommunicationLayerCOM::IsViewerGone(HRESULT hr) {
-  // The RPC errors as COM hands them on, HRESULTs of Win32 codes; an
-  // object whose process dropped it answers that its interface is unknown.
-  static const HRESULT kGone[] = {RPC_E_DISCONNECTED,
-                                  RPC_E_SERVER_DIED,
-                                  RPC_E_SERVER_DIED_DNE,
-                                  CO_E_OBJNOTCONNECTED,
-                                  CO_E_SERVER_STOPPING,
-                                  HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE),
-                                  HRESULT_FROM_WIN32(RPC_S_CALL_FAILED),
-                                  HRESULT_FROM_WIN32(RPC_S_CALL_FAILED_DNE),
-                                  HRESULT_FROM_WIN32(RPC_S_UNKNOWN_IF),
-                                  HRESULT_FROM_WIN32(ERROR_BROKEN_PIPE)};
-  return std::find(std::begin(kGone), std::end(kGone), hr) != std::end(kGone);
-}
+bool ZephPluginCommunicationLayerCOM::IsViewerGone(HRESULT hr) { return ZephPluginPeerGone(hr); }
 
 HRESULT ZephPluginCommunicationLayerCOM::CallViewer(std::function<HRESULT()> call, ViewerState* state) {
   if (state && state->silent) return RPC_E_DISCONNECTED;

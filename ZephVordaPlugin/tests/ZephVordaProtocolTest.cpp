@@ -837,3 +837,54 @@ TEST_F(ZephVordaProtocolTest, ViewerWhoseObjectIsGoneIsCalledNoMore) {
   state->Release();
   EXPECT_EQ(sink.counts().blocks, 3);
 }
+
+// The viewer's process ends while the session runs. The next property send
+// fails at the name lookup of the viewer's object with the code of a gone
+// process, which makes the viewer count as dead there and then: nothing of
+// the session calls it again, the detach included.
+TEST_F(ZephVordaProtocolTest, ViewerWhoseProcessEndedIsTakenForDeadAtTheNextPropertySend) {
+  zephtest::TempFolder folder;
+  const std::wstring report = folder / L"id.txt";
+  const std::wstring suffix =
+      std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(GetTickCount64());
+  const std::wstring readyName = L"ZephVordaViewerReady-" + suffix;
+  const std::wstring stopName = L"ZephVordaViewerStop-" + suffix;
+  zephtest::UniqueHandle ready(CreateEventW(nullptr, TRUE, FALSE, readyName.c_str()));
+  zephtest::UniqueHandle stop(CreateEventW(nullptr, TRUE, FALSE, stopName.c_str()));
+  std::wstring commandLine =
+      L"\"" + zephtest::BinFolder() + L"ZephROTHost.exe\" \"" + report + L"\" " + readyName + L" " + stopName;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                             &startup, &info));
+  zephtest::UniqueHandle viewerProcess(info.hProcess);
+  CloseHandle(info.hThread);
+  HANDLE waits[2] = {ready.get(), viewerProcess.get()};
+  ASSERT_EQ(WaitForMultipleObjects(2, waits, FALSE, zephtest::kPatienceMs), WAIT_OBJECT_0);
+  const ZephPluginString id(zephtest::ReadUtf16(report).c_str());
+
+  ZephPluginCommunicationLayerCOM layer;
+  layer.Attach(m_windows->plugin);
+  ASSERT_EQ(layer.Connect(id), S_OK);
+  ZephPluginCommunicationLayerCOM::ViewerState* state = layer.GetViewerState();
+  ASSERT_NE(state, nullptr);
+  EXPECT_FALSE(state->silent);
+
+  ASSERT_TRUE(TerminateProcess(viewerProcess.get(), 9));
+  ASSERT_TRUE(zephtest::IsSignalled(viewerProcess.get(), zephtest::kPatienceMs));
+  ASSERT_EQ(layer.SendProperty(L"Scene", L"front"), S_OK);
+  EXPECT_TRUE(PumpUntil([&] { return state->silent.load(); }));
+
+  bool called = false;
+  EXPECT_EQ(ZephPluginCommunicationLayerCOM::CallViewer(
+                [&called]() -> HRESULT {
+                  called = true;
+                  return S_OK;
+                },
+                state),
+            RPC_E_DISCONNECTED);
+  EXPECT_FALSE(called);
+  // Not connected to a live viewer any more: the detach makes no call.
+  EXPECT_EQ(layer.Detach(), E_FAIL);
+}
