@@ -1411,4 +1411,100 @@ TEST_F(NPVordaPluginTest, DestructionEndsWhenTheViewerStopsAnswering) {
   SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_MODE", nullptr);
 }
 
+
+// The element's classes as the library runs them, linked into this program so
+// that the test moves the clock of the teardown's wait for the viewer.
+
+// The page destroys the element inside an event the viewer fires from within
+// a call the plug-in made while the session ran (a property send, the lookup
+// at connect), and the viewer then stops answering inside that call. The
+// call's wait, begun unbounded, is bounded from the teardown on: the
+// browser's thread comes back.
+TEST_F(NPVordaPluginTest, WaitUnderWayWhenTheTeardownBeginsIsBoundedFromThen) {
+  zephtest::TempFolder temp;
+  const struct {
+    const char* what;
+    const wchar_t* mode;
+    bool property;  // the call is a property send, not the lookup
+  } rows[] = {{"stops inside the property send whose event destroyed the element", L"event-then-hang-on-property",
+               true},
+              {"stops inside the lookup whose event destroyed the element", L"event-then-hang-on-connect", false}};
+  int run = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::wstring report = temp / (L"viewer-" + std::to_wstring(++run) + L".txt");
+    SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_REPORT", report.c_str());
+    SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_MODE", row.mode);
+    ASSERT_TRUE(RegisterViewer());
+    npfake::Browser browser;
+    browser.pageFunctions.insert("viewer1_OnEvent");
+    NPGeckoPluginBrowser::SetTable(&browser.table);
+    auto* instance = new NPVordaPluginInstance(nullptr);
+    instance->SetArgument(L"id", L"viewer1");
+    instance->SetArgument(L"DocumentFile", L"part.vorda");
+    int handled = 0;
+    browser.onPageCall = [&](const std::string&) {
+      if (handled++ == 0) NPGeckoPluginInstance::Destroy(instance);
+    };
+    instance->SetWindowHandle(m_windows[1]);
+    if (row.property) {
+      ASSERT_TRUE(vordatest::ViewerReady(report));
+      ASSERT_TRUE(vordatest::PropertyHandled(*instance, L"Scene", L"front"));
+    }
+    {
+      vordatest::ClockThatLeapsOnceTheViewerHangs clock(report);
+      zephtest::HangGuard guard(row.what);
+      // The predicate is looked at once the call that dispatched the event
+      // has come back.
+      EXPECT_TRUE(PumpUntil([&] { return handled > 0 && vordatest::Reported(report, "hang\n"); }));
+    }
+    browser.onPageCall = nullptr;
+    EXPECT_EQ(handled, 1);
+    NPGeckoPluginBrowser::SetTable(nullptr);
+    vordatest::EndThreadCOMWhileTheViewerHangs();
+    vordatest::EndViewers(report);
+  }
+  SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_REPORT", nullptr);
+  SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_MODE", nullptr);
+}
+
+// The viewer passes an object of its own with an event; the page keeps it and
+// lets it go once the viewer has stopped answering: neither the release nor
+// the end of the thread's COM waits for the viewer.
+TEST_F(NPVordaPluginTest, ObjectsOfAViewerEventKeptByThePageAreLetGoWithoutWaitingForTheViewer) {
+  zephtest::TempFolder temp;
+  const std::wstring report = temp / L"viewer.txt";
+  SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_REPORT", report.c_str());
+  SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_MODE", L"event-object");
+  ASSERT_TRUE(RegisterViewer());
+  npfake::Browser browser;
+  browser.pageFunctions.insert("viewer1_OnEvent");
+  NPGeckoPluginBrowser::SetTable(&browser.table);
+  auto* instance = new NPVordaPluginInstance(nullptr);
+  instance->SetArgument(L"id", L"viewer1");
+  instance->SetArgument(L"DocumentFile", L"part.vorda");
+  instance->SetWindowHandle(m_windows[1]);
+  ASSERT_TRUE(vordatest::ViewerReady(report));
+  ASSERT_TRUE(vordatest::PropertyHandled(*instance, L"Scene", L"front"));
+  ASSERT_TRUE(PumpUntil([&] { return vordatest::Reported(report, "hang\n"); }));
+  // The page keeps both objects (the fake browser holds what a page call
+  // passes).
+  EXPECT_EQ(browser.invokeObjects.size(), 2u);
+  {
+    zephtest::HangGuard guard("the page's release of the viewer's objects");
+    for (NPObject* object : browser.invokeObjects) npfake::Browser::Release(object);
+    browser.invokeObjects.clear();
+  }
+  vordatest::EndThreadCOMWhileTheViewerHangs();
+  {
+    vordatest::ClockThatLeapsOnceTheViewerHangs clock(report);
+    zephtest::HangGuard guard("the element's end");
+    NPGeckoPluginInstance::Destroy(instance);
+  }
+  NPGeckoPluginBrowser::SetTable(nullptr);
+  vordatest::EndViewers(report);
+  SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_REPORT", nullptr);
+  SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_MODE", nullptr);
+}
+
 }  // namespace

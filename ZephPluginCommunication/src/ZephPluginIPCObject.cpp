@@ -8,6 +8,7 @@
 
 #include "ZephPluginGUID.h"
 #include "ZephPluginList.h"
+#include "ZephPluginPeerGone.h"
 #include "ZephPluginStringMapV.h"
 
 namespace {
@@ -132,7 +133,9 @@ HRESULT ZephPluginIPCObject::Invoke(const ZephPluginString& method, ZephPluginVa
   try {
     LPOLESTR name = const_cast<LPOLESTR>(method.GetWideCharPtr());
     DISPID id = DISPID_UNKNOWN;
-    if (FAILED(m_remote->GetIDsOfNames(IID_NULL, &name, 1, kLocale, &id))) return E_FAIL;
+    // A name the remote does not know is E_FAIL; a remote that is gone says so.
+    const HRESULT found = m_remote->GetIDsOfNames(IID_NULL, &name, 1, kLocale, &id);
+    if (FAILED(found)) return ZephPluginPeerGone(found) ? found : E_FAIL;
 
     const int count = args.GetSize();
     std::vector<VARIANT> arguments(static_cast<size_t>(count));

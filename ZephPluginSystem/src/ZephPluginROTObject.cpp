@@ -6,6 +6,7 @@
 #include <new>
 
 #include "ZephPluginGUID.h"
+#include "ZephPluginPeerGone.h"
 #include "ZephPluginUnique.h"
 
 namespace {
@@ -73,7 +74,12 @@ HRESULT ZephPluginROTObject::Invoke(const ZephPluginString& method, unsigned sho
   LPOLESTR name = const_cast<LPOLESTR>(method.GetWideCharPtr());
   DISPID id = DISPID_UNKNOWN;
   HRESULT hr = object->GetIDsOfNames(IID_NULL, &name, 1, kLocale, &id);
-  hr = FAILED(hr) ? E_FAIL : object->Invoke(id, IID_NULL, kLocale, flags, params, result, nullptr, nullptr);
+  // A name the object does not know is E_FAIL; a peer that is gone says so.
+  if (FAILED(hr)) {
+    hr = ZephPluginPeerGone(hr) ? hr : E_FAIL;
+  } else {
+    hr = object->Invoke(id, IID_NULL, kLocale, flags, params, result, nullptr, nullptr);
+  }
   object->Release();
   return hr;
 }

@@ -56,16 +56,24 @@ class ZephPluginCommunicationLayerCOM : public ZephPluginCommunicationLayer {
   HRESULT Detach() override;
 
   // What a viewer session's calls share, on any thread: whether its teardown
-  // has begun, and whether the viewer stopped answering. Reference counted
-  // from 1.
+  // has begun (and when, on the layer's clock), whether the viewer stopped
+  // answering or is gone, and the threads kept for its calls. Reference
+  // counted from 1; the last reference lets the idle threads end.
   class ViewerState {
    public:
+    ViewerState();
+    ~ViewerState();
+    ViewerState(const ViewerState&) = delete;
+    ViewerState& operator=(const ViewerState&) = delete;
     void AddRef() { ++m_refs; }
-    void Release() {
-      if (--m_refs == 0) delete this;
-    }
+    void Release();
     std::atomic<bool> ending{false};
+    std::atomic<ULONGLONG> endingAt{0};
     std::atomic<bool> silent{false};
+
+    // The session's idle call threads (see CallViewer).
+    struct Threads;
+    Threads* threads;
 
    private:
     std::atomic<int> m_refs{1};
@@ -73,19 +81,31 @@ class ZephPluginCommunicationLayerCOM : public ZephPluginCommunicationLayer {
   // The session's state, for the objects that call the viewer on its behalf;
   // null when it could not be made.
   ViewerState* GetViewerState() const { return m_state; }
-  // The session is ending: from now on CallViewer waits at most
-  // kDetachTimeoutMs for each call.
+  // The session is ending: from now on every wait for the viewer, one under
+  // way included, ends at most kDetachTimeoutMs after this moment (or after
+  // its own start, when later).
   void BeginTeardown();
   // Runs `call` (which may call into the viewer's process, and must own what
-  // it uses) on a thread of its own in the multithreaded apartment, and waits
-  // for it while this thread answers the calls COM delivers to it: without a
-  // limit, or at most kDetachTimeoutMs on the clock once the session of
-  // `state` is ending. The call's answer; HRESULT_FROM_WIN32(ERROR_TIMEOUT)
-  // when it did not end in time (the viewer then counts as dead: the call's
-  // thread goes on alone); RPC_E_DISCONNECTED, without calling, when the
-  // viewer already counts as dead; E_OUTOFMEMORY or the system's error when
-  // the thread cannot be made.
+  // it uses) on a thread in the multithreaded apartment, and waits for it
+  // while this thread answers the calls COM delivers to it: without a limit
+  // while the session of `state` runs, at most kDetachTimeoutMs on the clock
+  // from the moment it began ending. The threads are the session's, kept
+  // between calls (COM started once on each); a call made while all of them
+  // are busy (a call the viewer makes back, say) gets one more. The call's
+  // answer; HRESULT_FROM_WIN32(ERROR_TIMEOUT) when it did not end in time;
+  // RPC_E_DISCONNECTED, without calling, when the viewer already counts as
+  // dead; E_OUTOFMEMORY or the system's error when no thread can be had. A
+  // call that did not end in time, or that answered that the viewer's
+  // process is gone (IsViewerGone), makes the viewer count as dead: nothing
+  // of the session calls it again, and the thread of a call that did not end
+  // goes on alone.
   static HRESULT CallViewer(std::function<HRESULT()> call, ViewerState* state);
+  // Runs `call` on a call thread of its own without waiting for it (a
+  // release that must not hold the caller, whatever the viewer does); not at
+  // all when the viewer counts as dead or no thread can be had.
+  static void PostToViewer(std::function<HRESULT()> call, ViewerState* state);
+  // Whether `hr` says the object's process is gone or no longer reachable.
+  static bool IsViewerGone(HRESULT hr);
 
   // A count on the multithreaded apartment, which otherwise ends, and the
   // proxies in it with it, when its last thread leaves: null when the system
@@ -104,8 +124,9 @@ class ZephPluginCommunicationLayerCOM : public ZephPluginCommunicationLayer {
  private:
   // Runs on the window's thread with the list built by SendProperty.
   static void SendPropertyCB(void* data);
-  // Whether `layer` is a live layer; a deferred call may outlive its layer.
-  static bool IsAlive(const ZephPluginCommunicationLayerCOM* layer);
+  // Whether the layer made as `generation` still lives; a deferred call or a
+  // lookup may outlive its layer, and a new layer may take its address.
+  static bool IsAlive(unsigned long long generation);
 
   // The viewer's object as the calls' own threads reach it.
   struct Viewer;
@@ -114,6 +135,9 @@ class ZephPluginCommunicationLayerCOM : public ZephPluginCommunicationLayer {
   // viewer's is kept.
   static void DropViewer(Viewer* viewer, ViewerState* state);
 
+  // Tells this layer from every other one made in the process, before or
+  // after it.
+  const unsigned long long m_generation;
   ZephPluginInstanceIPCObject* m_object;
   ZephPluginROTObject* m_registration;
   // Set by Connect, read by the property thread.

@@ -3,10 +3,11 @@
 // of the paging file that exists only during the call.
 //
 // A sink in the viewer's process (a proxy) given with its session's state is
-// called, and released, from threads of their own through
+// called, and released, from the session's call threads through
 // ZephPluginCommunicationLayerCOM::CallViewer: once the session is ending each
 // call waits for the viewer at most the layer's limit, and a viewer that did
-// not answer is called no more (its object is left unreleased).
+// not answer, or whose process is gone, is called no more (its object is left
+// unreleased).
 #pragma once
 
 #include <oaidl.h>
@@ -28,7 +29,9 @@ class ZephPluginInstanceHttpResponseDispatch : public ZephPluginInstanceHttp {
   ~ZephPluginInstanceHttpResponseDispatch() override;
 
   // Each answers E_POINTER without a sink object or when the sink does not
-  // know the method, otherwise the sink's result (or CallViewer's failure).
+  // know the method, otherwise the sink's result (or CallViewer's failure:
+  // RPC_E_DISCONNECTED, calling nothing, once the viewer counts as dead, and
+  // the lookup's own failure when it says the viewer is gone).
   HRESULT SetResponseHeaders(const wchar_t* headers) override;
   HRESULT SetBodyBlock(const unsigned char* bytes, unsigned length) override;
   HRESULT EndResponse() override;

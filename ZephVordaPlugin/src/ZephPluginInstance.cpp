@@ -22,6 +22,7 @@
 #include "ZephPluginInfraPopup.h"
 #include "ZephPluginInstanceHttpResponseBuffer.h"
 #include "ZephPluginInstanceHttpResponseDispatch.h"
+#include "ZephPluginInstanceViewerObject.h"
 #include "ZephPluginList.h"
 #include "ZephPluginLogTrace.h"
 #include "ZephPluginMemoryBuffer.h"
@@ -892,7 +893,23 @@ HRESULT ZephPluginInstance::ProcessHttpRequest(const ZephPluginString& verb, con
 
 HRESULT ZephPluginInstance::ProcessThrowEvent(const ZephPluginString& name, const ZephPluginString& data,
                                               IDispatch* first, IDispatch* second) {
-  return ThrowEvent(name, data, first, second);
+  // The page may keep what the viewer passes: it gets the viewer's objects as
+  // the session's call threads reach them, never a proxy in its own
+  // apartment.
+  ZephPluginCommunicationLayerCOM::ViewerState* state = m_layer ? m_layer->GetViewerState() : nullptr;
+  IDispatch* objects[2] = {ZephPluginInstanceViewerObject::Wrap(first, state),
+                           ZephPluginInstanceViewerObject::Wrap(second, state)};
+  if ((first && !objects[0]) || (second && !objects[1])) {
+    for (IDispatch* object : objects) {
+      if (object) object->Release();
+    }
+    return E_OUTOFMEMORY;
+  }
+  const HRESULT hr = ThrowEvent(name, data, objects[0], objects[1]);
+  for (IDispatch* object : objects) {
+    if (object) object->Release();
+  }
+  return hr;
 }
 
 HRESULT ZephPluginInstance::ProcessDisplayError(const ZephPluginString& title,

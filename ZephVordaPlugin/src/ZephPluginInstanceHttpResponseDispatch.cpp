@@ -4,6 +4,7 @@
 #include <oleauto.h>
 
 #include <cstring>
+#include <map>
 #include <utility>
 
 #include "ZephPluginGUID.h"
@@ -25,11 +26,24 @@ bool IsProxy(IDispatch* object) {
 
 // Calls `method` on `sink` with up to two arguments: the length (VT_UI4)
 // first, then the text (BSTR), as the sink's methods list them last to first.
-HRESULT Invoke(IDispatch* sink, const wchar_t* method, const std::wstring* text, const unsigned* length) {
+// A failed name lookup answers E_POINTER, or, with `gone`, the lookup's own
+// failure when it says the sink's process is gone. With `known`, a name
+// looked up once is not asked again (an object's ids stay what they are for
+// its life): a block then costs one call into the viewer's process, not two.
+HRESULT Invoke(IDispatch* sink, const wchar_t* method, const std::wstring* text, const unsigned* length,
+               bool gone = false, std::map<std::wstring, DISPID>* known = nullptr) {
   if (!sink) return E_POINTER;
-  LPOLESTR name = const_cast<LPOLESTR>(method);
   DISPID id = 0;
-  if (FAILED(sink->GetIDsOfNames(IID_NULL, &name, 1, kLocale, &id))) return E_POINTER;
+  const auto cached = known ? known->find(method) : std::map<std::wstring, DISPID>::iterator();
+  if (known && cached != known->end()) {
+    id = cached->second;
+  } else {
+    LPOLESTR name = const_cast<LPOLESTR>(method);
+    const HRESULT found = sink->GetIDsOfNames(IID_NULL, &name, 1, kLocale, &id);
+    if (FAILED(found))
+      return gone && ZephPluginCommunicationLayerCOM::IsViewerGone(found) ? found : E_POINTER;
+    if (known) (*known)[method] = id;
+  }
   VARIANT args[2];
   unsigned count = 0;
   if (length) {
@@ -59,6 +73,8 @@ struct ZephPluginInstanceHttpResponseDispatch::Remote {
   IStream* stream = nullptr;
   IDispatch* sink = nullptr;
   void* mtaUsage = nullptr;
+  // The sink's methods by name, as looked up.
+  std::map<std::wstring, DISPID> ids;
 
   IDispatch* Sink() {
     if (!sink && stream) {
@@ -110,8 +126,10 @@ ZephPluginInstanceHttpResponseDispatch::ZephPluginInstanceHttpResponseDispatch(
 ZephPluginInstanceHttpResponseDispatch::~ZephPluginInstanceHttpResponseDispatch() {
   if (m_sink) m_sink->Release();
   if (m_remote) {
+    // The release is a call into the viewer: made on a thread of its own,
+    // awaited by nobody.
     std::shared_ptr<Remote> remote = m_remote;
-    ZephPluginCommunicationLayerCOM::CallViewer(
+    ZephPluginCommunicationLayerCOM::PostToViewer(
         [remote]() -> HRESULT {
           remote->Drop();
           return S_OK;
@@ -127,10 +145,13 @@ HRESULT ZephPluginInstanceHttpResponseDispatch::Call(const wchar_t* method, cons
   std::shared_ptr<Remote> remote = m_remote;
   const bool withText = text != nullptr;
   const bool withLength = length != nullptr;
+  // A lookup that failed because the viewer is gone is told as such, so
+  // that nothing more is sent to it.
   return ZephPluginCommunicationLayerCOM::CallViewer(
       [remote, method, copy = withText ? *text : std::wstring(), withText, count = withLength ? *length : 0u,
        withLength]() -> HRESULT {
-        return Invoke(remote->Sink(), method, withText ? &copy : nullptr, withLength ? &count : nullptr);
+        return Invoke(remote->Sink(), method, withText ? &copy : nullptr, withLength ? &count : nullptr,
+                      /*gone=*/true, &remote->ids);
       },
       m_state);
 }
@@ -142,6 +163,8 @@ HRESULT ZephPluginInstanceHttpResponseDispatch::SetResponseHeaders(const wchar_t
 
 HRESULT ZephPluginInstanceHttpResponseDispatch::SetBodyBlock(const unsigned char* bytes, unsigned length) {
   if (!m_sink && !m_remote) return E_POINTER;
+  // Nothing more goes to a viewer that counts as dead.
+  if (m_remote && m_state->silent) return RPC_E_DISCONNECTED;
   // A section of zero bytes cannot be created.
   if (!bytes || length == 0) return E_POINTER;
   ZephPluginString name;

@@ -2304,3 +2304,230 @@ TEST_F(ZephVordaControlHookTest, DeactivationEndsWhenTheViewerStopsAnswering) {
 }
 
 }  // namespace
+
+namespace {
+
+// The control in a page whose event handler runs `handler`, with a fake viewer
+// in `mode` writing `report`; deactivated, left by its site and its viewers
+// ended at the end.
+class PageWithViewer {
+ public:
+  PageWithViewer(IUnknown* control, const std::wstring& report, const wchar_t* mode)
+      : m_control(control), m_report(report), m_site(L"http://server/pages/page.html") {
+    SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_REPORT", report.c_str());
+    SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_MODE", mode);
+    ComPtr<IConnectionPointContainer> container;
+    if (SUCCEEDED(control->QueryInterface(IID_IConnectionPointContainer, container.put()))) {
+      container->FindConnectionPoint(zephvorda::kIID_ZephPluginInstanceMSEvents, m_point.put2());
+    }
+    if (m_point.p) m_point->Advise(&sink, &m_cookie);
+  }
+  ~PageWithViewer() {
+    if (m_cookie) m_point->Unadvise(m_cookie);
+    ComPtr<IOleInPlaceObject> inPlace;
+    if (SUCCEEDED(m_control->QueryInterface(IID_IOleInPlaceObject, inPlace.put()))) {
+      vordatest::ClockThatLeapsOnceTheViewerHangs clock(m_report);
+      zephtest::HangGuard guard("the page's end");
+      inPlace->InPlaceDeactivate();
+    }
+    ComPtr<IOleObject> object;
+    if (SUCCEEDED(m_control->QueryInterface(IID_IOleObject, object.put()))) object->SetClientSite(nullptr);
+    vordatest::EndViewers(m_report);
+  }
+  PageWithViewer(const PageWithViewer&) = delete;
+  PageWithViewer& operator=(const PageWithViewer&) = delete;
+
+  // Loads DocumentFile "first.vorda" and activates the control in place.
+  void Activate() {
+    ComPtr<IOleObject> object;
+    ASSERT_EQ(m_control->QueryInterface(IID_IOleObject, object.put()), S_OK);
+    ASSERT_EQ(object->SetClientSite(&m_site), S_OK);
+    ComPtr<IPersistPropertyBag> persist;
+    ASSERT_EQ(m_control->QueryInterface(IID_IPersistPropertyBag, persist.put()), S_OK);
+    PropertyBag bag;
+    bag.PutString(L"DocumentFile", L"first.vorda");
+    ASSERT_EQ(persist->Load(&bag, nullptr), S_OK);
+    ASSERT_EQ(object->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, &m_site, 0, m_site.page, nullptr), S_OK);
+  }
+  HRESULT Deactivate() {
+    ComPtr<IOleInPlaceObject> inPlace;
+    if (FAILED(m_control->QueryInterface(IID_IOleInPlaceObject, inPlace.put()))) return E_FAIL;
+    return inPlace->InPlaceDeactivate();
+  }
+  HRESULT Reactivate() {
+    ComPtr<IOleObject> object;
+    if (FAILED(m_control->QueryInterface(IID_IOleObject, object.put()))) return E_FAIL;
+    return object->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, &m_site, 0, m_site.page, nullptr);
+  }
+  // The page's script sets DocumentFile: a property the viewer is sent.
+  HRESULT SetDocument(const wchar_t* value) {
+    ComPtr<ZephVordaPluginInterface> typed;
+    if (FAILED(m_control->QueryInterface(zephvorda::kIID_ZephVordaPluginInterface, typed.put()))) return E_FAIL;
+    BSTR text = SysAllocString(value);
+    const HRESULT hr = typed->put_DocumentFile(text);
+    SysFreeString(text);
+    return hr;
+  }
+
+  EventSink sink;
+
+ private:
+  IUnknown* m_control;
+  std::wstring m_report;
+  Site m_site;
+  ComPtr<IConnectionPoint> m_point;
+  DWORD m_cookie = 0;
+};
+
+// What `object` answers for its method "Name"; "?" when the call fails.
+std::wstring NameOf(IDispatch* object) {
+  if (!object) return L"?";
+  LPOLESTR name = const_cast<LPOLESTR>(L"Name");
+  DISPID id = DISPID_UNKNOWN;
+  if (FAILED(object->GetIDsOfNames(IID_NULL, &name, 1, 0x800, &id))) return L"?";
+  DISPPARAMS none{nullptr, nullptr, 0, 0};
+  VARIANT result;
+  VariantInit(&result);
+  if (FAILED(object->Invoke(id, IID_NULL, 0x800, DISPATCH_METHOD, &none, &result, nullptr, nullptr)) ||
+      V_VT(&result) != VT_BSTR) {
+    VariantClear(&result);
+    return L"?";
+  }
+  std::wstring text(V_BSTR(&result), SysStringLen(V_BSTR(&result)));
+  VariantClear(&result);
+  return text;
+}
+
+}  // namespace
+
+// The page removes the element inside an event the viewer fires from within
+// a call the plug-in made while the session ran (a property send, the lookup
+// at connect), and the viewer then stops answering inside that call. The
+// call's wait, begun unbounded, is bounded from the teardown on: the
+// browser's thread comes back.
+TEST_F(ZephVordaControlHookTest, WaitUnderWayWhenTheTeardownBeginsIsBoundedFromThen) {
+  zephtest::TempFolder temp;
+  SetEnvironmentVariableW(L"ZEPHVORDA_TEST_BIN", zephtest::BinFolder().c_str());
+  RegisterViewer(L"\"%ZEPHVORDA_TEST_BIN%ZephFakeViewer.exe\" -object %1");
+  const struct {
+    const char* what;
+    const wchar_t* mode;
+    bool property;  // the call is a property send, not the lookup
+  } rows[] = {{"stops inside the property send whose event removed the element", L"event-then-hang-on-property",
+               true},
+              {"stops inside the lookup whose event removed the element", L"event-then-hang-on-connect", false}};
+  int run = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::wstring report = temp / (L"viewer-" + std::to_wstring(++run) + L".txt");
+    ComPtr<IUnknown> control;
+    ASSERT_EQ(ZephVordaPluginInstance::Create(IID_IUnknown, control.put()), S_OK);
+    PageWithViewer page(control.p, report, row.mode);
+    HRESULT removed = E_FAIL;
+    int handled = 0;
+    page.sink.onEvent = [&] {
+      if (handled++ == 0) removed = page.Deactivate();
+    };
+    ASSERT_NO_FATAL_FAILURE(page.Activate());
+    if (row.property) {
+      ASSERT_TRUE(vordatest::ViewerReady(report));
+      EXPECT_EQ(page.SetDocument(L"second.vorda"), S_OK);
+    }
+    {
+      vordatest::ClockThatLeapsOnceTheViewerHangs clock(report);
+      zephtest::HangGuard guard(row.what);
+      // The predicate is looked at once the call that dispatched the event
+      // has come back.
+      EXPECT_TRUE(PumpUntil([&] { return handled > 0 && Reported(report, "hang\n"); }));
+    }
+    EXPECT_EQ(removed, S_OK);
+    EXPECT_EQ(handled, 1);
+    vordatest::EndThreadCOMWhileTheViewerHangs();
+  }
+  SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_REPORT", nullptr);
+  SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_MODE", nullptr);
+}
+
+// The viewer passes an object of its own with an event; the page keeps it,
+// calls it, and lets it go once the viewer has stopped answering: neither the
+// release nor the end of the thread's COM waits for the viewer.
+TEST_F(ZephVordaControlHookTest, ObjectsOfAViewerEventKeptByThePageAreLetGoWithoutWaitingForTheViewer) {
+  zephtest::TempFolder temp;
+  SetEnvironmentVariableW(L"ZEPHVORDA_TEST_BIN", zephtest::BinFolder().c_str());
+  RegisterViewer(L"\"%ZEPHVORDA_TEST_BIN%ZephFakeViewer.exe\" -object %1");
+  const std::wstring report = temp / L"viewer-object.txt";
+  PageWithViewer page(m_unknown.p, report, L"event-object");
+  IDispatch* kept[2] = {nullptr, nullptr};
+  std::wstring answered;
+  page.sink.onEvent = [&] {
+    const EventSink::Call& call = page.sink.calls.back();
+    kept[0] = call.first;
+    kept[1] = call.second;
+    for (IDispatch* object : kept) {
+      if (object) object->AddRef();
+    }
+    answered = NameOf(kept[0]);
+  };
+  ASSERT_NO_FATAL_FAILURE(page.Activate());
+  ASSERT_TRUE(vordatest::ViewerReady(report));
+  EXPECT_EQ(page.SetDocument(L"second.vorda"), S_OK);
+  ASSERT_TRUE(PumpUntil([&] { return Reported(report, "hang\n"); }));
+  ASSERT_NE(kept[0], nullptr);
+  ASSERT_NE(kept[1], nullptr);
+  EXPECT_EQ(answered, L"viewer-object");
+  EXPECT_TRUE(Reported(report, "object called\n"));
+  {
+    zephtest::HangGuard guard("the page's release of the viewer's objects");
+    for (IDispatch*& object : kept) {
+      object->Release();
+      object = nullptr;
+    }
+  }
+  vordatest::EndThreadCOMWhileTheViewerHangs();
+  SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_REPORT", nullptr);
+  SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_MODE", nullptr);
+}
+
+// The page removes the element and activates it again inside an event the
+// viewer fires while the plug-in looks that viewer up. The new session talks
+// to its own viewer: it connects, and the detach goes to it, never to the
+// first one. Several rounds: a new session's channel may be made where the
+// last one's was.
+TEST_F(ZephVordaControlPageTest, ElementActivatedAgainDuringTheLookupTalksToItsOwnViewer) {
+  for (int round = 1; round <= 6; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const std::wstring first = m_temp / (L"first-" + std::to_wstring(round) + L".txt");
+    const std::wstring second = m_temp / (L"second-" + std::to_wstring(round) + L".txt");
+    ComPtr<IUnknown> control;
+    Create(control);
+    {
+      PageWithViewer page(control.p, first, L"event-on-connect");
+      HRESULT removed = E_FAIL;
+      HRESULT activated = E_FAIL;
+      int handled = 0;
+      page.sink.onEvent = [&] {
+        if (handled++) return;
+        removed = page.Deactivate();
+        SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_REPORT", second.c_str());
+        SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_MODE", nullptr);
+        activated = page.Reactivate();
+      };
+      ASSERT_NO_FATAL_FAILURE(page.Activate());
+      {
+        zephtest::HangGuard guard("the re-activation during the lookup");
+        ASSERT_TRUE(vordatest::ViewerReady(second));
+      }
+      EXPECT_EQ(removed, S_OK);
+      EXPECT_EQ(activated, S_OK);
+      EXPECT_TRUE(Reported(second, "connect 00000000\n"));
+      EXPECT_TRUE(Reported(second, "query 00000000 http://server/pages/first.vorda\n"));
+      EXPECT_EQ(page.Deactivate(), S_OK);
+      EXPECT_TRUE(PumpUntil([&] { return Reported(second, "detach\n"); }));
+      EXPECT_FALSE(Reported(first, "detach\n"));
+      vordatest::EndViewers(second);
+    }
+    vordatest::EndViewers(first);
+  }
+  SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_REPORT", m_report.c_str());
+  SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_MODE", L"exit:0");
+}

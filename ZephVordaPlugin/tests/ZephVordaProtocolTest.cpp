@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -679,3 +680,211 @@ TEST_F(ZephVordaProtocolTest, DeferredCallsDroppedWithTheirWindowFreeWhatTheyCar
 }
 
 }  // namespace
+
+namespace {
+
+// A viewer's response object in an apartment of its own, as the plug-in's
+// thread sees one from the viewer's process: through a proxy. With
+// `multithreaded` it lives in the multithreaded apartment (the plug-in's call
+// threads then call it directly, on their own threads); otherwise in a
+// single-threaded apartment of its own that can drop its connections.
+class SinkElsewhere {
+ public:
+  // What the object saw: every body block's call, and how many of those came
+  // on a thread that had made one before.
+  struct Counts {
+    std::atomic<int> blocks{0};
+    std::atomic<int> onAThreadUsedBefore{0};
+    std::atomic<int> lookups{0};
+    int disconnectAt = 0;  // the block at which the object drops its connections
+  };
+
+  SinkElsewhere(bool multithreaded, int disconnectAt) {
+    m_counts->disconnectAt = disconnectAt;
+    HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    IStream* stream = nullptr;
+    std::shared_ptr<Counts> counts = m_counts;
+    HANDLE quit = m_quit;
+    m_thread = std::thread([&stream, ready, quit, multithreaded, counts] {
+      CoInitializeEx(nullptr, multithreaded ? COINIT_MULTITHREADED : COINIT_APARTMENTTHREADED);
+      auto* object = new Object(counts);
+      CoMarshalInterThreadInterfaceInStream(IID_IDispatch, object, &stream);
+      object->Release();
+      SetEvent(ready);
+      for (;;) {
+        const DWORD woke = MsgWaitForMultipleObjectsEx(1, &quit, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        if (woke != WAIT_OBJECT_0 + 1) break;
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+      }
+      CoUninitialize();
+    });
+    WaitForSingleObject(ready, zephtest::kPatienceMs);
+    CloseHandle(ready);
+    void* out = nullptr;
+    if (stream && SUCCEEDED(CoGetInterfaceAndReleaseStream(stream, IID_IDispatch, &out))) {
+      proxy = static_cast<IDispatch*>(out);
+    }
+  }
+  ~SinkElsewhere() {
+    if (proxy) proxy->Release();
+    SetEvent(m_quit);
+    m_thread.join();
+    CloseHandle(m_quit);
+  }
+  SinkElsewhere(const SinkElsewhere&) = delete;
+  SinkElsewhere& operator=(const SinkElsewhere&) = delete;
+
+  const Counts& counts() const { return *m_counts; }
+  IDispatch* proxy = nullptr;
+
+ private:
+  class Object final : public IDispatch {
+   public:
+    explicit Object(std::shared_ptr<Counts> counts) : m_counts(std::move(counts)) {}
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+      *out = nullptr;
+      if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IDispatch)) return E_NOINTERFACE;
+      *out = static_cast<IDispatch*>(this);
+      AddRef();
+      return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
+    ULONG STDMETHODCALLTYPE Release() override {
+      const ULONG count = --m_refs;
+      if (count == 0) delete this;
+      return count;
+    }
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT, LCID, DISPID* ids) override {
+      ++m_counts->lookups;
+      ids[0] = std::wstring(names[0]) == L"IPC_Http_SetBodyBlock" ? 4 : 5;
+      return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
+                                     UINT*) override {
+      if (id != 4) return S_OK;
+      static thread_local int callsOnThisThread = 0;
+      if (callsOnThisThread++ > 0) ++m_counts->onAThreadUsedBefore;
+      if (++m_counts->blocks == m_counts->disconnectAt) CoDisconnectObject(static_cast<IDispatch*>(this), 0);
+      return S_OK;
+    }
+
+   private:
+    std::atomic<ULONG> m_refs{1};
+    std::shared_ptr<Counts> m_counts;
+  };
+
+  std::shared_ptr<Counts> m_counts = std::make_shared<Counts>();
+  HANDLE m_quit = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::thread m_thread;
+};
+
+}  // namespace
+
+// The blocks of one response are relayed by the session's call threads, kept
+// from one call to the next: a block costs no thread, nor a start of COM, of
+// its own, and one call into the viewer (each method's name is looked up
+// once).
+TEST_F(ZephVordaProtocolTest, BlocksOfAResponseShareTheSessionsCallThreads) {
+  SinkElsewhere sink(/*multithreaded=*/true, /*disconnectAt=*/0);
+  ASSERT_NE(sink.proxy, nullptr);
+  auto* state = new ZephPluginCommunicationLayerCOM::ViewerState;
+  auto* relay = new ZephPluginInstanceHttpResponseDispatch(sink.proxy, state);
+  const std::string block(8192, 'b');
+  constexpr int kBlocks = 32;
+  for (int i = 0; i < kBlocks; ++i) {
+    EXPECT_EQ(relay->SetBodyBlock(reinterpret_cast<const unsigned char*>(block.data()), 8192), S_OK);
+  }
+  EXPECT_EQ(relay->EndResponse(), S_OK);
+  relay->Release();
+  state->Release();
+  EXPECT_EQ(sink.counts().blocks, kBlocks);
+  EXPECT_EQ(sink.counts().onAThreadUsedBefore, kBlocks - 1);
+  EXPECT_EQ(sink.counts().lookups, 2);
+}
+
+// A call that answers that the viewer's object is gone makes the viewer count
+// as dead, as a call that did not end in time does: nothing of the session
+// calls it again, and the remaining blocks are refused at once.
+TEST_F(ZephVordaProtocolTest, ViewerWhoseObjectIsGoneIsCalledNoMore) {
+  SinkElsewhere sink(/*multithreaded=*/false, /*disconnectAt=*/3);
+  ASSERT_NE(sink.proxy, nullptr);
+  auto* state = new ZephPluginCommunicationLayerCOM::ViewerState;
+  auto* relay = new ZephPluginInstanceHttpResponseDispatch(sink.proxy, state);
+  const std::string block(8192, 'b');
+  std::vector<HRESULT> answers;
+  for (int i = 0; i < 8; ++i) {
+    answers.push_back(relay->SetBodyBlock(reinterpret_cast<const unsigned char*>(block.data()), 8192));
+  }
+  EXPECT_EQ(answers[0], S_OK);
+  EXPECT_EQ(answers[2], S_OK);
+  EXPECT_TRUE(ZephPluginCommunicationLayerCOM::IsViewerGone(answers[3])) << std::hex << answers[3];
+  EXPECT_TRUE(state->silent);
+  for (int i = 4; i < 8; ++i) EXPECT_EQ(answers[i], RPC_E_DISCONNECTED) << i;
+  bool called = false;
+  EXPECT_EQ(ZephPluginCommunicationLayerCOM::CallViewer(
+                [&called]() -> HRESULT {
+                  called = true;
+                  return S_OK;
+                },
+                state),
+            RPC_E_DISCONNECTED);
+  EXPECT_FALSE(called);
+  EXPECT_EQ(relay->EndResponse(), RPC_E_DISCONNECTED);
+  relay->Release();
+  state->Release();
+  EXPECT_EQ(sink.counts().blocks, 3);
+}
+
+// The viewer's process ends while the session runs. The next property send
+// fails at the name lookup of the viewer's object with the code of a gone
+// process, which makes the viewer count as dead there and then: nothing of
+// the session calls it again, the detach included.
+TEST_F(ZephVordaProtocolTest, ViewerWhoseProcessEndedIsTakenForDeadAtTheNextPropertySend) {
+  zephtest::TempFolder folder;
+  const std::wstring report = folder / L"id.txt";
+  const std::wstring suffix =
+      std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(GetTickCount64());
+  const std::wstring readyName = L"ZephVordaViewerReady-" + suffix;
+  const std::wstring stopName = L"ZephVordaViewerStop-" + suffix;
+  zephtest::UniqueHandle ready(CreateEventW(nullptr, TRUE, FALSE, readyName.c_str()));
+  zephtest::UniqueHandle stop(CreateEventW(nullptr, TRUE, FALSE, stopName.c_str()));
+  std::wstring commandLine =
+      L"\"" + zephtest::BinFolder() + L"ZephROTHost.exe\" \"" + report + L"\" " + readyName + L" " + stopName;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                             &startup, &info));
+  zephtest::UniqueHandle viewerProcess(info.hProcess);
+  CloseHandle(info.hThread);
+  HANDLE waits[2] = {ready.get(), viewerProcess.get()};
+  ASSERT_EQ(WaitForMultipleObjects(2, waits, FALSE, zephtest::kPatienceMs), WAIT_OBJECT_0);
+  const ZephPluginString id(zephtest::ReadUtf16(report).c_str());
+
+  ZephPluginCommunicationLayerCOM layer;
+  layer.Attach(m_windows->plugin);
+  ASSERT_EQ(layer.Connect(id), S_OK);
+  ZephPluginCommunicationLayerCOM::ViewerState* state = layer.GetViewerState();
+  ASSERT_NE(state, nullptr);
+  EXPECT_FALSE(state->silent);
+
+  ASSERT_TRUE(TerminateProcess(viewerProcess.get(), 9));
+  ASSERT_TRUE(zephtest::IsSignalled(viewerProcess.get(), zephtest::kPatienceMs));
+  ASSERT_EQ(layer.SendProperty(L"Scene", L"front"), S_OK);
+  EXPECT_TRUE(PumpUntil([&] { return state->silent.load(); }));
+
+  bool called = false;
+  EXPECT_EQ(ZephPluginCommunicationLayerCOM::CallViewer(
+                [&called]() -> HRESULT {
+                  called = true;
+                  return S_OK;
+                },
+                state),
+            RPC_E_DISCONNECTED);
+  EXPECT_FALSE(called);
+  // Not connected to a live viewer any more: the detach makes no call.
+  EXPECT_EQ(layer.Detach(), E_FAIL);
+}

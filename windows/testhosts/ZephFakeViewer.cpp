@@ -25,7 +25,19 @@
 //                          IPC_Q2_Detach it first waits for that call,
 //                          answering others meanwhile);
 //                          "hang-after-detach" answers IPC_Q2_Detach, then
-//                          reports "hang" and stops answering.
+//                          reports "hang" and stops answering;
+//                          "event-then-hang-on-property" and
+//                          "event-then-hang-on-connect" fire "Busy" as
+//                          "event-on-property" and "event-on-connect" do,
+//                          then report "hang" and stop answering inside
+//                          that call;
+//                          "event-object" fires "Busy" with an object of its
+//                          own (method "Name" answers "viewer-object" and
+//                          reports "object called") while it answers the
+//                          first IPC_Q2_SetProperty, and once that call has
+//                          returned, reports "hang" and stops answering;
+//                          "body-count" reports only "body <n>" (the count
+//                          of blocks) for each body block.
 // Reports "pid <process id>" when it starts serving.
 // Publishes its own object (IPC_Q2_SetProperty, IPC_Q2_Detach and the
 // IPC_Http_* sink methods), reaches the plug-in's object by the channel id,
@@ -54,6 +66,9 @@ bool g_propertyCalled = false;
 // The plug-in's object once reached, and its window once known.
 ZephPluginROTObject* g_plugin = nullptr;
 HWND g_window = nullptr;
+// The message this process posts itself to stop answering once the call
+// under way has returned.
+constexpr UINT kHangLater = WM_APP + 1;
 
 void Report(const std::wstring& line) {
   if (g_report.empty()) return;
@@ -105,6 +120,7 @@ void ServeUntil(const bool& done) {
   while (!done && GetTickCount64() < deadline) {
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (!message.hwnd && message.message == kHangLater) Hang();
       TranslateMessage(&message);
       DispatchMessageW(&message);
     }
@@ -113,8 +129,9 @@ void ServeUntil(const bool& done) {
   }
 }
 
-// Fires the event "Busy" at the plug-in while this process is inside a call.
-void FireBusy(const wchar_t* moment) {
+// Fires the event "Busy" at the plug-in while this process is inside a call,
+// passing `object` (may be null) as both objects of the event.
+void FireBusy(const wchar_t* moment, IDispatch* object = nullptr) {
   if (!g_plugin) return;
   VARIANT args[4];
   V_VT(&args[0]) = VT_BSTR;
@@ -122,9 +139,9 @@ void FireBusy(const wchar_t* moment) {
   V_VT(&args[1]) = VT_BSTR;
   V_BSTR(&args[1]) = SysAllocString(moment);
   V_VT(&args[2]) = VT_DISPATCH;
-  V_DISPATCH(&args[2]) = nullptr;
+  V_DISPATCH(&args[2]) = object;
   V_VT(&args[3]) = VT_DISPATCH;
-  V_DISPATCH(&args[3]) = nullptr;
+  V_DISPATCH(&args[3]) = object;
   DISPPARAMS params{args, nullptr, 4, 0};
   const HRESULT hr = g_plugin->Invoke(L"IPC_Process_ThrowEvent", DISPATCH_METHOD, &params, nullptr);
   SysFreeString(V_BSTR(&args[0]));
@@ -156,6 +173,49 @@ void SendToPage() {
   Report(L"sent");
 }
 
+// The object the viewer passes with an event: "Name" answers a text.
+class EventObject final : public IDispatch {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IDispatch)) return E_NOINTERFACE;
+    *out = static_cast<IDispatch*>(this);
+    AddRef();
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&m_count)); }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const LONG count = InterlockedDecrement(&m_count);
+    if (count == 0) delete this;
+    return static_cast<ULONG>(count);
+  }
+  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
+    if (!names || !ids || count != 1) return E_INVALIDARG;
+    if (std::wcscmp(names[0], L"Name") != 0) {
+      ids[0] = DISPID_UNKNOWN;
+      return DISP_E_UNKNOWNNAME;
+    }
+    ids[0] = 1;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS*, VARIANT* result, EXCEPINFO*,
+                                   UINT*) override {
+    if (id != 1) return DISP_E_MEMBERNOTFOUND;
+    Report(L"object called");
+    if (result) {
+      V_VT(result) = VT_BSTR;
+      V_BSTR(result) = SysAllocString(L"viewer-object");
+    }
+    return S_OK;
+  }
+
+ private:
+  LONG m_count = 1;
+};
+
 class ViewerObject final : public IDispatch {
  public:
   enum : DISPID { kSetProperty = 1, kDetach, kHeaders, kBody, kEnd };
@@ -166,6 +226,10 @@ class ViewerObject final : public IDispatch {
     if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IDispatch)) return E_NOINTERFACE;
     // Only the plug-in asks for IDispatch: it is connecting.
     if (IsEqualIID(iid, IID_IDispatch) && FirstTime(L"event-on-connect")) FireBusy(L"connect");
+    if (IsEqualIID(iid, IID_IDispatch) && FirstTime(L"event-then-hang-on-connect")) {
+      FireBusy(L"connect");
+      Hang();
+    }
     *out = static_cast<IDispatch*>(this);
     AddRef();
     return S_OK;
@@ -206,6 +270,16 @@ class ViewerObject final : public IDispatch {
         if (params->cArgs != 2 || V_VT(&args[0]) != VT_BSTR || V_VT(&args[1]) != VT_BSTR) return E_INVALIDARG;
         Report(L"property " + FromBstr(V_BSTR(&args[0])) + L"=" + FromBstr(V_BSTR(&args[1])));
         if (FirstTime(L"event-on-property")) FireBusy(L"property");
+        if (FirstTime(L"event-then-hang-on-property")) {
+          FireBusy(L"property");
+          Hang();
+        }
+        if (FirstTime(L"event-object")) {
+          auto* object = new EventObject;
+          FireBusy(L"property", object);
+          object->Release();
+          PostThreadMessageW(GetCurrentThreadId(), kHangLater, 0, 0);
+        }
         if (FirstTime(L"send-on-property") && g_window) SendToPage();
         g_propertyCalled = true;
         if (FirstTime(L"hang-on-property")) Hang();
@@ -239,6 +313,11 @@ class ViewerObject final : public IDispatch {
         }
         CloseHandle(section);
         if (!view) return E_FAIL;
+        if (g_mode == L"body-count") {
+          static long blocks = 0;
+          Report(L"body " + std::to_wstring(++blocks));
+          return S_OK;
+        }
         const ZephPluginString text(bytes.c_str(), static_cast<int>(bytes.size()), true);
         Report(L"body " + std::wstring(text.GetWideCharPtr()));
         return S_OK;
