@@ -36,7 +36,10 @@ std::string ResultLine(const std::string& command, const char* phase, HRESULT hr
   line += ",\"hr\":\"" + HexCode(hr) + "\",\"output\":" + output.ToJSON();
   if (!errors.empty()) {
     line += ",\"errors\":[";
-    for (size_t i = 0; i < errors.size(); ++i) line += (i ? "," : "") + Quoted(errors[i]);
+    for (size_t i = 0; i < errors.size(); ++i) {
+      if (i) line += ',';
+      line += Quoted(errors[i]);
+    }
     line += "]";
   }
   return line + "}";
