@@ -6,7 +6,9 @@
 //   bare_store_reader STORE-FILE ROOT-ID
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -19,36 +21,38 @@ namespace {
   "rigidity, repositionability, load_mode, cad_identifier, embedded, once_instantiable, editable, "   \
   "lock_holder, created, modified"
 
+// What the walk needs of a row; every other column is read in its type
+// and let go, as the in-process bare reader of bench_plm_store does.
 struct Row {
-  std::string id, knowledgeType, lateType, displayName, owner, target, cadIdentifier, lockHolder;
-  int64_t kind = 0, numbers[12] = {};
-  double position[12] = {};
+  char id[33] = {};
+  char target[33] = {};
+  int64_t kind = 0;
 };
 
-std::string Text(sqlite3_stmt* s, int column) {
+void CopyId(sqlite3_stmt* s, int column, char (&out)[33]) {
   const unsigned char* text = sqlite3_column_text(s, column);
-  return text ? std::string(reinterpret_cast<const char*>(text),
-                            static_cast<size_t>(sqlite3_column_bytes(s, column)))
-              : std::string();
+  const int size = sqlite3_column_bytes(s, column);
+  if (!text || size != 32) return;
+  std::memcpy(out, text, 32);
 }
 
-void ReadRows(sqlite3_stmt* s, std::vector<Row>& rows) {
+int64_t ReadRows(sqlite3_stmt* s, std::vector<Row>& rows) {
+  int64_t sum = 0;
+  double positions = 0;
   while (sqlite3_step(s) == SQLITE_ROW) {
     Row& row = rows.emplace_back();
-    row.id = Text(s, 0);
+    CopyId(s, 0, row.id);
+    CopyId(s, 8, row.target);
     row.kind = sqlite3_column_int64(s, 1);
-    row.knowledgeType = Text(s, 2);
-    row.lateType = Text(s, 3);
-    row.displayName = Text(s, 4);
-    row.owner = Text(s, 7);
-    row.target = Text(s, 8);
-    row.cadIdentifier = Text(s, 26);
-    row.lockHolder = Text(s, 30);
-    int n = 0;
-    for (int c : {5, 6, 9, 22, 23, 24, 25, 27, 28, 29, 31, 32}) row.numbers[n++] = sqlite3_column_int64(s, c);
-    for (int c = 10; c < 22; ++c) row.position[c - 10] = sqlite3_column_double(s, c);
+    for (int c : {2, 3, 4, 7, 26, 30}) {
+      sqlite3_column_text(s, c);
+      sum += sqlite3_column_bytes(s, c);
+    }
+    for (int c : {5, 6, 9, 22, 23, 24, 25, 27, 28, 29, 31, 32}) sum += sqlite3_column_int64(s, c);
+    for (int c = 10; c < 22; ++c) positions += sqlite3_column_double(s, c);
   }
   sqlite3_reset(s);
+  return sum + static_cast<int64_t>(positions);
 }
 
 }  // namespace
@@ -68,19 +72,19 @@ int main(int argc, char** argv) {
     return 1;
   std::vector<Row> rows;
   std::unordered_set<std::string> seen{argv[2]};
+  int64_t sum = 0;
   sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
   sqlite3_bind_text(byId, 1, argv[2], -1, SQLITE_TRANSIENT);
-  ReadRows(byId, rows);
+  sum += ReadRows(byId, rows);
   for (size_t next = 0; next < rows.size(); ++next) {
-    const std::string id = rows[next].id;
-    const std::string target = rows[next].target;
-    if (!target.empty() && seen.insert(target).second) {
-      sqlite3_bind_text(byId, 1, target.data(), static_cast<int>(target.size()), SQLITE_TRANSIENT);
-      ReadRows(byId, rows);
+    const Row row = rows[next];
+    if (row.target[0] && seen.emplace(row.target, 32).second) {
+      sqlite3_bind_text(byId, 1, row.target, 32, SQLITE_STATIC);
+      sum += ReadRows(byId, rows);
     }
-    if (rows[next].kind == 0 || rows[next].kind == 2) {
-      sqlite3_bind_text(byOwner, 1, id.data(), static_cast<int>(id.size()), SQLITE_TRANSIENT);
-      ReadRows(byOwner, rows);
+    if (row.kind == 0 || row.kind == 2) {
+      sqlite3_bind_text(byOwner, 1, row.id, 32, SQLITE_STATIC);
+      sum += ReadRows(byOwner, rows);
     }
   }
   sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
@@ -88,5 +92,6 @@ int main(int argc, char** argv) {
   sqlite3_finalize(byOwner);
   sqlite3_close(db);
   std::printf("%zu\n", rows.size());
+  std::fprintf(stderr, "%lld\n", static_cast<long long>(sum));
   return rows.empty() ? 1 : 0;
 }
