@@ -100,6 +100,7 @@ enum class Sql : size_t {
   SiblingOrdersBetween,
   LastSiblingOrder,
   SetSiblingOrder,
+  LastComponentRowid,
   Count
 };
 
@@ -221,6 +222,7 @@ constexpr SqlText kSql[] = {
     {Sql::LastSiblingOrder,
      "SELECT coalesce(max(sibling_order), 0) FROM component WHERE owner = ?1 AND kind = ?2 AND deleted = 0"},
     {Sql::SetSiblingOrder, "UPDATE component SET sibling_order = ?2 WHERE physical_id = ?1"},
+    {Sql::LastComponentRowid, "SELECT coalesce(max(rowid), 0) FROM component"},
 };
 
 constexpr bool SqlTableInOrder() {
@@ -867,6 +869,29 @@ class QORPLMStore::Impl {
     return StepDone(s, op);
   }
 
+  // Room in rows for every component of the store, the most a subtree can
+  // hold: a list that grows by doubling moves its rows again and again and
+  // faults in twice the memory it keeps, most of what a large open costs.
+  // The last rowid bounds the count (rowids are distinct and positive) and
+  // is read from the end of the table, where a count would read all of it.
+  // Reserving only takes address space; when even that is refused, the list
+  // grows as before.
+  HRESULT ReserveForSubtree(std::string_view op, std::vector<QORPLMComponentRow>& rows) {
+    sqlite3_stmt* s = nullptr;
+    RETURN_IF_FAILED(Prepare(Sql::LastComponentRowid, op, s));
+    QORPLMStatementUse use(s);
+    const HRESULT hr = Step(s, op);
+    RETURN_IF_FAILED(hr);
+    if (hr != S_OK) return Malformed(op);
+    const int64_t count = sqlite3_column_int64(s, 0);
+    if (count <= 0 || static_cast<uint64_t>(count) > rows.max_size()) return S_OK;
+    try {
+      rows.reserve(static_cast<size_t>(count));
+    } catch (const std::bad_alloc&) {
+    }
+    return S_OK;
+  }
+
   // The subtree of root: what it owns, what its instances instantiate, and
   // so on down, each component once (which also ends the walk on shared or
   // cyclic structures); removed components are left out unless an instance
@@ -884,6 +909,7 @@ class QORPLMStore::Impl {
     std::vector<QORPLMComponentRow> found;
     std::vector<QORPLMAttributeRow> foundAttributes;
     std::unordered_set<QORPLMPhysicalId> seen;
+    if (rows) RETURN_IF_FAILED(ReserveForSubtree(op, found));
     // Reads the rows of one statement, already bound; a component repeated for
     // its further attributes is taken once.
     const auto take = [&](sqlite3_stmt* s) -> HRESULT {
