@@ -2,7 +2,7 @@
 // a little above what its session holds: a request line that the host cannot
 // hold whole is answered, and the session goes on with its unsaved edit,
 // which a save then stores (read back through a connection of the test's
-// own).
+// own). A malformed line is answered likewise, without any limit.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -148,12 +148,9 @@ ordered_json ResultOf(const ordered_json& answer) {
   return ordered_json::parse(answer["output"]["result_output"].get<std::string>(), nullptr, false);
 }
 
-class OrrinEngHostMemoryLimit : public EngTest {
+class HostSession : public EngTest {
  protected:
   void SetUp() override {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit that shows the fault";
-#endif
     EngTest::SetUp();
     // A host that ends while the test writes to it is a failure to report,
     // not a signal that ends the test.
@@ -190,7 +187,7 @@ class OrrinEngHostMemoryLimit : public EngTest {
 
   // The session still holds the model and its edit: saved, and the store
   // read back.
-  void ExpectTheEditIsSaved(HostProcess& host) {
+  void ExpectTheEditIsSaved(HostProcess& host, int status = 0) {
     ASSERT_TRUE(
         host.Send(SessionLine("OrrinSessionIsOpened", {{"_physicalId", ExampleProductStore::kRootId}})));
     std::optional<ordered_json> answer = host.Answer();
@@ -200,12 +197,42 @@ class OrrinEngHostMemoryLimit : public EngTest {
     answer = host.Answer();
     ASSERT_TRUE(answer) << "the host ended";
     EXPECT_EQ(ResultOf(*answer)["status_save"], true) << answer->dump();
-    EXPECT_EQ(host.Finish(), 0);
+    EXPECT_EQ(host.Finish(), status);
     EXPECT_EQ(StoreReader(StorePath()).Attribute(ExampleProductStore::kRootId, "V_Name"), "Renamed");
   }
 
   void (*previousPipe_)(int) = SIG_ERR;
 };
+
+class OrrinEngHostMemoryLimit : public HostSession {
+ protected:
+  void SetUp() override {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit that shows the fault";
+#endif
+    HostSession::SetUp();
+  }
+};
+
+// A malformed line is answered with its number and reason, and the session
+// goes on with its unsaved edit, which a later save stores; the host's exit
+// status still tells that a line was malformed.
+TEST_F(HostSession, AMalformedLineIsAnsweredAndTheEditStays) {
+  HostProcess host;
+  StartSessionWithAnEdit(host);
+  if (HasFatalFailure()) return;
+  // Lines 1 to 3 made the edit.
+  ASSERT_TRUE(host.Send(R"({"library":"OrrinSessionServer","command":"OrrinSessionSave","version":"1"})"));
+  const std::optional<ordered_json> answer = host.Answer();
+  ASSERT_TRUE(answer) << "the host ended: status " << host.Finish();
+  EXPECT_EQ((*answer)["command"], "OrrinSessionSave") << answer->dump();
+  EXPECT_EQ((*answer)["hr"], "0x80070057") << answer->dump();
+  EXPECT_EQ((*answer)["errors"], ordered_json::array({"malformed request line 4: \"version\" must be an integer"}))
+      << answer->dump();
+  // Nothing was saved by the malformed line.
+  EXPECT_NE(StoreReader(StorePath()).Attribute(ExampleProductStore::kRootId, "V_Name"), "Renamed");
+  ExpectTheEditIsSaved(host, 1);
+}
 
 // The lines a client may send that the host cannot hold whole: one past the
 // size a request may have (a rename to a name of 65 MiB), and one within it

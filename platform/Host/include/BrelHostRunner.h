@@ -38,15 +38,18 @@ class BrelHostRunner {
   // Runs the script's lines in order until its end, each with Run; blank
   // lines and lines starting with # are skipped. A line longer than
   // mostBytes is refused before it is read whole (the rest of it is read and
-  // dropped), and a line that memory does not suffice to read or parse is
-  // refused too: each answers a line of its own, "hr" E_OUTOFMEMORY, the
-  // command that the start of the line names (an empty text when it names
-  // none), an empty "output" and the reason in "errors"; the script goes on
-  // with the session as it was. S_OK at the end of the script. Otherwise
-  // lineNumber is the number of the line that stopped it and error says why:
-  // E_INVALIDARG for a malformed line ("malformed line: <reason>"), E_FAIL
-  // for a line that cannot run (as Run) or a script that cannot be read,
-  // E_OUTOFMEMORY when not even a refusal could be written.
+  // dropped), a line that memory does not suffice to read or parse is
+  // refused too, and so is a malformed line: each answers a line of its own,
+  // "hr" E_OUTOFMEMORY (E_INVALIDARG for a malformed line), the command that
+  // the start of the line names (an empty text when it names none), an empty
+  // "output" and the reason in "errors" (for a malformed line "malformed
+  // request line <n>: <reason>"); the script goes on with the session as it
+  // was. S_OK at the end of the script when no line was malformed;
+  // E_INVALIDARG at its end when one was, with lineNumber the first such line
+  // and error "malformed line: <reason>". E_FAIL stops the script at a line
+  // that cannot run (as Run) or when the script cannot be read,
+  // E_OUTOFMEMORY when not even a refusal could be written; lineNumber is
+  // then the line that stopped it and error says why.
   HRESULT RunScript(std::istream& script, std::ostream& out, std::string& error, int& lineNumber,
                     size_t mostBytes = kMaxRequestBytes);
 

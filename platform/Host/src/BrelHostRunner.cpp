@@ -260,11 +260,16 @@ HRESULT BrelHostRunner::ParseRequestOrThrow(std::string_view line, BrelCommandRe
 HRESULT BrelHostRunner::RunScript(std::istream& script, std::ostream& out, std::string& error,
                                   int& lineNumber, size_t mostBytes) {
   std::string line;
+  // The first malformed line, told at the end: the lines after it still run,
+  // so that a typo does not cost the session its unsaved edits.
+  int firstMalformed = 0;
+  std::string malformedWhy;
   for (lineNumber = 1;; ++lineNumber) {
     const LineRead read = ReadBoundedLine(script, line, mostBytes);
     if (read == LineRead::End) break;
     std::string command;
     std::string refusal;
+    HRESULT refusedWith = E_OUTOFMEMORY;
     try {
       if (read != LineRead::Line) {
         // A comment is dropped whatever its length.
@@ -282,8 +287,13 @@ HRESULT BrelHostRunner::RunScript(std::istream& script, std::ostream& out, std::
           command = CommandNamedBy(line);
           refusal = "out of memory reading request line " + std::to_string(lineNumber);
         } else if (FAILED(parsed)) {
-          error = "malformed line: " + error;
-          return E_INVALIDARG;
+          command = CommandNamedBy(line);
+          refusal = "malformed request line " + std::to_string(lineNumber) + ": " + error;
+          refusedWith = E_INVALIDARG;
+          if (firstMalformed == 0) {
+            malformedWhy = "malformed line: " + error;
+            firstMalformed = lineNumber;
+          }
         } else {
           // The command gets the memory that the line held.
           std::string().swap(line);
@@ -297,7 +307,7 @@ HRESULT BrelHostRunner::RunScript(std::istream& script, std::ostream& out, std::
     try {
       std::string().swap(line);
       if (refusal.empty()) refusal = "out of memory";
-      out << ResultLine(command, nullptr, E_OUTOFMEMORY, Ovn::Parameters(), {refusal}) << '\n';
+      out << ResultLine(command, nullptr, refusedWith, Ovn::Parameters(), {refusal}) << '\n';
       out.flush();
     } catch (...) {
       try {
@@ -310,6 +320,11 @@ HRESULT BrelHostRunner::RunScript(std::istream& script, std::ostream& out, std::
   if (script.bad()) {
     error = "cannot read script";
     return E_FAIL;
+  }
+  if (firstMalformed != 0) {
+    lineNumber = firstMalformed;
+    error = std::move(malformedWhy);
+    return E_INVALIDARG;
   }
   return S_OK;
 }

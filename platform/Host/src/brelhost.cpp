@@ -40,6 +40,9 @@ const char kUsage[] =
     "read whole, and it answers a line with \"hr\" 0x8007000E (out of memory), the command\n"
     "the start of the line names, an empty \"output\" and the reason in \"errors\", as does\n"
     "a line that there is not enough memory to read; the run goes on.\n"
+    "A malformed line (not such an object) answers a line with \"hr\" 0x80070057, the\n"
+    "command its start names, an empty \"output\" and \"malformed request line N: <why>\" in\n"
+    "\"errors\"; the run goes on with the next line, and ends with exit status 1.\n"
     "All commands share one process and one session, named \"brelhost\".\n"
     "\n"
     "Each entry run prints one line on standard output:\n"
@@ -51,9 +54,10 @@ const char kUsage[] =
     "(out of memory) or 0x80004005, an empty \"output\" and the reason in \"errors\"; the\n"
     "run goes on with the session as the command left it.\n"
     "\n"
-    "Exit status: 0 when every command ran (whatever code it returned); 1 when a line is\n"
-    "malformed, a library does not load or lacks an export, or a command is not served\n"
-    "(the run stops there, with a message on standard error); 2 on wrong usage.\n";
+    "Exit status: 0 when every command ran (whatever code it returned); 1 when a script\n"
+    "line was malformed (at the end of the run, naming the first such line on standard\n"
+    "error), or when a library does not load or lacks an export, or a command is not\n"
+    "served (the run stops there, with a message on standard error); 2 on wrong usage.\n";
 
 int Usage(const char* why) {
   std::cerr << "brelhost: " << why << "\n" << kUsage;

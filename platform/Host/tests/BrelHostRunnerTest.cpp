@@ -258,12 +258,16 @@ TEST(BrelHostRunner, ARequestLongerThanTheBoundIsRefusedAndTheScriptGoesOn) {
   }
 }
 
-// A script that stops names the line and the reason; the lines before ran.
-TEST(BrelHostRunner, AScriptStopsAtAMalformedLineWithItsNumber) {
+// A malformed line answers an error line naming its number and why; the
+// lines after it run in the same session, and the script ends with the first
+// malformed line's number and reason.
+TEST(BrelHostRunner, AMalformedLineIsAnsweredAndTheScriptGoesOn) {
   hostTestResetEchoRuns();
   BrelHostRunner runner;
   std::istringstream script(
       "# first\n{\"library\":\"HostTestCommands\",\"command\":\"HostEcho\",\"version\":1}\n{\"library\":\n"
+      "{\"library\":\"HostTestCommands\",\"command\":\"HostEcho\",\"version\":1}\n"
+      "{\"library\":\"HostTestCommands\",\"command\":\"HostEcho\",\"version\":\"one\"}\n"
       "{\"library\":\"HostTestCommands\",\"command\":\"HostEcho\",\"version\":1}\n");
   std::ostringstream out;
   std::string error;
@@ -271,7 +275,12 @@ TEST(BrelHostRunner, AScriptStopsAtAMalformedLineWithItsNumber) {
   EXPECT_EQ(runner.RunScript(script, out, error, line), E_INVALIDARG);
   EXPECT_EQ(line, 3);
   EXPECT_EQ(error, "malformed line: not a JSON object");
-  EXPECT_EQ(
-      out.str(),
-      "{\"command\":\"HostEcho\",\"hr\":\"0x00000000\",\"output\":{\"session\":\"none\",\"runs\":1}}\n");
+  EXPECT_EQ(out.str(),
+            "{\"command\":\"HostEcho\",\"hr\":\"0x00000000\",\"output\":{\"session\":\"none\",\"runs\":1}}\n"
+            "{\"command\":\"\",\"hr\":\"0x80070057\",\"output\":{},\"errors\":[\"malformed request line 3: not a "
+            "JSON object\"]}\n"
+            "{\"command\":\"HostEcho\",\"hr\":\"0x00000000\",\"output\":{\"session\":\"none\",\"runs\":2}}\n"
+            "{\"command\":\"HostEcho\",\"hr\":\"0x80070057\",\"output\":{},\"errors\":[\"malformed request line 5: "
+            "\\\"version\\\" must be an integer\"]}\n"
+            "{\"command\":\"HostEcho\",\"hr\":\"0x00000000\",\"output\":{\"session\":\"none\",\"runs\":3}}\n");
 }
