@@ -869,14 +869,15 @@ class QORPLMStore::Impl {
     return StepDone(s, op);
   }
 
-  // Room in rows for every component of the store, the most a subtree can
-  // hold: a list that grows by doubling moves its rows again and again and
-  // faults in twice the memory it keeps, most of what a large open costs.
-  // The last rowid bounds the count (rowids are distinct and positive) and
-  // is read from the end of the table, where a count would read all of it.
-  // Reserving only takes address space; when even that is refused, the list
-  // grows as before.
-  HRESULT ReserveForSubtree(std::string_view op, std::vector<QORPLMComponentRow>& rows) {
+  // Room in list for every component of the store, the most a subtree can
+  // hold: a list that grows by doubling moves its entries again and again
+  // and faults in twice the memory it keeps, most of what a large open
+  // costs. The last rowid bounds the count (rowids are distinct and
+  // positive) and is read from the end of the table, where a count would
+  // read all of it. Reserving only takes address space; when even that is
+  // refused, the list grows as before.
+  template <class T>
+  HRESULT ReserveForSubtree(std::string_view op, std::vector<T>& list) {
     sqlite3_stmt* s = nullptr;
     RETURN_IF_FAILED(Prepare(Sql::LastComponentRowid, op, s));
     QORPLMStatementUse use(s);
@@ -884,9 +885,9 @@ class QORPLMStore::Impl {
     RETURN_IF_FAILED(hr);
     if (hr != S_OK) return Malformed(op);
     const int64_t count = sqlite3_column_int64(s, 0);
-    if (count <= 0 || static_cast<uint64_t>(count) > rows.max_size()) return S_OK;
+    if (count <= 0 || static_cast<uint64_t>(count) > list.max_size()) return S_OK;
     try {
-      rows.reserve(static_cast<size_t>(count));
+      list.reserve(static_cast<size_t>(count));
     } catch (const std::bad_alloc&) {
     }
     return S_OK;
@@ -904,62 +905,18 @@ class QORPLMStore::Impl {
   HRESULT ReadSubtree(const QORPLMPhysicalId& root, std::string_view op,
                       std::vector<QORPLMComponentRow>* rows, std::vector<QORPLMAttributeRow>* attributes,
                       bool sorted = true) {
-    Transaction tx(*this);
-    RETURN_IF_FAILED(tx.Begin(Sql::BeginRead, op));
     std::vector<QORPLMComponentRow> found;
     std::vector<QORPLMAttributeRow> foundAttributes;
-    std::unordered_set<QORPLMPhysicalId> seen;
-    if (rows) RETURN_IF_FAILED(ReserveForSubtree(op, found));
-    // Reads the rows of one statement, already bound; a component repeated for
-    // its further attributes is taken once.
-    const auto take = [&](sqlite3_stmt* s) -> HRESULT {
-      while (true) {
-        const HRESULT hr = Step(s, op);
-        RETURN_IF_FAILED(hr);
-        if (hr == S_FALSE) return S_OK;
-        QORPLMPhysicalId id;
-        if (!ColumnId(s, 0, id) || id.IsNull()) return Malformed(op);
-        const bool known = !found.empty() && found.back().physicalId == id;
-        if (!known) {
-          // An instance has one owner, read once: only what instances
-          // instantiate can come again.
-          const int64_t kind = sqlite3_column_int64(s, 1);
-          const bool instance = kind == static_cast<int64_t>(QORPLMComponentKind::Instance) ||
-                                kind == static_cast<int64_t>(QORPLMComponentKind::RepInstance);
-          if (!instance && !seen.insert(id).second) continue;
-          if (!ReadComponentRow(s, found.emplace_back())) return Malformed(op);
-        }
-        if (attributes && sqlite3_column_type(s, 33) != SQLITE_NULL) {
-          QORPLMAttributeRow attribute;
-          if (!ReadAttributeRow(s, attribute, 33)) return Malformed(op);
-          foundAttributes.push_back(std::move(attribute));
-        }
-      }
+    const QORPLMSubtreeRowSink takeRow = [&](QORPLMComponentRow& row) -> HRESULT {
+      found.push_back(std::move(row));
+      return S_OK;
     };
-    const auto read = [&](Sql sql, const QORPLMPhysicalId& id) -> HRESULT {
-      sqlite3_stmt* s = nullptr;
-      RETURN_IF_FAILED(Prepare(sql, op, s));
-      QORPLMStatementUse use(s);
-      Binder b(s);
-      b.Id(1, id);
-      RETURN_IF_FAILED(Bound(b, op));
-      return take(s);
+    const QORPLMSubtreeAttributeSink takeAttribute = [&](QORPLMAttributeRow& attribute) -> HRESULT {
+      foundAttributes.push_back(std::move(attribute));
+      return S_OK;
     };
-    RETURN_IF_FAILED(read(Sql::ReadWithAttributes, root));
-    if (found.empty() || found.front().deleted)
-      return Record(QOR_PLM_E_NOT_FOUND, 0, op, "no such object: " + root.ToString());
-    // Breadth first: the rows read so far are walked while reads append more.
-    for (size_t next = 0; next < found.size(); ++next) {
-      const QORPLMPhysicalId id = found[next].physicalId;
-      const QORPLMPhysicalId target = found[next].target;
-      const QORPLMComponentKind kind = found[next].kind;
-      // What an instance instantiates comes with it, removed or not.
-      if (!target.IsNull() && !seen.count(target)) RETURN_IF_FAILED(read(Sql::ReadWithAttributes, target));
-      // Only references and representation references own anything.
-      if (kind == QORPLMComponentKind::Reference || kind == QORPLMComponentKind::RepReference)
-        RETURN_IF_FAILED(read(Sql::ReadChildrenWithAttributes, id));
-    }
-    RETURN_IF_FAILED(tx.Commit(op));
+    RETURN_IF_FAILED(WalkSubtree(root, op, rows ? &takeRow : nullptr, attributes ? &takeAttribute : nullptr,
+                                 rows ? &found : nullptr));
     if (rows) {
       const auto byOwner = [](const QORPLMComponentRow& a, const QORPLMComponentRow& b) {
         // No owner first, as the store has always listed them.
@@ -979,6 +936,82 @@ class QORPLMStore::Impl {
                 });
     }
     if (attributes) *attributes = std::move(foundAttributes);
+    return S_OK;
+  }
+
+  // The walk of ReadSubtree, each row and attribute handed to its sink as it
+  // is read (in read order), the row's own memory for the sink to take.
+  // reserved (when given) gets room for the rows first.
+  HRESULT WalkSubtree(const QORPLMPhysicalId& root, std::string_view op, const QORPLMSubtreeRowSink* onRow,
+                      const QORPLMSubtreeAttributeSink* onAttribute,
+                      std::vector<QORPLMComponentRow>* reserved = nullptr) {
+    Transaction tx(*this);
+    RETURN_IF_FAILED(tx.Begin(Sql::BeginRead, op));
+    // What the walk needs of each row read.
+    struct Walked {
+      QORPLMPhysicalId id;
+      QORPLMPhysicalId target;
+      QORPLMComponentKind kind;
+      bool deleted;
+    };
+    std::vector<Walked> walked;
+    std::unordered_set<QORPLMPhysicalId> seen;
+    RETURN_IF_FAILED(ReserveForSubtree(op, walked));
+    if (reserved) RETURN_IF_FAILED(ReserveForSubtree(op, *reserved));
+    QORPLMComponentRow row;
+    // Reads the rows of one statement, already bound; a component repeated for
+    // its further attributes is taken once.
+    const auto take = [&](sqlite3_stmt* s) -> HRESULT {
+      while (true) {
+        const HRESULT hr = Step(s, op);
+        RETURN_IF_FAILED(hr);
+        if (hr == S_FALSE) return S_OK;
+        QORPLMPhysicalId id;
+        if (!ColumnId(s, 0, id) || id.IsNull()) return Malformed(op);
+        const bool known = !walked.empty() && walked.back().id == id;
+        if (!known) {
+          // An instance has one owner, read once: only what instances
+          // instantiate can come again.
+          const int64_t kind = sqlite3_column_int64(s, 1);
+          const bool instance = kind == static_cast<int64_t>(QORPLMComponentKind::Instance) ||
+                                kind == static_cast<int64_t>(QORPLMComponentKind::RepInstance);
+          if (!instance && !seen.insert(id).second) continue;
+          row = QORPLMComponentRow();
+          if (!ReadComponentRow(s, row)) return Malformed(op);
+          walked.push_back({row.physicalId, row.target, row.kind, row.deleted});
+          if (onRow) RETURN_IF_FAILED((*onRow)(row));
+        }
+        if (onAttribute && sqlite3_column_type(s, 33) != SQLITE_NULL) {
+          QORPLMAttributeRow attribute;
+          if (!ReadAttributeRow(s, attribute, 33)) return Malformed(op);
+          RETURN_IF_FAILED((*onAttribute)(attribute));
+        }
+      }
+    };
+    const auto read = [&](Sql sql, const QORPLMPhysicalId& id) -> HRESULT {
+      sqlite3_stmt* s = nullptr;
+      RETURN_IF_FAILED(Prepare(sql, op, s));
+      QORPLMStatementUse use(s);
+      Binder b(s);
+      b.Id(1, id);
+      RETURN_IF_FAILED(Bound(b, op));
+      return take(s);
+    };
+    RETURN_IF_FAILED(read(Sql::ReadWithAttributes, root));
+    if (walked.empty() || walked.front().deleted)
+      return Record(QOR_PLM_E_NOT_FOUND, 0, op, "no such object: " + root.ToString());
+    // Breadth first: the rows read so far are walked while reads append more.
+    for (size_t next = 0; next < walked.size(); ++next) {
+      const QORPLMPhysicalId id = walked[next].id;
+      const QORPLMPhysicalId target = walked[next].target;
+      const QORPLMComponentKind kind = walked[next].kind;
+      // What an instance instantiates comes with it, removed or not.
+      if (!target.IsNull() && !seen.count(target)) RETURN_IF_FAILED(read(Sql::ReadWithAttributes, target));
+      // Only references and representation references own anything.
+      if (kind == QORPLMComponentKind::Reference || kind == QORPLMComponentKind::RepReference)
+        RETURN_IF_FAILED(read(Sql::ReadChildrenWithAttributes, id));
+    }
+    RETURN_IF_FAILED(tx.Commit(op));
     return S_OK;
   }
 
@@ -1248,6 +1281,16 @@ HRESULT QORPLMStore::ReadSubtreeWithAttributes(const QORPLMPhysicalId& root,
     rows = std::move(readRows);
     attributes = std::move(readAttributes);
     return S_OK;
+  });
+}
+
+HRESULT QORPLMStore::ReadSubtreeEach(const QORPLMPhysicalId& root, const QORPLMSubtreeRowSink& onRow,
+                                     const QORPLMSubtreeAttributeSink& onAttribute) {
+  Impl& impl = *impl_;
+  return Impl::Guarded(impl, Op::kReadSubtree, [&]() -> HRESULT {
+    RETURN_IF_FAILED(impl.Enter(Op::kReadSubtree, &root));
+    RETURN_IF_FAILED(impl.Enter(Op::kReadSubtreeAttributes, &root));
+    return impl.WalkSubtree(root, Op::kReadSubtree, &onRow, &onAttribute);
   });
 }
 
