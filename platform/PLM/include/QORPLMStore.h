@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,6 +22,10 @@
 #include "QORPLMStoreErrors.h"
 #include "QORPLMStoreRows.h"
 #include "QORTypes.h"
+
+// Takers of the rows of a subtree as QORPLMStore::ReadSubtreeEach reads them.
+using QORPLMSubtreeRowSink = std::function<HRESULT(QORPLMComponentRow&)>;
+using QORPLMSubtreeAttributeSink = std::function<HRESULT(QORPLMAttributeRow&)>;
 
 class QOR_PLM_API QORPLMStore {
  public:
@@ -74,6 +79,12 @@ class QOR_PLM_API QORPLMStore {
   // operations. On failure neither vector is touched.
   HRESULT ReadSubtreeWithAttributes(const QORPLMPhysicalId& root, std::vector<QORPLMComponentRow>& rows,
                                     std::vector<QORPLMAttributeRow>& attributes);
+  // The same reads, each row and attribute handed to a sink as it is read,
+  // in the same order, for the sink to take (move from); each attribute
+  // follows its component's row. A sink's failure code ends the read and is
+  // returned. On any failure the sinks may have had part of the subtree.
+  HRESULT ReadSubtreeEach(const QORPLMPhysicalId& root, const QORPLMSubtreeRowSink& onRow,
+                          const QORPLMSubtreeAttributeSink& onAttribute);
 
   // Writes a batch in one transaction, as user: new rows get revision 1,
   // modified and removed rows their loaded revision plus 1 (removed rows are

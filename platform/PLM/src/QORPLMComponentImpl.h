@@ -342,6 +342,8 @@ class QORPLMInstanceImpl final : public QORPLMComponentBase<QORIPLMNavInstance> 
   HRESULT SetPosition(const QORPLMPosition& position) override;
 
   QORPLMReferenceImpl* Target() const { return target_.get(); }
+  // Gives an instance made before its target (by an open) that target.
+  void SetTarget(QORPLMRef<QORPLMReferenceImpl> target) { target_ = std::move(target); }
 
  private:
   QORPLMInstanceImpl(QORPLMComponentRow row, std::shared_ptr<QORPLMRepository> repository,
@@ -380,6 +382,8 @@ class QORPLMRepInstanceImpl final : public QORPLMComponentBase<QORIPLMNavRepInst
   HRESULT GetFatherReference(QORIPLMNavReference*& father) override;
 
   QORPLMRepReferenceImpl* Target() const { return target_.get(); }
+  // Gives a representation instance made before its target (by an open) that target.
+  void SetTarget(QORPLMRef<QORPLMRepReferenceImpl> target) { target_ = std::move(target); }
 
  private:
   QORPLMRepInstanceImpl(QORPLMComponentRow row, std::shared_ptr<QORPLMRepository> repository,

@@ -14,10 +14,10 @@
 
 namespace {
 
-using Rows = std::unordered_map<QORPLMPhysicalId, const QORPLMComponentRow*>;
-// Rows are taken over by the objects built from them (instances are built once).
-using Children = std::unordered_map<QORPLMPhysicalId, std::vector<QORPLMComponentRow*>>;
-using AttributeRows = std::vector<const QORPLMAttributeRow*>;
+// Objects made from the rows as they are read, before any is linked: the rows
+// are never held apart from them.
+using Rows = std::unordered_map<QORPLMPhysicalId, QORPLMComponentCore*>;
+using Children = std::unordered_map<QORPLMPhysicalId, std::vector<QORPLMComponentCore*>>;
 
 // Builds the in-memory objects of one open. Objects already in the space are
 // reused as they are; new ones are kept aside until the whole open worked.
@@ -44,7 +44,7 @@ class Builder {
   // A reference being built: its children, and the next one to build.
   struct Frame {
     QORPLMRef<QORPLMReferenceImpl> reference;
-    const std::vector<QORPLMComponentRow*>* children;
+    const std::vector<QORPLMComponentCore*>* children;
     size_t next;
   };
 
@@ -65,6 +65,8 @@ class Builder {
   // target, into frame's reference.
   template <class Impl, class Target>
   void AdoptChild(Frame& frame, QORPLMRef<Target> target);
+  // Makes the object of a row read, to be linked once every row is.
+  HRESULT MakeRead(QORPLMComponentRow& row);
   HRESULT RepReference(const QORPLMPhysicalId& id, QORPLMRef<QORPLMRepReferenceImpl>& out);
   // Objects of this open; references are also found again by id (instances
   // never are: each has one owner).
@@ -73,20 +75,15 @@ class Builder {
     made_.push_back(object.get());
     if (findable) built_.emplace(object->Id(), object.get());
   }
-  const AttributeRows& AttributesOf(const QORPLMPhysicalId& id) const {
-    static const AttributeRows kNone;
-    const auto it = attributesById_.find(id);
-    return it == attributesById_.end() ? kNone : it->second;
-  }
 
   QORPLMSessionSpace& space_;
   std::shared_ptr<QORPLMRepository> repository_;
-  // The rows and attributes of the structure being read.
-  std::vector<QORPLMComponentRow> rows_;
-  std::vector<QORPLMAttributeRow> attributes_;
+  // The objects of the structure being read, in read order (each holds
+  // itself through its interface).
+  std::vector<QORBaseUnknown_var> read_;
+  std::vector<QORPLMComponentCore*> readCores_;
   Rows byId_;
   Children byOwner_;
-  std::unordered_map<QORPLMPhysicalId, AttributeRows> attributesById_;
   // Objects of this open, by id; those under construction, to find cycles.
   std::unordered_map<QORPLMPhysicalId, QORPLMComponentCore*> built_;
   std::unordered_set<QORPLMPhysicalId> building_;
@@ -113,7 +110,16 @@ HRESULT Builder::Open(const QORPLMPhysicalId& id, QORIAdpErrorMonitor_var& monit
     return S_OK;
   }
   QORPLMStore& store = repository_->GetStore();
-  HRESULT hr = store.ReadSubtreeWithAttributes(id, rows_, attributes_);
+  read_.clear();
+  readCores_.clear();
+  HRESULT hr = store.ReadSubtreeEach(
+      id, [this](QORPLMComponentRow& row) { return MakeRead(row); },
+      [this](QORPLMAttributeRow& a) -> HRESULT {
+        // Each attribute follows its component's row.
+        if (readCores_.empty() || readCores_.back()->Id() != a.physicalId) return QOR_PLM_E_BAD_DATA;
+        readCores_.back()->LoadAttribute(a.name, a.value);
+        return S_OK;
+      });
   if (hr == QOR_PLM_E_NOT_FOUND) {
     QORPLMReport(monitor, "ObjectNotFound", "The object " + IdText(id) + " does not exist in the database.",
                  display, id);
@@ -128,22 +134,21 @@ HRESULT Builder::Open(const QORPLMPhysicalId& id, QORIAdpErrorMonitor_var& monit
   }
   byId_.clear();
   byOwner_.clear();
-  attributesById_.clear();
-  for (QORPLMComponentRow& row : rows_) {
+  for (QORPLMComponentCore* core : readCores_) {
+    const QORPLMComponentRow& row = core->Row();
     // Only references are looked up by id; instances come through their owner.
     if (row.kind == QORPLMComponentKind::Reference || row.kind == QORPLMComponentKind::RepReference)
-      byId_.emplace(row.physicalId, &row);
-    if (!row.owner.IsNull()) byOwner_[row.owner].push_back(&row);
+      byId_.emplace(row.physicalId, core);
+    if (!row.owner.IsNull()) byOwner_[row.owner].push_back(core);
   }
-  const auto byOrder = [](const QORPLMComponentRow* a, const QORPLMComponentRow* b) {
-    return a->order < b->order;
+  const auto byOrder = [](const QORPLMComponentCore* a, const QORPLMComponentCore* b) {
+    return a->Row().order < b->Row().order;
   };
   for (auto& [owner, children] : byOwner_) {
     if (!std::is_sorted(children.begin(), children.end(), byOrder))
       std::stable_sort(children.begin(), children.end(), byOrder);
   }
-  for (const QORPLMAttributeRow& a : attributes_) attributesById_[a.physicalId].push_back(&a);
-  const QORPLMComponentRow& first = rows_.front();
+  const QORPLMComponentRow& first = readCores_.front()->Row();
   if (first.kind != QORPLMComponentKind::Reference) {
     QORPLMReport(monitor, "NotAReference",
                  "The object " + first.displayName + " is not a reference and cannot be opened.",
@@ -189,23 +194,45 @@ HRESULT Builder::Found(const QORPLMPhysicalId& id, QORPLMRef<QORPLMReferenceImpl
     return QOR_PLM_E_BAD_DATA;
   }
   const auto row = byId_.find(id);
-  if (row == byId_.end() || row->second->kind != QORPLMComponentKind::Reference) return QOR_PLM_E_BAD_DATA;
+  if (row == byId_.end() || row->second->Row().kind != QORPLMComponentKind::Reference) return QOR_PLM_E_BAD_DATA;
   return S_FALSE;
 }
 
+HRESULT Builder::MakeRead(QORPLMComponentRow& row) {
+  const auto keep = [this](auto made) {
+    read_.emplace_back(static_cast<QORBaseUnknown*>(made->Component()));
+    readCores_.push_back(made.get());
+  };
+  constexpr QORPLMComponentState kLoaded = QORPLMComponentState::Unchanged;
+  switch (row.kind) {
+    case QORPLMComponentKind::Reference:
+      keep(QORPLMReferenceImpl::Make(std::move(row), repository_, kLoaded));
+      break;
+    case QORPLMComponentKind::Instance:
+      keep(QORPLMInstanceImpl::Make(std::move(row), repository_, kLoaded, nullptr));
+      break;
+    case QORPLMComponentKind::RepReference:
+      keep(QORPLMRepReferenceImpl::Make(std::move(row), repository_, kLoaded));
+      break;
+    case QORPLMComponentKind::RepInstance:
+      keep(QORPLMRepInstanceImpl::Make(std::move(row), repository_, kLoaded, nullptr));
+      break;
+  }
+  return S_OK;
+}
+
 HRESULT Builder::Begin(const QORPLMPhysicalId& id, std::vector<Frame>& stack) {
-  static const std::vector<QORPLMComponentRow*> kNoChildren;
+  static const std::vector<QORPLMComponentCore*> kNoChildren;
   building_.insert(id);
-  QORPLMRef<QORPLMReferenceImpl> reference =
-      QORPLMReferenceImpl::Make(*byId_.at(id), repository_, QORPLMComponentState::Unchanged);
-  for (const QORPLMAttributeRow* a : AttributesOf(id)) reference->LoadAttribute(a->name, a->value);
+  // Found checked that the object read for id is a reference.
+  QORPLMRef<QORPLMReferenceImpl> reference(static_cast<QORPLMReferenceImpl*>(byId_.at(id)));
   // Representation references first: representation instances point at them.
   const auto owned = byOwner_.find(id);
-  const std::vector<QORPLMComponentRow*>& children = owned == byOwner_.end() ? kNoChildren : owned->second;
-  for (const QORPLMComponentRow* child : children) {
-    if (child->kind != QORPLMComponentKind::RepReference) continue;
+  const std::vector<QORPLMComponentCore*>& children = owned == byOwner_.end() ? kNoChildren : owned->second;
+  for (const QORPLMComponentCore* child : children) {
+    if (child->Row().kind != QORPLMComponentKind::RepReference) continue;
     QORPLMRef<QORPLMRepReferenceImpl> rep;
-    RETURN_IF_FAILED(RepReference(child->physicalId, rep));
+    RETURN_IF_FAILED(RepReference(child->Id(), rep));
     reference->Adopt(std::move(rep));
   }
   stack.push_back({std::move(reference), &children, 0});
@@ -214,11 +241,9 @@ HRESULT Builder::Begin(const QORPLMPhysicalId& id, std::vector<Frame>& stack) {
 
 template <class Impl, class Target>
 void Builder::AdoptChild(Frame& frame, QORPLMRef<Target> target) {
-  QORPLMComponentRow* child = (*frame.children)[frame.next++];
-  const AttributeRows& attributes = AttributesOf(child->physicalId);
-  QORPLMRef<Impl> made =
-      Impl::Make(std::move(*child), repository_, QORPLMComponentState::Unchanged, std::move(target));
-  for (const QORPLMAttributeRow* a : attributes) made->LoadAttribute(a->name, a->value);
+  // The child's kind was checked before: the object read is an Impl.
+  QORPLMRef<Impl> made(static_cast<Impl*>((*frame.children)[frame.next++]));
+  made->SetTarget(std::move(target));
   Made(made, false);
   frame.reference->Adopt(std::move(made));
 }
@@ -247,19 +272,19 @@ HRESULT Builder::Reference(const QORPLMPhysicalId& id, QORPLMRef<QORPLMReference
       stack.pop_back();
       continue;
     }
-    QORPLMComponentRow* child = (*top.children)[top.next];
-    if (child->kind == QORPLMComponentKind::Instance) {
+    const QORPLMComponentRow& child = (*top.children)[top.next]->Row();
+    if (child.kind == QORPLMComponentKind::Instance) {
       QORPLMRef<QORPLMReferenceImpl> target;
-      hr = Found(child->target, target);
+      hr = Found(child.target, target);
       RETURN_IF_FAILED(hr);
       if (hr == S_OK) {
         AdoptChild<QORPLMInstanceImpl>(top, std::move(target));
       } else {
-        RETURN_IF_FAILED(Begin(child->target, stack));
+        RETURN_IF_FAILED(Begin(child.target, stack));
       }
-    } else if (child->kind == QORPLMComponentKind::RepInstance) {
+    } else if (child.kind == QORPLMComponentKind::RepInstance) {
       QORPLMRef<QORPLMRepReferenceImpl> target;
-      RETURN_IF_FAILED(RepReference(child->target, target));
+      RETURN_IF_FAILED(RepReference(child.target, target));
       AdoptChild<QORPLMRepInstanceImpl>(top, std::move(target));
     } else {
       ++top.next;
@@ -273,10 +298,9 @@ HRESULT Builder::RepReference(const QORPLMPhysicalId& id, QORPLMRef<QORPLMRepRef
   const HRESULT hr = Loaded(id, out);
   if (hr != S_FALSE) return hr;
   const auto row = byId_.find(id);
-  if (row == byId_.end() || row->second->kind != QORPLMComponentKind::RepReference) return QOR_PLM_E_BAD_DATA;
-  QORPLMRef<QORPLMRepReferenceImpl> rep =
-      QORPLMRepReferenceImpl::Make(*row->second, repository_, QORPLMComponentState::Unchanged);
-  for (const QORPLMAttributeRow* a : AttributesOf(id)) rep->LoadAttribute(a->name, a->value);
+  if (row == byId_.end() || row->second->Row().kind != QORPLMComponentKind::RepReference)
+    return QOR_PLM_E_BAD_DATA;
+  QORPLMRef<QORPLMRepReferenceImpl> rep(static_cast<QORPLMRepReferenceImpl*>(row->second));
   Made(rep);
   out = std::move(rep);
   return S_OK;
