@@ -874,8 +874,10 @@ class QORPLMStore::Impl {
   // and faults in twice the memory it keeps, most of what a large open
   // costs. The last rowid bounds the count (rowids are distinct and
   // positive) and is read from the end of the table, where a count would
-  // read all of it. Reserving only takes address space; when even that is
-  // refused, the list grows as before.
+  // read all of it. The rowid is the file's word, not a count: a store whose
+  // rowids jump reserves no more than kMaxReservedRows, and a larger subtree
+  // grows from there. When even that is refused, the list grows as before.
+  static constexpr int64_t kMaxReservedRows = int64_t{1} << 16;
   template <class T>
   HRESULT ReserveForSubtree(std::string_view op, std::vector<T>& list) {
     sqlite3_stmt* s = nullptr;
@@ -884,8 +886,8 @@ class QORPLMStore::Impl {
     const HRESULT hr = Step(s, op);
     RETURN_IF_FAILED(hr);
     if (hr != S_OK) return Malformed(op);
-    const int64_t count = sqlite3_column_int64(s, 0);
-    if (count <= 0 || static_cast<uint64_t>(count) > list.max_size()) return S_OK;
+    const int64_t count = std::min<int64_t>(sqlite3_column_int64(s, 0), kMaxReservedRows);
+    if (count <= 0) return S_OK;
     try {
       list.reserve(static_cast<size_t>(count));
     } catch (const std::bad_alloc&) {
