@@ -9,17 +9,25 @@
 // instances moved through the instance interface with the protected saver.
 // Also the making of many instances under one reference, and their removal
 // one at a time, at two sizes, and the same for shape representations; and 2,000 removals and creations in
-// turn among 6,000 and 60,000 siblings beside 2,000 creations alone among as many. A failed check ends the
-// program with 1.
+// turn among 6,000 and 60,000 siblings beside 2,000 creations alone among as many. Opening the structure
+// (10,000 and 60,000 instances) as a whole process, brelhost from its start to its end, beside a program
+// that reads the same rows through sqlite3 alone (bare_store_reader). A failed check ends the program
+// with 1.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -49,6 +57,8 @@
 #include "QORPLMStoreLocation.h"
 #include "QORPLMStoreSeed.h"
 #include "QORSession.h"
+
+extern char** environ;
 
 namespace {
 
@@ -87,7 +97,7 @@ struct Fixture {
   std::vector<QORPLMPhysicalId> references;
   std::string error;
 
-  Fixture() {
+  explicit Fixture(int subAssemblies = kSubAssemblies) {
     std::error_code ec;
     std::string pattern = (std::filesystem::temp_directory_path(ec) / "qorplm-bench-XXXXXX").string();
     if (ec || !mkdtemp(pattern.data())) {
@@ -114,7 +124,7 @@ struct Fixture {
       parts.push_back(part);
       references.push_back(part.physicalId);
     }
-    for (int a = 0; a < kSubAssemblies; ++a) {
+    for (int a = 0; a < subAssemblies; ++a) {
       QORPLMComponentRow sub = S::Reference("Sub" + std::to_string(a));
       references.push_back(sub.physicalId);
       batch.created.push_back(S::Instance(top, sub, a, "InstSub" + std::to_string(a)));
@@ -154,6 +164,14 @@ struct Fixture {
 Fixture& TheFixture() {
   static Fixture fixture;
   return fixture;
+}
+
+// A structure of that many instances (100 of them per sub-assembly), made
+// when first asked for.
+Fixture& FixtureOf(int64_t instances) {
+  if (instances == kSubAssemblies * (1 + kInstancesPerSubAssembly)) return TheFixture();
+  static Fixture larger(static_cast<int>(instances / (1 + kInstancesPerSubAssembly)));
+  return larger;
 }
 
 bool Ready(benchmark::State& state) {
@@ -727,6 +745,92 @@ void BM_RemoveRepresentationsThroughPLMAccess(benchmark::State& state) {
 
 }  // namespace
 
+// Runs program with args to its end, its standard output to out: its exit
+// status, or -1 when it did not start or end normally.
+int RunProcess(const std::vector<std::string>& args, const std::filesystem::path& out) {
+  std::vector<std::string> copies = args;
+  std::vector<char*> argv;
+  for (std::string& a : copies) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string ReadText(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The whole process of opening the structure for edit, as a client's first
+// request meets it: brelhost starts, loads the command libraries, connects
+// to "TST" on the store and opens the root, then ends.
+void BM_OpenStoreAsAProcess(benchmark::State& state) {
+  Fixture& fixture = FixtureOf(state.range(0));
+  if (!fixture.error.empty()) {
+    qorbench::Fail(state, fixture.error.c_str());
+    return;
+  }
+  const std::filesystem::path script = fixture.folder / "open.jsonl";
+  {
+    nlohmann::ordered_json connect = {
+        {"library", "OrrinSessionServer"}, {"command", "OrrinSessionConnect"}, {"version", 1}};
+    connect["input"]["param_input"] = nlohmann::ordered_json{
+        {"_urlVaultra", fixture.folder.string()},
+        {"_loginTicket", std::string(kUser) + "|" + kPassword},
+        {"_tenant", "TST"}}.dump();
+    nlohmann::ordered_json open = {
+        {"library", "OrrinSessionServer"}, {"command", "OrrinSessionOpen"}, {"version", 2}};
+    open["input"]["param_input"] = nlohmann::ordered_json{
+        {"_physicalId", fixture.root.ToString()},
+        {"_openOptions",
+         {{"bEditMode", true}}}}.dump();
+    std::ofstream(script) << connect.dump() << "\n" << open.dump() << "\n";
+  }
+  const std::filesystem::path out = fixture.folder / "open.out";
+  const std::vector<std::string> args = {QOR_BENCH_BRELHOST, "--load", "OrrinEngCoreModelServer", "--script",
+                                         script.string()};
+  for (auto _ : state) {
+    if (RunProcess(args, out) != 0) {
+      qorbench::Fail(state, "brelhost failed");
+      break;
+    }
+  }
+  if (ReadText(out).find(R"(\"status_open\":true)") == std::string::npos)
+    qorbench::Fail(state, "the structure was not opened");
+  state.counters["instances"] = static_cast<double>(state.range(0));
+}
+
+// Its peer: a program that reads the same rows through sqlite3 alone.
+void BM_BareReadAsAProcess(benchmark::State& state) {
+  Fixture& fixture = FixtureOf(state.range(0));
+  if (!fixture.error.empty()) {
+    qorbench::Fail(state, fixture.error.c_str());
+    return;
+  }
+  const std::filesystem::path out = fixture.folder / "bare.out";
+  const std::vector<std::string> args = {QOR_BENCH_BARE_READER, fixture.store->GetFilePath().string(),
+                                         fixture.root.ToString()};
+  for (auto _ : state) {
+    if (RunProcess(args, out) != 0) {
+      qorbench::Fail(state, "the bare reader failed");
+      break;
+    }
+  }
+  state.counters["rows"] = std::stod("0" + ReadText(out));
+  state.counters["instances"] = static_cast<double>(state.range(0));
+}
+
 BENCHMARK(BM_StoreReadSubtree)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareSqliteReadSubtree)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenThroughPLMAccess)->Unit(benchmark::kMillisecond);
@@ -743,5 +847,8 @@ BENCHMARK(BM_RemoveAndCreateInTurnAmongSiblingsThroughPLMAccess)
 
 BENCHMARK(BM_CreateRepresentationsThroughPLMAccess)->Arg(6000)->Arg(60000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RemoveRepresentationsThroughPLMAccess)->Arg(6000)->Arg(60000)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_OpenStoreAsAProcess)->Arg(10000)->Arg(60000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareReadAsAProcess)->Arg(10000)->Arg(60000)->Unit(benchmark::kMillisecond);
 
 QOR_BENCHMARK_MAIN()

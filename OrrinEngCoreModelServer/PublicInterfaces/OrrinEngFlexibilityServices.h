@@ -7,12 +7,14 @@
 // values computed by the platform come unchanged.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "OrrinEngCoreModelServerExport.h"
 #include "QORBaseUnknown.h"
 
+class OrrinSessionErrorMgr;
 class QORIPLMNavOccurrence;
 class QORPathElement;
 
@@ -23,10 +25,16 @@ class ORRIN_ENG_API OrrinEngFlexibilityServices {
   // Whether the sub-assembly of inContext's occurrence is flexible, and the
   // occurrences below it that can be repositioned: their paths (appended,
   // each with a reference for the caller) and values (appended, same order).
-  // Always S_OK: whatever cannot be found gives flexible false and nothing
-  // appended.
+  // S_OK: whatever cannot be found gives flexible false and nothing
+  // appended. Each occurrence is named by its whole path, so that a deep or
+  // shared structure makes occurrences times depth path elements: the paths
+  // hold at most as many elements as the host may hold occurrences
+  // (QORPLMMaxOccurrences()). Past that, counted before any path is built:
+  // E_OUTOFMEMORY, "AnswerTooLarge" recorded in errors (when given). When
+  // memory runs out: E_OUTOFMEMORY. On failure nothing is appended.
   static HRESULT GetFlexible(QORPathElement* inContext, std::vector<QORPathElement*>& repositionables,
-                             std::vector<int32_t>& values, bool& flexible);
+                             std::vector<int32_t>& values, bool& flexible,
+                             OrrinSessionErrorMgr* errors = nullptr);
 
   // Makes the sub-assembly of each path flexible or rigid: one directly under
   // the structure's root through its instance, a deeper one through its
@@ -46,6 +54,9 @@ class ORRIN_ENG_API OrrinEngFlexibilityServices {
   // reference for the caller); null for null or an object that is no
   // occurrence.
   static QORPathElement* BuildPathElement(const QORBaseUnknown_var& component);
+  // The path elements that the paths of the occurrences would hold, counted
+  // until they pass most (the count is then above most).
+  static size_t CountPathElements(const std::vector<QORBaseUnknown_var>& occurrences, size_t most);
   // Whether the occurrence sits directly under the root of its structure.
   static bool IsFirstLevelOcc(QORIPLMNavOccurrence* occurrence);
   // Whether the instance behind object (itself, or an occurrence's) is

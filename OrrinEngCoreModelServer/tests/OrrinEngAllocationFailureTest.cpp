@@ -12,6 +12,7 @@
 #include <functional>
 #include <iterator>
 #include <new>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -287,6 +288,78 @@ TEST_F(OrrinEngAllocationFailure, ACreationThatRunsOutOfMemoryTakesOutWhatItMade
   save();
   EXPECT_EQ(stored(), expected + kMade);
   EXPECT_EQ(StoreReader(StorePath()).Column("PRAGMA integrity_check", {}), std::vector<std::string>{"ok"});
+}
+
+// A request line that memory does not suffice to read or parse is answered
+// with the out-of-memory code, and the session goes on with its unsaved
+// edit: the allocations of reading, parsing and running the line fail one at
+// a time.
+TEST_F(OrrinEngAllocationFailure, ARequestLineThatMemoryCannotHoldIsAnsweredAndTheEditStays) {
+  LoadLibraries();
+  OpenExample();
+  std::string error;
+  const BrelLoadedLibrary* authoring = loader_.Load("OrrinAuthoringServer", error);
+  ASSERT_NE(authoring, nullptr) << error;
+  const IdPath root{ExampleProductStore::kRootId};
+  Ovn::Parameters rename;
+  qortest::WriteSelections(rename, "selections", {root});
+  rename.WriteString("attributes", R"({"engineeringVersion": {"V_Name": "Renamed"}})");
+  ASSERT_EQ(Run(authoring, "OrrinAuthSetAttributes", rename).hr, S_OK);
+
+  // A line whose texts are long enough that reading and parsing them make
+  // blocks that may fail.
+  Ovn::Parameters in;
+  qortest::WriteSelections(in, "selections", {root, root});
+  in.WriteString("attributes", R"({"engineeringVersion": ["V_Name"]})");
+  in.WriteString("padding", std::string(16 * kFailingSize, 'p'));
+  const std::string line = R"({"library":"OrrinSessionServer","command":"OrrinSessionGetAttributes",)"
+                           R"("version":1,"input":)" +
+                           in.ToJSON() + "}";
+  const std::filesystem::path file = StorePath() / "answers.jsonl";
+  const auto runScript = [&](long n) {
+    std::istringstream script(line + "\n");
+    int number = 0;
+    HRESULT hr = E_UNEXPECTED;
+    {
+      std::ofstream out(file, std::ios::trunc);
+      untilFailure.store(n);
+      hr = runner_.RunScript(script, out, error, number);
+      untilFailure.store(0);
+    }
+    EXPECT_EQ(hr, S_OK) << error;
+    std::ifstream answers(file);
+    return std::string(std::istreambuf_iterator<char>(answers), std::istreambuf_iterator<char>());
+  };
+  const long before = allocations.load();
+  const std::string clean = runScript(0);
+  const long count = allocations.load() - before;
+  ASSERT_NE(clean.find(R"("hr":"0x00000000")"), std::string::npos) << clean;
+  int refused = 0;
+  for (long n = 1; n <= count; n += std::max(1L, count / kPoints)) {
+    SCOPED_TRACE(n);
+    // Parsing alone answers a code, never an exception.
+    BrelCommandRequest request;
+    untilFailure.store(n);
+    const HRESULT parsed = BrelHostRunner::ParseRequest(line, request, error);
+    untilFailure.store(0);
+    EXPECT_TRUE(parsed == S_OK || parsed == E_OUTOFMEMORY) << parsed;
+
+    const std::string answer = runScript(n);
+    ASSERT_EQ(std::count(answer.begin(), answer.end(), '\n'), 1) << answer;
+    const auto parsedAnswer = nlohmann::ordered_json::parse(answer, nullptr, false);
+    ASSERT_FALSE(parsedAnswer.is_discarded()) << answer;
+    if (parsedAnswer["output"].empty()) {
+      ++refused;
+      EXPECT_EQ(parsedAnswer["hr"], "0x8007000E") << answer;
+    }
+    const CommandRun opened =
+        RunSession("OrrinSessionIsOpened", {{"_physicalId", ExampleProductStore::kRootId}});
+    ASSERT_EQ(opened.Result()["status_isopened"], true) << opened.output.ToJSON();
+  }
+  EXPECT_GT(refused, 0);
+  const CommandRun saved = RunSession("OrrinSessionSave");
+  EXPECT_EQ(saved.hr, S_OK) << saved.output.ToJSON();
+  EXPECT_EQ(StoreReader(StorePath()).Attribute(ExampleProductStore::kRootId, "V_Name"), "Renamed");
 }
 
 }  // namespace

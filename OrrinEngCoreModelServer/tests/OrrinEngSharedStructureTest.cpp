@@ -44,7 +44,7 @@ class OrrinEngSharedStructure : public EngTest {
   }
 
   // levels_[0] on top, levels_.back() the part; firstInstance_ is the top's first instance.
-  void Seed(QORPLMStore& store, int depth, bool foreignShape) {
+  void Seed(QORPLMStore& store, int depth, bool foreignShape, bool flexible = false) {
     levels_.clear();
     std::vector<QORPLMComponentRow> levels;
     for (int i = 0; i + 1 < depth; ++i)
@@ -52,9 +52,11 @@ class OrrinEngSharedStructure : public EngTest {
     levels.push_back(QORPLMStoreSeed::Reference("Level part", "3DPart"));
     QORPLMSaveBatch batch;
     for (int i = 0; i + 1 < depth; ++i) {
-      for (int k = 1; k <= 2; ++k)
+      for (int k = 1; k <= 2; ++k) {
         batch.created.push_back(
             QORPLMStoreSeed::Instance(levels[i], levels[i + 1], k, "Level." + std::to_string(k)));
+        if (flexible) batch.created.back().rigidity = 0;
+      }
       if (i == 0) firstInstance_ = batch.created[batch.created.size() - 2].physicalId.ToString();
     }
     QORPLMComponentRow shape = QORPLMStoreSeed::RepReference(levels.back(), "Level shape");
@@ -378,6 +380,44 @@ TEST_F(OrrinEngSharedStructure, AnEditUnderASharedReferenceCountsEveryPlaceItIsS
   run = RunSession("OrrinSessionSave");
   ASSERT_EQ(run.hr, S_OK) << run.output.ToJSON();
   EXPECT_EQ(StoreReader(StorePath()).Column(underMiddle, {levels_[1]}).size(), 3u);
+}
+
+// Flexible at every level, everything below the top can be repositioned,
+// each occurrence named by its whole path: past as many path elements as the
+// host may hold occurrences, the flexibility answer is refused with
+// "AnswerTooLarge" before a path is built, nothing is written, and the
+// session goes on.
+TEST_F(OrrinEngSharedStructure, AFlexibilityAnswerPastTheAnswerLimitIsRefusedAndTheSessionGoesOn) {
+  LoadLibraries();
+  ChangeStore(StorePath(), [&](QORPLMStore& store) { Seed(store, 8, false, true); });
+  Connect();
+  const CommandRun opened = Open(levels_.front(), true);
+  ASSERT_EQ(opened.Result()["status_open"], true) << opened.output.ToJSON();
+  ASSERT_EQ(RunSession("OrrinSessionAddModelToScene").hr, S_OK);
+  Ovn::Parameters in;
+  WriteSelection(in, "inContext", {levels_.front()});
+
+  // 254 occurrences below the top, named by 1,792 path elements.
+  QORPLMStructureTestHooks::SetMaxOccurrences(1000);
+  OvnTestHooks::Reset();
+  CommandRun run = Run(engineering_, "OrrinEngGetFlexible", in, 1);
+  EXPECT_EQ(run.hr, E_OUTOFMEMORY) << run.output.ToJSON().substr(0, 400);
+  EXPECT_EQ(run.Status(), "failure");
+  EXPECT_FALSE(run.HasResult());
+  EXPECT_FALSE(run.output.Exists("repositionableValues"));
+  EXPECT_FALSE(run.output.Exists("repositionables"));
+  EXPECT_EQ(OvnTestHooks::GetSelectionConversionCalls(), 0);
+  const auto diagnostic = run.Diagnostic();
+  ASSERT_TRUE(diagnostic.contains("errorList")) << diagnostic.dump();
+  EXPECT_EQ(diagnostic["errorList"][0]["msgId"], "AnswerTooLarge");
+
+  QORPLMStructureTestHooks::SetMaxOccurrences(0);
+  run = Run(engineering_, "OrrinEngGetFlexible", in, 1);
+  ASSERT_EQ(run.hr, S_OK) << run.output.ToJSON().substr(0, 400);
+  std::vector<int32_t> values;
+  ASSERT_EQ(run.output.ReadInt32Array("repositionableValues", values), S_OK);
+  EXPECT_EQ(values.size(), 254u);
+  EXPECT_EQ(OvnTestHooks::GetSelectionConversionCalls(), 254);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // answer per selection in the string array "attributes".
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "OrrinReadOnlyOperation.h"
@@ -17,13 +18,17 @@ class OrrinSessionGetAttributes : public OrrinReadOnlyOperation {
   // typed array "selections". The array read's code; E_FAIL when a
   // selection designates no path.
   HRESULT ProcessInput(const Ovn::Parameters& in) override;
-  // OrrinSessionEngItemServices::GetAttributes' code.
+  // OrrinSessionEngItemServices::GetAttributes' code ("AnswerTooLarge" in
+  // the diagnostic when it refused the answer's size).
   HRESULT DoExecute() override;
   // {"status_get_attributes": bool}, then the string array "attributes"
-  // when there are answers.
+  // when there are answers. The first failing write's code, and then
+  // nothing is written.
   HRESULT ProcessOutput(Ovn::Parameters& out) override;
 
  private:
+  // Handed to the service; reported when it refused the answer's size.
+  std::unique_ptr<OrrinSessionErrorMgr> serviceErrors_;
   QORUnicodeString request_;
   std::vector<QORUnicodeString> answers_;
   std::vector<QORPathElement_var> paths_;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "OrrinReadOnlyOperation.h"
@@ -17,12 +18,15 @@ class OrrinEngGetFlexible : public OrrinReadOnlyOperation {
   // E_FAIL when "inContext" is absent, unreadable (its read publishes why)
   // or designates no path.
   HRESULT ProcessInput(const Ovn::Parameters& in) override;
-  // OrrinEngFlexibilityServices::GetFlexible's code, kept as the status.
+  // OrrinEngFlexibilityServices::GetFlexible's code, kept as the status
+  // ("AnswerTooLarge" in the diagnostic when it refused the answer's size).
   HRESULT DoExecute() override;
   // When there are repositionables: "repositionableValues" and, when the
   // session has a view model, "repositionables" (selection objects in it,
   // paths that give none left out). Then "result_output"
-  // {"status_get_flexible": flexible}, whose write gives the code.
+  // {"status_get_flexible": flexible}. The first failing write's code
+  // (E_OUTOFMEMORY when a path could not be converted for want of memory),
+  // and then nothing is written; else S_OK.
   HRESULT ProcessOutput(Ovn::Parameters& out) override;
 
  private:
@@ -30,4 +34,6 @@ class OrrinEngGetFlexible : public OrrinReadOnlyOperation {
   std::vector<QORPathElement_var> repositionables_;
   std::vector<int32_t> values_;
   bool flexible_ = false;
+  // Handed to the service; reported when it refused the answer's size.
+  std::unique_ptr<OrrinSessionErrorMgr> serviceErrors_;
 };

@@ -1,8 +1,11 @@
 #include "OrrinEngFlexibilityServices.h"
 
 #include <new>
+#include <string>
+#include <unordered_map>
 
 #include "OrrinEngCoreModelHelper.h"
+#include "OrrinSessionErrorMgr.h"
 #include "QORIAuthRepositionabilityMgmt.h"
 #include "QORIPLMNavInstance.h"
 #include "QORIPLMNavOccurrence.h"
@@ -13,6 +16,7 @@
 #include "QORPLMEditabilityServices.h"
 #include "QORPLMIsA.h"
 #include "QORPathElement.h"
+#include "QORRootOccurrenceMgr.h"
 
 namespace {
 
@@ -36,12 +40,14 @@ OrrinEngFlexibilityServices::~OrrinEngFlexibilityServices() = default;
 
 HRESULT OrrinEngFlexibilityServices::GetFlexible(QORPathElement* inContext,
                                                  std::vector<QORPathElement*>& repositionables,
-                                                 std::vector<int32_t>& values, bool& flexible) {
+                                                 std::vector<int32_t>& values, bool& flexible,
+                                                 OrrinSessionErrorMgr* errors) {
   flexible = false;
+  bool found = false;
   try {
     // The occurrences are held until their paths are built.
     std::vector<QORBaseUnknown_var> occurrences;
-    std::vector<int32_t> found;
+    std::vector<int32_t> foundValues;
     const QORIPLMNavOccurrence_var occurrence = OccurrenceOf(inContext);
     QORIPLMNavReference_var reference;
     QORIAuthRepositionabilityMgmt_var management;
@@ -49,7 +55,7 @@ HRESULT OrrinEngFlexibilityServices::GetFlexible(QORPathElement* inContext,
         (management = CreateManagement())) {
       const QORBaseUnknown_var referenceSide(reference.get());
       int rigidity = 1;
-      if (SUCCEEDED(management->GetRigidity(referenceSide, rigidity)) && rigidity == 0) flexible = true;
+      if (SUCCEEDED(management->GetRigidity(referenceSide, rigidity)) && rigidity == 0) found = true;
 
       QORListPtrQORIPLMComponent instances;
       if (SUCCEEDED(reference->ListInstances(instances))) {
@@ -62,35 +68,90 @@ HRESULT OrrinEngFlexibilityServices::GetFlexible(QORPathElement* inContext,
             QORBaseUnknown_var translated;
             const HRESULT hr =
                 QORLPEditorHelper::TranslateObjFromRefToOccModel(handle, referenceSide, translated);
+            if (hr == E_OUTOFMEMORY) return hr;
             const int32_t value = FAILED(hr) ? -1 : (cannot == 1 ? 0 : 1);
             if (translated) {
               occurrences.push_back(translated);
-              found.push_back(value);
+              foundValues.push_back(value);
             }
           }
           std::vector<QORBaseUnknown_var> below;
           std::vector<int32_t> belowValues;
-          if (SUCCEEDED(QORLPEditorHelper::ComputeRepositionablesService(
-                  handle, referenceSide, management.get(), below, belowValues)) &&
-              below.size() == belowValues.size() && !below.empty()) {
+          const HRESULT computed = QORLPEditorHelper::ComputeRepositionablesService(
+              handle, referenceSide, management.get(), below, belowValues);
+          // A list cut short by memory is no answer.
+          if (computed == E_OUTOFMEMORY) return computed;
+          if (SUCCEEDED(computed) && below.size() == belowValues.size() && !below.empty()) {
             occurrences.insert(occurrences.end(), below.begin(), below.end());
-            found.insert(found.end(), belowValues.begin(), belowValues.end());
+            foundValues.insert(foundValues.end(), belowValues.begin(), belowValues.end());
           }
         }
       }
     }
-    if (occurrences.size() == found.size() && !occurrences.empty()) {
+    std::vector<QORPathElement_var> paths;
+    std::vector<int32_t> pathValues;
+    if (occurrences.size() == foundValues.size() && !occurrences.empty()) {
+      // Counted before anything is built: a flexible chain or shared flexible
+      // levels name far more path elements than they hold occurrences.
+      const size_t most = QORPLMMaxOccurrences();
+      const size_t elements = CountPathElements(occurrences, most);
+      if (elements > most) {
+        if (errors)
+          errors->AddError(0, QORString(), "AnswerTooLarge",
+                           QORUnicodeString("The answer would name its occurrences with more than " +
+                                            std::to_string(most) + " path elements"),
+                           QORUnicodeString());
+        return E_OUTOFMEMORY;
+      }
+      paths.reserve(occurrences.size());
+      pathValues.reserve(occurrences.size());
       for (size_t i = 0; i < occurrences.size(); ++i) {
-        QORPathElement* path = BuildPathElement(occurrences[i]);
+        QORPathElement_var path;
+        path.attach(BuildPathElement(occurrences[i]));
         if (!path) continue;
-        repositionables.push_back(path);
-        values.push_back(found[i]);
+        paths.push_back(std::move(path));
+        pathValues.push_back(foundValues[i]);
       }
     }
+    // Room first: what is handed out is handed out whole.
+    repositionables.reserve(repositionables.size() + paths.size());
+    values.reserve(values.size() + pathValues.size());
+    for (QORPathElement_var& path : paths) repositionables.push_back(path.release());
+    values.insert(values.end(), pathValues.begin(), pathValues.end());
   } catch (const std::bad_alloc&) {
-    // What was found so far stays; the answer is still given.
+    return E_OUTOFMEMORY;
   }
+  flexible = found;
   return S_OK;
+}
+
+size_t OrrinEngFlexibilityServices::CountPathElements(const std::vector<QORBaseUnknown_var>& occurrences,
+                                                      size_t most) {
+  // Depths already known, by occurrence: each father is asked once.
+  std::unordered_map<QORIPLMNavOccurrence*, size_t> depths;
+  size_t elements = 0;
+  std::vector<QORIPLMNavOccurrence_var> chain;
+  for (const QORBaseUnknown_var& component : occurrences) {
+    QORIPLMNavOccurrence_var step(component.get());
+    if (!step) continue;
+    chain.clear();
+    size_t depth = 0;
+    while (step) {
+      const auto known = depths.find(step.get());
+      if (known != depths.end()) {
+        depth = known->second;
+        break;
+      }
+      chain.push_back(step);
+      QORIPLMNavOccurrence_var father;
+      if (FAILED(step->GetFatherOccurrence(*father.put()))) father = nullptr;
+      step = std::move(father);
+    }
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) depths.emplace(it->get(), ++depth);
+    elements += depth;
+    if (elements > most) break;
+  }
+  return elements;
 }
 
 HRESULT OrrinEngFlexibilityServices::SetFlexible(const std::vector<QORPathElement*>& paths,

@@ -76,6 +76,26 @@ TEST_F(OrrinEngFlexibility, EachRepositionableGivesItsFirstSelectionOrNone) {
   EXPECT_TRUE(IdPathsOf(run, "repositionables").empty());
 }
 
+// Short of memory for the selections of the answer, the command fails and
+// writes nothing: no values without the occurrences they belong to.
+TEST_F(OrrinEngFlexibility, AnAnswerShortOfMemoryIsAFailureThatWritesNothing) {
+  OpenExample();
+  AddToScene();
+  OvnTestHooks::SetSelectionConversionResult(E_OUTOFMEMORY);
+  CommandRun run = GetFlexible(PathTo({"Frame.1"}));
+  EXPECT_EQ(run.hr, E_OUTOFMEMORY) << run.output.ToJSON();
+  EXPECT_EQ(run.Status(), "failure");
+  EXPECT_FALSE(run.HasResult());
+  EXPECT_FALSE(run.output.Exists("repositionableValues"));
+  EXPECT_FALSE(run.output.Exists("repositionables"));
+
+  OvnTestHooks::SetSelectionConversionResult(S_OK);
+  run = GetFlexible(PathTo({"Frame.1"}));
+  ASSERT_EQ(run.hr, S_OK) << run.output.ToJSON();
+  EXPECT_EQ(Values(run), (std::vector<int32_t>{1, 1}));
+  EXPECT_EQ(IdPathsOf(run, "repositionables").size(), 2u);
+}
+
 TEST_F(OrrinEngFlexibility, FlexibleSubAssembliesBringTheirChildrenAndFixedOnesCountZero) {
   ChangeRow(StorePath(), Id("Frame.1"), [](QORPLMComponentRow& row) { row.rigidity = 0; });
   ChangeRow(StorePath(), Id("Down tube"), [](QORPLMComponentRow& row) { row.repositionability = 1; });

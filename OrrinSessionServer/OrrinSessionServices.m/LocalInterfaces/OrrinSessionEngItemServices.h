@@ -10,14 +10,22 @@
 #include "QORPathElement.h"
 #include "QORString.h"
 
+class OrrinSessionErrorMgr;
+
 class OrrinSessionEngItemServices {
  public:
   // One JSON text per path, appended to answers in order: {"engineeringVersion":
   // {name: value...}, "engineeringInstance": {...}} with the keys of the
   // request (a JSON object of arrays of attribute names). S_OK when every
-  // path, null paths included, gave its answer; E_FAIL otherwise.
+  // path, null paths included, gave its answer; E_FAIL otherwise. The
+  // request and the selections repeat what they like, and a value is as
+  // long as it was written: the answers hold at most Ovn::MaxAnswerBytes()
+  // bytes. Past that, found once the answer that passes it is read:
+  // E_OUTOFMEMORY, "AnswerTooLarge" recorded in errors (when given) and
+  // nothing appended.
   static HRESULT GetAttributes(std::vector<QORPathElement_var>& paths, const QORUnicodeString& request,
-                               std::vector<QORUnicodeString>& answers);
+                               std::vector<QORUnicodeString>& answers,
+                               OrrinSessionErrorMgr* errors = nullptr);
 
   // The answer of one path. E_INVALIDARG for a null path, a leaf that is
   // neither an occurrence nor a representation occurrence, or a request that

@@ -1,5 +1,10 @@
 #include "OrrinSessionEngItemServices.h"
 
+#include <iterator>
+#include <string>
+
+#include "OrrinSessionErrorMgr.h"
+#include "OvnParameters.h"
 #include "QORCkeObjectAttrReadServices.h"
 #include "QORICkeParm.h"
 #include "QORIPLMNavInstance.h"
@@ -17,17 +22,30 @@ constexpr const char* kEnumerationMetaType = "OskDicEnum";
 
 HRESULT OrrinSessionEngItemServices::GetAttributes(std::vector<QORPathElement_var>& paths,
                                                    const QORUnicodeString& request,
-                                                   std::vector<QORUnicodeString>& answers) {
-  size_t answered = 0;
+                                                   std::vector<QORUnicodeString>& answers,
+                                                   OrrinSessionErrorMgr* errors) {
+  std::vector<QORUnicodeString> read;
+  const size_t most = Ovn::MaxAnswerBytes();
+  size_t bytes = 0;
   for (const QORPathElement_var& path : paths) {
     if (!path) continue;
     JSON::JOStream answer;
-    if (SUCCEEDED(ReadPathAttributes(path.get(), request, answer))) {
-      answers.push_back(answer.Stringify());
-      ++answered;
+    if (FAILED(ReadPathAttributes(path.get(), request, answer))) continue;
+    QORUnicodeString text = answer.Stringify();
+    bytes += text.str().size();
+    if (bytes > most) {
+      if (errors)
+        errors->AddError(0, QORString(), "AnswerTooLarge",
+                         QORUnicodeString("The answer would hold more than " + std::to_string(most) +
+                                          " bytes of attributes"),
+                         QORUnicodeString());
+      return E_OUTOFMEMORY;
     }
+    read.push_back(std::move(text));
   }
-  return answered == paths.size() ? S_OK : E_FAIL;
+  const bool all = read.size() == paths.size();
+  answers.insert(answers.end(), std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
+  return all ? S_OK : E_FAIL;
 }
 
 HRESULT OrrinSessionEngItemServices::ReadPathAttributes(QORPathElement* path, const QORUnicodeString& request,

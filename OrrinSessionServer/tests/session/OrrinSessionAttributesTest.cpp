@@ -1,6 +1,7 @@
 // Attribute reading of the versions and instances behind the client's
 // selections; the answers are read back with a JSON parser.
 #include "OrrinSessionOtherUser.h"
+#include "OvnTestHooks.h"
 
 namespace orrinsessiontest {
 namespace {
@@ -26,6 +27,10 @@ class OrrinSessionAttributes : public SelectionCommandTest {
     OpenRoot();
     frame_ = std::string(ExampleProductStore::kRootId) + "/" + ExampleProductStore::kFrameInstanceId;
     tubeShape_ = frame_ + "/" + Id("Top tube") + "/" + Id("Tube shape", QORPLMComponentKind::RepInstance);
+  }
+  void TearDown() override {
+    OvnTestHooks::Reset();
+    SelectionCommandTest::TearDown();
   }
 
   CommandRun GetAttributes(const std::vector<std::string>& idPaths, const std::string& request) {
@@ -148,6 +153,35 @@ TEST_F(OrrinSessionAttributes, ReadsSeeTheSessionsOwnChanges) {
   ASSERT_EQ(run.hr, S_OK) << run.output.ToJSON();
   ASSERT_EQ(Answers(run).size(), 1u);
   EXPECT_EQ(Answers(run)[0]["engineeringVersion"]["V_usage"], "Bolted");
+}
+
+// A request and selections that repeat a long value make an answer far
+// longer than what asked for it: past the bytes a line of the wire form may
+// hold, it is refused with "AnswerTooLarge" before more is built, and the
+// same request on fewer selections is answered.
+TEST_F(OrrinSessionAttributes, AnAnswerLongerThanALineMayBeIsRefused) {
+  // Values of 64 KiB against a limit lowered to 1 MiB: 16 of them fill it.
+  OvnTestHooks::SetMaxAnswerBytes(1u << 20);
+  const std::string usage(64u << 10, 'u');
+  ASSERT_TRUE(Loaded(ExampleProductStore::kFrameId));
+  ASSERT_EQ(Loaded(ExampleProductStore::kFrameId)->SetAttribute("V_usage", QORPLMValue::String(usage)), S_OK);
+  const char* request = R"({"engineeringVersion":["V_usage"]})";
+  const size_t fitting = Ovn::MaxAnswerBytes() / (usage.size() + 100);
+
+  CommandRun run = GetAttributes(std::vector<std::string>(fitting + 2, frame_), request);
+  EXPECT_EQ(run.hr, E_OUTOFMEMORY);
+  EXPECT_FALSE(run.HasResult());
+  EXPECT_FALSE(run.output.Exists("attributes"));
+  const ordered_json diagnostic = run.Diagnostic();
+  EXPECT_EQ(diagnostic["status_operation"], "failure");
+  ASSERT_TRUE(diagnostic.contains("errorList")) << diagnostic.dump();
+  EXPECT_EQ(diagnostic["errorList"][0]["msgId"], "AnswerTooLarge");
+
+  run = GetAttributes(std::vector<std::string>(fitting, frame_), request);
+  ASSERT_EQ(run.hr, S_OK) << run.output.ToJSON().substr(0, 400);
+  const std::vector<ordered_json> answers = Answers(run);
+  ASSERT_EQ(answers.size(), fitting);
+  EXPECT_EQ(answers.back()["engineeringVersion"]["V_usage"], usage);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // JSON line, delete the command.
 #pragma once
 
+#include <cstddef>
+#include <istream>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -20,12 +22,36 @@ struct BrelCommandRequest {
 
 class BrelHostRunner {
  public:
+  // The longest request line a host reads, in bytes, its end of line not
+  // counted: 64 MiB, room for a paste onto some 600,000 targets. A longer
+  // line is refused before it is read whole.
+  static constexpr size_t kMaxRequestBytes = Ovn::kMaxWireBytes;
+
   // Reads a script line: a JSON object with "library" and "command" (texts),
   // "version" (an integer), and optionally "input" (a parameter set in its
   // wire form, see Ovn::Parameters::ToJSON) and "iterative" (a boolean); no
-  // other key. E_INVALIDARG with a reason on anything else; request is then
-  // unspecified.
+  // other key. E_INVALIDARG with a reason on anything else; E_OUTOFMEMORY
+  // when memory runs out while the line is parsed. request is unspecified
+  // on failure.
   static HRESULT ParseRequest(std::string_view line, BrelCommandRequest& request, std::string& error);
+
+  // Runs the script's lines in order until its end, each with Run; blank
+  // lines and lines starting with # are skipped. A line longer than
+  // mostBytes is refused before it is read whole (the rest of it is read and
+  // dropped), a line that memory does not suffice to read or parse is
+  // refused too, and so is a malformed line: each answers a line of its own,
+  // "hr" E_OUTOFMEMORY (E_INVALIDARG for a malformed line), the command that
+  // the start of the line names (an empty text when it names none), an empty
+  // "output" and the reason in "errors" (for a malformed line "malformed
+  // request line <n>: <reason>"); the script goes on with the session as it
+  // was. S_OK at the end of the script when no line was malformed;
+  // E_INVALIDARG at its end when one was, with lineNumber the first such line
+  // and error "malformed line: <reason>". E_FAIL stops the script at a line
+  // that cannot run (as Run) or when the script cannot be read,
+  // E_OUTOFMEMORY when not even a refusal could be written; lineNumber is
+  // then the line that stopped it and error says why.
+  HRESULT RunScript(std::istream& script, std::ostream& out, std::string& error, int& lineNumber,
+                    size_t mostBytes = kMaxRequestBytes);
 
   // Runs the request and writes one line per entry run to out:
   //   {"command":"<name>","hr":"0x<8 hex digits>","output":{...}}
@@ -49,6 +75,7 @@ class BrelHostRunner {
   BrelHostLoader& GetLoader() { return loader_; }
 
  private:
+  static HRESULT ParseRequestOrThrow(std::string_view line, BrelCommandRequest& request, std::string& error);
   // Run without the guard against running out of memory around the command.
   HRESULT RunCommand(const BrelCommandRequest& request, std::ostream& out, std::string& error);
 

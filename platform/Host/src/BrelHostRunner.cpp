@@ -1,8 +1,10 @@
 // Script lines in, one JSON line per entry out.
 #include "BrelHostRunner.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <ios>
 #include <limits>
 #include <new>
 #include <nlohmann/json.hpp>
@@ -34,20 +36,166 @@ std::string ResultLine(const std::string& command, const char* phase, HRESULT hr
   line += ",\"hr\":\"" + HexCode(hr) + "\",\"output\":" + output.ToJSON();
   if (!errors.empty()) {
     line += ",\"errors\":[";
-    for (size_t i = 0; i < errors.size(); ++i) line += (i ? "," : "") + Quoted(errors[i]);
+    for (size_t i = 0; i < errors.size(); ++i) {
+      if (i) line += ',';
+      line += Quoted(errors[i]);
+    }
     line += "]";
   }
   return line + "}";
 }
 
+bool IsSkipped(std::string_view line) {
+  const size_t first = line.find_first_not_of(" \t\r");
+  return first == std::string_view::npos || line[first] == '#';
+}
+
+// How much of a request line is looked at for the command it names.
+constexpr size_t kLooked = 64 * 1024;
+
+// The command named at the top of a request line, from its first bytes; an
+// empty text when they name none before "input" (what follows it may be
+// the bulk of the line). Reads without building the line's value.
+std::string CommandNamedBy(std::string_view line) {
+  class Finder : public nlohmann::json_sax<Json> {
+   public:
+    std::string command;
+
+    bool null() override { return Value(); }
+    bool boolean(bool) override { return Value(); }
+    bool number_integer(number_integer_t) override { return Value(); }
+    bool number_unsigned(number_unsigned_t) override { return Value(); }
+    bool number_float(number_float_t, const string_t&) override { return Value(); }
+    bool binary(binary_t&) override { return Value(); }
+    bool string(string_t& value) override {
+      if (depth_ == 1 && atCommand_) {
+        command = value;
+        return false;
+      }
+      return Value();
+    }
+    bool start_object(std::size_t) override {
+      ++depth_;
+      return true;
+    }
+    bool end_object() override {
+      --depth_;
+      return Value();
+    }
+    bool start_array(std::size_t) override {
+      ++depth_;
+      return true;
+    }
+    bool end_array() override {
+      --depth_;
+      return Value();
+    }
+    bool key(string_t& key) override {
+      if (depth_ != 1) return true;
+      atCommand_ = key == "command";
+      return key != "input";
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+      return false;
+    }
+
+   private:
+    bool Value() {
+      if (depth_ == 1) atCommand_ = false;
+      return true;
+    }
+    int depth_ = 0;
+    bool atCommand_ = false;
+  };
+  try {
+    const std::string_view start = line.substr(0, kLooked);
+    Finder finder;
+    Json::sax_parse(start.begin(), start.end(), &finder);
+    return finder.command;
+  } catch (...) {
+    return {};
+  }
+}
+
+enum class LineRead { Line, TooLong, OutOfMemory, End };
+
+// Gives back what line holds beyond the line's first kLooked bytes, which
+// are what line holds followed by the chunk's; keeps none when they cannot
+// be held.
+void KeepStart(std::string& line, const char* chunk, size_t size) {
+  try {
+    std::string start;
+    start.reserve(kLooked);
+    start.assign(line, 0, std::min(line.size(), kLooked));
+    start.append(chunk, std::min(size, kLooked - start.size()));
+    line.swap(start);
+  } catch (const std::bad_alloc&) {
+    std::string().swap(line);
+  }
+}
+
+// Reads one line (without its end of line) into line, holding no more than
+// most bytes of it. The rest of a longer line, or of one whose bytes could
+// not be held, is read and dropped (TooLong or OutOfMemory, line then holds
+// at most its first kLooked bytes). End when nothing was left to read.
+LineRead ReadBoundedLine(std::istream& in, std::string& line, size_t most) {
+  line.clear();
+  char chunk[64 * 1024];
+  bool any = false;
+  LineRead result = LineRead::Line;
+  for (;;) {
+    in.getline(chunk, sizeof chunk);
+    const size_t read = static_cast<size_t>(in.gcount());
+    any = any || read > 0;
+    // With the failure bit alone the chunk was filled before the end of
+    // line; otherwise the line ended here (its end of line counted in read,
+    // not stored) or the data did.
+    const bool full = in.fail() && !in.bad() && !in.eof() && read == sizeof chunk - 1;
+    const size_t stored = full || in.eof() || read == 0 ? read : read - 1;
+    if (result == LineRead::Line) {
+      if (stored > most - line.size()) {
+        result = LineRead::TooLong;
+        KeepStart(line, chunk, stored);
+      } else {
+        try {
+          line.append(chunk, stored);
+        } catch (const std::bad_alloc&) {
+          result = LineRead::OutOfMemory;
+          KeepStart(line, chunk, stored);
+        }
+      }
+    }
+    if (full) {
+      in.clear(in.rdstate() & ~std::ios::failbit);
+      continue;
+    }
+    // Nothing read and nothing more to read (the end, or a failed read).
+    if (!any && (in.eof() || in.fail())) return LineRead::End;
+    return result;
+  }
+}
+
 }  // namespace
 
 HRESULT BrelHostRunner::ParseRequest(std::string_view line, BrelCommandRequest& request, std::string& error) {
+  try {
+    return ParseRequestOrThrow(line, request, error);
+  } catch (const std::bad_alloc&) {
+    try {
+      error = "out of memory";
+    } catch (...) {
+    }
+    return E_OUTOFMEMORY;
+  }
+}
+
+HRESULT BrelHostRunner::ParseRequestOrThrow(std::string_view line, BrelCommandRequest& request,
+                                            std::string& error) {
   if (JSON::NestingDepth(line) > JSON::kMaxNestingDepth) {
     error = "nesting deeper than " + std::to_string(JSON::kMaxNestingDepth) + " levels";
     return E_INVALIDARG;
   }
-  const Json json = Json::parse(line, nullptr, /*allow_exceptions=*/false);
+  Json json = Json::parse(line, nullptr, /*allow_exceptions=*/false);
   if (json.is_discarded() || !json.is_object()) {
     error = "not a JSON object";
     return E_INVALIDARG;
@@ -85,24 +233,99 @@ HRESULT BrelHostRunner::ParseRequest(std::string_view line, BrelCommandRequest& 
     error = "\"iterative\" must be true or false";
     return E_INVALIDARG;
   }
-  Ovn::Parameters parameters;
-  if (input != json.end()) {
-    if (!input->is_object()) {
-      error = "\"input\" must be a JSON object";
-      return E_INVALIDARG;
-    }
-    std::string why;
-    // Parsed text is UTF-8 already; replacing keeps the dump from ever throwing.
-    if (FAILED(parameters.FromJSON(input->dump(-1, ' ', false, Json::error_handler_t::replace), &why))) {
-      error = "\"input\": " + why;
-      return E_INVALIDARG;
-    }
+  if (input != json.end() && !input->is_object()) {
+    error = "\"input\" must be a JSON object";
+    return E_INVALIDARG;
   }
   request.library = library->get<std::string>();
   request.command = command->get<std::string>();
   request.version = version->get<int>();
   request.iterative = iterative != json.end() && iterative->get<bool>();
+  Ovn::Parameters parameters;
+  if (input != json.end()) {
+    // Parsed text is UTF-8 already; replacing keeps the dump from ever throwing.
+    std::string text = input->dump(-1, ' ', false, Json::error_handler_t::replace);
+    json = Json();  // given back before the input is read again
+    std::string why;
+    const HRESULT hr = parameters.FromJSON(text, &why);
+    if (FAILED(hr)) {
+      error = "\"input\": " + why;
+      return hr == E_OUTOFMEMORY ? hr : E_INVALIDARG;
+    }
+  }
   request.input = std::move(parameters);
+  return S_OK;
+}
+
+HRESULT BrelHostRunner::RunScript(std::istream& script, std::ostream& out, std::string& error,
+                                  int& lineNumber, size_t mostBytes) {
+  std::string line;
+  // The first malformed line, told at the end: the lines after it still run,
+  // so that a typo does not cost the session its unsaved edits.
+  int firstMalformed = 0;
+  std::string malformedWhy;
+  for (lineNumber = 1;; ++lineNumber) {
+    const LineRead read = ReadBoundedLine(script, line, mostBytes);
+    if (read == LineRead::End) break;
+    std::string command;
+    std::string refusal;
+    HRESULT refusedWith = E_OUTOFMEMORY;
+    try {
+      if (read != LineRead::Line) {
+        // A comment is dropped whatever its length.
+        if (IsSkipped(line)) continue;
+        command = CommandNamedBy(line);
+        refusal = read == LineRead::TooLong
+                      ? "request line " + std::to_string(lineNumber) + " is longer than " +
+                            std::to_string(mostBytes) + " bytes: refused"
+                      : "out of memory reading request line " + std::to_string(lineNumber);
+      } else {
+        if (IsSkipped(line)) continue;
+        BrelCommandRequest request;
+        const HRESULT parsed = ParseRequest(line, request, error);
+        if (parsed == E_OUTOFMEMORY) {
+          command = CommandNamedBy(line);
+          refusal = "out of memory reading request line " + std::to_string(lineNumber);
+        } else if (FAILED(parsed)) {
+          command = CommandNamedBy(line);
+          refusal = "malformed request line " + std::to_string(lineNumber) + ": " + error;
+          refusedWith = E_INVALIDARG;
+          if (firstMalformed == 0) {
+            malformedWhy = "malformed line: " + error;
+            firstMalformed = lineNumber;
+          }
+        } else {
+          // The command gets the memory that the line held.
+          std::string().swap(line);
+          if (FAILED(Run(request, out, error))) return E_FAIL;
+          continue;
+        }
+      }
+    } catch (const std::bad_alloc&) {
+      // Short of memory for the refusal's own words: they are shorter.
+    }
+    try {
+      std::string().swap(line);
+      if (refusal.empty()) refusal = "out of memory";
+      out << ResultLine(command, nullptr, refusedWith, Ovn::Parameters(), {refusal}) << '\n';
+      out.flush();
+    } catch (...) {
+      try {
+        error = "out of memory answering request line " + std::to_string(lineNumber);
+      } catch (...) {
+      }
+      return E_OUTOFMEMORY;
+    }
+  }
+  if (script.bad()) {
+    error = "cannot read script";
+    return E_FAIL;
+  }
+  if (firstMalformed != 0) {
+    lineNumber = firstMalformed;
+    error = std::move(malformedWhy);
+    return E_INVALIDARG;
+  }
   return S_OK;
 }
 
@@ -200,7 +423,8 @@ HRESULT BrelHostRunner::RunCommand(const BrelCommandRequest& request, std::ostre
     // Out of memory creating or driving the command: it answers so, and the
     // host goes on.
     deleteOnce();
-    out << ResultLine(request.command, nullptr, E_OUTOFMEMORY, Ovn::Parameters(), {"out of memory in " + where})
+    out << ResultLine(request.command, nullptr, E_OUTOFMEMORY, Ovn::Parameters(),
+                      {"out of memory in " + where})
         << '\n';
     out.flush();
     return S_OK;

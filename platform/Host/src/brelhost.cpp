@@ -36,6 +36,13 @@ const char kUsage[] =
     "A script holds one command per line:\n"
     "  {\"library\": \"L\", \"command\": \"C\", \"version\": 1, \"input\": {...}, \"iterative\": false}\n"
     "(\"input\" and \"iterative\" optional); blank lines and lines starting with # are skipped.\n"
+    "A line may hold 67108864 bytes (64 MiB) at most: a longer one is refused before it is\n"
+    "read whole, and it answers a line with \"hr\" 0x8007000E (out of memory), the command\n"
+    "the start of the line names, an empty \"output\" and the reason in \"errors\", as does\n"
+    "a line that there is not enough memory to read; the run goes on.\n"
+    "A malformed line (not such an object) answers a line with \"hr\" 0x80070057, the\n"
+    "command its start names, an empty \"output\" and \"malformed request line N: <why>\" in\n"
+    "\"errors\"; the run goes on with the next line, and ends with exit status 1.\n"
     "All commands share one process and one session, named \"brelhost\".\n"
     "\n"
     "Each entry run prints one line on standard output:\n"
@@ -47,9 +54,10 @@ const char kUsage[] =
     "(out of memory) or 0x80004005, an empty \"output\" and the reason in \"errors\"; the\n"
     "run goes on with the session as the command left it.\n"
     "\n"
-    "Exit status: 0 when every command ran (whatever code it returned); 1 when a line is\n"
-    "malformed, a library does not load or lacks an export, or a command is not served\n"
-    "(the run stops there, with a message on standard error); 2 on wrong usage.\n";
+    "Exit status: 0 when every command ran (whatever code it returned); 1 when a script\n"
+    "line was malformed (at the end of the run, naming the first such line on standard\n"
+    "error), or when a library does not load or lacks an export, or a command is not\n"
+    "served (the run stops there, with a message on standard error); 2 on wrong usage.\n";
 
 int Usage(const char* why) {
   std::cerr << "brelhost: " << why << "\n" << kUsage;
@@ -62,33 +70,16 @@ bool ParseVersion(const char* text, int& version) {
   return ec == std::errc() && last == end && last != text;
 }
 
-bool IsSkipped(const std::string& line) {
-  const size_t first = line.find_first_not_of(" \t\r");
-  return first == std::string::npos || line[first] == '#';
-}
-
 int RunScript(BrelHostRunner& runner, const char* path) {
   std::ifstream script(path);
   if (!script) {
     std::cerr << "brelhost: cannot open script " << path << ": " << std::strerror(errno) << "\n";
     return 1;
   }
-  std::string line;
-  for (int number = 1; std::getline(script, line); ++number) {
-    if (IsSkipped(line)) continue;
-    BrelCommandRequest request;
-    std::string error;
-    if (FAILED(BrelHostRunner::ParseRequest(line, request, error))) {
-      std::cerr << "brelhost: " << path << ":" << number << ": malformed line: " << error << "\n";
-      return 1;
-    }
-    if (FAILED(runner.Run(request, std::cout, error))) {
-      std::cerr << "brelhost: " << path << ":" << number << ": " << error << "\n";
-      return 1;
-    }
-  }
-  if (script.bad()) {
-    std::cerr << "brelhost: cannot read script " << path << "\n";
+  std::string error;
+  int number = 0;
+  if (FAILED(runner.RunScript(script, std::cout, error, number))) {
+    std::cerr << "brelhost: " << path << ":" << number << ": " << error << "\n";
     return 1;
   }
   return 0;
@@ -107,7 +98,12 @@ int RunOne(BrelHostRunner& runner, int argc, char** argv) {
   if (!ParseVersion(argv[i + 2], request.version)) return Usage("<version> must be an integer");
   if (argc - i == 4) {
     std::string error;
-    if (FAILED(request.input.FromJSON(argv[i + 3], &error))) {
+    const HRESULT hr = request.input.FromJSON(argv[i + 3], &error);
+    if (hr == E_OUTOFMEMORY) {
+      std::cerr << "brelhost: out of memory reading input-json\n";
+      return 1;
+    }
+    if (FAILED(hr)) {
       std::cerr << "brelhost: malformed input-json: " << error << "\n";
       return 1;
     }

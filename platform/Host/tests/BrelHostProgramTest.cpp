@@ -143,9 +143,6 @@ TEST_F(BrelHostProgram, ScriptStopsAtTheFirstLineThatCannotRun) {
     std::string badLine;
     std::string says;
   } cases[] = {
-      {"{\"library\":\"HostTestCommands\",\"command\":\"HostEcho\"", ":3: malformed line: not a JSON object"},
-      {"{\"library\":\"HostTestCommands\",\"command\":\"HostEcho\",\"version\":1,\"input\":{\"a\":null}}",
-       ":3: malformed line: \"input\": parameter \"a\": null has no parameter kind"},
       {"{\"library\":\"HostTestMissing\",\"command\":\"HostEcho\",\"version\":1}",
        ":3: cannot load library libHostTestMissing.so: "},
       {"{\"library\":\"HostTestNoDelete\",\"command\":\"HostEcho\",\"version\":1}",
@@ -163,6 +160,38 @@ TEST_F(BrelHostProgram, ScriptStopsAtTheFirstLineThatCannotRun) {
     EXPECT_EQ(r.out,
               "{\"command\":\"HostEcho\",\"hr\":\"0x00000000\",\"output\":{\"session\":\"brelhost\",\"runs\":"
               "1}}\n");
+  }
+}
+
+// A malformed line is answered with its number and reason and the run goes
+// on in the same session; the exit status still tells the script failed.
+TEST_F(BrelHostProgram, ScriptGoesOnAfterAMalformedLineAndExitsWithOne) {
+  const std::string echo = "{\"library\":\"HostTestCommands\",\"command\":\"HostEcho\",\"version\":1}\n";
+  struct Case {
+    std::string badLine;
+    std::string says;
+    std::string answer;
+  } cases[] = {
+      {"{\"library\":\"HostTestCommands\",\"command\":\"HostEcho\"", ":3: malformed line: not a JSON object",
+       "{\"command\":\"HostEcho\",\"hr\":\"0x80070057\",\"output\":{},\"errors\":[\"malformed request line 3: "
+       "not a JSON object\"]}\n"},
+      {"{\"library\":\"HostTestCommands\",\"command\":\"HostEcho\",\"version\":1,\"input\":{\"a\":null}}",
+       ":3: malformed line: \"input\": parameter \"a\": null has no parameter kind",
+       "{\"command\":\"HostEcho\",\"hr\":\"0x80070057\",\"output\":{},\"errors\":[\"malformed request line 3: "
+       "\\\"input\\\": parameter \\\"a\\\": null has no parameter kind\"]}\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.badLine);
+    const std::string script = WriteScript(echo + "\n" + c.badLine + "\n" + echo);
+    const Outcome r = Run({"--script", script});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind("brelhost: " + script + c.says, 0), 0u) << r.err;
+    EXPECT_EQ(r.out,
+              "{\"command\":\"HostEcho\",\"hr\":\"0x00000000\",\"output\":{\"session\":\"brelhost\",\"runs\":"
+              "1}}\n" +
+                  c.answer +
+                  "{\"command\":\"HostEcho\",\"hr\":\"0x00000000\",\"output\":{\"session\":\"brelhost\",\"runs\":"
+                  "2}}\n");
   }
 }
 

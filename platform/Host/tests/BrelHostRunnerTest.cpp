@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "BrelHostRunner.h"
 #include "HostTestCommands.h"
@@ -195,4 +196,91 @@ TEST(BrelHostRunner, CommandsThatCannotRunFailWithAReason) {
     EXPECT_EQ(out.str(), "");
     EXPECT_EQ(hostTestLiveCommands(), 0);  // a command that threw was deleted too
   }
+}
+
+// A request line longer than the bound is refused before it is read whole,
+// answered with the command its start names, and the lines after it run in
+// the same session; a line at the bound, and lines longer than the reader's
+// chunk, run.
+TEST(BrelHostRunner, ARequestLongerThanTheBoundIsRefusedAndTheScriptGoesOn) {
+  const auto echo = [](size_t textBytes) {
+    return "{\"library\":\"HostTestCommands\",\"command\":\"HostEcho\",\"version\":1,\"input\":{\"text\":\"" +
+           std::string(textBytes, 'x') + "\"}}";
+  };
+  const std::string atBound = echo(100);
+  const size_t bound = atBound.size();
+  const std::string refused =
+      "{\"command\":\"HostEcho\",\"hr\":\"0x8007000E\",\"output\":{},\"errors\":[\"request line 2 is longer "
+      "than " +
+      std::to_string(bound) + " bytes: refused\"]}";
+  struct Case {
+    std::string name;
+    std::string script;
+    size_t bound;
+    std::vector<std::string> answers;  // "runs" of each echo that ran, or the refusal
+  } cases[] = {
+      {"one byte past", echo(1) + "\n" + echo(101) + "\n" + echo(1) + "\n", bound, {"1", refused, "2"}},
+      {"far past, last line without end of line",
+       echo(1) + "\n" + echo(10 * bound) + "\n" + echo(1),
+       bound,
+       {"1", refused, "2"}},
+      {"at the bound", atBound + "\n" + atBound, bound, {"1", "2"}},
+      {"a comment past the bound", "#" + std::string(2 * bound, 'c') + "\n" + echo(1) + "\n", bound, {"1"}},
+      // Many reads of the reader's chunk to one line.
+      {"longer than a chunk",
+       echo(300 * 1024) + "\n" + echo(1) + "\n",
+       BrelHostRunner::kMaxRequestBytes,
+       {"1", "2"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    hostTestResetEchoRuns();
+    BrelHostRunner runner;
+    std::istringstream script(c.script);
+    std::ostringstream out;
+    std::string error;
+    int line = 0;
+    ASSERT_EQ(runner.RunScript(script, out, error, line, c.bound), S_OK) << error;
+    std::istringstream answers(out.str());
+    std::string answer;
+    for (const std::string& expected : c.answers) {
+      ASSERT_TRUE(std::getline(answers, answer)) << out.str().substr(0, 400);
+      if (expected.size() > 2) {
+        EXPECT_EQ(answer, expected);
+      } else {
+        const auto parsed = nlohmann::ordered_json::parse(answer);
+        EXPECT_EQ(parsed.value("hr", ""), "0x00000000");
+        EXPECT_EQ(parsed.value("output", nlohmann::ordered_json()).value("runs", 0), std::stoi(expected));
+      }
+    }
+    EXPECT_FALSE(std::getline(answers, answer)) << answer.substr(0, 400);
+    EXPECT_EQ(hostTestLiveCommands(), 0);
+  }
+}
+
+// A malformed line answers an error line naming its number and why; the
+// lines after it run in the same session, and the script ends with the first
+// malformed line's number and reason.
+TEST(BrelHostRunner, AMalformedLineIsAnsweredAndTheScriptGoesOn) {
+  hostTestResetEchoRuns();
+  BrelHostRunner runner;
+  std::istringstream script(
+      "# first\n{\"library\":\"HostTestCommands\",\"command\":\"HostEcho\",\"version\":1}\n{\"library\":\n"
+      "{\"library\":\"HostTestCommands\",\"command\":\"HostEcho\",\"version\":1}\n"
+      "{\"library\":\"HostTestCommands\",\"command\":\"HostEcho\",\"version\":\"one\"}\n"
+      "{\"library\":\"HostTestCommands\",\"command\":\"HostEcho\",\"version\":1}\n");
+  std::ostringstream out;
+  std::string error;
+  int line = 0;
+  EXPECT_EQ(runner.RunScript(script, out, error, line), E_INVALIDARG);
+  EXPECT_EQ(line, 3);
+  EXPECT_EQ(error, "malformed line: not a JSON object");
+  EXPECT_EQ(out.str(),
+            "{\"command\":\"HostEcho\",\"hr\":\"0x00000000\",\"output\":{\"session\":\"none\",\"runs\":1}}\n"
+            "{\"command\":\"\",\"hr\":\"0x80070057\",\"output\":{},\"errors\":[\"malformed request line 3: not a "
+            "JSON object\"]}\n"
+            "{\"command\":\"HostEcho\",\"hr\":\"0x00000000\",\"output\":{\"session\":\"none\",\"runs\":2}}\n"
+            "{\"command\":\"HostEcho\",\"hr\":\"0x80070057\",\"output\":{},\"errors\":[\"malformed request line 5: "
+            "\\\"version\\\" must be an integer\"]}\n"
+            "{\"command\":\"HostEcho\",\"hr\":\"0x00000000\",\"output\":{\"session\":\"none\",\"runs\":3}}\n");
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <concepts>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -17,6 +18,14 @@
 #endif
 
 namespace Ovn {
+
+// The most bytes of the wire form that one request line holds, and that the
+// texts of one answer hold: a host reads no longer request line, and a
+// command refuses an answer whose texts would be longer ("AnswerTooLarge").
+inline constexpr size_t kMaxWireBytes = size_t{64} << 20;
+// The limit in force for the texts of one answer: kMaxWireBytes unless a
+// test lowered it (OvnTestHooks::SetMaxAnswerBytes).
+QOR_OVN_API size_t MaxAnswerBytes();
 
 class Parameters;
 
@@ -128,12 +137,14 @@ class QOR_OVN_API Parameters {
   // array reads back as an empty array of any kind. E_INVALIDARG on
   // malformed text, on a value with no parameter kind (null, an array of
   // arrays or of mixed kinds, an object that is not a nested set, an integer
-  // beyond 32 bits) and on nesting deeper than JSON::kMaxNestingDepth; the set
-  // is then unchanged and *error, when given, says why.
+  // beyond 32 bits) and on nesting deeper than JSON::kMaxNestingDepth;
+  // E_OUTOFMEMORY when memory runs out while the text is read. The set is
+  // then unchanged and *error, when given, says why.
   HRESULT FromJSON(const std::string& text, std::string* error = nullptr);
 
  private:
   using Entry = std::pair<std::string, std::shared_ptr<const ParameterValue>>;
+  HRESULT FromJSONOrThrow(const std::string& text, std::string* error);
   HRESULT WriteBoolean(ParameterName name, bool value);
   HRESULT Put(ParameterName name, std::shared_ptr<const ParameterValue> value);
   const ParameterValue* Find(const char* name) const;

@@ -3,6 +3,7 @@
 // All are off (and the record empty) until a test turns them on.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "QORTypes.h"
@@ -45,6 +46,11 @@ class QOR_OVN_API OvnTestHooks {
   };
   // Every creation and deletion asked of a builder, in order.
   static std::vector<SceneBuilderCall> GetSceneBuilderCalls();
+
+  // The most bytes that the texts of one answer may hold
+  // (Ovn::MaxAnswerBytes), so that a test reaches it with small values; 0
+  // gives back Ovn::kMaxWireBytes.
+  static void SetMaxAnswerBytes(size_t most);
 
   // Every hook off, the record emptied.
   static void Reset();

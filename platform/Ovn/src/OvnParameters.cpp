@@ -6,6 +6,7 @@
 #include <limits>
 #include <map>
 #include <mutex>
+#include <new>
 #include <nlohmann/json.hpp>
 #include <typeindex>
 #include <variant>
@@ -426,6 +427,18 @@ std::string Parameters::ToJSON() const {
 }
 
 HRESULT Parameters::FromJSON(const std::string& text, std::string* error) {
+  try {
+    return FromJSONOrThrow(text, error);
+  } catch (const std::bad_alloc&) {
+    try {
+      if (error) *error = "out of memory";
+    } catch (...) {
+    }
+    return E_OUTOFMEMORY;
+  }
+}
+
+HRESULT Parameters::FromJSONOrThrow(const std::string& text, std::string* error) {
   std::string why;
   HRESULT hr = S_OK;
   if (JSON::NestingDepth(text) > JSON::kMaxNestingDepth) {

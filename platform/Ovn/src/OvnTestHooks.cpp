@@ -1,5 +1,6 @@
 #include "OvnTestHooks.h"
 
+#include "OvnParameters.h"
 #include "OvnTestHooksState.h"
 
 OvnTestHooksState& OvnHooks() {
@@ -35,4 +36,15 @@ std::vector<OvnTestHooks::SceneBuilderCall> OvnTestHooks::GetSceneBuilderCalls()
   return OvnHooks().builderCalls;
 }
 
+void OvnTestHooks::SetMaxAnswerBytes(size_t most) { OvnHooks().maxAnswerBytes = most; }
+
 void OvnTestHooks::Reset() { OvnHooks() = OvnTestHooksState(); }
+
+namespace Ovn {
+
+size_t MaxAnswerBytes() {
+  const size_t lowered = OvnHooks().maxAnswerBytes;
+  return lowered ? lowered : kMaxWireBytes;
+}
+
+}  // namespace Ovn

@@ -2,6 +2,7 @@
 // (private to the library).
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "OvnTestHooks.h"
@@ -15,6 +16,7 @@ struct OvnTestHooksState {
   HRESULT selectionConversionResult = S_OK;
   int selectionConversionCount = 0;
   int selectionConversionCalls = 0;
+  size_t maxAnswerBytes = 0;  // 0: Ovn::kMaxWireBytes
   std::vector<OvnTestHooks::SceneBuilderCall> builderCalls;
 };
 

@@ -35,6 +35,8 @@ inline constexpr std::string_view kSaveRemove = "Save.Remove";
 inline constexpr std::string_view kSaveSetAttribute = "Save.SetAttribute";
 inline constexpr std::string_view kSaveRemoveAttribute = "Save.RemoveAttribute";
 inline constexpr std::string_view kSaveCheckUse = "Save.CheckUse";
+// Once per owner and kind of the instances a save writes: their siblings' orders read.
+inline constexpr std::string_view kSaveSiblingOrders = "Save.SiblingOrders";
 inline constexpr std::string_view kSaveCommit = "Save.Commit";
 inline constexpr std::string_view kLock = "Lock";
 inline constexpr std::string_view kUnlock = "Unlock";

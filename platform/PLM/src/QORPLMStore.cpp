@@ -8,6 +8,7 @@
 #include <new>
 #include <optional>
 #include <tuple>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -38,12 +39,12 @@ constexpr size_t kPasswordHashSize = 32;
 // The component columns of c, then the name, kind, value and enumeration of
 // one of its attributes (NULL name when it has none): a component with several
 // attributes comes on consecutive rows.
-#define QOR_COMPONENT_WITH_ATTRIBUTES                                                                   \
-  "SELECT c.physical_id, c.kind, c.knowledge_type, c.late_type, c.display_name, c.revision, c.deleted, " \
-  "c.owner, c.target, c.sibling_order, c.pos0, c.pos1, c.pos2, c.pos3, c.pos4, c.pos5, c.pos6, c.pos7, " \
-  "c.pos8, c.pos9, c.pos10, c.pos11, c.frozen, c.rigidity, c.repositionability, c.load_mode, "          \
+#define QOR_COMPONENT_WITH_ATTRIBUTES                                                                     \
+  "SELECT c.physical_id, c.kind, c.knowledge_type, c.late_type, c.display_name, c.revision, c.deleted, "  \
+  "c.owner, c.target, c.sibling_order, c.pos0, c.pos1, c.pos2, c.pos3, c.pos4, c.pos5, c.pos6, c.pos7, "  \
+  "c.pos8, c.pos9, c.pos10, c.pos11, c.frozen, c.rigidity, c.repositionability, c.load_mode, "            \
   "c.cad_identifier, c.embedded, c.once_instantiable, c.editable, c.lock_holder, c.created, c.modified, " \
-  "a.name, a.value_kind, a.value, a.enum_type FROM component c "                                        \
+  "a.name, a.value_kind, a.value, a.enum_type FROM component c "                                          \
   "LEFT JOIN attribute a ON a.physical_id = c.physical_id "
 
 // A parent that refuses a new child: removed, not editable, or locked by
@@ -66,6 +67,7 @@ enum class Sql : size_t {
   ReadChildrenWithAttributes,
   CreateComponent,
   ModifyComponent,
+  ModifyComponentInPlace,
   RemoveComponent,
   FindUser,
   SetAttribute,
@@ -95,9 +97,10 @@ enum class Sql : size_t {
   ReadTicket,
   PutLocalSave,
   GetLocalSave,
-  SiblingOrderTaken,
+  SiblingOrdersBetween,
   LastSiblingOrder,
   SetSiblingOrder,
+  LastComponentRowid,
   Count
 };
 
@@ -141,6 +144,18 @@ constexpr SqlText kSql[] = {
      " AND (owner IS ?6 OR NOT " QOR_REFUSING_OWNER("?6") ")"
                                                           " AND (target IS ?7 OR NOT " QOR_REMOVED_TARGET(
                                                               "?7") ")"},
+    // The same when the row keeps its owner, target and type, as most saved
+    // rows do: these columns are left out, and with them the checks of the
+    // rows they refer to.
+    {Sql::ModifyComponentInPlace,
+     "UPDATE component SET late_type = ?4, display_name = ?5,"
+     " sibling_order = ?8, pos0 = ?9, pos1 = ?10, pos2 = ?11, pos3 = ?12, pos4 = ?13, pos5 = ?14,"
+     " pos6 = ?15, pos7 = ?16, pos8 = ?17, pos9 = ?18, pos10 = ?19, pos11 = ?20, frozen = ?21,"
+     " rigidity = ?22, repositionability = ?23, load_mode = ?24, cad_identifier = ?25, embedded = ?26,"
+     " once_instantiable = ?27, revision = revision + 1, modified = ?28"
+     " WHERE physical_id = ?1 AND kind = ?2 AND revision = ?30 AND deleted = 0 AND editable = 1"
+     " AND (lock_holder IS NULL OR lock_holder = ?29)"
+     " AND knowledge_type = ?3 AND owner IS ?6 AND target IS ?7"},
     {Sql::RemoveComponent,
      "UPDATE component SET deleted = 1, revision = revision + 1, modified = ?28"
      " WHERE physical_id = ?1 AND revision = ?30 AND deleted = 0 AND editable = 1"
@@ -201,12 +216,13 @@ constexpr SqlText kSql[] = {
      "INSERT INTO local_save_slot (slot, data, modified) VALUES (?1, ?2, ?3)"
      " ON CONFLICT (slot) DO UPDATE SET data = excluded.data, modified = excluded.modified"},
     {Sql::GetLocalSave, "SELECT data FROM local_save_slot WHERE slot = ?1"},
-    {Sql::SiblingOrderTaken,
-     "SELECT 1 FROM component WHERE owner = ?1 AND kind = ?2 AND sibling_order = ?3 AND deleted = 0"
-     " AND physical_id <> ?4 LIMIT 1"},
+    {Sql::SiblingOrdersBetween,
+     "SELECT sibling_order, physical_id FROM component WHERE owner = ?1 AND sibling_order BETWEEN ?3 AND ?4"
+     " AND kind = ?2 AND deleted = 0"},
     {Sql::LastSiblingOrder,
      "SELECT coalesce(max(sibling_order), 0) FROM component WHERE owner = ?1 AND kind = ?2 AND deleted = 0"},
     {Sql::SetSiblingOrder, "UPDATE component SET sibling_order = ?2 WHERE physical_id = ?1"},
+    {Sql::LastComponentRowid, "SELECT coalesce(max(rowid), 0) FROM component"},
 };
 
 constexpr bool SqlTableInOrder() {
@@ -635,9 +651,11 @@ class QORPLMStore::Impl {
   HRESULT ModifyRow(const QORPLMComponentRow& row, std::string_view user, int64_t now,
                     std::vector<QORPLMRefusal>& refused) {
     const std::string_view op = Op::kSaveModify;
-    sqlite3_stmt* s = nullptr;
-    RETURN_IF_FAILED(Prepare(Sql::ModifyComponent, op, s));
-    {
+    // In place first; a row that moves to another owner or target, or that
+    // is refused, goes through the whole statement, which tells why.
+    for (const Sql statement : {Sql::ModifyComponentInPlace, Sql::ModifyComponent}) {
+      sqlite3_stmt* s = nullptr;
+      RETURN_IF_FAILED(Prepare(statement, op, s));
       QORPLMStatementUse use(s);
       Binder b(s);
       b.Id(1, row.physicalId).Int(2, static_cast<int64_t>(row.kind));
@@ -704,7 +722,6 @@ class QORPLMStore::Impl {
   // every live sibling. Only rows of the batch move; each one moved is
   // appended to renumbered.
   HRESULT KeepSiblingOrdersUnique(const QORPLMSaveBatch& batch, std::vector<QORPLMOrderChange>& renumbered) {
-    const std::string_view op = Op::kSaveCreate;
     std::vector<const QORPLMComponentRow*> rows;
     for (const auto* list : {&batch.created, &batch.modified}) {
       for (const QORPLMComponentRow& row : *list) {
@@ -716,43 +733,84 @@ class QORPLMStore::Impl {
     std::sort(rows.begin(), rows.end(), [](const QORPLMComponentRow* a, const QORPLMComponentRow* b) {
       return std::tie(a->owner, a->kind, a->order) < std::tie(b->owner, b->kind, b->order);
     });
-    const QORPLMComponentRow* previous = nullptr;
-    int64_t last = 0;
-    for (const QORPLMComponentRow* row : rows) {
-      const bool sameGroup = previous && previous->owner == row->owner && previous->kind == row->kind;
-      previous = row;
-      bool move = sameGroup && row->order <= last;
-      if (!move) {
-        sqlite3_stmt* s = nullptr;
-        RETURN_IF_FAILED(Prepare(Sql::SiblingOrderTaken, op, s));
-        QORPLMStatementUse use(s);
-        Binder b(s);
-        b.Id(1, row->owner).Int(2, static_cast<int64_t>(row->kind)).Int(3, row->order).Id(4, row->physicalId);
-        RETURN_IF_FAILED(Bound(b, op));
+    // One read of the orders that the group's rows span per owner and kind,
+    // rather than one per row: a batch holds many siblings of few owners.
+    for (size_t first = 0; first < rows.size();) {
+      size_t end = first + 1;
+      while (end < rows.size() && rows[end]->owner == rows[first]->owner &&
+             rows[end]->kind == rows[first]->kind)
+        ++end;
+      RETURN_IF_FAILED(KeepGroupOrdersUnique(rows.data() + first, rows.data() + end, renumbered));
+      first = end;
+    }
+    return S_OK;
+  }
+
+  // The same for the rows of one owner and kind, in order.
+  HRESULT KeepGroupOrdersUnique(const QORPLMComponentRow* const* begin, const QORPLMComponentRow* const* end,
+                                std::vector<QORPLMOrderChange>& renumbered) {
+    const std::string_view op = Op::kSaveSiblingOrders;
+    const QORPLMComponentRow& top = **begin;
+    RETURN_IF_FAILED(Enter(op, &top.owner));
+    // The live siblings, batch rows as written included, by order: between
+    // the group's first and last orders, as stored now.
+    std::unordered_multimap<int64_t, QORPLMPhysicalId> held;
+    {
+      sqlite3_stmt* s = nullptr;
+      RETURN_IF_FAILED(Prepare(Sql::SiblingOrdersBetween, op, s));
+      QORPLMStatementUse use(s);
+      Binder b(s);
+      b.Id(1, top.owner).Int(2, static_cast<int64_t>(top.kind)).Int(3, top.order).Int(4, (*(end - 1))->order);
+      RETURN_IF_FAILED(Bound(b, op));
+      for (;;) {
         const HRESULT hr = Step(s, op);
         RETURN_IF_FAILED(hr);
-        move = hr == S_OK;
+        if (hr != S_OK) break;
+        QORPLMPhysicalId id;
+        if (!ColumnId(s, 1, id)) return Malformed(op);
+        held.emplace(sqlite3_column_int64(s, 0), id);
       }
-      last = row->order;
+    }
+    const auto takenByAnother = [&held](const QORPLMComponentRow& row) {
+      const auto [from, to] = held.equal_range(row.order);
+      return std::any_of(from, to, [&row](const auto& entry) { return entry.second != row.physicalId; });
+    };
+    bool lastKnown = false;
+    int64_t lastOfGroup = 0;  // the highest order of a live sibling, moves included
+    int64_t last = 0;
+    for (const QORPLMComponentRow* const* it = begin; it != end; ++it) {
+      const QORPLMComponentRow& row = **it;
+      const bool move = (it != begin && row.order <= last) || takenByAnother(row);
+      last = row.order;
       if (!move) continue;
-      {
+      if (!lastKnown) {
         sqlite3_stmt* s = nullptr;
         RETURN_IF_FAILED(Prepare(Sql::LastSiblingOrder, op, s));
         QORPLMStatementUse use(s);
         Binder b(s);
-        b.Id(1, row->owner).Int(2, static_cast<int64_t>(row->kind));
+        b.Id(1, row.owner).Int(2, static_cast<int64_t>(row.kind));
         RETURN_IF_FAILED(Bound(b, op));
         if (Step(s, op) != S_OK) return Malformed(op);
-        last = sqlite3_column_int64(s, 0) + 1;
+        lastOfGroup = sqlite3_column_int64(s, 0);
+        lastKnown = true;
       }
+      last = ++lastOfGroup;
       sqlite3_stmt* s = nullptr;
       RETURN_IF_FAILED(Prepare(Sql::SetSiblingOrder, op, s));
       QORPLMStatementUse use(s);
       Binder b(s);
-      b.Id(1, row->physicalId).Int(2, last);
+      b.Id(1, row.physicalId).Int(2, last);
       RETURN_IF_FAILED(Bound(b, op));
       RETURN_IF_FAILED(StepDone(s, op));
-      renumbered.push_back({row->physicalId, last});
+      // The order it leaves is free for the rows after it.
+      const auto [from, to] = held.equal_range(row.order);
+      for (auto entry = from; entry != to; ++entry) {
+        if (entry->second == row.physicalId) {
+          held.erase(entry);
+          break;
+        }
+      }
+      renumbered.push_back({row.physicalId, last});
     }
     return S_OK;
   }
@@ -811,6 +869,29 @@ class QORPLMStore::Impl {
     return StepDone(s, op);
   }
 
+  // Room in rows for every component of the store, the most a subtree can
+  // hold: a list that grows by doubling moves its rows again and again and
+  // faults in twice the memory it keeps, most of what a large open costs.
+  // The last rowid bounds the count (rowids are distinct and positive) and
+  // is read from the end of the table, where a count would read all of it.
+  // Reserving only takes address space; when even that is refused, the list
+  // grows as before.
+  HRESULT ReserveForSubtree(std::string_view op, std::vector<QORPLMComponentRow>& rows) {
+    sqlite3_stmt* s = nullptr;
+    RETURN_IF_FAILED(Prepare(Sql::LastComponentRowid, op, s));
+    QORPLMStatementUse use(s);
+    const HRESULT hr = Step(s, op);
+    RETURN_IF_FAILED(hr);
+    if (hr != S_OK) return Malformed(op);
+    const int64_t count = sqlite3_column_int64(s, 0);
+    if (count <= 0 || static_cast<uint64_t>(count) > rows.max_size()) return S_OK;
+    try {
+      rows.reserve(static_cast<size_t>(count));
+    } catch (const std::bad_alloc&) {
+    }
+    return S_OK;
+  }
+
   // The subtree of root: what it owns, what its instances instantiate, and
   // so on down, each component once (which also ends the walk on shared or
   // cyclic structures); removed components are left out unless an instance
@@ -820,13 +901,15 @@ class QORPLMStore::Impl {
   // when the root does not exist or was removed.
   // sorted false leaves rows and attributes in read order: the root, then
   // each owner's children by order, owners breadth first.
-  HRESULT ReadSubtree(const QORPLMPhysicalId& root, std::string_view op, std::vector<QORPLMComponentRow>* rows,
-                      std::vector<QORPLMAttributeRow>* attributes, bool sorted = true) {
+  HRESULT ReadSubtree(const QORPLMPhysicalId& root, std::string_view op,
+                      std::vector<QORPLMComponentRow>* rows, std::vector<QORPLMAttributeRow>* attributes,
+                      bool sorted = true) {
     Transaction tx(*this);
     RETURN_IF_FAILED(tx.Begin(Sql::BeginRead, op));
     std::vector<QORPLMComponentRow> found;
     std::vector<QORPLMAttributeRow> foundAttributes;
     std::unordered_set<QORPLMPhysicalId> seen;
+    if (rows) RETURN_IF_FAILED(ReserveForSubtree(op, found));
     // Reads the rows of one statement, already bound; a component repeated for
     // its further attributes is taken once.
     const auto take = [&](sqlite3_stmt* s) -> HRESULT {

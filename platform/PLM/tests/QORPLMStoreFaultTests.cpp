@@ -3,6 +3,8 @@
 // unchanged and passes SQLite's integrity check.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "QORPLMStoreTestHooks.h"
 #include "QORPLMTestSupport.h"
 
@@ -63,15 +65,20 @@ TEST(QORPLMStoreTestHooks, RecordsOperationsAndObjects) {
   QORPLMComponentRow row;
   ASSERT_EQ(S_OK, st.store().ReadComponent(added.physicalId, row));
   const auto record = injector.GetRecord();
-  ASSERT_EQ(5u, record.size());
+  ASSERT_EQ(7u, record.size());
   EXPECT_EQ("Save.Begin", record[0].operation);
   EXPECT_EQ("", record[0].physicalId);
   EXPECT_EQ("Save.Create", record[1].operation);
   EXPECT_EQ(added.physicalId.ToString(), record[1].physicalId);
   EXPECT_EQ("Save.Modify", record[2].operation);
   EXPECT_EQ(st.s.instB1.physicalId.ToString(), record[2].physicalId);
-  EXPECT_EQ("Save.Commit", record[3].operation);
-  EXPECT_EQ("ReadComponent", record[4].operation);
+  // The sibling orders of each owner the two instances have, in the owners' order.
+  EXPECT_EQ("Save.SiblingOrders", record[3].operation);
+  EXPECT_EQ(std::min(st.s.subA.physicalId, st.s.subB.physicalId).ToString(), record[3].physicalId);
+  EXPECT_EQ("Save.SiblingOrders", record[4].operation);
+  EXPECT_EQ(std::max(st.s.subA.physicalId, st.s.subB.physicalId).ToString(), record[4].physicalId);
+  EXPECT_EQ("Save.Commit", record[5].operation);
+  EXPECT_EQ("ReadComponent", record[6].operation);
   EXPECT_EQ(0u, injector.GetFailureCount());
 }
 
@@ -127,8 +134,9 @@ TEST(QORPLMStoreFaultLoop, SaveFailsCleanlyAtEveryCall) {
     ASSERT_EQ(before, reader.Snapshot());
   }
   // Every call was failed once: begin, 2 creations, 2 modifications, 1
-  // removal, its use check, 2 attributes, 1 attribute removal, commit.
-  EXPECT_EQ(12u, n);
+  // removal, its use check, the sibling orders of 2 owners, 2 attributes,
+  // 1 attribute removal, commit.
+  EXPECT_EQ(14u, n);
   Reader reader(st.File());
   EXPECT_EQ("ok", reader.IntegrityCheck());
   EXPECT_EQ(0u, reader.ForeignKeyViolations());

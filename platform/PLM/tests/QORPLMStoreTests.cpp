@@ -11,6 +11,7 @@
 
 #include "QORPLMStore.h"
 #include "QORPLMStoreSeed.h"
+#include "QORPLMStoreTestHooks.h"
 #include "QORPLMTestSupport.h"
 
 using namespace qorplmtest;
@@ -174,7 +175,9 @@ TEST_F(QORPLMSeededStoreTest, SubtreeWithAttributesReadsWhatBothReadsGive) {
   for (const QORPLMComponentRow& row : together) {
     if (row.owner.IsNull()) continue;
     const auto last = lastOrder.find(row.owner);
-    if (last != lastOrder.end()) { EXPECT_LE(last->second, row.order) << row.displayName; }
+    if (last != lastOrder.end()) {
+      EXPECT_LE(last->second, row.order) << row.displayName;
+    }
     lastOrder[row.owner] = row.order;
   }
   const auto text = [](const std::vector<QORPLMAttributeRow>& list) {
@@ -333,6 +336,64 @@ TEST_F(QORPLMSeededStoreTest, SiblingOrdersStayUniqueWhenTwoSessionsAddUnderOneO
     EXPECT_EQ("3 " + second.created[0].physicalId.ToString(), ids[3]);
     EXPECT_EQ("4 " + second.created[1].physicalId.ToString(), ids[4]);
   }
+}
+
+// A save of many siblings of few owners reads their orders once per owner
+// and kind, not once per row, and still moves each one that a stored
+// sibling or the one before it holds; when that read fails nothing is saved.
+TEST_F(QORPLMSeededStoreTest, ASaveReadsSiblingOrdersOncePerOwnerAndKind) {
+  QORPLMSaveBatch batch;
+  // Orders 1 to 40 under one owner (40 taken twice), and 1 to 30 under
+  // another (after its stored child's 0).
+  for (int64_t order = 1; order <= 40; ++order)
+    batch.created.push_back(QORPLMStoreSeed::Instance(s().subB, s().part2, order, "New"));
+  batch.created.push_back(QORPLMStoreSeed::Instance(s().subB, s().part2, 40, "Twin"));
+  for (int64_t order = 1; order <= 30; ++order)
+    batch.created.push_back(QORPLMStoreSeed::RepInstance(s().part1, s().shape1, order));
+  const auto liveUnder = [&](const QORPLMComponentRow& owner) {
+    Reader reader(File());
+    return reader.Rows("SELECT count(*) FROM component WHERE owner = " + Quoted(owner.physicalId) +
+                       " AND deleted = 0")[0][0];
+  };
+  const std::string before = liveUnder(s().subB);
+
+  {
+    // The read fails: nothing is written.
+    QORPLMStoreFaultInjector injector;
+    injector.FailOperation(QORPLMStoreOperation::kSaveSiblingOrders, 1, E_FAIL);
+    injector.Install();
+    std::vector<QORPLMRefusal> refused;
+    EXPECT_EQ(E_FAIL, store().SaveBatch(batch, "alice", refused));
+    EXPECT_EQ(before, liveUnder(s().subB));
+  }
+
+  QORPLMStoreFaultInjector injector;
+  injector.Install();
+  std::vector<QORPLMRefusal> refused;
+  std::vector<QORPLMOrderChange> renumbered;
+  ASSERT_EQ(S_OK, store().SaveBatch(batch, "alice", refused, &renumbered)) << store().GetLastError().message;
+  std::vector<std::string> reads;
+  for (const auto& record : injector.GetRecord()) {
+    if (record.operation == QORPLMStoreOperation::kSaveSiblingOrders) reads.push_back(record.physicalId);
+  }
+  EXPECT_EQ(reads,
+            (std::vector<std::string>{std::min(s().subB.physicalId, s().part1.physicalId).ToString(),
+                                      std::max(s().subB.physicalId, s().part1.physicalId).ToString()}));
+
+  // Every live sibling's order is its own.
+  Reader reader(File());
+  for (const QORPLMComponentRow* owner : {&s().subB, &s().part1}) {
+    SCOPED_TRACE(owner->displayName);
+    const auto rows = reader.Rows(
+        "SELECT sibling_order, count(*) FROM component WHERE owner = " + Quoted(owner->physicalId) +
+        " AND deleted = 0 GROUP BY kind, sibling_order HAVING count(*) > 1");
+    EXPECT_TRUE(rows.empty()) << rows[0][0];
+  }
+  // Both twins (each finds the other at its order) went after their
+  // siblings, in turn; nothing else moved.
+  ASSERT_EQ(2u, renumbered.size());
+  EXPECT_EQ(41, renumbered[0].order);
+  EXPECT_EQ(42, renumbered[1].order);
 }
 
 TEST(QORPLMStoreSave, RefusedRowMakesTheBatchWriteNothing) {
