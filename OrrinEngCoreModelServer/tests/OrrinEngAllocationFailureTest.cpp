@@ -130,6 +130,71 @@ class OrrinEngAllocationFailure : public EngTest {
     }
   }
 
+  // Runs a creation of many instances through the host, each of the
+  // allocations of its last steps (the writing of its answer among them)
+  // failing in turn: as one block, or with memory exhausted from there on
+  // until the command returns. Each run answers one line and the host goes
+  // on; a creation answered as a failure leaves the session's occurrences
+  // and the next save as they were, one answered as done keeps all it made.
+  void CheckACreationAnsweredUnderFailure(bool exhaust) {
+    LoadLibraries();
+    OpenExample();
+    ASSERT_EQ(RunSession("OrrinSessionAddModelToScene").hr, S_OK);
+    const IdPath root{ExampleProductStore::kRootId};
+    const IdPath frame{ExampleProductStore::kRootId, ExampleProductStore::kFrameInstanceId};
+    // Enough that the answer's list of instances fills blocks that may fail.
+    constexpr int kMade = 400;
+    Ovn::Parameters instances;
+    qortest::WriteSelection(instances, "owner", root);
+    qortest::WriteSelection(instances, "selection", frame);
+    instances.WriteString("options", nlohmann::ordered_json{{"nbInstances", kMade}}.dump());
+    const BrelCommandRequest create = Request("OrrinEngCoreModelServer", "OrrinEngCreateEngInstance", instances);
+    Ovn::Parameters statusOfFrame;
+    qortest::WriteSelections(statusOfFrame, "selections", {frame});
+    const char* liveInstances = "SELECT count(*) FROM component WHERE kind = 1 AND deleted = 0";
+    const auto stored = [&] { return std::stoi(StoreReader(StorePath()).Column(liveInstances, {}).front()); };
+    const auto save = [&] {
+      const CommandRun saved = RunSession("OrrinSessionSave");
+      ASSERT_EQ(saved.hr, S_OK) << saved.output.ToJSON();
+    };
+
+    const long before = allocations.load();
+    const std::string clean = RunFailing(create, 0);
+    const long count = allocations.load() - before;
+    ASSERT_NE(clean.find(R"("hr":"0x00000000")"), std::string::npos) << clean.substr(0, 200);
+    save();
+    int expected = stored();
+    size_t live = QORPLMStructureTestHooks::LiveOccurrences();
+    exhausted.store(exhaust);
+    int failures = 0;
+    // The last steps: the command's output, its answer, the host's end.
+    constexpr long kLast = 40;
+    for (long n = std::max(1L, count - kLast); n <= count; ++n) {
+      SCOPED_TRACE(n);
+      const std::string line = RunFailing(create, n);
+      ASSERT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << line.substr(0, 200);
+      const auto answer = nlohmann::ordered_json::parse(line, nullptr, false);
+      ASSERT_FALSE(answer.is_discarded()) << line.substr(0, 200);
+      const bool done = answer["hr"] == "0x00000000";
+      if (done) {
+        expected += kMade;
+      } else {
+        ++failures;
+        EXPECT_EQ(answer["hr"], "0x8007000E") << line.substr(0, 200);
+      }
+      // The session's trees, brought up to date under the owner, hold what
+      // was answered as done, and so does the store once saved.
+      const CommandRun status = Run(session_, "OrrinSessionGetRefreshStatus", statusOfFrame, 2);
+      ASSERT_EQ(status.hr, S_OK) << status.output.ToJSON();
+      if (done) live = QORPLMStructureTestHooks::LiveOccurrences();
+      EXPECT_EQ(QORPLMStructureTestHooks::LiveOccurrences(), live) << answer["hr"];
+      save();
+      EXPECT_EQ(stored(), expected) << answer["hr"];
+    }
+    EXPECT_GT(failures, 0);
+    EXPECT_EQ(StoreReader(StorePath()).Column("PRAGMA integrity_check", {}), std::vector<std::string>{"ok"});
+  }
+
   static BrelCommandRequest Request(const char* library, const char* command, Ovn::Parameters in) {
     BrelCommandRequest request;
     request.library = library;
@@ -140,6 +205,7 @@ class OrrinEngAllocationFailure : public EngTest {
   }
 
   BrelHostRunner runner_;
+  std::string error_;
 };
 
 TEST_F(OrrinEngAllocationFailure, EveryCommandAnswersAnAllocationFailureAndTheSessionGoesOn) {
@@ -290,6 +356,19 @@ TEST_F(OrrinEngAllocationFailure, ACreationThatRunsOutOfMemoryTakesOutWhatItMade
   EXPECT_EQ(StoreReader(StorePath()).Column("PRAGMA integrity_check", {}), std::vector<std::string>{"ok"});
 }
 
+// An answer that cannot be written for want of memory is answered with the
+// out-of-memory code, and the creation it told of is taken out.
+TEST_F(OrrinEngAllocationFailure, ACreationWhoseAnswerCannotBeWrittenIsTakenOut) {
+  CheckACreationAnsweredUnderFailure(/*exhaust=*/false);
+}
+
+// With memory exhausted while the answer is written, the host does not end
+// (the answer's values let their memory go without allocating): it answers
+// a short line, and the session goes on with what was answered as done.
+TEST_F(OrrinEngAllocationFailure, MemoryExhaustedWhileAnAnswerIsWrittenDoesNotEndTheHost) {
+  CheckACreationAnsweredUnderFailure(/*exhaust=*/true);
+}
+
 // A request line that memory does not suffice to read or parse is answered
 // with the out-of-memory code, and the session goes on with its unsaved
 // edit: the allocations of reading, parsing and running the line fail one at
@@ -357,6 +436,68 @@ TEST_F(OrrinEngAllocationFailure, ARequestLineThatMemoryCannotHoldIsAnsweredAndT
     ASSERT_EQ(opened.Result()["status_isopened"], true) << opened.output.ToJSON();
   }
   EXPECT_GT(refused, 0);
+  const CommandRun saved = RunSession("OrrinSessionSave");
+  EXPECT_EQ(saved.hr, S_OK) << saved.output.ToJSON();
+  EXPECT_EQ(StoreReader(StorePath()).Attribute(ExampleProductStore::kRootId, "V_Name"), "Renamed");
+}
+
+// With memory exhausted while a request line with a long list is parsed (and
+// while what was parsed is let go), the host does not end: it answers the
+// out-of-memory code, and the session goes on with its unsaved edit.
+TEST_F(OrrinEngAllocationFailure, MemoryExhaustedWhileARequestIsParsedDoesNotEndTheHost) {
+  LoadLibraries();
+  OpenExample();
+  const IdPath root{ExampleProductStore::kRootId};
+  Ovn::Parameters rename;
+  qortest::WriteSelections(rename, "selections", {root});
+  rename.WriteString("attributes", R"({"engineeringVersion": {"V_Name": "Renamed"}})");
+  ASSERT_EQ(Run(loader_.Load("OrrinAuthoringServer", error_), "OrrinAuthSetAttributes", rename).hr, S_OK);
+
+  // A list whose parsed value fills blocks that may fail, in the input and
+  // in the request around it.
+  Ovn::Parameters in;
+  in.WriteString("param_input", nlohmann::ordered_json{{"_physicalId", ExampleProductStore::kRootId}}.dump());
+  in.WriteStringArray("padding", std::vector<QORUnicodeString>(2000, QORUnicodeString("p")));
+  const std::string line = R"({"library":"OrrinSessionServer","command":"OrrinSessionIsOpened",)"
+                           R"("version":1,"input":)" +
+                           in.ToJSON() + "}";
+  const std::filesystem::path file = StorePath() / "answers.jsonl";
+  const auto runScript = [&](long n) {
+    std::istringstream script(line + "\n");
+    int number = 0;
+    HRESULT hr = E_UNEXPECTED;
+    {
+      std::ofstream out(file, std::ios::trunc);
+      untilFailure.store(n);
+      hr = runner_.RunScript(script, out, error_, number);
+      untilFailure.store(0);
+      failing.store(false);
+    }
+    EXPECT_EQ(hr, S_OK) << error_;
+    std::ifstream answers(file);
+    return std::string(std::istreambuf_iterator<char>(answers), std::istreambuf_iterator<char>());
+  };
+  const long before = allocations.load();
+  const std::string clean = runScript(0);
+  const long count = allocations.load() - before;
+  ASSERT_NE(clean.find(R"("hr":"0x00000000")"), std::string::npos) << clean;
+  exhausted.store(true);
+  int refused = 0;
+  for (long n = 1; n <= count; n += std::max(1L, count / kPoints)) {
+    SCOPED_TRACE(n);
+    const std::string answer = runScript(n);
+    ASSERT_EQ(std::count(answer.begin(), answer.end(), '\n'), 1) << answer;
+    const auto parsed = nlohmann::ordered_json::parse(answer, nullptr, false);
+    ASSERT_FALSE(parsed.is_discarded()) << answer;
+    if (parsed["hr"] != "0x00000000") {
+      ++refused;
+      EXPECT_EQ(parsed["hr"], "0x8007000E") << answer;
+    }
+  }
+  exhausted.store(false);
+  EXPECT_GT(refused, 0);
+  const CommandRun opened = RunSession("OrrinSessionIsOpened", {{"_physicalId", ExampleProductStore::kRootId}});
+  ASSERT_EQ(opened.Result()["status_isopened"], true) << opened.output.ToJSON();
   const CommandRun saved = RunSession("OrrinSessionSave");
   EXPECT_EQ(saved.hr, S_OK) << saved.output.ToJSON();
   EXPECT_EQ(StoreReader(StorePath()).Attribute(ExampleProductStore::kRootId, "V_Name"), "Renamed");

@@ -1,7 +1,11 @@
 #include "OrrinBasicOperation.h"
 
+#include <memory>
+#include <new>
+
 #include "OrrinExecuteCycle.h"
 #include "OrrinOperationServices.h"
+#include "OvnAnswerHold.h"
 #include "QORPLMEditRecord.h"
 #include "QORRootOccurrenceMgr.h"
 
@@ -10,10 +14,32 @@ OrrinBasicOperation::OrrinBasicOperation(const QORUnicodeString& name, Ovn::Node
 
 OrrinBasicOperation::~OrrinBasicOperation() = default;
 
+namespace {
+
+// A command's edit record, kept until the host has written the command's
+// answer: destroying it keeps the edits.
+struct HeldRecord final : Ovn::HeldEdit {
+  QORPLMEditRecord record;
+  void Undo() noexcept override { record.Undo(); }
+};
+
+}  // namespace
+
 HRESULT OrrinBasicOperation::Execute(const Ovn::Parameters& in, Ovn::Parameters& out) {
   // What the command makes and removes, taken out again when it fails: the
-  // session, and the next save, are then as before it.
-  QORPLMEditRecord record;
+  // session, and the next save, are then as before it. On success the host
+  // holds it until the answer is written, and takes the edits out when it
+  // cannot be.
+  std::unique_ptr<Ovn::HeldEdit> held;
+  QORPLMEditRecord* recording = nullptr;
+  try {
+    auto made = std::make_unique<HeldRecord>();
+    recording = &made->record;
+    held = std::move(made);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;  // nothing done
+  }
+  QORPLMEditRecord& record = *recording;
   try {
     JSON::JOStream diagnostic;
     const HRESULT r =
@@ -29,14 +55,13 @@ HRESULT OrrinBasicOperation::Execute(const Ovn::Parameters& in, Ovn::Parameters&
                              return hr;
                            },
                            [&] { return ProcessOutput(out); }, diagnostic);
-    if (FAILED(r))
-      record.Undo();
-    else
-      record.Keep();
+    if (FAILED(r)) record.Undo();
     OrrinReportOccurrenceLimit(r, _errorMgr);
     diagnostic.Add("status_operation", FAILED(r) ? "failure" : "success");
     diagnostic.Add("bSkipVMUpdate", _bSkipVMUpdate);
     if (SUCCEEDED(ProcessDiagnostic(diagnostic, out))) out.WriteString("diagnostic", diagnostic.Stringify());
+    // Without a host holding it (a caller of its own), the edits stay here.
+    if (SUCCEEDED(r)) Ovn::AnswerHold::Take(held);
     return r;
   } catch (...) {
     // Only the reporting can get here (out of memory, a throwing diagnostic

@@ -59,12 +59,16 @@ class BrelHostRunner {
   // iterative command, and "errors" (texts published on the input or output
   // set) after "output" when there are any. An iterative command stops at
   // the first entry that returns a failure code. An entry that throws, or
-  // whose answer cannot be written (out of memory), answers a line of its
+  // whose answer cannot be made (out of memory), answers a line of its
   // own: "hr" E_OUTOFMEMORY for an allocation failure, else E_FAIL, an empty
-  // "output" and the reason in "errors"; the command is then deleted and the
-  // host goes on with its session. Running out of memory anywhere around the
-  // command answers such a line too (E_OUTOFMEMORY returned only when even
-  // that line cannot be written). A failure code of the command is its
+  // "output" and the reason in "errors" (when not even that line can be
+  // made, one made before the entry ran); the edits of an entry that
+  // succeeded but whose answer cannot be made are taken out (an entry's
+  // edits are kept once its answer is made, see Ovn::AnswerHold), the command
+  // is then deleted and the host goes on with its session. Running out of
+  // memory anywhere around the command answers such a line too, or at worst
+  // {"command":"","hr":"0x8007000E","output":{},"errors":["out of memory"]}
+  // (E_OUTOFMEMORY returned only when out fails). A failure code of the command is its
   // result, not the runner's: S_OK once the command ran and was deleted.
   // E_FAIL with a reason when the library does not load, lacks an export,
   // does not serve the command (createCommand returns null, also when asked a

@@ -9,7 +9,9 @@
 #include <new>
 #include <nlohmann/json.hpp>
 
+#include "JSONDismantle.h"
 #include "JSONStreams.h"
+#include "OvnAnswerHold.h"
 
 namespace {
 
@@ -43,6 +45,26 @@ std::string ResultLine(const std::string& command, const char* phase, HRESULT hr
     line += "]";
   }
   return line + "}";
+}
+
+// Answered when not even a line naming the command can be made: written
+// with no allocation.
+constexpr char kOutOfMemoryLine[] =
+    R"({"command":"","hr":"0x8007000E","output":{},"errors":["out of memory"]})" "\n";
+
+// Writes the line and its end of line, or kOutOfMemoryLine when the line is
+// empty (it could not be made). Never throws; false when out is failed.
+bool WriteAnswer(std::ostream& out, const std::string& line) {
+  try {
+    if (line.empty())
+      out.write(kOutOfMemoryLine, sizeof kOutOfMemoryLine - 1);
+    else
+      out.write(line.data(), static_cast<std::streamsize>(line.size())).put('\n');
+    out.flush();
+  } catch (...) {
+    return false;
+  }
+  return static_cast<bool>(out);
 }
 
 bool IsSkipped(std::string_view line) {
@@ -112,6 +134,16 @@ std::string CommandNamedBy(std::string_view line) {
     Finder finder;
     Json::sax_parse(start.begin(), start.end(), &finder);
     return finder.command;
+  } catch (...) {
+    return {};
+  }
+}
+
+// The line answer() makes, or an empty text when memory does not suffice.
+template <class Make>
+std::string Answered(Make answer) noexcept {
+  try {
+    return answer();
   } catch (...) {
     return {};
   }
@@ -195,8 +227,11 @@ HRESULT BrelHostRunner::ParseRequestOrThrow(std::string_view line, BrelCommandRe
     error = "nesting deeper than " + std::to_string(JSON::kMaxNestingDepth) + " levels";
     return E_INVALIDARG;
   }
-  Json json = Json::parse(line, nullptr, /*allow_exceptions=*/false);
-  if (json.is_discarded() || !json.is_object()) {
+  // Taken apart on every way out: letting the library destroy a large
+  // value allocates, and fails when memory is short.
+  JSON::Dismantled<Json> parsed;
+  Json& json = parsed.value;
+  if (!JSON::ParseInto(line, json) || !json.is_object()) {
     error = "not a JSON object";
     return E_INVALIDARG;
   }
@@ -245,7 +280,7 @@ HRESULT BrelHostRunner::ParseRequestOrThrow(std::string_view line, BrelCommandRe
   if (input != json.end()) {
     // Parsed text is UTF-8 already; replacing keeps the dump from ever throwing.
     std::string text = input->dump(-1, ' ', false, Json::error_handler_t::replace);
-    json = Json();  // given back before the input is read again
+    JSON::Dismantle(json);  // given back before the input is read again
     std::string why;
     const HRESULT hr = parameters.FromJSON(text, &why);
     if (FAILED(hr)) {
@@ -272,8 +307,9 @@ HRESULT BrelHostRunner::RunScript(std::istream& script, std::ostream& out, std::
     HRESULT refusedWith = E_OUTOFMEMORY;
     try {
       if (read != LineRead::Line) {
-        // A comment is dropped whatever its length.
-        if (IsSkipped(line)) continue;
+        // A comment is dropped whatever its length; a line whose start could
+        // not be kept is answered all the same.
+        if (!line.empty() && IsSkipped(line)) continue;
         command = CommandNamedBy(line);
         refusal = read == LineRead::TooLong
                       ? "request line " + std::to_string(lineNumber) + " is longer than " +
@@ -304,14 +340,17 @@ HRESULT BrelHostRunner::RunScript(std::istream& script, std::ostream& out, std::
     } catch (const std::bad_alloc&) {
       // Short of memory for the refusal's own words: they are shorter.
     }
+    std::string().swap(line);
+    std::string answer;
     try {
-      std::string().swap(line);
       if (refusal.empty()) refusal = "out of memory";
-      out << ResultLine(command, nullptr, refusedWith, Ovn::Parameters(), {refusal}) << '\n';
-      out.flush();
+      answer = ResultLine(command, nullptr, refusedWith, Ovn::Parameters(), {refusal});
     } catch (...) {
+      answer.clear();  // the short line, which needs no memory
+    }
+    if (!WriteAnswer(out, answer)) {
       try {
-        error = "out of memory answering request line " + std::to_string(lineNumber);
+        error = "cannot answer request line " + std::to_string(lineNumber);
       } catch (...) {
       }
       return E_OUTOFMEMORY;
@@ -336,15 +375,14 @@ HRESULT BrelHostRunner::Run(const BrelCommandRequest& request, std::ostream& out
     // Out of memory around the command (its name, its node, the reasons of
     // a failure): the command still answers, when its line can be written.
   }
+  std::string line;
   try {
-    out << ResultLine(request.command, nullptr, E_OUTOFMEMORY, Ovn::Parameters(),
-                      {"out of memory in command " + request.command})
-        << '\n';
-    out.flush();
-    return S_OK;
+    line = ResultLine(request.command, nullptr, E_OUTOFMEMORY, Ovn::Parameters(),
+                      {"out of memory in command " + request.command});
   } catch (...) {
-    return E_OUTOFMEMORY;
+    line.clear();  // the short line, which needs no memory
   }
+  return WriteAnswer(out, line) ? S_OK : E_OUTOFMEMORY;
 }
 
 HRESULT BrelHostRunner::RunCommand(const BrelCommandRequest& request, std::ostream& out, std::string& error) {
@@ -390,31 +428,52 @@ HRESULT BrelHostRunner::RunCommand(const BrelCommandRequest& request, std::ostre
 
     Ovn::Channel channel;
     for (size_t i = 0; i < count; ++i) {
+      // Made before the entry runs, so that an answer that cannot be made
+      // still names the command: writing it needs no memory.
+      const std::string unanswerable = ResultLine(request.command, phases[i].name, E_OUTOFMEMORY,
+                                                  Ovn::Parameters(), {"out of memory answering " + where});
       HRESULT hr = S_OK;
       std::string line;
-      try {
-        const Ovn::Parameters input = request.input;  // each entry reports its own input errors
-        const BrelResult result = ((*command).*phases[i].entry)(input, channel);
-        std::vector<std::string> errors;
-        AppendErrors(input, errors);
-        AppendErrors(result.output, errors);
-        hr = result.hr;
-        line = ResultLine(request.command, phases[i].name, hr, result.output, errors);
-      } catch (const std::bad_alloc&) {
-        // What the entry held is given back by now: the answer is small.
-        hr = E_OUTOFMEMORY;
-        line =
-            ResultLine(request.command, phases[i].name, hr, Ovn::Parameters(), {"out of memory in " + where});
-      } catch (const std::exception& e) {
-        hr = E_FAIL;
-        line = ResultLine(request.command, phases[i].name, hr, Ovn::Parameters(),
-                          {"exception from " + where + ": " + e.what()});
-      } catch (...) {
-        hr = E_FAIL;
-        line = ResultLine(request.command, phases[i].name, hr, Ovn::Parameters(),
-                          {"unknown exception from " + where});
+      {
+        // The entry's edits are kept once its answer is made, and taken out
+        // when it cannot be: a failure answered leaves the session as it was.
+        Ovn::AnswerHold hold;
+        try {
+          const Ovn::Parameters input = request.input;  // each entry reports its own input errors
+          const BrelResult result = ((*command).*phases[i].entry)(input, channel);
+          std::vector<std::string> errors;
+          AppendErrors(input, errors);
+          AppendErrors(result.output, errors);
+          hr = result.hr;
+          line = ResultLine(request.command, phases[i].name, hr, result.output, errors);
+        } catch (const std::bad_alloc&) {
+          // What the entry held is given back by now: the answer is small.
+          hr = E_OUTOFMEMORY;
+          line = Answered(
+              [&] { return ResultLine(request.command, phases[i].name, hr, Ovn::Parameters(), {"out of memory in " + where}); });
+        } catch (const std::exception& e) {
+          hr = E_FAIL;
+          line = Answered([&] {
+            return ResultLine(request.command, phases[i].name, hr, Ovn::Parameters(),
+                              {"exception from " + where + ": " + e.what()});
+          });
+        } catch (...) {
+          hr = E_FAIL;
+          line = Answered([&] {
+            return ResultLine(request.command, phases[i].name, hr, Ovn::Parameters(),
+                              {"unknown exception from " + where});
+          });
+        }
+        if (line.empty()) hr = E_OUTOFMEMORY;
+        if (FAILED(hr))
+          hold.Undo();
+        else
+          hold.Keep();
       }
-      out << line << '\n';
+      if (line.empty())
+        out.write(unanswerable.data(), static_cast<std::streamsize>(unanswerable.size())).put('\n');
+      else
+        out.write(line.data(), static_cast<std::streamsize>(line.size())).put('\n');
       if (FAILED(hr)) break;
     }
     out.flush();

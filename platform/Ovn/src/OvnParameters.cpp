@@ -11,6 +11,7 @@
 #include <typeindex>
 #include <variant>
 
+#include "JSONDismantle.h"
 #include "JSONStreams.h"
 
 namespace Ovn {
@@ -109,8 +110,8 @@ struct ParametersAccess {
     if (!name.get()) return E_POINTER;
     return ReadAs(set.Find(name.get()), out);
   }
-  static Json ToJson(const Parameters& set);
-  static Json ValueToJson(const ParameterValue& value);
+  static void AppendWire(const Parameters& set, std::string& text);
+  static void AppendWire(const ParameterValue& value, std::string& text);
   static bool FromJson(const Json& object, Parameters& set, const std::string& path, std::string& error);
   static bool ValueFromJson(const Json& json, std::shared_ptr<const ParameterValue>& value,
                             const std::string& path, std::string& error);
@@ -118,45 +119,77 @@ struct ParametersAccess {
                              std::string& error);
 };
 
-Json ParametersAccess::ToJson(const Parameters& set) {
-  Json object = Json::object();
-  for (const auto& [name, value] : set.values_) object[name] = ValueToJson(*value);
-  return object;
+namespace {
+
+// One scalar's wire text. A scalar value lets its memory go without
+// allocating, unlike an array or object of the JSON library, whose
+// destruction allocates (and ends the process when that fails).
+template <class T>
+void AppendScalar(const T& value, std::string& text) {
+  text += Json(value).dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-Json ParametersAccess::ValueToJson(const ParameterValue& value) {
+// A JSON array of the list's elements, each written by write.
+template <class List, class Write>
+void AppendList(const List& list, std::string& text, Write write) {
+  text += '[';
+  bool first = true;
+  for (const auto& element : list) {
+    if (!first) text += ',';
+    first = false;
+    write(element);
+  }
+  text += ']';
+}
+
+}  // namespace
+
+void ParametersAccess::AppendWire(const Parameters& set, std::string& text) {
+  text += '{';
+  bool first = true;
+  for (const auto& [name, value] : set.values_) {
+    if (!first) text += ',';
+    first = false;
+    AppendScalar(name, text);
+    text += ':';
+    AppendWire(*value, text);
+  }
+  text += '}';
+}
+
+void ParametersAccess::AppendWire(const ParameterValue& value, std::string& text) {
   struct Visitor {
-    Json operator()(const QORUnicodeString& v) const { return v.str(); }
-    Json operator()(bool v) const { return v; }
-    Json operator()(int32_t v) const { return v; }
-    Json operator()(double v) const { return v; }
-    Json operator()(const std::vector<QORUnicodeString>& v) const {
-      Json a = Json::array();
-      for (const QORUnicodeString& s : v) a.push_back(s.str());
-      return a;
+    std::string& text;
+    void operator()(const QORUnicodeString& v) const { AppendScalar(v.str(), text); }
+    void operator()(bool v) const { AppendScalar(v, text); }
+    void operator()(int32_t v) const { AppendScalar(v, text); }
+    void operator()(double v) const { AppendScalar(v, text); }
+    void operator()(const std::vector<QORUnicodeString>& v) const {
+      AppendList(v, text, [this](const QORUnicodeString& s) { AppendScalar(s.str(), text); });
     }
-    Json operator()(const std::vector<bool>& v) const {
-      Json a = Json::array();
-      for (const bool b : v) a.push_back(b);
-      return a;
+    void operator()(const std::vector<bool>& v) const {
+      AppendList(v, text, [this](bool b) { AppendScalar(b, text); });
     }
-    Json operator()(const std::vector<double>& v) const { return v; }
-    Json operator()(const std::vector<int32_t>& v) const { return v; }
-    Json operator()(const NestedSet& v) const { return Wrap(v.typeName, v.set); }
-    Json operator()(const NestedSets& v) const {
-      Json a = Json::array();
-      for (const Parameters& p : v.sets) a.push_back(Wrap(v.typeName, p));
-      return a;
+    void operator()(const std::vector<double>& v) const {
+      AppendList(v, text, [this](double d) { AppendScalar(d, text); });
     }
-    Json operator()(const UntypedEmptyArray&) const { return Json::array(); }
-    static Json Wrap(const std::string& typeName, const Parameters& set) {
-      Json o = Json::object();
-      o["$type"] = typeName;
-      o["value"] = ToJson(set);
-      return o;
+    void operator()(const std::vector<int32_t>& v) const {
+      AppendList(v, text, [this](int32_t i) { AppendScalar(i, text); });
+    }
+    void operator()(const NestedSet& v) const { Wrap(v.typeName, v.set); }
+    void operator()(const NestedSets& v) const {
+      AppendList(v.sets, text, [this, &v](const Parameters& p) { Wrap(v.typeName, p); });
+    }
+    void operator()(const UntypedEmptyArray&) const { text += "[]"; }
+    void Wrap(const std::string& typeName, const Parameters& set) const {
+      text += "{\"$type\":";
+      AppendScalar(typeName, text);
+      text += ",\"value\":";
+      AppendWire(set, text);
+      text += '}';
     }
   };
-  return std::visit(Visitor{}, value.value);
+  std::visit(Visitor{text}, value.value);
 }
 
 bool ParametersAccess::NestedFromJson(const Json& json, NestedSet& nested, const std::string& path,
@@ -423,7 +456,10 @@ bool Parameters::Exists(ParameterName name) const { return name.get() && Find(na
 
 std::string Parameters::ToJSON() const {
   // Text that is not valid UTF-8 is replaced rather than thrown on.
-  return ParametersAccess::ToJson(*this).dump(-1, ' ', false, Json::error_handler_t::replace);
+  // Written as it goes, with no value of the JSON library holding the whole.
+  std::string text;
+  ParametersAccess::AppendWire(*this, text);
+  return text;
 }
 
 HRESULT Parameters::FromJSON(const std::string& text, std::string* error) {
@@ -445,9 +481,12 @@ HRESULT Parameters::FromJSONOrThrow(const std::string& text, std::string* error)
     why = "nesting deeper than " + std::to_string(JSON::kMaxNestingDepth) + " levels";
     hr = E_INVALIDARG;
   } else {
-    const Json json = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+    // Taken apart on every way out: letting the library destroy a large
+    // value allocates, and fails when memory is short.
+    JSON::Dismantled<Json> held;
+    const Json& json = held.value;
     Parameters parsed;
-    if (json.is_discarded()) {
+    if (!JSON::ParseInto(text, held.value)) {
       why = "malformed JSON text";
       hr = E_INVALIDARG;
     } else if (!json.is_object()) {
