@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "ZephPluginGUID.h"
+#include "ZephPluginRemoteDispatch.h"
 #include "ZephPluginString.h"
 
 namespace {
@@ -69,34 +70,9 @@ HRESULT Invoke(IDispatch* sink, const wchar_t* method, const std::wstring* text,
 // The sink marshalled for the multithreaded apartment, unmarshalled by the
 // first call; the calls follow one another (each is awaited, and none is made
 // after one that was not).
-struct ZephPluginInstanceHttpResponseDispatch::Remote {
-  IStream* stream = nullptr;
-  IDispatch* sink = nullptr;
-  void* mtaUsage = nullptr;
+struct ZephPluginInstanceHttpResponseDispatch::Remote : ZephPluginRemoteDispatch {
   // The sink's methods by name, as looked up.
   std::map<std::wstring, DISPID> ids;
-
-  IDispatch* Sink() {
-    if (!sink && stream) {
-      void* out = nullptr;
-      if (FAILED(CoGetInterfaceAndReleaseStream(stream, IID_IDispatch, &out))) out = nullptr;
-      stream = nullptr;
-      sink = static_cast<IDispatch*>(out);
-    }
-    return sink;
-  }
-  // Calls into the viewer: only on a call's own thread.
-  void Drop() {
-    if (sink) sink->Release();
-    if (stream) {
-      CoReleaseMarshalData(stream);
-      stream->Release();
-    }
-    sink = nullptr;
-    stream = nullptr;
-    ZephPluginCommunicationLayerCOM::ReleaseMTA(mtaUsage);
-    mtaUsage = nullptr;
-  }
 };
 
 ZephPluginInstanceHttpResponseDispatch::ZephPluginInstanceHttpResponseDispatch(
@@ -150,7 +126,7 @@ HRESULT ZephPluginInstanceHttpResponseDispatch::Call(const wchar_t* method, cons
   return ZephPluginCommunicationLayerCOM::CallViewer(
       [remote, method, copy = withText ? *text : std::wstring(), withText, count = withLength ? *length : 0u,
        withLength]() -> HRESULT {
-        return Invoke(remote->Sink(), method, withText ? &copy : nullptr, withLength ? &count : nullptr,
+        return Invoke(remote->Object(), method, withText ? &copy : nullptr, withLength ? &count : nullptr,
                       /*gone=*/true, &remote->ids);
       },
       m_state);

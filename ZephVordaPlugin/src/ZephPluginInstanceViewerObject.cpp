@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "ZephPluginRemoteDispatch.h"
+
 namespace {
 
 // Whether `object` is a proxy of an object elsewhere: only proxies answer for
@@ -93,33 +95,7 @@ struct Arguments {
 // The viewer's object in the multithreaded apartment: marshalled from the
 // browser's thread and unmarshalled by the first call, or reached there
 // already (an object a call answered). Used only on call threads.
-struct ZephPluginInstanceViewerObject::Remote {
-  IStream* stream = nullptr;
-  IDispatch* object = nullptr;
-  void* mtaUsage = nullptr;
-
-  IDispatch* Object() {
-    if (!object && stream) {
-      void* out = nullptr;
-      if (FAILED(CoGetInterfaceAndReleaseStream(stream, IID_IDispatch, &out))) out = nullptr;
-      stream = nullptr;
-      object = static_cast<IDispatch*>(out);
-    }
-    return object;
-  }
-  // Calls into the viewer.
-  void Drop() {
-    if (object) object->Release();
-    if (stream) {
-      CoReleaseMarshalData(stream);
-      stream->Release();
-    }
-    object = nullptr;
-    stream = nullptr;
-    ZephPluginCommunicationLayerCOM::ReleaseMTA(mtaUsage);
-    mtaUsage = nullptr;
-  }
-};
+struct ZephPluginInstanceViewerObject::Remote : ZephPluginRemoteDispatch {};
 
 IDispatch* ZephPluginInstanceViewerObject::Wrap(IDispatch* object,
                                                 ZephPluginCommunicationLayerCOM::ViewerState* state) {
