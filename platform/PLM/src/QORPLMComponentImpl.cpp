@@ -12,6 +12,12 @@
 #include "QORPLMStoreErrors.h"
 #include "QORPLMStoreSeed.h"
 
+// Component objects come from pools of their own: see QORPLMObjectPool.h.
+QOR_PLM_POOLED_CLASS_DEFINE(QORPLMReferenceImpl)
+QOR_PLM_POOLED_CLASS_DEFINE(QORPLMInstanceImpl)
+QOR_PLM_POOLED_CLASS_DEFINE(QORPLMRepReferenceImpl)
+QOR_PLM_POOLED_CLASS_DEFINE(QORPLMRepInstanceImpl)
+
 // --- Core --------------------------------------------------------------------
 
 QORPLMComponentCore::QORPLMComponentCore(QORPLMComponentRow row, std::shared_ptr<QORPLMRepository> repository,

@@ -20,6 +20,7 @@
 #include "QORIPLMNavReference.h"
 #include "QORIPLMNavRepInstance.h"
 #include "QORIPLMNavRepReference.h"
+#include "QORPLMObjectPool.h"
 #include "QORPLMRef.h"
 #include "QORPLMRepository.h"
 
@@ -244,6 +245,8 @@ class QORPLMSiblings {
 };
 
 class QORPLMReferenceImpl final : public QORPLMComponentBase<QORIPLMNavReference> {
+  QOR_PLM_POOLED_CLASS(QORPLMReferenceImpl)
+
  public:
   // May throw std::bad_alloc.
   static QORPLMRef<QORPLMReferenceImpl> Make(QORPLMComponentRow row,
@@ -330,6 +333,8 @@ class QORPLMReferenceImpl final : public QORPLMComponentBase<QORIPLMNavReference
 };
 
 class QORPLMInstanceImpl final : public QORPLMComponentBase<QORIPLMNavInstance> {
+  QOR_PLM_POOLED_CLASS(QORPLMInstanceImpl)
+
  public:
   static QORPLMRef<QORPLMInstanceImpl> Make(QORPLMComponentRow row,
                                             std::shared_ptr<QORPLMRepository> repository,
@@ -354,6 +359,8 @@ class QORPLMInstanceImpl final : public QORPLMComponentBase<QORIPLMNavInstance> 
 };
 
 class QORPLMRepReferenceImpl final : public QORPLMComponentBase<QORIPLMNavRepReference> {
+  QOR_PLM_POOLED_CLASS(QORPLMRepReferenceImpl)
+
  public:
   static QORPLMRef<QORPLMRepReferenceImpl> Make(QORPLMComponentRow row,
                                                 std::shared_ptr<QORPLMRepository> repository,
@@ -372,6 +379,8 @@ class QORPLMRepReferenceImpl final : public QORPLMComponentBase<QORIPLMNavRepRef
 };
 
 class QORPLMRepInstanceImpl final : public QORPLMComponentBase<QORIPLMNavRepInstance> {
+  QOR_PLM_POOLED_CLASS(QORPLMRepInstanceImpl)
+
  public:
   static QORPLMRef<QORPLMRepInstanceImpl> Make(QORPLMComponentRow row,
                                                std::shared_ptr<QORPLMRepository> repository,

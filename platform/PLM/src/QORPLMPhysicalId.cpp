@@ -1,15 +1,26 @@
 #include "QORPLMPhysicalId.h"
 
+#include <array>
+#include <cstdint>
 #include <random>
 
 namespace {
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+// Each character's value as a hexadecimal digit, -1 when it is none: ids
+// are read by the tens of thousands when a structure opens, and a branch per
+// character of random digits was most of their cost.
+constexpr std::array<int8_t, 256> kHexValues = [] {
+  std::array<int8_t, 256> values{};
+  for (int8_t& v : values) v = -1;
+  for (int c = 0; c < 10; ++c) values['0' + c] = static_cast<int8_t>(c);
+  for (int c = 0; c < 6; ++c) {
+    values['a' + c] = static_cast<int8_t>(10 + c);
+    values['A' + c] = static_cast<int8_t>(10 + c);
+  }
+  return values;
+}();
+
+int HexValue(char c) { return kHexValues[static_cast<unsigned char>(c)]; }
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
@@ -18,12 +29,14 @@ constexpr char kHexDigits[] = "0123456789ABCDEF";
 HRESULT QORPLMPhysicalId::Parse(std::string_view text, QORPLMPhysicalId& out) {
   if (text.size() != kTextLength) return E_INVALIDARG;
   Bytes bytes{};
+  int invalid = 0;  // negative once any character is not a digit
   for (size_t i = 0; i < bytes.size(); ++i) {
     const int high = HexValue(text[2 * i]);
     const int low = HexValue(text[2 * i + 1]);
-    if (high < 0 || low < 0) return E_INVALIDARG;
-    bytes[i] = static_cast<uint8_t>((high << 4) | low);
+    invalid |= high | low;
+    bytes[i] = static_cast<uint8_t>(((high & 0xF) << 4) | (low & 0xF));
   }
+  if (invalid < 0) return E_INVALIDARG;
   out.bytes_ = bytes;
   return S_OK;
 }
