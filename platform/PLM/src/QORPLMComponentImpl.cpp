@@ -156,9 +156,7 @@ template <class I>
 QORPLMComponentBase<I>::QORPLMComponentBase(QORPLMComponentRow row,
                                             std::shared_ptr<QORPLMRepository> repository,
                                             QORPLMComponentState state, const IID& kindIid)
-    : QORPLMComponentCore(std::move(row), std::move(repository), state), kindIid_(kindIid) {
-  this->SetLateType(Row().lateType.c_str());
-}
+    : QORPLMComponentCore(std::move(row), std::move(repository), state), kindIid_(kindIid) {}
 
 template <class I>
 void* QORPLMComponentBase<I>::QueryOwnInterface(const IID& iid) {

@@ -129,6 +129,9 @@ template <class I>
 class QORPLMComponentBase : public I, public QORPLMComponentCore {
  public:
   QORIPLMComponent* Component() override { return this; }
+  // The row's: a copy of it per object was a heap block each, for a text
+  // that most objects of a structure share.
+  const char* GetLateType() const override { return Row().lateType.c_str(); }
 
   HRESULT GetObjectId(QORUnicodeString& id) override;
   HRESULT GetAdpID(QORIAdpPLMIdentificator*& identifier) override;
