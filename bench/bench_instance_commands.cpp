@@ -8,8 +8,13 @@
 // of the 600. Sessions of single edits, one command per instance among 100
 // and 4,000 siblings (each replaced through OrrinAuthReplace, each removed,
 // as many made one at a time as the peer), must cost each edit the same at
-// both sizes. The smaller sizes are those the test suite runs. Every row
-// checks what its commands did; a failed check ends the program with 1.
+// both sizes; so must single edits after a large creation (an attribute
+// written, an instance made), also once memory ran out listing what changed.
+// The creation also at 6,000. The smaller sizes are those the test suite
+// runs. Every row checks what its commands did; a failed check ends the
+// program with 1. The first rows of a process also pay for growing its heap
+// (the 60,000 creation up to twice the time): compare rows run in one
+// process with --benchmark_enable_random_interleaving and repetitions.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -35,6 +40,7 @@
 #include "QORPLMConnectionServices.h"
 #include "QORPLMEditRecord.h"
 #include "QORPLMSpaceServices.h"
+#include "QORPLMStructureTestHooks.h"
 #include "QORRootOccurrenceMgr.h"
 #include "QORSession.h"
 
@@ -428,6 +434,69 @@ void BM_DeleteInstancesOneByOneThroughCommand(benchmark::State& state) {
       "the commands did not remove every instance");
 }
 
+// Small edits on a model grown large: the example opened with state.range(0)
+// instances made under the root (untimed, each showing the frame's parts),
+// then 200 commands of one edit each (timed): one attribute written on the
+// frame's instance (range(1) 0), or one instance made under the root
+// (range(1) 1). What a command does after its edit must follow the edit, not
+// the model: each command costs the same at both sizes. With range(2) 1,
+// memory ran out listing a new occurrence for the next synchronisation
+// before the edits (untimed: one more instance made, its listing failed):
+// the tree is walked whole once, not at every edit.
+void BM_SmallEditsOnALargeModel(benchmark::State& state) {
+  if (!Ready(state)) return;
+  const int64_t count = state.range(0);
+  const bool creating = state.range(1) != 0;
+  const bool listLost = state.range(2) != 0;
+  constexpr int kEdits = 200;
+  const IdPath frame = kRoot + "/" + ExampleProductStore::kFrameInstanceId;
+  for (auto _ : state) {
+    std::vector<IdPath> made;
+    if (!OpenWithInstances(state, count, made)) break;
+    bool ok = true;
+    size_t more = 0;
+    if (listLost) {
+      state.PauseTiming();
+      QORPLMStructureTestHooks::FailListing(1);
+      more += MakeInstances(1).size();
+      QORPLMStructureTestHooks::FailListing(0);
+      ok = more == 1;
+      state.ResumeTiming();
+    }
+    for (int i = 0; i < kEdits; ++i) {
+      if (creating) {
+        const size_t one = MakeInstances(1).size();
+        more += one;
+        ok = ok && one == 1;
+        continue;
+      }
+      Ovn::Parameters in;
+      WriteSelections(in, "selections", {frame});
+      in.WriteString("attributes",
+                     nlohmann::ordered_json{{"engineeringInstance", {{"V_Name", "Frame " + std::to_string(i)}}}}
+                         .dump());
+      ok = TheSession().RunAuthoring("OrrinAuthSetAttributes", in).hr == S_OK && ok;
+    }
+    state.PauseTiming();
+    ok = ok && LiveUnderRoot().size() == kExampleRootInstances + made.size() + more;
+    if (ok && !creating) {
+      Ovn::Parameters in;
+      WriteNamesRequest({frame}, in);
+      const BrelResult answered = GetNames(in);
+      std::vector<QORUnicodeString> names;
+      ok = answered.hr == S_OK && SUCCEEDED(answered.output.ReadStringArray("attributes", names)) &&
+           names.size() == 1 && names[0].str().find("Frame " + std::to_string(kEdits - 1)) != std::string::npos;
+    }
+    state.ResumeTiming();
+    CloseUntimed(state);
+    if (!ok) {
+      qorbench::Fail(state, "the edits were not made");
+      break;
+    }
+  }
+  qorbench::CountPer(state, "perCommand", kEdits);
+}
+
 // A loaded reference of the session, by physical id; null when none.
 QORIPLMNavReference_var Loaded(const std::string& id) {
   QORIPLMSpace_var space;
@@ -547,6 +616,7 @@ void BM_TakeOutInstancesMade(benchmark::State& state) {
 
 BENCHMARK(BM_CreateInstancesThroughCommand)
     ->Arg(600)
+    ->Arg(6000)
     ->Arg(60000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
@@ -576,6 +646,16 @@ BENCHMARK(BM_DeleteInstancesOneByOneThroughCommand)
     ->Arg(4000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+BENCHMARK(BM_SmallEditsOnALargeModel)
+    ->Args({600, 0, 0})
+    ->Args({60000, 0, 0})
+    ->Args({600, 1, 0})
+    ->Args({60000, 1, 0})
+    ->Args({600, 0, 1})
+    ->Args({60000, 0, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 BENCHMARK(BM_MakeInstancesWithEditRecord)
     ->Args({600, 0})

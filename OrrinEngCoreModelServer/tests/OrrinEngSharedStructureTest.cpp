@@ -382,6 +382,73 @@ TEST_F(OrrinEngSharedStructure, AnEditUnderASharedReferenceCountsEveryPlaceItIsS
   EXPECT_EQ(StoreReader(StorePath()).Column(underMiddle, {levels_[1]}).size(), 3u);
 }
 
+// A list of what changed below a tree that memory ran out keeping (a new
+// occurrence could not be listed) costs one walk of that whole tree, at the
+// next synchronisation; from then on each edit's synchronisation visits what
+// the edit changed again, not every occurrence of the model. The walk shows
+// every occurrence the edits make, and the limit still counts every place an
+// edited reference is shown. Rows: the listing that fails is the new
+// instance's own, or one deep in the subtree it brings.
+TEST_F(OrrinEngSharedStructure, ALostListCostsOneWalkOfTheTreeNotOnePerEdit) {
+  LoadLibraries();
+  for (const int failing : {1, 100}) {
+    SCOPED_TRACE(failing);
+    EndSession();
+    FreshStore();
+    ChangeStore(StorePath(), [&](QORPLMStore& store) { Seed(store, 8, false); });
+    Connect();
+    const CommandRun opened = Open(levels_.front(), true);
+    ASSERT_EQ(opened.Result()["status_open"], true) << opened.output.ToJSON();
+    ASSERT_EQ(RunSession("OrrinSessionAddModelToScene").hr, S_OK);
+    const size_t shown = QORPLMStructureTestHooks::LiveOccurrences();
+    const qortest::IdPath top{levels_.front()};
+    const qortest::IdPath level1{levels_.front(), firstInstance_};
+    const auto representation = [&](const qortest::IdPath& on, const std::string& name) {
+      Ovn::Parameters in;
+      WriteSelection(in, "selection", on);
+      in.WriteInt32("designRange", 1);
+      in.WriteString("representationName", name);
+      return Run(engineering_, "OrrinEngCreateRepresentation", in, 2);
+    };
+
+    // One more level-1 instance under the top: 126 occurrences and 64
+    // representation occurrences below its own.
+    QORPLMStructureTestHooks::FailListing(failing);
+    Ovn::Parameters in;
+    WriteSelection(in, "owner", top);
+    WriteSelection(in, "selection", level1);
+    in.WriteString("options", "{}");
+    CommandRun run = Run(engineering_, "OrrinEngCreateEngInstance", in, 2);
+    ASSERT_EQ(run.hr, S_OK) << run.output.ToJSON();
+    QORPLMStructureTestHooks::FailListing(0);
+    EXPECT_EQ(QORPLMStructureTestHooks::LiveOccurrences(), shown + 191);
+
+    // A shape on the top reference each: one representation occurrence.
+    for (const char* name : {"Skin 1", "Skin 2", "Skin 3"}) {
+      SCOPED_TRACE(name);
+      const size_t before = QORPLMStructureTestHooks::LiveOccurrences();
+      const int64_t visited = QORPLMStructureTestHooks::ChildrenVisited();
+      run = representation(top, name);
+      ASSERT_EQ(run.hr, S_OK) << run.output.ToJSON();
+      EXPECT_EQ(QORPLMStructureTestHooks::LiveOccurrences(), before + 1);
+      // Far below the 575 occurrences of the model.
+      EXPECT_LE(QORPLMStructureTestHooks::ChildrenVisited() - visited, 20);
+    }
+
+    // The level-1 reference is shown three times now: a shape on it brings
+    // three representation occurrences, refused one short of them.
+    const size_t live = QORPLMStructureTestHooks::LiveOccurrences();
+    QORPLMStructureTestHooks::SetMaxOccurrences(live + 2);
+    run = representation(level1, "Lining");
+    EXPECT_EQ(run.hr, QOR_E_PLM_TOO_MANY_OCCURRENCES) << run.output.ToJSON();
+    EXPECT_EQ(QORPLMStructureTestHooks::LiveOccurrences(), live);
+    QORPLMStructureTestHooks::SetMaxOccurrences(0);
+    run = representation(level1, "Lining");
+    ASSERT_EQ(run.hr, S_OK) << run.output.ToJSON();
+    EXPECT_EQ(QORPLMStructureTestHooks::LiveOccurrences(), live + 3);
+  }
+}
+
 // Flexible at every level, everything below the top can be repositioned,
 // each occurrence named by its whole path: past as many path elements as the
 // host may hold occurrences, the flexibility answer is refused with

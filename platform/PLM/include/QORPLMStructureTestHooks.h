@@ -17,6 +17,10 @@ class QOR_PLM_API QORPLMStructureTestHooks {
   // was refused." without making anything; the others work. 0 turns it off.
   static void FailInsertion(int n);
 
+  // The n-th listing of an occurrence for the next synchronisation of its
+  // tree from now (1 = the next) fails as if memory ran out; 0 turns it off.
+  static void FailListing(int n);
+
   // Passes of an occurrence over its reference's instances and
   // representation instances to bring its children up to date, since the
   // last Reset.

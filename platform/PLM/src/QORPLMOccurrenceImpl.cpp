@@ -236,21 +236,42 @@ void Reconcile(std::vector<QORPLMRef<Occurrence>>& current, const std::vector<QO
 
 namespace {
 
-// Set when a list of what changed could not be kept: Unfold then visits
-// every occurrence, as it did before the lists.
-std::atomic<bool> unfoldListsLost{false};
+// Test hook: listings left before the one that fails as if memory ran out (0: none).
+std::atomic<int> listingsBeforeFault{0};
+
+bool ListingFails() {
+  if (listingsBeforeFault.load(std::memory_order_relaxed) <= 0) return false;
+  return listingsBeforeFault.fetch_sub(1, std::memory_order_relaxed) == 1;
+}
 
 }  // namespace
 
+void QORPLMStructureTestHooks::FailListing(int n) {
+  listingsBeforeFault.store(n > 0 ? n : 0, std::memory_order_relaxed);
+}
+
+QORPLMOccurrenceImpl* QORPLMOccurrenceImpl::Top() noexcept {
+  QORPLMOccurrenceImpl* o = this;
+  while (o->father_) o = o->father_;
+  return o;
+}
+
+void QORPLMOccurrenceImpl::LoseLists() noexcept {
+  QORPLMOccurrenceImpl* top = Top();
+  if (top->IsRootOccurrence()) top->listsLost_ = true;
+}
+
 void QORPLMOccurrenceImpl::ListForUnfold() noexcept {
-  if (unfoldListsLost.load(std::memory_order_relaxed)) return;
+  // Listed also while the tree's lists are lost: the walk that finds them
+  // whole again clears them.
   try {
     for (QORPLMOccurrenceImpl* o = this; o->father_ && !o->listedInFather_; o = o->father_) {
+      if (ListingFails()) throw std::bad_alloc();
       o->father_->listed_.emplace_back(o);
       o->listedInFather_ = true;
     }
   } catch (const std::bad_alloc&) {
-    unfoldListsLost.store(true, std::memory_order_relaxed);
+    LoseLists();
   }
 }
 
@@ -415,7 +436,7 @@ HRESULT QORPLMOccurrenceImpl::Synchronize() {
     for (QORPLMOccurrenceImpl* child : made) child->ListForUnfold();
   } catch (const std::bad_alloc&) {
     // Children made may be kept by the next pass without being listed.
-    unfoldListsLost.store(true, std::memory_order_relaxed);
+    LoseLists();
     return E_OUTOFMEMORY;
   }
   syncedVersion_ = version;
@@ -438,7 +459,14 @@ HRESULT QORPLMOccurrenceImpl::UnfoldEvery() {
       QORPLMOccurrenceImpl* next = pending.back();
       pending.pop_back();
       QORPLMCountChildrenVisited(1);
-      RETURN_IF_FAILED(next->Synchronize());
+      // Its father's list was emptied when the father was visited: taken as
+      // listed while it synchronises, so that the children it makes stop at
+      // it as in Unfold, and on no list after. A flag left from a lost list
+      // would stop every later listing below it short of the root.
+      if (next != this) next->listedInFather_ = true;
+      const HRESULT synchronized = next->Synchronize();
+      if (next != this) next->listedInFather_ = false;
+      RETURN_IF_FAILED(synchronized);
       next->CloseGaps();
       for (auto& listed : next->listed_) listed->listedInFather_ = false;
       next->listed_.clear();
@@ -452,7 +480,14 @@ HRESULT QORPLMOccurrenceImpl::UnfoldEvery() {
 }
 
 HRESULT QORPLMOccurrenceImpl::Unfold() {
-  if (unfoldListsLost.load(std::memory_order_relaxed)) return UnfoldEvery();
+  if (QORPLMOccurrenceImpl* top = Top(); top->listsLost_) {
+    const HRESULT hr = UnfoldEvery();
+    // The whole tree walked: every occurrence is up to date and on no list,
+    // so its lists are whole again and the next edit's synchronisation
+    // costs what the edit changed, not the model.
+    if (SUCCEEDED(hr) && top == this) listsLost_ = false;
+    return hr;
+  }
   // Down the lists only: an occurrence not listed is up to date, and so is
   // everything below it. The visits are kept here: the tree is as deep as
   // the stored structure.
@@ -485,7 +520,7 @@ HRESULT QORPLMOccurrenceImpl::Unfold() {
           return hr;
         }
         // The visits not made are on no list: the lists are no longer whole.
-        unfoldListsLost.store(true, std::memory_order_relaxed);
+        LoseLists();
         return hr;
       }
       // Cleared after its synchronisation, so that the children it made
@@ -496,7 +531,7 @@ HRESULT QORPLMOccurrenceImpl::Unfold() {
       for (auto child = listed.rbegin(); child != listed.rend(); ++child) visits.push_back({std::move(*child), o});
     }
   } catch (const std::bad_alloc&) {
-    unfoldListsLost.store(true, std::memory_order_relaxed);
+    LoseLists();
     return E_OUTOFMEMORY;
   }
   return S_OK;

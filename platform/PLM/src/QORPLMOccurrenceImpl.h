@@ -70,7 +70,8 @@ class QORPLMOccurrenceImpl final : public QORIPLMNavOccurrence {
     return repOccurrences_;
   }
   // The next Unfold above reaches this occurrence: it is listed with its
-  // father, and so on up to the first one listed already.
+  // father, and so on up to the first one listed already. When memory runs
+  // out, its tree's lists are no longer whole (below).
   void ListForUnfold() noexcept;
   QORPLMOccurrenceImpl* NextShowing() const { return nextShowing_; }
 
@@ -106,6 +107,12 @@ class QORPLMOccurrenceImpl final : public QORIPLMNavOccurrence {
                      const std::vector<QORPLMRef<QORPLMRepInstanceImpl>>& repInstances) const;
   // Unfold when the lists of what changed cannot be trusted: every occurrence below.
   HRESULT UnfoldEvery();
+  // The top of the chain it hangs in: its root, or the first of a cut part.
+  QORPLMOccurrenceImpl* Top() noexcept;
+  // A change below may be on no list: the root of its tree (none for a cut
+  // part) unfolds whole until one such Unfold succeeds. The other trees keep
+  // their lists.
+  void LoseLists() noexcept;
 
   QORPLMRef<QORPLMReferenceImpl> reference_;
   QORPLMRef<QORPLMInstanceImpl> instance_;  // null for a root
@@ -121,6 +128,7 @@ class QORPLMOccurrenceImpl final : public QORIPLMNavOccurrence {
   // last one, or above one that was.
   std::vector<QORPLMRef<QORPLMOccurrenceImpl>> listed_;
   bool listedInFather_ = false;
+  bool listsLost_ = false;  // roots only: see LoseLists
   // The other occurrences showing the same reference.
   QORPLMOccurrenceImpl* previousShowing_ = nullptr;
   QORPLMOccurrenceImpl* nextShowing_ = nullptr;
