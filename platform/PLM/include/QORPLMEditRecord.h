@@ -67,6 +67,11 @@ class QOR_PLM_API QORPLMEditRecord {
   // Before a change of a component's values (its row or attributes): the
   // first one per component keeps what they were.
   static void NoteChanging(QORPLMComponentCore* component);
+  // Before a change of a component's sibling order alone (a stored reorder):
+  // its order and state, without a copy of its other values, unless its
+  // values were noted already. May throw std::bad_alloc; the change is then
+  // not made.
+  static void NoteOrderChanging(QORPLMComponentCore* component);
   // Before a reorder of owner's instances (or representation instances):
   // the list into which the caller moves them, in the order they had, once
   // it has put them in their new order (moving does not allocate). Null when
@@ -105,8 +110,11 @@ class QOR_PLM_API QORPLMEditRecord {
   struct Entry {
     QORBaseUnknown_var held;  // keeps the component while it may be undone
     QORPLMComponentCore* component;
-    enum class Kind : uint8_t { Made, Removed, Changed, LoadMode, Locked } kind;
-    int state;                       // before a removal (QORPLMComponentState); load modes (LoadMode)
+    enum class Kind : uint8_t { Made, Removed, Changed, SiblingOrder, LoadMode, Locked } kind;
+    uint8_t stateBefore;  // SiblingOrder: the component's state (QORPLMComponentState)
+    // Removed: the state before (QORPLMComponentState); SiblingOrder: the
+    // order before; LoadMode: the modes before.
+    int state;
     std::shared_ptr<Before> before;  // before a change of values or of an order
   };
   template <class T>

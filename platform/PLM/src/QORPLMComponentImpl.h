@@ -78,6 +78,9 @@ class QORPLMComponentCore {
   // A removal taken back: state is what it had before, and the owner's
   // occurrences show it again.
   void Unremove(QORPLMComponentState state);
+  // A change of its sibling order taken out: the order and the state it had
+  // (it was not removed by the change). Allocates nothing.
+  void RestoreOrder(int64_t order, QORPLMComponentState state) noexcept;
   // The edit record that last noted it made or changed (0: none), so that
   // a record keeps its values once at most.
   uint64_t EditMark() const { return editMark_; }

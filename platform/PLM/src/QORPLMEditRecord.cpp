@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <new>
 
 #include "QORPLMComponentImpl.h"
@@ -104,7 +105,7 @@ void QORPLMEditRecord::NoteMade(QORPLMComponentCore* component) {
   if (!tRecording || !component) return;
   CheckNoteFault();
   tRecording->entries_.push_back(
-      {QORBaseUnknown_var(component->Component()), component, Entry::Kind::Made, 0, nullptr});
+      {QORBaseUnknown_var(component->Component()), component, Entry::Kind::Made, 0, 0, nullptr});
   // Its values go with it when it is taken out: no copy of them is kept.
   component->SetEditMark(tRecording->mark_);
 }
@@ -113,7 +114,7 @@ void QORPLMEditRecord::NoteRemoved(QORPLMComponentCore* component) {
   if (!tRecording || !component) return;
   CheckNoteFault();
   tRecording->entries_.push_back({QORBaseUnknown_var(component->Component()), component, Entry::Kind::Removed,
-                                  static_cast<int>(component->State()), nullptr});
+                                  0, static_cast<int>(component->State()), nullptr});
 }
 
 void QORPLMEditRecord::NoteChanging(QORPLMComponentCore* component) {
@@ -122,8 +123,23 @@ void QORPLMEditRecord::NoteChanging(QORPLMComponentCore* component) {
   auto values = std::make_shared<Values>(component->Row(), component->Attributes(),
                                          component->ChangedAttributes(), component->State());
   tRecording->entries_.push_back(
-      {QORBaseUnknown_var(component->Component()), component, Entry::Kind::Changed, 0, std::move(values)});
+      {QORBaseUnknown_var(component->Component()), component, Entry::Kind::Changed, 0, 0, std::move(values)});
   component->SetEditMark(tRecording->mark_);
+}
+
+void QORPLMEditRecord::NoteOrderChanging(QORPLMComponentCore* component) {
+  if (!tRecording || !component || component->EditMark() == tRecording->mark_) return;
+  const int64_t order = component->Row().order;
+  // An order past what the note holds: all the values are kept instead.
+  if (order < INT32_MIN || order > INT32_MAX) {
+    NoteChanging(component);
+    return;
+  }
+  CheckNoteFault();
+  // Not marked: a later change of its other values still notes them.
+  tRecording->entries_.push_back({QORBaseUnknown_var(component->Component()), component,
+                                  Entry::Kind::SiblingOrder, static_cast<uint8_t>(component->State()),
+                                  static_cast<int>(order), nullptr});
 }
 
 template <class T>
@@ -134,7 +150,7 @@ std::vector<QORPLMRef<T>>* QORPLMEditRecord::NoteOrder(QORPLMReferenceImpl* owne
   auto order = std::make_shared<Order<T>>();
   std::vector<QORPLMRef<T>>* room = &order->children;
   tRecording->entries_.push_back(
-      {QORBaseUnknown_var(owner->Component()), owner, Entry::Kind::Changed, 0, std::move(order)});
+      {QORBaseUnknown_var(owner->Component()), owner, Entry::Kind::Changed, 0, 0, std::move(order)});
   return room;
 }
 
@@ -151,7 +167,7 @@ std::vector<QORPLMRef<QORPLMRepInstanceImpl>>* QORPLMEditRecord::NoteReordering(
 void QORPLMEditRecord::NoteLoadMode(QORPLMRepReferenceImpl* rep, bool stored) {
   if (!tRecording || !rep) return;
   CheckNoteFault();
-  tRecording->entries_.push_back({QORBaseUnknown_var(rep->Component()), rep, Entry::Kind::LoadMode,
+  tRecording->entries_.push_back({QORBaseUnknown_var(rep->Component()), rep, Entry::Kind::LoadMode, 0,
                                   PackModes(rep->GetLoadMode(), rep->Row().loadMode, stored), nullptr});
 }
 
@@ -167,7 +183,8 @@ void QORPLMEditRecord::NoteLocked(QORPLMComponentCore* component) noexcept {
   if (!tRecording || !component) return;
   std::vector<Entry>& entries = tRecording->entries_;
   if (entries.size() == entries.capacity()) return;  // no room was made
-  entries.push_back({QORBaseUnknown_var(component->Component()), component, Entry::Kind::Locked, 0, nullptr});
+  entries.push_back(
+      {QORBaseUnknown_var(component->Component()), component, Entry::Kind::Locked, 0, 0, nullptr});
 }
 
 HRESULT QORPLMEditRecord::SynchronizeShown() {
@@ -234,6 +251,10 @@ void QORPLMEditRecord::Undo() noexcept {
     QORPLMComponentCore* component = entry->component;
     if (entry->kind == Entry::Kind::Changed) {
       entry->before->Restore(*component);
+      continue;
+    }
+    if (entry->kind == Entry::Kind::SiblingOrder) {
+      component->RestoreOrder(entry->state, static_cast<QORPLMComponentState>(entry->stateBefore));
       continue;
     }
     if (entry->kind == Entry::Kind::LoadMode) {

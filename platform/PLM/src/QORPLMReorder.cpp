@@ -301,7 +301,7 @@ HRESULT QORLPReorderEngine::PersistOrder(const QORBaseUnknown_var& owner,
     if (kind && static_cast<size_t>(live.Size()) != count) return E_INVALIDARG;
     // Every order noted before any changes: a failing command gives them all back.
     for (size_t i = 0; i < cores.size(); ++i) {
-      if (cores[i]->Row().order != positions[i]) QORPLMEditRecord::NoteChanging(cores[i]);
+      if (cores[i]->Row().order != positions[i]) QORPLMEditRecord::NoteOrderChanging(cores[i]);
     }
     for (size_t i = 0; i < cores.size(); ++i) {
       if (cores[i]->Row().order == positions[i]) continue;
