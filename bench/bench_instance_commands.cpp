@@ -36,11 +36,14 @@
 #include "QORIPLMNavOccurrence.h"
 #include "QORIPLMNavReference.h"
 #include "QORIPLMSpace.h"
+#include "QORLPReorderEngine.h"
 #include "QORListPtrQORIPLMComponent.h"
 #include "QORPLMConnectionServices.h"
 #include "QORPLMEditRecord.h"
+#include "QORPLMEditabilityServices.h"
 #include "QORPLMSpaceServices.h"
 #include "QORPLMStructureTestHooks.h"
+#include "QORPLMStore.h"
 #include "QORRootOccurrenceMgr.h"
 #include "QORSession.h"
 
@@ -107,6 +110,7 @@ class CommandSession {
     return Run(authoring_, command, in, version);
   }
   const BrelLoadedLibrary* SessionLibrary() const { return session_; }
+  const std::filesystem::path& Folder() const { return folder_; }
 
   // Opens the example for edit and shows it in the scene, so that new
   // instances are handed out as selections.
@@ -612,6 +616,96 @@ void BM_TakeOutInstancesMade(benchmark::State& state) {
   CountPerInstance(state, count);
 }
 
+// A reorder of the root's state.range(0) + 3 children in the session and of
+// their stored orders, through the reorder engine as OrrinEngReorder calls
+// it, beside the same with the edit record a command keeps (range(1) 1),
+// which notes the children's order and each changed child's values first.
+void BM_ReorderWithEditRecord(benchmark::State& state) {
+  if (!Ready(state)) return;
+  const int64_t count = state.range(0);
+  const bool recorded = state.range(1) != 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const bool opened = TheSession().Open();
+    std::vector<QORIPLMNavInstance_var> made;
+    made.reserve(static_cast<size_t>(count));
+    bool ok = opened && MakeUnderRoot(count, made);
+    const QORIPLMNavReference_var root = Loaded(kRoot);
+    QORListPtrQORIPLMComponent children;
+    ok = ok && root && root->ListInstances(children) == S_OK;
+    // The last first.
+    std::vector<int32_t> positions;
+    for (int i = children.Size(); i >= 1; --i) positions.push_back(i);
+    const std::vector<int32_t> reserved(positions.size(), 0);
+    const QORBaseUnknown_var owner(root.get());
+    state.ResumeTiming();
+    {
+      std::unique_ptr<QORPLMEditRecord> record = recorded ? std::make_unique<QORPLMEditRecord>() : nullptr;
+      ok = ok && QORLPReorderEngine::ReorderEngine(owner, positions, 0) == S_OK &&
+           QORLPReorderEngine::PersistOrder(owner, children, positions, reserved, 1) == S_OK;
+      if (record) record->Keep();
+    }
+    state.PauseTiming();
+    QORListPtrQORIPLMComponent after;
+    ok = ok && root->ListInstances(after) == S_OK && after.Size() == children.Size() &&
+         after[1] == children[children.Size()];
+    made.clear();
+    state.ResumeTiming();
+    CloseUntimed(state);
+    if (!ok) {
+      qorbench::Fail(state, "the children were not reordered");
+      break;
+    }
+  }
+  CountPerInstance(state, count + static_cast<int64_t>(kExampleRootInstances));
+}
+
+// Releases the user's locks on ids through a store connection of its own.
+bool UnlockUntimed(const std::vector<QORPLMPhysicalId>& ids) {
+  std::unique_ptr<QORPLMStore> store;
+  return SUCCEEDED(QORPLMStore::Open(TheSession().Folder(), store)) &&
+         store->UnlockComponents(ids, ExampleProductStore::kUser) == S_OK;
+}
+
+// The check-and-lock of the example's stored instances under the root, one
+// call each as OrrinEngSetFlexible makes it, beside the same with the edit
+// record a command keeps (range(0) 1), which makes room for a note before
+// each lock and notes the locks taken; each is unlocked again, untimed.
+void BM_CheckAndLockWithEditRecord(benchmark::State& state) {
+  if (!Ready(state)) return;
+  const bool recorded = state.range(0) != 0;
+  int64_t locked = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    bool ok = TheSession().Open();
+    const QORIPLMNavReference_var root = Loaded(kRoot);
+    QORListPtrQORIPLMComponent children;
+    ok = ok && root && root->ListInstances(children) == S_OK && children.Size() > 0;
+    state.ResumeTiming();
+    {
+      std::unique_ptr<QORPLMEditRecord> record = recorded ? std::make_unique<QORPLMEditRecord>() : nullptr;
+      for (int i = 1; ok && i <= children.Size(); ++i) {
+        std::vector<int> statuses;
+        ok = QORPLMEditabilityServices::CheckAndLock({QORBaseUnknown_var(children[i])}, statuses, 1,
+                                                     nullptr) == S_OK;
+      }
+      if (record) record->Keep();
+    }
+    state.PauseTiming();
+    locked = children.Size();
+    std::vector<QORPLMPhysicalId> ids;
+    for (int i = 1; i <= children.Size(); ++i) ids.push_back(children[i]->GetPhysicalId());
+    ok = ok && UnlockUntimed(ids);
+    state.ResumeTiming();
+    CloseUntimed(state);
+    if (!ok) {
+      qorbench::Fail(state, "the instances were not locked and unlocked");
+      break;
+    }
+  }
+  CountPerInstance(state, locked);
+}
+
 }  // namespace
 
 BENCHMARK(BM_CreateInstancesThroughCommand)
@@ -664,6 +758,14 @@ BENCHMARK(BM_MakeInstancesWithEditRecord)
     ->Args({60000, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+BENCHMARK(BM_ReorderWithEditRecord)
+    ->Args({600, 0})
+    ->Args({600, 1})
+    ->Args({60000, 0})
+    ->Args({60000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(BM_CheckAndLockWithEditRecord)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Iterations(20);
 BENCHMARK(BM_TakeOutInstancesMade)
     ->Args({600, 0})
     ->Args({600, 1})

@@ -119,8 +119,10 @@ TEST_F(OrrinAuthReplaceCommand, ReplacingOneInstanceAtATimeLooksAtAsManyChildren
     SCOPED_TRACE(round);
     ChangeStore([&](QORPLMStore& store) {
       std::vector<std::pair<int64_t, std::string>> tubes;
-      for (int i = 0; i < added[round]; ++i, ++order) tubes.emplace_back(order, "Tube " + std::to_string(order));
-      qortest::AddStoredInstances(store, ExampleProductStore::kUser, ExampleProductStore::kRootId, tube_, tubes);
+      for (int i = 0; i < added[round]; ++i, ++order)
+        tubes.emplace_back(order, "Tube " + std::to_string(order));
+      qortest::AddStoredInstances(store, ExampleProductStore::kUser, ExampleProductStore::kRootId, tube_,
+                                  tubes);
     });
     const std::vector<std::string> tubes =
         StoreReader(StorePath())
@@ -194,6 +196,59 @@ TEST_F(OrrinAuthReplaceCommand, AReplacerNotInTheSessionIsLoadedBesideTheModel) 
   EXPECT_EQ(opened.Result()["status_isopened"], true);
   Save();
   EXPECT_EQ(TargetsUnder(ExampleProductStore::kRootId), (std::vector<std::string>{frame_, wheel_, saddle}));
+}
+
+// A replace whose replacer was loaded beside the model for edit (it shares
+// the model's tube, whose shape the session shows for visualization only)
+// and that then fails (the root's synchronisation fails) takes the
+// replacement out and gives the model's shape its mode back; the store keeps
+// the replacee. Done without the fault, the replacement keeps the mode its
+// load gave.
+TEST_F(OrrinAuthReplaceCommand, AReplaceThatFailsGivesTheModelTheLoadModesItsLoadChanged) {
+  std::string kit;
+  ChangeStore([&kit](QORPLMStore& store) {
+    QORPLMPhysicalId tubeId;
+    ASSERT_EQ(QORPLMPhysicalId::Parse(ExampleProductStore::kTubeId, tubeId), S_OK);
+    QORPLMComponentRow tube;
+    ASSERT_EQ(store.ReadComponent(tubeId, tube), S_OK);
+    QORPLMSaveBatch batch;
+    batch.created.push_back(QORPLMStoreSeed::Reference("Kit"));
+    batch.created.push_back(QORPLMStoreSeed::Instance(batch.created.back(), tube, 1, "Kit tube"));
+    kit = batch.created.front().physicalId.ToString();
+    std::vector<QORPLMRefusal> refused;
+    ASSERT_EQ(store.SaveBatch(batch, ExampleProductStore::kUser, refused), S_OK);
+  });
+  OpenExample();
+  std::string error;
+  const BrelLoadedLibrary* engineering = loader_.Load("OrrinEngCoreModelServer", error);
+  ASSERT_NE(engineering, nullptr) << error;
+  Ovn::Parameters toVisu;
+  toVisu.WriteString("targetmode", "VisuMode");
+  toVisu.WriteString("componentId", ExampleProductStore::kTubeShapeId);
+  ASSERT_EQ(Run(engineering, "OrrinEngChangeLoadMode", toVisu).hr, S_OK);
+  const auto sessionMode = [&] {
+    Ovn::Parameters in;
+    in.WriteStringArray("componentIds", {QORUnicodeString(ExampleProductStore::kTubeShapeId)});
+    const CommandRun run = Run(engineering, "OrrinEngGetLoadMode", in);
+    EXPECT_EQ(run.hr, S_OK) << run.output.ToJSON();
+    return run.Result()["loadMode"].dump();
+  };
+  ASSERT_EQ(sessionMode(), R"(["VisuMode"])");
+  const std::vector<std::string> load{kit};
+
+  QORPLMEngTestHooks::FailOccurrenceSynchronization(E_FAIL);
+  const CommandRun failed = Replace({{RearWheel()}, {}, &load});
+  QORPLMEngTestHooks::FailOccurrenceSynchronization(S_OK);
+  EXPECT_TRUE(FAILED(failed.hr)) << failed.output.ToJSON();
+  EXPECT_EQ(failed.Status(), "failure");
+  EXPECT_EQ(sessionMode(), R"(["VisuMode"])");
+  Save();
+  EXPECT_EQ(TargetsUnder(ExampleProductStore::kRootId), (std::vector<std::string>{frame_, wheel_, wheel_}));
+
+  ExpectReplaced(Replace({{RearWheel()}, {}, &load}), true);
+  EXPECT_NE(sessionMode(), R"(["VisuMode"])");  // shared: the load for edit switched it
+  Save();
+  EXPECT_EQ(TargetsUnder(ExampleProductStore::kRootId), (std::vector<std::string>{frame_, wheel_, kit}));
 }
 
 TEST_F(OrrinAuthReplaceCommand, AReplacerIdOfTheSessionIsUsedWithoutLoading) {

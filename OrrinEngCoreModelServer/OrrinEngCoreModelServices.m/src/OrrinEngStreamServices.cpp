@@ -17,6 +17,7 @@
 #include "QORIPLMNavRepOccurrence.h"
 #include "QORIPLMNavRepReference.h"
 #include "QOROmxEventSource.h"
+#include "QORPLMEditRecord.h"
 #include "QORPathElement.h"
 
 namespace {
@@ -443,6 +444,11 @@ HRESULT OrrinEngStreamServices::SwitchToTargetMode(QORPathElement* path, const Q
       leaf = std::move(found);
     }
   }
+  // A switch that went through but whose synchronisation fails is taken
+  // back, in the store and the session: the command answers that failure.
+  // (A representation whose own switch failed keeps its fall-back, and the
+  // others their switch, as the switch answers.)
+  QORPLMEditRecord record;
   HRESULT result = SwitchToTargetMode(leaf.get(), targetMode);
 
   QORBaseUnknown_var top;
@@ -459,7 +465,10 @@ HRESULT OrrinEngStreamServices::SwitchToTargetMode(QORPathElement* path, const Q
       // A synchronisation that went well keeps the switch's own code: an
       // S_FALSE ("nothing to change") must reach the caller as it is.
       const HRESULT synchronized = helper.Synchronize(occurrence.get());
-      if (FAILED(synchronized)) result = synchronized;
+      if (FAILED(synchronized)) {
+        record.Undo();
+        result = synchronized;
+      }
     }
   }
   return result;

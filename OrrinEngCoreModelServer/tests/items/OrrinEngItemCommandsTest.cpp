@@ -427,6 +427,74 @@ TEST_F(OrrinEngItems, AFailedSynchronisationEndsTheCreationAndTakesItOut) {
   EXPECT_EQ(Count(kCountLiveInstances), stored + 40);
 }
 
+// A creation that opened its item beside the model (the item shares the
+// model's tube, and its open for edit switched the tube's shape) and then
+// fails takes the instance out and gives the model's shape the load mode it
+// had; the store keeps its mode and stores no instance. Done without a
+// failure, the same creation keeps the mode its open gave.
+TEST_F(OrrinEngItems, ACreationThatFailsGivesTheModelTheLoadModesItsOpenChanged) {
+  QORPLMPhysicalId kit;
+  ChangeStore(StorePath(), [&kit](QORPLMStore& store) {
+    QORPLMPhysicalId tubeId;
+    ASSERT_EQ(QORPLMPhysicalId::Parse(ExampleProductStore::kTubeId, tubeId), S_OK);
+    QORPLMComponentRow tube;
+    ASSERT_EQ(store.ReadComponent(tubeId, tube), S_OK);
+    QORPLMSaveBatch batch;
+    batch.created.push_back(QORPLMStoreSeed::Reference("Kit"));
+    batch.created.push_back(QORPLMStoreSeed::Instance(batch.created.back(), tube, 1, "Kit tube"));
+    kit = batch.created.front().physicalId;
+    std::vector<QORPLMRefusal> refused;
+    ASSERT_EQ(store.SaveBatch(batch, ExampleProductStore::kUser, refused), S_OK);
+  });
+  OpenExample(/*editMode=*/false);
+  AddToScene();
+  const auto sessionMode = [&] {
+    Ovn::Parameters in;
+    in.WriteStringArray("componentIds", {QORUnicodeString(ExampleProductStore::kTubeShapeId)});
+    const CommandRun run = RunEng("OrrinEngGetLoadMode", in);
+    EXPECT_EQ(run.hr, S_OK) << run.output.ToJSON();
+    return run.Result()["loadMode"].dump();
+  };
+  const char* storedMode = "SELECT load_mode FROM component WHERE physical_id = ?1";
+  const char* kitInstances = "SELECT count(*) FROM component WHERE kind = 1 AND target = ?1 AND deleted = 0";
+  const std::string modeBefore = sessionMode();
+  const int storedBefore = Count(storedMode, {ExampleProductStore::kTubeShapeId});
+  const char* editOpen = R"({"openOptions": {"bEditMode": true}})";
+
+  const struct {
+    const char* name;
+    HRESULT syncFault;  // S_OK: none
+    int failingNote;    // 0: none
+  } cases[] = {
+      {"the synchronisation fails after the instance was made", E_FAIL, 0},
+      // The open's note of the shape's mode is the command's first: the open
+      // changes no mode and fails.
+      {"the open cannot note the mode it changes", S_OK, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QORPLMEngTestHooks::FailOccurrenceSynchronization(c.syncFault);
+    QORPLMStructureTestHooks::FailEditNote(c.failingNote);
+    const CommandRun failed = CreateInstances(frame_, {}, kit.ToString(), editOpen);
+    QORPLMEngTestHooks::FailOccurrenceSynchronization(S_OK);
+    QORPLMStructureTestHooks::FailEditNote(0);
+    // A refused open is answered as the lookup's refusal (S_FALSE with its
+    // errors listed): nothing was made either way.
+    EXPECT_NE(failed.hr, S_OK) << failed.output.ToJSON();
+    EXPECT_FALSE(failed.output.Exists("engInstances"));
+    EXPECT_EQ(sessionMode(), modeBefore);
+    Save();
+    EXPECT_EQ(Count(kitInstances, {kit.ToString()}), 0);
+    EXPECT_EQ(Count(storedMode, {ExampleProductStore::kTubeShapeId}), storedBefore);
+  }
+
+  const CommandRun made = CreateInstances(frame_, {}, kit.ToString(), editOpen);
+  ASSERT_EQ(made.hr, S_OK) << made.output.ToJSON();
+  EXPECT_NE(sessionMode(), modeBefore);  // the shape is shared: the open for edit switched it
+  Save();
+  EXPECT_EQ(Count(kitInstances, {kit.ToString()}), 1);
+}
+
 // Another host loaded the same owner and saved instances of its own at the
 // orders the session also gave its new ones: every save keeps the owner's
 // sibling orders unique, the session's instances after the other host's in
@@ -899,7 +967,9 @@ TEST_F(OrrinEngItems, ManySelectionsUnderOneOwnerCostNoMoreWalksOfItsChildrenTha
     WriteSelections(in, "selections", selections);
     const CommandRun run = Run(session_, "OrrinSessionGetAttributes", in);
     answers.clear();
-    if (run.hr == S_OK) { EXPECT_EQ(run.output.ReadStringArray("attributes", answers), S_OK); }
+    if (run.hr == S_OK) {
+      EXPECT_EQ(run.output.ReadStringArray("attributes", answers), S_OK);
+    }
     return run.hr;
   };
   // The walks of every owner's children that a command makes.

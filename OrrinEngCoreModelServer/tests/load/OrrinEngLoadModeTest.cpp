@@ -9,6 +9,7 @@
 #include "OrrinEngStreamServices.h"
 #include "PLMIRepresentationLoadMode.h"
 #include "QORIPLMNavReference.h"
+#include "QORPLMEngTestHooks.h"
 #include "QORPLMStoreTestHooks.h"
 
 namespace orrinengloadtest {
@@ -55,6 +56,7 @@ class OrrinEngLoadModes : public PlantTest {
   }
   void TearDown() override {
     injector_.Remove();
+    QORPLMEngTestHooks::Reset();
     PlantTest::TearDown();
   }
 
@@ -314,6 +316,55 @@ TEST_F(OrrinEngLoadModes, AFailedChangeFallsBackToVisualizationAndStillFails) {
   EXPECT_EQ(StoredModes(), (std::vector<int>{1, 3, 3}));
   EXPECT_EQ(SessionModes(), (std::vector<std::string>{"VisuMode", "EditMode", "EditMode"}));
   EXPECT_EQ(LoadModeWrites(injector_, kLayoutShape), 2);  // the change and its fall-back
+}
+
+// A switch that went through but whose synchronisation fails is taken back:
+// the command answers the failure, and the store and the session keep the
+// modes they had. A write back the store refuses leaves that shape in the
+// mode the store holds, in the session too. Without the fault the same
+// switch is made.
+TEST_F(OrrinEngLoadModes, ASwitchWhoseSynchronisationFailsIsTakenBack) {
+  OpenPlant(true);  // every shape in "UVMode" in the session
+  const std::vector<int> stored = StoredModes();
+  const std::vector<std::string> session = SessionModes();
+  ASSERT_EQ(session, (std::vector<std::string>{"UVMode", "UVMode", "UVMode"}));
+  injector_.Install();
+  struct Row {
+    const char* name;
+    bool failWriteBack;
+  };
+  for (const Row& row : {Row{"written back", false}, Row{"the first write back refused", true}}) {
+    SCOPED_TRACE(row.name);
+    injector_.ClearRules();
+    injector_.ClearRecord();  // operations counted from here
+    // The three switches, then the write back of the last switched first.
+    if (row.failWriteBack) injector_.FailOperation(QORPLMStoreOperation::kSetLoadMode, 4, E_FAIL);
+    QORPLMEngTestHooks::FailOccurrenceSynchronization(E_FAIL);
+    const CommandRun run = ChangeBySelection("EditMode", {kPlant});
+    QORPLMEngTestHooks::FailOccurrenceSynchronization(S_OK);
+    EXPECT_EQ(run.hr, E_FAIL) << run.output.ToJSON();
+    EXPECT_EQ(run.Status(), "failure");
+    const std::vector<int> nowStored = StoredModes();
+    const std::vector<std::string> nowSession = SessionModes();
+    ASSERT_EQ(nowStored.size(), stored.size());
+    ASSERT_EQ(nowSession.size(), session.size());
+    int kept = 0;
+    for (size_t i = 0; i < stored.size(); ++i) {
+      if (nowStored[i] == stored[i]) {
+        EXPECT_EQ(nowSession[i], session[i]) << i;
+        continue;
+      }
+      ++kept;
+      EXPECT_EQ(nowStored[i], 3) << i;
+      EXPECT_EQ(nowSession[i], "EditMode") << i;
+    }
+    EXPECT_EQ(kept, row.failWriteBack ? 1 : 0);
+  }
+  injector_.Remove();
+  const CommandRun run = ChangeBySelection("EditMode", {kPlant});
+  EXPECT_EQ(run.hr, S_OK) << run.output.ToJSON();
+  EXPECT_EQ(StoredModes(), (std::vector<int>{3, 3, 3}));
+  EXPECT_EQ(SessionModes(), (std::vector<std::string>{"EditMode", "EditMode", "EditMode"}));
 }
 
 TEST_F(OrrinEngLoadModes, AFailedFallBackLeavesTheRepresentationAsItWas) {

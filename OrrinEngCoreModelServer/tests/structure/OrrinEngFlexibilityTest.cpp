@@ -2,8 +2,12 @@
 // OrrinEngSetFlexible on the example model; every change is saved and read
 // back from the store file through a connection of its own.
 #include "OrrinEngFlexibilityServices.h"
+#include "OrrinEngOpenSaveServices.h"
 #include "OrrinEngStructureTestSupport.h"
+#include "QORAdpLockServices.h"
 #include "QORIPLMNavReference.h"
+#include "QORPLMStoreTestHooks.h"
+#include "QORPLMStructureTestHooks.h"
 
 namespace orrinengtest {
 namespace {
@@ -12,7 +16,27 @@ class OrrinEngFlexibility : public StructureTest {
  protected:
   void TearDown() override {
     QORPLMEngTestHooks::Reset();
+    QORPLMStructureTestHooks::Reset();
     StructureTest::TearDown();
+  }
+
+  // The lock kind the session's lock services answer for the instance of
+  // that name (QORAdpLockInformation::Kind), -1 when they answer none.
+  int SessionLock(const char* instanceName) {
+    QORIPLMComponent_var instance;
+    if (FAILED(OrrinEngOpenSaveServices::SearchComponentInSession(
+            QORUnicodeString(Id(instanceName)), IID_QORIPLMComponent, instance.put_void())) ||
+        !instance)
+      return -1;
+    QORIAdpPLMIdentificator* identifier = nullptr;
+    if (FAILED(instance->GetAdpID(identifier))) return -1;
+    std::vector<QORAdpLockInformation*> locks;
+    const HRESULT hr = QORAdpLockServices::IsLocked({identifier}, locks);
+    identifier->Release();
+    if (FAILED(hr) || locks.size() != 1) return -1;
+    const int kind = locks[0]->GetLockKind();
+    locks[0]->Release();
+    return kind;
   }
 
   CommandRun GetFlexible(const IdPath& inContext) {
@@ -372,6 +396,58 @@ TEST_F(OrrinEngFlexibility, ARefusedTargetIsLeftAndTheLastTargetDecides) {
   Save();
   EXPECT_EQ(StoredRigidity("Rear wheel"), "0");
   EXPECT_EQ(StoredRigidity("Front wheel"), "0");
+}
+
+// A change of flexibility that fails after it locked a selection for the
+// user (a later selection is refused, and the last decides) gives the lock
+// back with the rigidity: the store and the session's lock services say the
+// instance is not locked, and the next save stores the rigidity it had. A
+// lock whose note cannot be made is not asked for. When the store refuses to
+// release it, the lock stays the user's, and the session says so.
+TEST_F(OrrinEngFlexibility, AFailedChangeGivesBackTheLocksItTook) {
+  ChangeStore(StorePath(), [&](QORPLMStore& store) {
+    QORPLMPhysicalId rear;
+    ASSERT_EQ(QORPLMPhysicalId::Parse(Id("Rear wheel"), rear), S_OK);
+    ASSERT_EQ(store.SetEditability(rear, true, "someone-else"), S_OK);
+  });
+  OpenExample();
+  QORPLMStoreFaultInjector injector;
+  injector.Install();
+  const struct {
+    const char* name;
+    int failingNote;  // 0: none
+    bool failUnlock;
+    const char* holder;  // stored after the command
+    int sessionLock;
+  } cases[] = {
+      {"refused after the lock", 0, false, "NULL", QORAdpLockInformation::NotLocked},
+      {"the lock cannot be noted", 1, false, "NULL", QORAdpLockInformation::NotLocked},
+      {"the store refuses to release it", 0, true, ExampleProductStore::kUser,
+       QORAdpLockInformation::LockedByUser},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    injector.ClearRules();
+    injector.ClearRecord();  // operations counted from here
+    if (c.failUnlock) injector.FailOperation(QORPLMStoreOperation::kUnlock, 1, E_FAIL);
+    QORPLMStructureTestHooks::FailEditNote(c.failingNote);
+    const CommandRun run = SetFlexible({PathTo({"Frame.1"}), PathTo({"Rear wheel"})}, {}, true);
+    QORPLMStructureTestHooks::FailEditNote(0);
+    EXPECT_EQ(run.hr, E_FAIL) << run.output.ToJSON();
+    EXPECT_EQ(run.Status(), "failure");
+    EXPECT_EQ(StoredColumn("lock_holder", Id("Frame.1")), c.holder);
+    EXPECT_EQ(SessionLock("Frame.1"), c.sessionLock);
+    Save();
+    EXPECT_EQ(StoredRigidity("Frame.1"), "1");
+  }
+  injector.Remove();
+  // Alone, the change is made and keeps its lock.
+  const CommandRun run = SetFlexible({PathTo({"Frame.1"})}, {}, true);
+  EXPECT_EQ(run.hr, S_OK) << run.output.ToJSON();
+  EXPECT_EQ(StoredColumn("lock_holder", Id("Frame.1")), ExampleProductStore::kUser);
+  EXPECT_EQ(SessionLock("Frame.1"), QORAdpLockInformation::LockedByUser);
+  Save();
+  EXPECT_EQ(StoredRigidity("Frame.1"), "0");
 }
 
 }  // namespace

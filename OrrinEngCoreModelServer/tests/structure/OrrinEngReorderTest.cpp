@@ -5,6 +5,7 @@
 #include "OrrinEngStructureTestSupport.h"
 #include "QORIPLMNavReference.h"
 #include "QORPLMStoreSeed.h"
+#include "QORPLMStructureTestHooks.h"
 
 namespace orrinengtest {
 namespace {
@@ -13,7 +14,35 @@ class OrrinEngReorder : public StructureTest {
  protected:
   void TearDown() override {
     QORPLMEngTestHooks::Reset();
+    QORPLMStructureTestHooks::Reset();
     StructureTest::TearDown();
+  }
+
+  // Gives the tube a second shape, shown after the first; its representation
+  // instance's id.
+  std::string AddSecondTubeShape() {
+    std::string secondShape;
+    ChangeStore(StorePath(), [&](QORPLMStore& store) {
+      QORPLMPhysicalId tubeId;
+      ASSERT_EQ(QORPLMPhysicalId::Parse(ExampleProductStore::kTubeId, tubeId), S_OK);
+      QORPLMComponentRow tube;
+      ASSERT_EQ(store.ReadComponent(tubeId, tube), S_OK);
+      const QORPLMComponentRow shape = QORPLMStoreSeed::RepReference(tube, "Tube shape B");
+      const QORPLMComponentRow shown = QORPLMStoreSeed::RepInstance(tube, shape, 2);
+      secondShape = shown.physicalId.ToString();
+      QORPLMSaveBatch batch;
+      batch.created = {shape, shown};
+      std::vector<QORPLMRefusal> refused;
+      ASSERT_EQ(store.SaveBatch(batch, ExampleProductStore::kUser, refused), S_OK);
+    });
+    return secondShape;
+  }
+
+  // The object ids of an occurrence's representation occurrences, in order.
+  static std::vector<std::string> RepIds(QORIPLMNavOccurrence* occurrence) {
+    std::vector<std::string> ids;
+    for (const QORIPLMNavRepOccurrence_var& rep : Reps(occurrence)) ids.push_back(ObjectId(rep.get()));
+    return ids;
   }
 
   // OrrinEngReorder of the owner's children; a null request leaves "param_input" out.
@@ -219,6 +248,75 @@ TEST_F(OrrinEngReorder, TheTypeChoosesInstancesOrRepresentationInstances) {
   EXPECT_EQ(StoredColumn("sibling_order", Id("Top tube")), "2");
   EXPECT_EQ(StoredColumn("sibling_order", secondShape), "1");
   EXPECT_EQ(StoredColumn("sibling_order", firstShape), "2");
+}
+
+// A reorder whose command fails after the children took their new order
+// (here the owner's synchronisation fails) is taken out: the session shows
+// the children in the order they had, and the next save stores the orders
+// they had, for instances and representation instances alike, stored or
+// only in the session. A reorder whose note cannot be made (memory out) is
+// not made at all.
+TEST_F(OrrinEngReorder, AReorderThatFailsLeavesTheOrderAsItWas) {
+  const std::string secondShape = AddSecondTubeShape();
+  const std::string firstShape =
+      StoreReader(StorePath())
+          .Column("SELECT physical_id FROM component WHERE kind = 3 AND target = ?1",
+                  {ExampleProductStore::kTubeShapeId})
+          .front();
+  OpenExample();
+  const IdPath topTube = PathTo({"Frame.1", "Top tube"});
+  const auto tubeReps = [&] {
+    return RepIds(Child(Child(RootOccurrence().get(), "Frame.1").get(), "Top tube").get());
+  };
+  const std::vector<std::string> tubeRepsBefore = tubeReps();
+  ASSERT_EQ(tubeRepsBefore.size(), 2u);
+  const struct {
+    const char* name;
+    bool repInstances;
+    bool onlyInSession;
+    HRESULT syncFault;  // S_OK: none
+    int failingNote;    // 0: none
+    HRESULT hr;
+  } cases[] = {
+      {"instances, stored", false, false, E_FAIL, 0, E_FAIL},
+      {"instances, only in the session", false, true, E_OUTOFMEMORY, 0, E_OUTOFMEMORY},
+      {"representation instances, stored", true, false, E_FAIL, 0, E_FAIL},
+      {"representation instances, only in the session", true, true, E_FAIL, 0, E_FAIL},
+      // The first note is the in-session order's, the second the first stored order's.
+      {"the order cannot be noted", false, true, S_OK, 1, E_OUTOFMEMORY},
+      {"a stored order cannot be noted", false, false, S_OK, 2, E_OUTOFMEMORY},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ordered_json request = c.repInstances ? Manual({1, 0}) : Manual({2, 0, 1});
+    if (c.repInstances) request["type"] = "repInstance";
+    if (c.onlyInSession) request["bOnlyInSession"] = true;
+    QORPLMEngTestHooks::FailOccurrenceSynchronization(c.syncFault);
+    QORPLMStructureTestHooks::FailEditNote(c.failingNote);
+    const CommandRun run = Reorder(c.repInstances ? topTube : root_, request);
+    QORPLMEngTestHooks::FailOccurrenceSynchronization(S_OK);
+    QORPLMStructureTestHooks::FailEditNote(0);
+    EXPECT_EQ(run.hr, c.hr) << run.output.ToJSON();
+    EXPECT_EQ(run.Status(), "failure");
+    EXPECT_EQ(RootChildren(), seeded_);
+    EXPECT_EQ(tubeReps(), tubeRepsBefore);
+    Save();
+    EXPECT_EQ(StoredRootOrders(), (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_EQ(StoredColumn("sibling_order", firstShape), "1");
+    EXPECT_EQ(StoredColumn("sibling_order", secondShape), "2");
+    for (const char* name : {"Frame.1", "Front wheel", "Rear wheel"})
+      EXPECT_EQ(StoredColumn("revision", Id(name)), "1") << name;
+  }
+  // The same reorders, once nothing fails, are made and stored.
+  ASSERT_EQ(Reorder(root_, Manual({2, 0, 1})).hr, S_OK);
+  ordered_json request = Manual({1, 0});
+  request["type"] = "repInstance";
+  ASSERT_EQ(Reorder(topTube, request).hr, S_OK);
+  EXPECT_EQ(RootChildren(), (std::vector<std::string>{"Front wheel", "Rear wheel", "Frame.1"}));
+  EXPECT_EQ(tubeReps(), (std::vector<std::string>{tubeRepsBefore[1], tubeRepsBefore[0]}));
+  Save();
+  EXPECT_EQ(StoredRootOrders(), (std::vector<std::string>{"3", "1", "2"}));
+  EXPECT_EQ(StoredColumn("sibling_order", secondShape), "1");
 }
 
 TEST_F(OrrinEngReorder, AReferenceOwnerIsReorderedWithoutSynchronisation) {

@@ -111,11 +111,15 @@ class QOR_PLM_API QORPLMStore {
 
   // Locks components for user (check and lock): all are locked, or none is and
   // refused lists why (QOR_PLM_E_LOCK_REFUSED). A component already locked by
-  // user stays locked. refused is emptied first.
+  // user stays locked. refused is emptied first. taken, when given, receives
+  // (on success only; emptied first) the ids this call locked, those that
+  // were not user's already, so that the caller can give back just those.
   HRESULT LockComponents(const std::vector<QORPLMPhysicalId>& ids, std::string_view user,
-                         std::vector<QORPLMRefusal>& refused);
+                         std::vector<QORPLMRefusal>& refused, std::vector<QORPLMPhysicalId>* taken = nullptr);
   // Releases the locks that user holds on these components; others are left.
   HRESULT UnlockComponents(const std::vector<QORPLMPhysicalId>& ids, std::string_view user);
+  // The same for one component, without a list to make.
+  HRESULT UnlockComponent(const QORPLMPhysicalId& id, std::string_view user);
   // Seeding and administration: sets the editable flag and lock holder (empty:
   // none) of a component. QOR_PLM_E_NOT_FOUND when no such id.
   HRESULT SetEditability(const QORPLMPhysicalId& id, bool editable, std::string_view lockHolder);
@@ -162,6 +166,7 @@ class QOR_PLM_API QORPLMStore {
  private:
   class Impl;
   explicit QORPLMStore(std::unique_ptr<Impl> impl, std::filesystem::path filePath);
+  HRESULT Unlock(const QORPLMPhysicalId* ids, size_t count, std::string_view user);
 
   std::unique_ptr<Impl> impl_;
   std::filesystem::path filePath_;

@@ -1,5 +1,5 @@
-// TEST HOOKS of the object operations: a fault to inject into the instance
-// insertions (off unless a test turns it on), and counts of the passes over
+// TEST HOOKS of the object operations: faults to inject into the instance
+// insertions and the edit record's notes (off unless a test turns them on), and counts of the passes over
 // every child that the product structure makes (they change nothing). Not
 // for production code.
 #pragma once
@@ -43,7 +43,12 @@ class QOR_PLM_API QORPLMStructureTestHooks {
   // The occurrences and representation occurrences alive in the process.
   static size_t LiveOccurrences();
 
-  // The fault off, the counts at 0 and the occurrence limit back.
+  // The n-th note of an edit record from now (1 = the next) fails as an
+  // allocation that cannot be made: the change it was made for is not made.
+  // 0 turns it off.
+  static void FailEditNote(int n);
+
+  // The faults off, the counts at 0 and the occurrence limit back.
   static void Reset();
 
  private:

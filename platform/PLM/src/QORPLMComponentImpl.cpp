@@ -49,6 +49,15 @@ void QORPLMComponentCore::Unremove(QORPLMComponentState state) {
   if (owner_) owner_->ChildrenChanged();
 }
 
+void QORPLMComponentCore::RestoreOrder(int64_t order, QORPLMComponentState state) noexcept {
+  if (row_.order != order) {
+    row_.order = order;
+    SiblingOrdersChanged();
+  }
+  // Only a change that left it shown is taken out this way.
+  if (state != QORPLMComponentState::Removed && state_ != QORPLMComponentState::Removed) state_ = state;
+}
+
 void QORPLMComponentCore::CommitSaved() {
   if (state_ == QORPLMComponentState::New) {
     row_.revision = 1;

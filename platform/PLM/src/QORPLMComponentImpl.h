@@ -79,6 +79,9 @@ class QORPLMComponentCore {
   // A removal taken back: state is what it had before, and the owner's
   // occurrences show it again.
   void Unremove(QORPLMComponentState state);
+  // A change of its sibling order taken out: the order and the state it had
+  // (it was not removed by the change). Allocates nothing.
+  void RestoreOrder(int64_t order, QORPLMComponentState state) noexcept;
   // The edit record that last noted it made or changed (0: none), so that
   // a record keeps its values once at most.
   uint64_t EditMark() const { return editMark_; }
@@ -228,6 +231,22 @@ class QORPLMSiblings {
   void Renumber() const {
     for (size_t slot = 0; slot < items_.size(); ++slot) items_[slot]->SetSlot(slot);
   }
+  // Puts the children back in the order of before, a reorder taken out, and
+  // leaves before with the order they had. False, nothing changed, when
+  // before does not hold exactly the children there are now. Allocates
+  // nothing.
+  bool Restore(std::vector<QORPLMRef<T>>& before) noexcept {
+    CloseGaps();
+    if (before.size() != items_.size()) return false;
+    // Every child of before in its own slot, and as many: the same children.
+    for (const QORPLMRef<T>& child : before) {
+      if (!child || child->Slot() >= items_.size() || items_[child->Slot()].get() != child.get())
+        return false;
+    }
+    items_.swap(before);
+    Renumber();
+    return true;
+  }
 
  private:
   void CloseGaps() const {
@@ -315,8 +334,15 @@ class QORPLMReferenceImpl final : public QORPLMComponentBase<QORIPLMNavReference
   // or positions that are not a permutation of 1..live count (nothing
   // changes). May throw std::bad_alloc.
   HRESULT ReorderLive(int kind, const std::vector<int32_t>& positions);
+  // A reorder taken out: the children get the order of before back (see
+  // QORPLMSiblings::Restore); false when they are no longer those children.
+  bool RestoreOrder(std::vector<QORPLMRef<QORPLMInstanceImpl>>& before) noexcept;
+  bool RestoreOrder(std::vector<QORPLMRef<QORPLMRepInstanceImpl>>& before) noexcept;
 
  private:
+  template <class T>
+  HRESULT ReorderChildren(QORPLMSiblings<T>& siblings, const std::vector<int32_t>& positions);
+
   QORPLMReferenceImpl(QORPLMComponentRow row, std::shared_ptr<QORPLMRepository> repository,
                       QORPLMComponentState state);
   ~QORPLMReferenceImpl() override;

@@ -4,10 +4,12 @@
 // switch is written to the store first, so a refused write leaves the mode
 // as it was.
 #include <cstdio>
+#include <new>
 
 #include "PLMIRepresentationLoadMode.h"
 #include "QORDictionary.h"
 #include "QORPLMComponentImpl.h"
+#include "QORPLMEditRecord.h"
 #include "QORPLMOccurrenceImpl.h"
 #include "QORPLMRegistrationCheck.h"
 #include "QORPLMStoreSeed.h"
@@ -23,8 +25,15 @@ HRESULT SwitchLoadMode(QORPLMRepReferenceImpl* rep, int loadMode) {
   if (!rep) return E_FAIL;
   if (loadMode < 0 || loadMode > 5) return E_INVALIDARG;
   if (rep->IsRemoved()) return E_FAIL;
+  const bool stored = rep->State() != QORPLMComponentState::New;
+  // Noted before anything is written: a failing command gives the mode back.
+  try {
+    QORPLMEditRecord::NoteLoadMode(rep, stored);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
   // An object made in this session has no row yet: its creation carries the mode.
-  if (rep->State() != QORPLMComponentState::New) {
+  if (stored) {
     const std::shared_ptr<QORPLMRepository>& repository = rep->Repository();
     if (!repository || !repository->IsConnected()) return E_FAIL;
     RETURN_IF_FAILED(repository->GetStore().SetLoadMode(rep->Id(), loadMode));

@@ -312,6 +312,7 @@ int64_t QORPLMStructureTestHooks::ChildIndexBuilds() { return childIndexBuilds.l
 void QORPLMStructureTestHooks::Reset() {
   FailInsertion(0);
   FailListing(0);
+  FailEditNote(0);
   SetMaxOccurrences(0);
   occurrenceChildPasses.store(0);
   instanceOrderPasses.store(0);

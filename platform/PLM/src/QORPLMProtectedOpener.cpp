@@ -8,6 +8,7 @@
 
 #include "QORPLMAccessRecords.h"
 #include "QORPLMComponentImpl.h"
+#include "QORPLMEditRecord.h"
 #include "QORPLMErrors.h"
 #include "QORPLMLoadRecord.h"
 #include "QORPLMSessionSpace.h"
@@ -194,7 +195,8 @@ HRESULT Builder::Found(const QORPLMPhysicalId& id, QORPLMRef<QORPLMReferenceImpl
     return QOR_PLM_E_BAD_DATA;
   }
   const auto row = byId_.find(id);
-  if (row == byId_.end() || row->second->Row().kind != QORPLMComponentKind::Reference) return QOR_PLM_E_BAD_DATA;
+  if (row == byId_.end() || row->second->Row().kind != QORPLMComponentKind::Reference)
+    return QOR_PLM_E_BAD_DATA;
   return S_FALSE;
 }
 
@@ -340,6 +342,8 @@ HRESULT Builder::ApplyLoadMode(int loadMode, std::vector<std::pair<QORBaseUnknow
       // Made by this open: it has no mode of the session's to give back.
       if (built_.count(rep->Id()) || rep->GetLoadMode() == loadMode) continue;
       before.emplace_back(QORBaseUnknown_var(rep->Component()), rep->GetLoadMode());
+      // A command that fails after this open gives the model its modes back.
+      QORPLMEditRecord::NoteLoadMode(rep, false);
     }
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;

@@ -13,6 +13,7 @@
 #include "QORLPReorderEngine.h"
 #include "QORLPReorderServices.h"
 #include "QORPLMComponentImpl.h"
+#include "QORPLMEditRecord.h"
 #include "QORPLMOccurrenceImpl.h"
 #include "QORPLMRegistrationCheck.h"
 #include "QORPLMStoreSeed.h"
@@ -43,15 +44,17 @@ bool IsPermutation(const std::vector<int32_t>& positions, size_t count) {
   return true;
 }
 
+// The items in their new order: the live ones placed by positions, the
+// removed ones after them.
 template <class T>
-HRESULT ReorderItems(std::vector<QORPLMRef<T>>& items, const std::vector<int32_t>& positions) {
+HRESULT ReorderedItems(const std::vector<QORPLMRef<T>>& items, const std::vector<int32_t>& positions,
+                       std::vector<QORPLMRef<T>>& next) {
   std::vector<QORPLMRef<T>> live, removed;
   for (const auto& item : items) (item->IsRemoved() ? removed : live).push_back(item);
   if (!IsPermutation(positions, live.size())) return E_INVALIDARG;
-  std::vector<QORPLMRef<T>> next(live.size());
+  next.assign(live.size(), QORPLMRef<T>());
   for (size_t i = 0; i < live.size(); ++i) next[static_cast<size_t>(positions[i] - 1)] = live[i];
   next.insert(next.end(), removed.begin(), removed.end());
-  items.swap(next);
   return S_OK;
 }
 
@@ -147,22 +150,42 @@ HRESULT Rank(const std::vector<Key>& keys, Order order, std::vector<int32_t>& po
 
 }  // namespace
 
-HRESULT QORPLMReferenceImpl::ReorderLive(int kind, const std::vector<int32_t>& positions) {
+template <class T>
+HRESULT QORPLMReferenceImpl::ReorderChildren(QORPLMSiblings<T>& siblings,
+                                             const std::vector<int32_t>& positions) {
+  std::vector<QORPLMRef<T>>& items = siblings.ForReorder();
+  std::vector<QORPLMRef<T>> next;
+  RETURN_IF_FAILED(ReorderedItems(items, positions, next));
+  // Noted first: a reorder that a failing command could not take back is not made.
+  std::vector<QORPLMRef<T>>* before = QORPLMEditRecord::NoteReordering(this, items);
   ChildrenChanged();
+  items.swap(next);
+  siblings.Renumber();
+  if (before) *before = std::move(next);
+  return S_OK;
+}
+
+HRESULT QORPLMReferenceImpl::ReorderLive(int kind, const std::vector<int32_t>& positions) {
   switch (kind) {
-    case PLMIReorderInSession::kInstances: {
-      const HRESULT hr = ReorderItems(instances_.ForReorder(), positions);
-      instances_.Renumber();
-      return hr;
-    }
-    case PLMIReorderInSession::kRepInstances: {
-      const HRESULT hr = ReorderItems(repInstances_.ForReorder(), positions);
-      repInstances_.Renumber();
-      return hr;
-    }
+    case PLMIReorderInSession::kInstances:
+      return ReorderChildren(instances_, positions);
+    case PLMIReorderInSession::kRepInstances:
+      return ReorderChildren(repInstances_, positions);
     default:
       return E_INVALIDARG;
   }
+}
+
+bool QORPLMReferenceImpl::RestoreOrder(std::vector<QORPLMRef<QORPLMInstanceImpl>>& before) noexcept {
+  if (!instances_.Restore(before)) return false;
+  ChildrenChanged();
+  return true;
+}
+
+bool QORPLMReferenceImpl::RestoreOrder(std::vector<QORPLMRef<QORPLMRepInstanceImpl>>& before) noexcept {
+  if (!repInstances_.Restore(before)) return false;
+  ChildrenChanged();
+  return true;
 }
 
 HRESULT QORLPReorderServices::ReorderByStringAttribute(const QORListPtrQORIPLMComponent& children,
@@ -276,6 +299,10 @@ HRESULT QORLPReorderEngine::PersistOrder(const QORBaseUnknown_var& owner,
     RETURN_IF_FAILED(kind == QORPLMComponentKind::RepInstance ? product->ListRepInstances(live)
                                                               : product->ListInstances(live));
     if (kind && static_cast<size_t>(live.Size()) != count) return E_INVALIDARG;
+    // Every order noted before any changes: a failing command gives them all back.
+    for (size_t i = 0; i < cores.size(); ++i) {
+      if (cores[i]->Row().order != positions[i]) QORPLMEditRecord::NoteOrderChanging(cores[i]);
+    }
     for (size_t i = 0; i < cores.size(); ++i) {
       if (cores[i]->Row().order == positions[i]) continue;
       cores[i]->MutableRow().order = positions[i];

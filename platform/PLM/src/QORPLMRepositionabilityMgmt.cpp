@@ -285,9 +285,16 @@ HRESULT QORPLMEditabilityServices::CheckAndLock(const std::vector<QORBaseUnknown
           status = 0;  // not stored yet: nobody else can hold it
         } else if (core->Repository()->IsConnected()) {
           std::vector<QORPLMRefusal> refused;
+          std::vector<QORPLMPhysicalId> taken;
           const std::string& user = core->Repository()->GetUser();
-          if (SUCCEEDED(core->Repository()->GetStore().LockComponents({core->Id()}, user, refused))) {
-            core->MutableRow().lockHolder = user;
+          // Everything the lock needs in memory is made before the store
+          // takes it: a failing command can give it back, and the session
+          // says the user holds it once the store does.
+          std::string holder = user;
+          QORPLMEditRecord::ReserveLockNote();
+          if (SUCCEEDED(core->Repository()->GetStore().LockComponents({core->Id()}, user, refused, &taken))) {
+            core->MutableRow().lockHolder.swap(holder);
+            if (!taken.empty()) QORPLMEditRecord::NoteLocked(core);
             status = 0;
           }
         }

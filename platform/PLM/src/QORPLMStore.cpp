@@ -7,6 +7,7 @@
 #include <cmath>
 #include <new>
 #include <optional>
+#include <span>
 #include <tuple>
 #include <unordered_map>
 #include <unordered_set>
@@ -170,7 +171,7 @@ constexpr SqlText kSql[] = {
     {Sql::RemoveAttribute, "DELETE FROM attribute WHERE physical_id = ?1 AND name = ?2"},
     {Sql::Lock,
      "UPDATE component SET lock_holder = ?2 WHERE physical_id = ?1 AND deleted = 0 AND editable = 1"
-     " AND (lock_holder IS NULL OR lock_holder = ?2)"},
+     " AND lock_holder IS NULL"},
     {Sql::Unlock, "UPDATE component SET lock_holder = NULL WHERE physical_id = ?1 AND lock_holder = ?2"},
     {Sql::SetEditability, "UPDATE component SET editable = ?2, lock_holder = ?3 WHERE physical_id = ?1"},
     {Sql::SetLoadMode,
@@ -1351,12 +1352,17 @@ HRESULT QORPLMStore::SaveBatch(const QORPLMSaveBatch& batch, std::string_view us
 }
 
 HRESULT QORPLMStore::LockComponents(const std::vector<QORPLMPhysicalId>& ids, std::string_view user,
-                                    std::vector<QORPLMRefusal>& refused) {
+                                    std::vector<QORPLMRefusal>& refused,
+                                    std::vector<QORPLMPhysicalId>* taken) {
   Impl& impl = *impl_;
   return Impl::Guarded(impl, Op::kLock, [&]() -> HRESULT {
     const std::string_view op = Op::kLock;
     refused.clear();
+    if (taken) taken->clear();
     if (user.empty()) return impl.Record(E_INVALIDARG, 0, op, "a lock needs a user");
+    // Room before anything is written: the locks taken are all told.
+    std::vector<QORPLMPhysicalId> locked;
+    if (taken) locked.reserve(ids.size());
     RETURN_IF_FAILED(impl.Enter(op));
     Impl::Transaction tx(impl);
     RETURN_IF_FAILED(tx.Begin(Sql::BeginWrite, op));
@@ -1370,12 +1376,18 @@ HRESULT QORPLMStore::LockComponents(const std::vector<QORPLMPhysicalId>& ids, st
         b.Id(1, id).Text(2, user);
         RETURN_IF_FAILED(impl.Bound(b, op));
         RETURN_IF_FAILED(impl.StepDone(s, op));
-        if (impl.Changes() == 1) continue;
+        if (impl.Changes() == 1) {
+          if (taken) locked.push_back(id);
+          continue;
+        }
       }
       std::optional<StoredState> st;
       RETURN_IF_FAILED(impl.ReadState(id, op, st));
       auto own = Impl::OwnRefusal(id, st, user);
-      if (!own) return impl.Unexplained(op);
+      if (!own) {
+        if (st && st->lockHolder == user) continue;  // the user's already: not taken here
+        return impl.Unexplained(op);
+      }
       found.push_back(std::move(*own));
     }
     if (!found.empty()) {
@@ -1383,18 +1395,28 @@ HRESULT QORPLMStore::LockComponents(const std::vector<QORPLMPhysicalId>& ids, st
       refused = std::move(found);
       return impl.Record(QOR_PLM_E_LOCK_REFUSED, 0, op, "lock refused; nothing was locked");
     }
-    return tx.Commit(op);
+    RETURN_IF_FAILED(tx.Commit(op));
+    if (taken) taken->swap(locked);
+    return S_OK;
   });
 }
 
 HRESULT QORPLMStore::UnlockComponents(const std::vector<QORPLMPhysicalId>& ids, std::string_view user) {
+  return Unlock(ids.data(), ids.size(), user);
+}
+
+HRESULT QORPLMStore::UnlockComponent(const QORPLMPhysicalId& id, std::string_view user) {
+  return Unlock(&id, 1, user);
+}
+
+HRESULT QORPLMStore::Unlock(const QORPLMPhysicalId* ids, size_t count, std::string_view user) {
   Impl& impl = *impl_;
   return Impl::Guarded(impl, Op::kUnlock, [&]() -> HRESULT {
     const std::string_view op = Op::kUnlock;
     RETURN_IF_FAILED(impl.Enter(op));
     Impl::Transaction tx(impl);
     RETURN_IF_FAILED(tx.Begin(Sql::BeginWrite, op));
-    for (const QORPLMPhysicalId& id : ids) {
+    for (const QORPLMPhysicalId& id : std::span<const QORPLMPhysicalId>(ids, count)) {
       sqlite3_stmt* s = nullptr;
       RETURN_IF_FAILED(impl.Prepare(Sql::Unlock, op, s));
       QORPLMStatementUse use(s);

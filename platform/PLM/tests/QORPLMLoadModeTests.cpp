@@ -6,7 +6,9 @@
 #include "PLMIRepresentationLoadMode.h"
 #include "QORIPLMRepositionableValue.h"
 #include "QORPLMAccessTestSupport.h"
+#include "QORPLMEditRecord.h"
 #include "QORPLMStoreTestHooks.h"
+#include "QORPLMStructureTestHooks.h"
 
 using namespace qorplmtest;
 
@@ -119,6 +121,49 @@ TEST_F(QORPLMLoadModeTest, ARefusedWriteLeavesTheModeAsItWas) {
   EXPECT_EQ(seeded_.Stored(s().shape2).loadMode, 1);
   ASSERT_EQ(S_OK, shape->SetLoadMode(0));  // the next one goes through
   EXPECT_EQ(seeded_.Stored(s().shape2).loadMode, 0);
+}
+
+// A switch an edit record noted is taken out by it: the store and the session
+// get the mode back. A write back the store refuses leaves the mode the store
+// holds in the session too; a note that cannot be made refuses the switch
+// before anything is written.
+TEST_F(QORPLMLoadModeTest, AnUndoneSwitchGivesTheStoreAndTheSessionTheModeBack) {
+  const PLMIRepresentationLoadMode_var shape = ShapeMode(s().shape2);
+  ASSERT_TRUE(shape);
+  injector_.Install();
+  struct Row {
+    const char* name;
+    bool failWriteBack;
+    int mode;  // in the store and the session after the undo
+  };
+  for (const Row& row : {Row{"written back", false, 1}, Row{"the write back refused", true, 4}}) {
+    SCOPED_TRACE(row.name);
+    injector_.ClearRules();
+    {
+      QORPLMEditRecord record;
+      ASSERT_EQ(S_OK, shape->SetLoadMode(4));
+      ASSERT_EQ(seeded_.Stored(s().shape2).loadMode, 4);
+      injector_.ClearRecord();  // operations counted from here
+      if (row.failWriteBack) injector_.FailOperation(QORPLMStoreOperation::kSetLoadMode, 1, kInjected);
+      record.Undo();
+    }
+    EXPECT_EQ(seeded_.Stored(s().shape2).loadMode, row.mode);
+    EXPECT_EQ(Mode(shape.get()), row.mode);
+  }
+
+  injector_.ClearRules();
+  injector_.ClearRecord();
+  QORPLMStructureTestHooks::FailEditNote(1);
+  {
+    QORPLMEditRecord record;
+    EXPECT_EQ(shape->SetLoadMode(2), E_OUTOFMEMORY);
+    record.Undo();
+  }
+  QORPLMStructureTestHooks::FailEditNote(0);
+  for (const QORPLMStoreFaultInjector::Record& call : injector_.GetRecord())
+    EXPECT_NE(call.operation, QORPLMStoreOperation::kSetLoadMode);  // nothing written
+  EXPECT_EQ(Mode(shape.get()), 4);
+  EXPECT_EQ(seeded_.Stored(s().shape2).loadMode, 4);
 }
 
 TEST_F(QORPLMLoadModeTest, ADisconnectedRepositoryRefusesTheSwitch) {
