@@ -68,7 +68,9 @@ HRESULT OrrinEngReorderServices::Reorder(QORBaseUnknown* owner, const QORUnicode
 
     const QORBaseUnknown_var handle(owner);
     HRESULT hr = QORLPReorderEngine::ReorderEngine(handle, positions, kind);
-    if (!onlyInSession) {
+    // An order the session could not take is not stored either: stored, it
+    // answered success for a session that kept the old order.
+    if (SUCCEEDED(hr) && !onlyInSession) {
       const std::vector<int32_t> reserved(positions.size(), 0);
       hr = QORLPReorderEngine::PersistOrder(handle, children, positions, reserved, 1);
     }

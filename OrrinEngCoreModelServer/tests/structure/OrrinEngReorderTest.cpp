@@ -118,7 +118,7 @@ TEST_F(OrrinEngReorder, ARequestThatGivesNoPlacePerChildChangesNothing) {
       {"unknown date",
        {{"method", "dateAttribute"}, {"methodArgs", {{"mode", "ascending"}, {"attribute", "V_when"}}}},
        E_FAIL},
-      // One place per child, but not each place once: the engine refuses, then the persistence.
+      // One place per child, but not each place once: the engine refuses.
       {"a place twice", Manual({0, 0, 1}), E_INVALIDARG},
       {"a place outside", Manual({0, 1, 5}), E_INVALIDARG},
   };
@@ -284,6 +284,8 @@ TEST_F(OrrinEngReorder, AReorderThatFailsLeavesTheOrderAsItWas) {
       {"representation instances, only in the session", true, true, E_FAIL, 0, E_FAIL},
       // The first note is the in-session order's, the second the first stored order's.
       {"the order cannot be noted", false, true, S_OK, 1, E_OUTOFMEMORY},
+      // The session cannot take the order: it is not stored either.
+      {"the order cannot be noted, stored", false, false, S_OK, 1, E_OUTOFMEMORY},
       {"a stored order cannot be noted", false, false, S_OK, 2, E_OUTOFMEMORY},
   };
   for (const auto& c : cases) {
