@@ -503,5 +503,95 @@ TEST_F(OrrinEngAllocationFailure, MemoryExhaustedWhileARequestIsParsedDoesNotEnd
   EXPECT_EQ(StoreReader(StorePath()).Attribute(ExampleProductStore::kRootId, "V_Name"), "Renamed");
 }
 
+// With memory exhausted while a command reads the JSON text of its input,
+// copies part of it or writes it back, or while a request's parsed values
+// are let go, the host does not end, however long the lists the texts hold
+// (the values of the JSON library let their memory go without
+// allocating): every line is answered, with the out-of-memory code where
+// memory failed, and the session goes on with its unsaved edit, which a
+// later save stores.
+TEST_F(OrrinEngAllocationFailure, MemoryExhaustedWhileACommandReadsItsJSONDoesNotEndTheHost) {
+  LoadLibraries();
+  OpenExample();
+  const IdPath root{ExampleProductStore::kRootId};
+  Ovn::Parameters rename;
+  qortest::WriteSelections(rename, "selections", {root});
+  rename.WriteString("attributes", R"({"engineeringVersion": {"V_Name": "Renamed"}})");
+  ASSERT_EQ(Run(loader_.Load("OrrinAuthoringServer", error_), "OrrinAuthSetAttributes", rename).hr, S_OK);
+
+  // Lists whose values fill blocks that may fail.
+  const nlohmann::ordered_json list(std::vector<std::string>(2000, "p"));
+  const auto line = [](const char* command, const std::string& input) {
+    return std::string(R"({"library":"OrrinSessionServer","command":")") + command +
+           R"(","version":2,"input":)" + input + "}";
+  };
+  const auto withText = [](const std::string& paramInput) {
+    Ovn::Parameters in;
+    in.WriteString("param_input", paramInput);
+    return in.ToJSON();
+  };
+  const std::string physicalId = std::string(R"("_physicalId":")") + ExampleProductStore::kRootId + "\"";
+  struct Case {
+    const char* name;
+    std::string line;
+  } cases[] = {
+      {"a long list in the command's input text",
+       line("OrrinSessionIsOpened", withText("{" + physicalId + R"(,"padding":)" + list.dump() + "}"))},
+      {"a key given twice in the command's input text, a long list first",
+       line("OrrinSessionIsOpened",
+            withText("{" + physicalId + R"(,"padding":)" + list.dump() + R"(,"padding":1})"))},
+      {"a long list in the open options, which the command copies and writes back",
+       line("OrrinSessionOpen", withText("{" + physicalId + R"(,"_openOptions":{"bEditMode":true,"padding":)" +
+                                         list.dump() + "}}"))},
+      {"a key given twice in the request's input, a long list first",
+       line("OrrinSessionIsOpened", R"({"padding":)" + list.dump() + "," +
+                                        withText("{" + physicalId + "}").substr(1, std::string::npos))},
+  };
+  const std::filesystem::path file = StorePath() / "answers.jsonl";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto runScript = [&](long n) {
+      std::istringstream script(c.line + "\n");
+      int number = 0;
+      HRESULT hr = E_UNEXPECTED;
+      {
+        std::ofstream out(file, std::ios::trunc);
+        untilFailure.store(n);
+        hr = runner_.RunScript(script, out, error_, number);
+        untilFailure.store(0);
+        failing.store(false);
+      }
+      EXPECT_EQ(hr, S_OK) << error_;
+      std::ifstream answers(file);
+      return std::string(std::istreambuf_iterator<char>(answers), std::istreambuf_iterator<char>());
+    };
+    const long before = allocations.load();
+    const std::string clean = runScript(0);
+    const long count = allocations.load() - before;
+    ASSERT_NE(clean.find(R"("hr":"0x00000000")"), std::string::npos) << clean.substr(0, 300);
+    exhausted.store(true);
+    int refused = 0;
+    // Every large block in turn is the first to fail.
+    for (long n = 1; n <= count; ++n) {
+      SCOPED_TRACE(n);
+      const std::string answer = runScript(n);
+      ASSERT_EQ(std::count(answer.begin(), answer.end(), '\n'), 1) << answer.substr(0, 300);
+      const auto parsed = nlohmann::ordered_json::parse(answer, nullptr, false);
+      ASSERT_FALSE(parsed.is_discarded()) << answer.substr(0, 300);
+      if (parsed["hr"] != "0x00000000") {
+        ++refused;
+        EXPECT_EQ(parsed["hr"], "0x8007000E") << answer.substr(0, 300);
+      }
+    }
+    exhausted.store(false);
+    EXPECT_GT(refused, 0);
+    const CommandRun opened = RunSession("OrrinSessionIsOpened", {{"_physicalId", ExampleProductStore::kRootId}});
+    ASSERT_EQ(opened.Result()["status_isopened"], true) << opened.output.ToJSON();
+  }
+  const CommandRun saved = RunSession("OrrinSessionSave");
+  EXPECT_EQ(saved.hr, S_OK) << saved.output.ToJSON();
+  EXPECT_EQ(StoreReader(StorePath()).Attribute(ExampleProductStore::kRootId, "V_Name"), "Renamed");
+}
+
 }  // namespace
 }  // namespace orrinengtest
