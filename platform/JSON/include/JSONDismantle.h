@@ -126,44 +126,55 @@ void Replace(Json& into, Json&& from) noexcept {
 // Makes into (null before) a copy of from, by a walk rather than the
 // library's copy, which, when memory runs out part-way, destroys the part
 // it made. Throws std::bad_alloc with into holding that part: the caller
-// lets it go with Dismantle. Of any depth.
+// lets it go with Dismantle. Of any depth; values are made in the order
+// of the text, as the library's copy makes them. For the ordered object.
 template <class Json>
 void CopyInto(const Json& from, Json& into) {
-  if (!from.is_structured() || from.empty()) {
-    into = from;
-    return;
-  }
-  into = Json(from.type());
-  std::vector<std::pair<const Json*, Json*>> pending{{&from, &into}};
-  while (!pending.empty()) {
-    const auto [source, target] = pending.back();
-    pending.pop_back();
-    auto fill = [&](const Json& element, Json& place) {
-      if (dismantle_detail::Holds(element)) {
-        place = Json(element.type());
-        pending.emplace_back(&element, &place);
-      } else {
-        place = element;
-      }
-    };
-    if (source->is_object()) {
-      const auto& members = source->template get_ref<const typename Json::object_t&>();
-      auto& made = target->template get_ref<typename Json::object_t&>();
-      if constexpr (requires { made.reserve(1); }) {
-        // The ordered object: its members keep their places once reserved.
-        made.reserve(members.size());
-        for (const auto& [key, element] : members) {
-          made.emplace_back(key, nullptr);
-          fill(element, made.back().second);
-        }
-      } else {
-        for (const auto& [key, element] : members) fill(element, made[key]);
-      }
+  static_assert(requires(typename Json::object_t& members) { members.reserve(1); },
+                "objects whose members are a vector");
+  into = from.is_structured() ? Json(from.type()) : from;
+  struct Frame {
+    const Json* source;
+    Json* target;
+    size_t next;
+  };
+  std::vector<Frame> frames;
+  // The target gets room for all its elements first: the places handed out
+  // stay where they are.
+  auto open = [&frames](const Json& source, Json& target) {
+    if (source.is_object())
+      target.template get_ref<typename Json::object_t&>().reserve(source.size());
+    else
+      target.template get_ref<typename Json::array_t&>().resize(source.size());
+    frames.push_back(Frame{&source, &target, 0});
+  };
+  if (dismantle_detail::Holds(from)) open(from, into);
+  while (!frames.empty()) {
+    Frame& frame = frames.back();
+    if (frame.next == frame.source->size()) {
+      frames.pop_back();
+      continue;
+    }
+    const size_t i = frame.next++;
+    const Json* element = nullptr;
+    Json* place = nullptr;
+    if (frame.source->is_object()) {
+      using Members = typename Json::object_t::Container;
+      const auto& member =
+          static_cast<const Members&>(frame.source->template get_ref<const typename Json::object_t&>())[i];
+      auto& made = static_cast<Members&>(frame.target->template get_ref<typename Json::object_t&>());
+      made.emplace_back(member.first, nullptr);
+      element = &member.second;
+      place = &made.back().second;
     } else {
-      const auto& elements = source->template get_ref<const typename Json::array_t&>();
-      auto& made = target->template get_ref<typename Json::array_t&>();
-      made.resize(elements.size());
-      for (size_t i = 0; i < elements.size(); ++i) fill(elements[i], made[i]);
+      element = &frame.source->template get_ref<const typename Json::array_t&>()[i];
+      place = &frame.target->template get_ref<typename Json::array_t&>()[i];
+    }
+    if (dismantle_detail::Holds(*element)) {
+      *place = Json(element->type());
+      open(*element, *place);  // frame is not used after: it may move
+    } else {
+      *place = *element;
     }
   }
 }
