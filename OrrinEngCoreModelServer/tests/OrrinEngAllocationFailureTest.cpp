@@ -356,6 +356,57 @@ TEST_F(OrrinEngAllocationFailure, ACreationThatRunsOutOfMemoryTakesOutWhatItMade
   EXPECT_EQ(StoreReader(StorePath()).Column("PRAGMA integrity_check", {}), std::vector<std::string>{"ok"});
 }
 
+// Creations that run out of memory while their owner's tree is brought up
+// to date leave lists of what changed that cannot be trusted, and the next
+// update walks the whole tree; that walk, from the tree's top, brings every
+// occurrence up to date, and the updates after it walk only what changed
+// again (counted: the occurrences visited by a creation of one instance,
+// against those the tree holds).
+TEST_F(OrrinEngAllocationFailure, AfterAnUpdateRunsOutOfMemoryTheNextOnesWalkOnlyWhatChanged) {
+  LoadLibraries();
+  OpenExample();
+  ASSERT_EQ(RunSession("OrrinSessionAddModelToScene").hr, S_OK);
+  const IdPath root{ExampleProductStore::kRootId};
+  const IdPath frame{ExampleProductStore::kRootId, ExampleProductStore::kFrameInstanceId};
+  const auto creation = [&](int made) {
+    Ovn::Parameters in;
+    qortest::WriteSelection(in, "owner", root);
+    qortest::WriteSelection(in, "selection", frame);
+    in.WriteString("options", nlohmann::ordered_json{{"nbInstances", made}}.dump());
+    return in;
+  };
+  const Ovn::Parameters many = creation(600);
+  const Ovn::Parameters one = creation(1);
+  const auto create = [&](const Ovn::Parameters& in, long n) {
+    untilFailure.store(n);
+    CommandRun run = Run(engineering_, "OrrinEngCreateEngInstance", in, 2);
+    untilFailure.store(0);
+    failing.store(false);
+    return run;
+  };
+  const long before = allocations.load();
+  ASSERT_EQ(create(many, 0).hr, S_OK);
+  const long count = allocations.load() - before;
+  exhausted.store(true);
+  int failures = 0;
+  for (long n = 1; n <= count; n += std::max(1L, count / kPoints)) failures += create(many, n).hr != S_OK;
+  exhausted.store(false);
+  ASSERT_GT(failures, 0);
+  // The first update after the failures may walk every occurrence; the next
+  // ones walk what changed.
+  ASSERT_EQ(create(one, 0).hr, S_OK);
+  const size_t held = QORPLMStructureTestHooks::LiveOccurrences();
+  ASSERT_GT(held, size_t{3000});
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    QORPLMStructureTestHooks::Reset();
+    ASSERT_EQ(create(one, 0).hr, S_OK);
+    EXPECT_LT(QORPLMStructureTestHooks::ChildrenVisited(), static_cast<int64_t>(held / 3));
+  }
+  const CommandRun saved = RunSession("OrrinSessionSave");
+  EXPECT_EQ(saved.hr, S_OK) << saved.output.ToJSON();
+}
+
 // An answer that cannot be written for want of memory is answered with the
 // out-of-memory code, and the creation it told of is taken out.
 TEST_F(OrrinEngAllocationFailure, ACreationWhoseAnswerCannotBeWrittenIsTakenOut) {

@@ -234,23 +234,20 @@ void Reconcile(std::vector<QORPLMRef<Occurrence>>& current, const std::vector<QO
 
 }  // namespace
 
-namespace {
-
-// Set when a list of what changed could not be kept: Unfold then visits
-// every occurrence, as it did before the lists.
-std::atomic<bool> unfoldListsLost{false};
-
-}  // namespace
+QORPLMOccurrenceImpl* QORPLMOccurrenceImpl::Top() noexcept {
+  QORPLMOccurrenceImpl* top = this;
+  while (top->father_) top = top->father_;
+  return top;
+}
 
 void QORPLMOccurrenceImpl::ListForUnfold() noexcept {
-  if (unfoldListsLost.load(std::memory_order_relaxed)) return;
   try {
     for (QORPLMOccurrenceImpl* o = this; o->father_ && !o->listedInFather_; o = o->father_) {
       o->father_->listed_.emplace_back(o);
       o->listedInFather_ = true;
     }
   } catch (const std::bad_alloc&) {
-    unfoldListsLost.store(true, std::memory_order_relaxed);
+    Top()->listsLost_ = true;
   }
 }
 
@@ -415,7 +412,7 @@ HRESULT QORPLMOccurrenceImpl::Synchronize() {
     for (QORPLMOccurrenceImpl* child : made) child->ListForUnfold();
   } catch (const std::bad_alloc&) {
     // Children made may be kept by the next pass without being listed.
-    unfoldListsLost.store(true, std::memory_order_relaxed);
+    Top()->listsLost_ = true;
     return E_OUTOFMEMORY;
   }
   syncedVersion_ = version;
@@ -452,7 +449,16 @@ HRESULT QORPLMOccurrenceImpl::UnfoldEvery() {
 }
 
 HRESULT QORPLMOccurrenceImpl::Unfold() {
-  if (unfoldListsLost.load(std::memory_order_relaxed)) return UnfoldEvery();
+  if (QORPLMOccurrenceImpl* top = Top(); top->listsLost_) {
+    if (top != this) return UnfoldEvery();
+    // A walk of the whole tree from its top brings every occurrence up to
+    // date: from then on the lists are whole again, unless one is lost
+    // again on the way.
+    listsLost_ = false;
+    const HRESULT hr = UnfoldEvery();
+    if (FAILED(hr)) listsLost_ = true;
+    return hr;
+  }
   // Down the lists only: an occurrence not listed is up to date, and so is
   // everything below it. The visits are kept here: the tree is as deep as
   // the stored structure.
@@ -485,7 +491,7 @@ HRESULT QORPLMOccurrenceImpl::Unfold() {
           return hr;
         }
         // The visits not made are on no list: the lists are no longer whole.
-        unfoldListsLost.store(true, std::memory_order_relaxed);
+        Top()->listsLost_ = true;
         return hr;
       }
       // Cleared after its synchronisation, so that the children it made
@@ -496,7 +502,7 @@ HRESULT QORPLMOccurrenceImpl::Unfold() {
       for (auto child = listed.rbegin(); child != listed.rend(); ++child) visits.push_back({std::move(*child), o});
     }
   } catch (const std::bad_alloc&) {
-    unfoldListsLost.store(true, std::memory_order_relaxed);
+    Top()->listsLost_ = true;
     return E_OUTOFMEMORY;
   }
   return S_OK;

@@ -106,6 +106,8 @@ class QORPLMOccurrenceImpl final : public QORIPLMNavOccurrence {
                      const std::vector<QORPLMRef<QORPLMRepInstanceImpl>>& repInstances) const;
   // Unfold when the lists of what changed cannot be trusted: every occurrence below.
   HRESULT UnfoldEvery();
+  // The top of the tree this hangs in (a root, or the top of a cut branch).
+  QORPLMOccurrenceImpl* Top() noexcept;
 
   QORPLMRef<QORPLMReferenceImpl> reference_;
   QORPLMRef<QORPLMInstanceImpl> instance_;  // null for a root
@@ -121,6 +123,10 @@ class QORPLMOccurrenceImpl final : public QORIPLMNavOccurrence {
   // last one, or above one that was.
   std::vector<QORPLMRef<QORPLMOccurrenceImpl>> listed_;
   bool listedInFather_ = false;
+  // On a tree's top: set when a list of what changed in the tree could not
+  // be kept, so that Unfold visits every occurrence until one from the top
+  // has brought them all up to date.
+  bool listsLost_ = false;
   // The other occurrences showing the same reference.
   QORPLMOccurrenceImpl* previousShowing_ = nullptr;
   QORPLMOccurrenceImpl* nextShowing_ = nullptr;
