@@ -127,26 +127,31 @@ void Replace(Json& into, Json&& from) noexcept {
 // library's copy, which, when memory runs out part-way, destroys the part
 // it made. Throws std::bad_alloc with into holding that part: the caller
 // lets it go with Dismantle. Of any depth; values are made in the order
-// of the text, as the library's copy makes them. For the ordered object.
+// of the text, as the library's copy makes them.
 template <class Json>
 void CopyInto(const Json& from, Json& into) {
-  static_assert(requires(typename Json::object_t& members) { members.reserve(1); },
-                "objects whose members are a vector");
+  using Object = typename Json::object_t;
+  // The ordered object: a vector of members.
+  constexpr bool kVectorOfMembers = requires(Object& members) { members.reserve(1); };
   into = from.is_structured() ? Json(from.type()) : from;
   struct Frame {
     const Json* source;
     Json* target;
     size_t next;
+    typename Object::const_iterator member;  // of an object, the next to copy
   };
   std::vector<Frame> frames;
-  // The target gets room for all its elements first: the places handed out
-  // stay where they are.
+  // The target gets room for all its elements first, where it can: the
+  // places handed out stay where they are.
   auto open = [&frames](const Json& source, Json& target) {
-    if (source.is_object())
-      target.template get_ref<typename Json::object_t&>().reserve(source.size());
-    else
+    Frame frame{&source, &target, 0, {}};
+    if (source.is_object()) {
+      if constexpr (kVectorOfMembers) target.template get_ref<Object&>().reserve(source.size());
+      frame.member = source.template get_ref<const Object&>().begin();
+    } else {
       target.template get_ref<typename Json::array_t&>().resize(source.size());
-    frames.push_back(Frame{&source, &target, 0});
+    }
+    frames.push_back(frame);
   };
   if (dismantle_detail::Holds(from)) open(from, into);
   while (!frames.empty()) {
@@ -159,13 +164,16 @@ void CopyInto(const Json& from, Json& into) {
     const Json* element = nullptr;
     Json* place = nullptr;
     if (frame.source->is_object()) {
-      using Members = typename Json::object_t::Container;
-      const auto& member =
-          static_cast<const Members&>(frame.source->template get_ref<const typename Json::object_t&>())[i];
-      auto& made = static_cast<Members&>(frame.target->template get_ref<typename Json::object_t&>());
-      made.emplace_back(member.first, nullptr);
+      const auto& member = *frame.member++;
+      auto& made = frame.target->template get_ref<Object&>();
+      if constexpr (kVectorOfMembers) {
+        auto& members = static_cast<typename Object::Container&>(made);
+        members.emplace_back(member.first, nullptr);
+        place = &members.back().second;
+      } else {
+        place = &made.emplace_hint(made.end(), member.first, nullptr)->second;
+      }
       element = &member.second;
-      place = &made.back().second;
     } else {
       element = &frame.source->template get_ref<const typename Json::array_t&>()[i];
       place = &frame.target->template get_ref<typename Json::array_t&>()[i];
