@@ -214,6 +214,52 @@ BENCHMARK(BM_ReadByKey)
     ->Args({kOrderedSearch, 100000})
     ->Unit(benchmark::kMillisecond);
 
+// A command's answer as the commands build it: a list of count writers of a
+// few members each, put into a writer, which is copied, written out and
+// let go; and a text with a list of count objects parsed and let go.
+void BM_AnswerBuiltAndParsed(benchmark::State& state) {
+  const bool parse = state.range(0) != 0;
+  const int count = static_cast<int>(state.range(1));
+  std::string text;
+  if (parse) {
+    JSON::JOStream answer;
+    std::vector<JSON::JOStream> list(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+      list[static_cast<size_t>(i)].Add("id", std::to_string(i).c_str());
+      list[static_cast<size_t>(i)].Add("names", std::vector<QORUnicodeString>{"a", "b"});
+    }
+    answer.Add("list", list);
+    text = answer.Stringify().str();
+  }
+  size_t size = 0;
+  for (auto _ : state) {
+    if (parse) {
+      JSON::JIStream stream;
+      if (!stream.Parse(QORUnicodeString(text))) Fail("not parsed");
+      size = stream.ReadObjects("list").size();
+    } else {
+      std::vector<JSON::JOStream> list(static_cast<size_t>(count));
+      for (int i = 0; i < count; ++i) {
+        list[static_cast<size_t>(i)].Add("id", std::to_string(i).c_str());
+        list[static_cast<size_t>(i)].Add("names", std::vector<QORUnicodeString>{"a", "b"});
+      }
+      JSON::JOStream answer;
+      answer.Add("list", list);
+      const JSON::JOStream copy(answer);
+      size = copy.Stringify().str().size();
+    }
+    if (size == 0) Fail("nothing built");
+  }
+  state.SetLabel(parse ? "a list parsed and let go" : "a list of writers nested, copied, written, let go");
+}
+BENCHMARK(BM_AnswerBuiltAndParsed)
+    ->ArgNames({"parse", "objects"})
+    ->Args({0, 10000})
+    ->Args({1, 10000})
+    ->Args({0, 100000})
+    ->Args({1, 100000})
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 QOR_BENCHMARK_MAIN()

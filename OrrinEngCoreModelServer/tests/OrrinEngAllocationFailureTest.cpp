@@ -356,6 +356,57 @@ TEST_F(OrrinEngAllocationFailure, ACreationThatRunsOutOfMemoryTakesOutWhatItMade
   EXPECT_EQ(StoreReader(StorePath()).Column("PRAGMA integrity_check", {}), std::vector<std::string>{"ok"});
 }
 
+// Creations that run out of memory while their owner's tree is brought up
+// to date leave lists of what changed that cannot be trusted, and the next
+// update walks the whole tree; that walk, from the tree's top, brings every
+// occurrence up to date, and the updates after it walk only what changed
+// again (counted: the occurrences visited by a creation of one instance,
+// against those the tree holds).
+TEST_F(OrrinEngAllocationFailure, AfterAnUpdateRunsOutOfMemoryTheNextOnesWalkOnlyWhatChanged) {
+  LoadLibraries();
+  OpenExample();
+  ASSERT_EQ(RunSession("OrrinSessionAddModelToScene").hr, S_OK);
+  const IdPath root{ExampleProductStore::kRootId};
+  const IdPath frame{ExampleProductStore::kRootId, ExampleProductStore::kFrameInstanceId};
+  const auto creation = [&](int made) {
+    Ovn::Parameters in;
+    qortest::WriteSelection(in, "owner", root);
+    qortest::WriteSelection(in, "selection", frame);
+    in.WriteString("options", nlohmann::ordered_json{{"nbInstances", made}}.dump());
+    return in;
+  };
+  const Ovn::Parameters many = creation(600);
+  const Ovn::Parameters one = creation(1);
+  const auto create = [&](const Ovn::Parameters& in, long n) {
+    untilFailure.store(n);
+    CommandRun run = Run(engineering_, "OrrinEngCreateEngInstance", in, 2);
+    untilFailure.store(0);
+    failing.store(false);
+    return run;
+  };
+  const long before = allocations.load();
+  ASSERT_EQ(create(many, 0).hr, S_OK);
+  const long count = allocations.load() - before;
+  exhausted.store(true);
+  int failures = 0;
+  for (long n = 1; n <= count; n += std::max(1L, count / kPoints)) failures += create(many, n).hr != S_OK;
+  exhausted.store(false);
+  ASSERT_GT(failures, 0);
+  // The first update after the failures may walk every occurrence; the next
+  // ones walk what changed.
+  ASSERT_EQ(create(one, 0).hr, S_OK);
+  const size_t held = QORPLMStructureTestHooks::LiveOccurrences();
+  ASSERT_GT(held, size_t{3000});
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    QORPLMStructureTestHooks::Reset();
+    ASSERT_EQ(create(one, 0).hr, S_OK);
+    EXPECT_LT(QORPLMStructureTestHooks::ChildrenVisited(), static_cast<int64_t>(held / 3));
+  }
+  const CommandRun saved = RunSession("OrrinSessionSave");
+  EXPECT_EQ(saved.hr, S_OK) << saved.output.ToJSON();
+}
+
 // An answer that cannot be written for want of memory is answered with the
 // out-of-memory code, and the creation it told of is taken out.
 TEST_F(OrrinEngAllocationFailure, ACreationWhoseAnswerCannotBeWrittenIsTakenOut) {
@@ -498,6 +549,96 @@ TEST_F(OrrinEngAllocationFailure, MemoryExhaustedWhileARequestIsParsedDoesNotEnd
   EXPECT_GT(refused, 0);
   const CommandRun opened = RunSession("OrrinSessionIsOpened", {{"_physicalId", ExampleProductStore::kRootId}});
   ASSERT_EQ(opened.Result()["status_isopened"], true) << opened.output.ToJSON();
+  const CommandRun saved = RunSession("OrrinSessionSave");
+  EXPECT_EQ(saved.hr, S_OK) << saved.output.ToJSON();
+  EXPECT_EQ(StoreReader(StorePath()).Attribute(ExampleProductStore::kRootId, "V_Name"), "Renamed");
+}
+
+// With memory exhausted while a command reads the JSON text of its input,
+// copies part of it or writes it back, or while a request's parsed values
+// are let go, the host does not end, however long the lists the texts hold
+// (the values of the JSON library let their memory go without
+// allocating): every line is answered, with the out-of-memory code where
+// memory failed, and the session goes on with its unsaved edit, which a
+// later save stores.
+TEST_F(OrrinEngAllocationFailure, MemoryExhaustedWhileACommandReadsItsJSONDoesNotEndTheHost) {
+  LoadLibraries();
+  OpenExample();
+  const IdPath root{ExampleProductStore::kRootId};
+  Ovn::Parameters rename;
+  qortest::WriteSelections(rename, "selections", {root});
+  rename.WriteString("attributes", R"({"engineeringVersion": {"V_Name": "Renamed"}})");
+  ASSERT_EQ(Run(loader_.Load("OrrinAuthoringServer", error_), "OrrinAuthSetAttributes", rename).hr, S_OK);
+
+  // Lists whose values fill blocks that may fail.
+  const nlohmann::ordered_json list(std::vector<std::string>(2000, "p"));
+  const auto line = [](const char* command, const std::string& input) {
+    return std::string(R"({"library":"OrrinSessionServer","command":")") + command +
+           R"(","version":2,"input":)" + input + "}";
+  };
+  const auto withText = [](const std::string& paramInput) {
+    Ovn::Parameters in;
+    in.WriteString("param_input", paramInput);
+    return in.ToJSON();
+  };
+  const std::string physicalId = std::string(R"("_physicalId":")") + ExampleProductStore::kRootId + "\"";
+  struct Case {
+    const char* name;
+    std::string line;
+  } cases[] = {
+      {"a long list in the command's input text",
+       line("OrrinSessionIsOpened", withText("{" + physicalId + R"(,"padding":)" + list.dump() + "}"))},
+      {"a key given twice in the command's input text, a long list first",
+       line("OrrinSessionIsOpened",
+            withText("{" + physicalId + R"(,"padding":)" + list.dump() + R"(,"padding":1})"))},
+      {"a long list in the open options, which the command copies and writes back",
+       line("OrrinSessionOpen", withText("{" + physicalId + R"(,"_openOptions":{"bEditMode":true,"padding":)" +
+                                         list.dump() + "}}"))},
+      {"a key given twice in the request's input, a long list first",
+       line("OrrinSessionIsOpened", R"({"padding":)" + list.dump() + "," +
+                                        withText("{" + physicalId + "}").substr(1, std::string::npos))},
+  };
+  const std::filesystem::path file = StorePath() / "answers.jsonl";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto runScript = [&](long n) {
+      std::istringstream script(c.line + "\n");
+      int number = 0;
+      HRESULT hr = E_UNEXPECTED;
+      {
+        std::ofstream out(file, std::ios::trunc);
+        untilFailure.store(n);
+        hr = runner_.RunScript(script, out, error_, number);
+        untilFailure.store(0);
+        failing.store(false);
+      }
+      EXPECT_EQ(hr, S_OK) << error_;
+      std::ifstream answers(file);
+      return std::string(std::istreambuf_iterator<char>(answers), std::istreambuf_iterator<char>());
+    };
+    const long before = allocations.load();
+    const std::string clean = runScript(0);
+    const long count = allocations.load() - before;
+    ASSERT_NE(clean.find(R"("hr":"0x00000000")"), std::string::npos) << clean.substr(0, 300);
+    exhausted.store(true);
+    int refused = 0;
+    // Every large block in turn is the first to fail.
+    for (long n = 1; n <= count; ++n) {
+      SCOPED_TRACE(n);
+      const std::string answer = runScript(n);
+      ASSERT_EQ(std::count(answer.begin(), answer.end(), '\n'), 1) << answer.substr(0, 300);
+      const auto parsed = nlohmann::ordered_json::parse(answer, nullptr, false);
+      ASSERT_FALSE(parsed.is_discarded()) << answer.substr(0, 300);
+      if (parsed["hr"] != "0x00000000") {
+        ++refused;
+        EXPECT_EQ(parsed["hr"], "0x8007000E") << answer.substr(0, 300);
+      }
+    }
+    exhausted.store(false);
+    EXPECT_GT(refused, 0);
+    const CommandRun opened = RunSession("OrrinSessionIsOpened", {{"_physicalId", ExampleProductStore::kRootId}});
+    ASSERT_EQ(opened.Result()["status_isopened"], true) << opened.output.ToJSON();
+  }
   const CommandRun saved = RunSession("OrrinSessionSave");
   EXPECT_EQ(saved.hr, S_OK) << saved.output.ToJSON();
   EXPECT_EQ(StoreReader(StorePath()).Attribute(ExampleProductStore::kRootId, "V_Name"), "Renamed");

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "JSONDismantle.h"
 #include "JSONKeyHash.h"
 
 namespace JSON {
@@ -96,7 +97,15 @@ class KeyIndex {
 
 }  // namespace
 
+// The values below are taken apart when they go (JSONDismantle.h): what
+// they hold came from outside input, and the library's own destruction of
+// a large value allocates, which ends the process when memory is short.
 struct JValue {
+  JValue() = default;
+  JValue(const JValue&) = delete;
+  JValue& operator=(const JValue&) = delete;
+  ~JValue() { Dismantle(json); }
+
   Json json = Json::object();
   // The members' positions by key, once the object has kIndexFrom members.
   KeyIndex index;
@@ -107,6 +116,11 @@ struct JValue {
 };
 
 struct JDocument {
+  JDocument() = default;
+  JDocument(const JDocument&) = delete;
+  JDocument& operator=(const JDocument&) = delete;
+  ~JDocument() { Dismantle(root); }
+
   Json root;
   // The indexes of the objects of kIndexFrom members or more, by their
   // members (which stay where they are while the text lives).
@@ -169,43 +183,13 @@ QORUnicodeString DumpDeep(const Json& json) {
   return QORUnicodeString(std::move(out));
 }
 
-// A copy of json, of any depth, made by a walk instead of recursion.
-Json CopyDeep(const Json& json) {
-  if (!json.is_structured()) return json;
-  Json copy(json.type());
-  std::vector<std::pair<const Json*, Json*>> pending{{&json, &copy}};
-  while (!pending.empty()) {
-    const auto [from, to] = pending.back();
-    pending.pop_back();
-    auto fill = [&](const Json& element, Json& into) {
-      if (element.is_structured() && !element.empty()) {
-        into = Json(element.type());
-        pending.emplace_back(&element, &into);
-      } else {
-        into = element;
-      }
-    };
-    if (from->is_object()) {
-      const Members& source = MembersOf(*from);
-      Members& target = MembersOf(*to);
-      // Reserved first: the places handed out stay where they are.
-      target.reserve(source.size());
-      for (const auto& [key, element] : source) {
-        target.emplace_back(key, nullptr);
-        fill(element, target.back().second);
-      }
-    } else {
-      const auto& source = from->get_ref<const Json::array_t&>();
-      auto& target = to->get_ref<Json::array_t&>();
-      target.resize(source.size());
-      for (size_t i = 0; i < source.size(); ++i) fill(source[i], target[i]);
-    }
-  }
-  return copy;
+// A copy of json, made by a walk: the library's copy, when memory runs out
+// part-way, destroys the part it made, which allocates.
+Json CopyOf(const Json& json) {
+  Dismantled<Json> copy;
+  CopyInto(json, copy.value);
+  return std::move(copy.value);
 }
-
-// A copy of json, which nests depth deep.
-Json CopyOf(const Json& json, int depth) { return depth > kMaxNestingDepth ? CopyDeep(json) : json; }
 
 // The object a reader reads.
 const Json& ObjectOf(const std::shared_ptr<const void>& object) { return *static_cast<const Json*>(object.get()); }
@@ -334,6 +318,13 @@ class DomBuilder {
     // kIndexFrom members.
     KeyIndex index;
 
+    Opened() = default;
+    Opened(Opened&&) = default;
+    // The members not yet put into the object, when the parse ends early.
+    ~Opened() {
+      for (auto& member : members) Dismantle(member.second);
+    }
+
     // The value of the member key: a new member, or the one of that key
     // already read (repeated is then set; its value is replaced).
     Json& Member(std::string&& key, bool& repeated) {
@@ -399,7 +390,7 @@ class DomBuilder {
   // open array, or the member whose key was read last.
   Json* Place(Json&& value) {
     if (open_.empty()) {
-      document_.root = std::move(value);
+      Replace(document_.root, std::move(value));
       return &document_.root;
     }
     Json& open = *open_.back().value;
@@ -408,7 +399,8 @@ class DomBuilder {
       elements.push_back(std::move(value));
       return &elements.back();
     }
-    *member_ = std::move(value);
+    // A repeated key's earlier value goes (its indexes were forgotten).
+    Replace(*member_, std::move(value));
     return member_;
   }
 
@@ -630,6 +622,7 @@ Json& Slot(JValue& value, const char* key) {
   if (value.index.Empty() && members.size() < kIndexFrom) {
     for (auto& member : members)
       if (member.first == key) return member.second;
+    dismantle_detail::RoomForOneMore(members);
     members.emplace_back(key, nullptr);
     if (members.size() == kIndexFrom) value.index.Build(members);
     return members.back().second;
@@ -639,22 +632,31 @@ Json& Slot(JValue& value, const char* key) {
   const uint64_t code = KeyHashOf(text);
   const size_t position = value.index.Find(members, text, code);
   if (position != KeyIndex::kNone) return members[position].second;
-  value.index.Insert(code, members.size());
+  dismantle_detail::RoomForOneMore(members);
   members.emplace_back(key, nullptr);
+  try {
+    value.index.Insert(code, members.size() - 1);
+  } catch (...) {
+    members.pop_back();  // an index without it finds no member past the end
+    throw;
+  }
   return members.back().second;
 }
 
-// Sets the member key of value, which then nests at least depth deep.
+// Sets the member key of value, which then nests at least depth deep. The
+// member is held from the start, so that it is taken apart if it cannot be
+// put; a value that the key held before goes the same way.
 void Put(JValue& value, const char* key, Json&& member, int depth) {
+  Dismantled<Json> held(std::move(member));
   if (!key) return;
-  Slot(value, key) = std::move(member);
+  Replace(Slot(value, key), std::move(held.value));
   value.depth = std::max(value.depth, depth);
 }
 
 // A copy of what a writer holds, with its index and depth.
 std::unique_ptr<JValue> CopyOf(const JValue& value) {
   auto copy = std::make_unique<JValue>();
-  copy->json = CopyOf(value.json, value.depth);
+  copy->json = CopyOf(value.json);
   copy->index = value.index;
   copy->depth = value.depth;
   return copy;
@@ -666,7 +668,7 @@ JOStream::JOStream() : value_(std::make_unique<JValue>()) {}
 JOStream::JOStream(const JOStream& other) : value_(CopyOf(*other.value_)) {}
 JOStream::JOStream(const JIStream& reader) : value_(std::make_unique<JValue>()) {
   // A parsed object nests no deeper than its text, which is bounded.
-  value_->json = ObjectOf(reader.object_);
+  Replace(value_->json, CopyOf(ObjectOf(reader.object_)));
   value_->depth = reader.document_ ? std::max(1, reader.document_->depth) : 1;
 }
 JOStream& JOStream::operator=(const JOStream& other) {
@@ -684,15 +686,15 @@ void JOStream::Add(const char* key, const JOStream& value) {
   if (!key) return;
   // Copied first: value may be this writer.
   const JValue& added = *value.value_;
-  Put(*value_, key, CopyOf(added.json, added.depth), added.depth + 1);
+  Put(*value_, key, CopyOf(added.json), added.depth + 1);
 }
 void JOStream::Add(const char* key, const std::vector<QORUnicodeString>& values) {
   if (!key) return;
-  Json array = Json::array();
-  auto& elements = array.get_ref<Json::array_t&>();
+  Dismantled<Json> array(Json::array());
+  auto& elements = array.value.get_ref<Json::array_t&>();
   elements.reserve(values.size());
   for (const QORUnicodeString& v : values) elements.emplace_back(v.str());
-  Put(*value_, key, std::move(array), 2);
+  Put(*value_, key, std::move(array.value), 2);
 }
 void JOStream::Add(const char* key, const std::vector<int>& values) {
   if (key) Put(*value_, key, Json(values), 2);
@@ -702,23 +704,23 @@ void JOStream::Add(const char* key, const std::vector<double>& values) {
 }
 void JOStream::Add(const char* key, const std::vector<bool>& values) {
   if (!key) return;
-  Json array = Json::array();
-  auto& elements = array.get_ref<Json::array_t&>();
+  Dismantled<Json> array(Json::array());
+  auto& elements = array.value.get_ref<Json::array_t&>();
   elements.reserve(values.size());
   for (const bool v : values) elements.emplace_back(v);
-  Put(*value_, key, std::move(array), 2);
+  Put(*value_, key, std::move(array.value), 2);
 }
 void JOStream::Add(const char* key, const std::vector<JOStream>& values) {
   if (!key) return;
-  Json array = Json::array();
-  auto& elements = array.get_ref<Json::array_t&>();
+  Dismantled<Json> array(Json::array());
+  auto& elements = array.value.get_ref<Json::array_t&>();
   elements.reserve(values.size());
   int depth = 0;
   for (const JOStream& v : values) {
-    elements.push_back(CopyOf(v.value_->json, v.value_->depth));
+    elements.push_back(CopyOf(v.value_->json));
     depth = std::max(depth, v.value_->depth);
   }
-  Put(*value_, key, std::move(array), depth + 2);
+  Put(*value_, key, std::move(array.value), depth + 2);
 }
 void JOStream::AddNull(const char* key) { Put(*value_, key, Json(nullptr), 1); }
 

@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "JSONDismantle.h"
 #include "QORDictionary.h"
 #include "QORIOmyEditorUnstream.h"
 #include "QORPLMComponentImpl.h"
@@ -130,12 +131,12 @@ Json ComponentJson(QORPLMComponentCore& core) {
   QORPLMComponentRow row = core.Row();
   // The session's load mode of a representation, not the stored one.
   if (auto* rep = dynamic_cast<QORPLMRepReferenceImpl*>(&core)) row.loadMode = rep->GetLoadMode();
-  Json attributes = Json::array();
+  JSON::Dismantled<Json> attributes(Json::array());
   for (const auto& [name, value] : core.Attributes()) {
-    Json a = ValueJson(value);
-    a["name"] = name;
-    a["changed"] = core.ChangedAttributes().count(name) > 0;
-    attributes.push_back(std::move(a));
+    JSON::Dismantled<Json> a(ValueJson(value));
+    a.value["name"] = name;
+    a.value["changed"] = core.ChangedAttributes().count(name) > 0;
+    attributes.value.push_back(std::move(a.value));
   }
   return {{"id", IdText(row.physicalId)},
           {"kind", static_cast<int>(row.kind)},
@@ -159,7 +160,7 @@ Json ComponentJson(QORPLMComponentCore& core) {
           {"lockHolder", row.lockHolder},
           {"created", row.createdTime},
           {"modified", row.modifiedTime},
-          {"attributes", std::move(attributes)}};
+          {"attributes", std::move(attributes.value)}};
 }
 
 // One object of a local save, read back.
@@ -395,10 +396,15 @@ HRESULT QORPLMLocalSaveUtilities::Restore() {
     }
     RETURN_IF_FAILED(read);
 
-    Json saved;
+    // The block is a file's word: what it made is taken apart on every way
+    // out (JSONDismantle.h).
+    JSON::Dismantled<Json> held;
+    Json& saved = held.value;
     std::vector<QORIPLMComponent_var> made;
     try {
-      saved = Json::parse(data.begin(), data.end());
+      if (!JSON::ParseInto(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), saved))
+        return QOR_PLM_E_BAD_DATA;
+      std::vector<uint8_t>().swap(data);
       if (saved.at("format").get<std::string>() != kFormat ||
           saved.at("version").get<int>() != kFormatVersion)
         return QOR_PLM_E_BAD_DATA;
@@ -431,7 +437,10 @@ HRESULT QORPLMLocalSaveServices::RunLocalSave() {
     std::shared_ptr<QORPLMRepository> repository;
     RETURN_IF_FAILED(Connected(space, repository));
 
-    Json editors = Json::array();
+    // Taken apart on every way out: letting the library destroy a large
+    // value allocates, and fails when memory is short.
+    JSON::Dismantled<Json> saved(Json::object());
+    Json& editors = saved.value["editors"] = Json::array();
     for (QOROmyEditor* editor : state.editors) {
       char* buffer = nullptr;
       uint32_t length = 0;
@@ -457,16 +466,16 @@ HRESULT QORPLMLocalSaveServices::RunLocalSave() {
     // A stable order, so that two local saves of the same session are the same text.
     std::sort(cores.begin(), cores.end(),
               [](const QORPLMComponentCore* a, const QORPLMComponentCore* b) { return a->Id() < b->Id(); });
-    Json components = Json::array();
+    Json& components = saved.value["components"] = Json::array();
+    // Room first: a component that could not be put would go whole.
+    components.get_ref<Json::array_t&>().reserve(cores.size());
     for (QORPLMComponentCore* core : cores) components.push_back(ComponentJson(*core));
+    saved.value["format"] = kFormat;
+    saved.value["version"] = kFormatVersion;
 
-    const Json saved = {{"format", kFormat},
-                        {"version", kFormatVersion},
-                        {"components", std::move(components)},
-                        {"editors", std::move(editors)}};
     std::string text;
     try {
-      text = saved.dump();
+      text = saved.value.dump();
     } catch (const Json::exception&) {
       // Text that is not UTF-8 would not come back as it was.
       return E_FAIL;

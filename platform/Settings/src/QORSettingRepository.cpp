@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "JSONDismantle.h"
 #include "QORCallback.h"
 #include "QOREnvironment.h"
 #include "QORFileUpdate.h"
@@ -26,9 +27,38 @@ size_t maxFileSize = kMaxFileSize;
 bool saveFailureForTest = false;
 const QORFileOperations* fileOperations = nullptr;  // the system's
 
+// What a file brought is taken apart when it goes, and when it is replaced
+// (JSONDismantle.h): the library's own destruction of a large value
+// allocates, which ends the process when memory is short.
 struct Stored {
   json values = json::object();
   json locks = json::object();
+
+  Stored() = default;
+  Stored(const Stored& other) { *this = other; }
+  Stored& operator=(const Stored& other) {
+    if (this == &other) return *this;
+    // Copied by a walk: the library's copy destroys what it made when
+    // memory runs out part-way.
+    JSON::Dismantled<json> newValues;
+    JSON::Dismantled<json> newLocks;
+    JSON::CopyInto(other.values, newValues.value);
+    JSON::CopyInto(other.locks, newLocks.value);
+    JSON::Replace(values, std::move(newValues.value));
+    JSON::Replace(locks, std::move(newLocks.value));
+    return *this;
+  }
+  Stored& operator=(Stored&& other) noexcept {
+    JSON::Replace(values, std::move(other.values));
+    JSON::Replace(locks, std::move(other.locks));
+    other.values = json::object();
+    other.locks = json::object();
+    return *this;
+  }
+  ~Stored() {
+    JSON::Dismantle(values);
+    JSON::Dismantle(locks);
+  }
 };
 
 // Values are a few levels deep; a deeper document is refused before it is
@@ -58,10 +88,12 @@ bool TooDeep(const std::string& text) {
 // The stored values and locks of a file's text; false when it does not read.
 bool ParseStored(const std::string& text, Stored& out) {
   if (TooDeep(text)) return false;
-  const json doc = json::parse(text, nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) return false;
-  if (auto it = doc.find("values"); it != doc.end() && it->is_object()) out.values = *it;
-  if (auto it = doc.find("locks"); it != doc.end() && it->is_object()) out.locks = *it;
+  JSON::Dismantled<json> doc;
+  if (!JSON::ParseInto(text, doc.value) || !doc.value.is_object()) return false;
+  if (auto it = doc.value.find("values"); it != doc.value.end() && it->is_object())
+    JSON::Replace(out.values, std::move(*it));
+  if (auto it = doc.value.find("locks"); it != doc.value.end() && it->is_object())
+    JSON::Replace(out.locks, std::move(*it));
   return true;
 }
 
@@ -243,7 +275,7 @@ HRESULT Write(QORSettingRepository* self, Stored& user, const Stored& admin, con
   if (!IsValidKey(key)) return E_INVALIDARG;
   if (auto it = admin.locks.find(key); it != admin.locks.end() && it->is_boolean() && it->get<bool>())
     return E_FAIL;
-  user.values[key] = std::move(value);
+  JSON::Replace(user.values[key], std::move(value));
   DispatchCallbacks(self, QORSettingRepository::Repository_Modified(), nullptr);
   return S_OK;
 }
@@ -287,14 +319,26 @@ HRESULT QORSettingRepository::Rollback() {
 
 namespace {
 
+// Takes the member key out of object, its value taken apart first.
+void Erase(json& object, const std::string& key) {
+  if (auto it = object.find(key); it != object.end()) {
+    JSON::Dismantle(*it);
+    object.erase(it);
+  }
+}
+
 // Other processes save the same repository: what this one changed since its
 // last save (values written, keys dropped) is applied over what the file
 // holds now, and the rest of the file is kept.
 void Merge(const json& saved, const json& mine, json& file) {
   for (const auto& [key, value] : saved.items())
-    if (!mine.contains(key)) file.erase(key);
+    if (!mine.contains(key)) Erase(file, key);
   for (const auto& [key, value] : mine.items())
-    if (auto it = saved.find(key); it == saved.end() || *it != value) file[key] = value;
+    if (auto it = saved.find(key); it == saved.end() || *it != value) {
+      JSON::Dismantled<json> copy;
+      JSON::CopyInto(value, copy.value);
+      JSON::Replace(file[key], std::move(copy.value));
+    }
 }
 
 }  // namespace
@@ -311,8 +355,10 @@ HRESULT QORSettingRepository::SaveRepository(const char* fileName) {
     Merge(d.saved.values, d.user.values, file.values);
     Merge(d.saved.locks, d.user.locks, file.locks);
     try {
-      const json doc = {{"values", file.values}, {"locks", file.locks}};
-      text = doc.dump(2) + '\n';
+      JSON::Dismantled<json> doc(json::object());
+      doc.value["values"] = std::move(file.values);
+      doc.value["locks"] = std::move(file.locks);
+      text = doc.value.dump(2) + '\n';
     } catch (const json::exception&) {
       // Nothing that does not dump is stored; should it be, the file stays as it was.
       return E_FAIL;
@@ -344,14 +390,18 @@ void QORSettingRepository::SetFileOperationsForTest(const FileOperations* operat
 
 HRESULT QORSettingRepository::ResetToAdminValues(const char* const* names, int count) {
   json& values = data_->user.values;
-  const json before = values;
+  bool changed = false;
   if (!names) {
-    values = json::object();
+    changed = !values.empty();
+    JSON::Replace(values, json::object());
   } else {
     for (int i = 0; i < count; ++i)
-      if (IsValidKey(names[i])) values.erase(names[i]);
+      if (IsValidKey(names[i]) && values.contains(names[i])) {
+        Erase(values, names[i]);
+        changed = true;
+      }
   }
-  if (values != before) DispatchCallbacks(this, Repository_Modified(), nullptr);
+  if (changed) DispatchCallbacks(this, Repository_Modified(), nullptr);
   return S_OK;
 }
 

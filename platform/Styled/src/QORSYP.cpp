@@ -4,6 +4,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "JSONDismantle.h"
 #include "QORDictionary.h"
 #include "QOREnvironment.h"
 #include "QORFileUpdate.h"
@@ -50,22 +51,25 @@ const QORSYPMetaClassBuilder::Property* QORSYPMetaClassBuilder::FindProperty(con
 
 namespace {
 
-// The widgets of a sheet's style; empty when the sheet, its file or the
-// style is missing or unreadable (the control then has no widgets).
-json ReadStyle(const std::string& sheet, const std::string& style) {
+// Puts into widgets (an empty array) the widgets of a sheet's style; leaves
+// it empty when the sheet, its file or the style is missing or unreadable
+// (the control then has no widgets). The sheet is a file's word: what its
+// parse made is taken apart when it goes (JSONDismantle.h).
+void ReadStyle(const std::string& sheet, const std::string& style, json& widgets) {
   const char* folder = QORGetEnv("QOR_SYP_STYLE_PATH");
   if (!folder || !*folder || sheet.empty() || sheet.find('/') != std::string::npos || sheet == "." ||
       sheet == "..")
-    return json::array();
+    return;
   // A pipe or a device named like a sheet is refused, never waited on.
   std::string text;
   if (QORReadFile((std::filesystem::path(folder) / sheet).string(), std::numeric_limits<size_t>::max(),
                   text) != S_OK)
-    return json::array();
-  const json doc = json::parse(text, nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) return json::array();
-  auto it = doc.find(style);
-  return it != doc.end() && it->is_array() ? *it : json::array();
+    return;
+  JSON::Dismantled<json> doc;
+  if (!JSON::ParseInto(text, doc.value) || !doc.value.is_object()) return;
+  std::string().swap(text);
+  auto it = doc.value.find(style);
+  if (it != doc.value.end() && it->is_array()) JSON::Replace(widgets, std::move(*it));
 }
 
 QORVidCtl* MakeWidget(const json& widgetSheet) {
@@ -94,7 +98,9 @@ QORVidCtl* QORSYP::CreateControl(const char* className) {
   if (!control) return nullptr;
   control->builder_ = std::move(builder);
 
-  for (const json& widgetSheet : ReadStyle(control->styleSheet_, control->style_)) {
+  JSON::Dismantled<json> widgets(json::array());
+  ReadStyle(control->styleSheet_, control->style_, widgets.value);
+  for (const json& widgetSheet : widgets.value) {
     if (!widgetSheet.is_object() || !widgetSheet.contains("name") || !widgetSheet["name"].is_string())
       continue;
     QORVidCtl* widget = MakeWidget(widgetSheet);
