@@ -6,6 +6,7 @@
 // Each figure checks what it made before it counts.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -40,7 +41,8 @@ Json AnswerTree(int n) {
   Json list = Json::array();
   for (int i = 0; i < n; ++i) {
     Json value = Json::object();
-    value["path"] = Json::array({"4F2A9C1E7B3D5A6F8E0C2B4D6A8F0E1C", "A1B2C3D4E5F607182930" + std::to_string(1000000 + i)});
+    value["path"] = Json::array(
+        {"4F2A9C1E7B3D5A6F8E0C2B4D6A8F0E1C", "A1B2C3D4E5F607182930" + std::to_string(1000000 + i)});
     value["name"] = "Part" + std::to_string(i);
     value["index"] = i;
     Json wrapped = Json::object();
@@ -92,8 +94,40 @@ void BM_ParseDestroyedBefore(benchmark::State& state) {
   }
 }
 
+// An object of many names, each found among those before it: through the
+// index of the parse, against the library's parser, which searches the
+// names of an ordered object one by one.
+std::string ManyNames(int names) {
+  std::string text = "{";
+  char name[24];
+  for (int i = 0; i < names; ++i) {
+    std::snprintf(name, sizeof name, "%s\"k%07d\":%d", i ? "," : "", i, i);
+    text += name;
+  }
+  return text + "}";
+}
+
+void BM_ParseManyNamesIndexed(benchmark::State& state) {
+  const std::string text = ManyNames(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    JSON::Dismantled<Json> parsed;
+    if (!JSON::ParseInto(text, parsed.value) || parsed.value.size() != size_t(state.range(0)))
+      state.SkipWithError("parse failed");
+  }
+}
+
+void BM_ParseManyNamesLibrary(benchmark::State& state) {
+  const std::string text = ManyNames(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    const Json parsed = Json::parse(text, nullptr, false);
+    if (parsed.is_discarded() || parsed.size() != size_t(state.range(0))) state.SkipWithError("parse failed");
+  }
+}
+
 }  // namespace
 
+BENCHMARK(BM_ParseManyNamesIndexed)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseManyNamesLibrary)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ToJSONWritten)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ToJSONTreeBefore)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseDismantled)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);

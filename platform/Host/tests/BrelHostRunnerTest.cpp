@@ -1,6 +1,8 @@
 // Tests of the runner: script lines, the cycle of one command, result lines.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -9,6 +11,9 @@
 #include "BrelHostRunner.h"
 #include "HostTestCommands.h"
 #include "QORSession.h"
+// Byte comparisons, counted over the whole program.
+#define QOR_COMPARISON_COUNTER_DEFINE
+#include "QORComparisonCounter.h"
 
 namespace {
 
@@ -35,6 +40,42 @@ TEST(BrelHostRunner, ParsesAScriptLine) {
   EXPECT_EQ(minimal.version, -1);
   EXPECT_FALSE(minimal.iterative);
   EXPECT_EQ(minimal.input.ToJSON(), "{}");
+}
+
+// A request's input of many names costs in proportion to them: each is
+// found among those before it through an index, not by a search of them all
+// (counted: the key comparisons of a parse four times as long). A name given
+// twice keeps its place and takes the later value.
+TEST(BrelHostRunner, AnInputOfManyNamesCostsInProportionToThem) {
+  uint64_t comparisons[2] = {};
+  for (int size : {0, 1}) {
+    const int names = size == 0 ? 2000 : 8000;
+    nlohmann::ordered_json input;
+    for (int i = 0; i < names; ++i) {
+      char name[16];
+      std::snprintf(name, sizeof name, "k%06d", i);
+      input[name] = i;
+    }
+    std::string line =
+        nlohmann::ordered_json{{"library", "L"}, {"command", "C"}, {"version", 1}, {"input", input}}.dump();
+    // The third name again, at the end of the input.
+    line.insert(line.size() - 2, ",\"k000002\":-1");
+    BrelCommandRequest request;
+    std::string error;
+    {
+      const qortest::ComparisonCount count;
+      ASSERT_EQ(BrelHostRunner::ParseRequest(line, request, error), S_OK) << error;
+      comparisons[size] = count.Count();
+    }
+    const nlohmann::ordered_json back = nlohmann::ordered_json::parse(request.input.ToJSON());
+    ASSERT_EQ(back.size(), static_cast<size_t>(names));
+    EXPECT_EQ(back.begin().key(), "k000000");
+    EXPECT_EQ(std::next(back.begin(), 2).key(), "k000002");
+    EXPECT_EQ(back["k000002"], -1);
+    EXPECT_EQ(back["k000003"], 3);
+  }
+  EXPECT_LT(comparisons[1], 6 * comparisons[0] + 1000)
+      << comparisons[1] << " comparisons for 8,000 names against " << comparisons[0] << " for 2,000";
 }
 
 TEST(BrelHostRunner, MalformedLinesSayWhy) {
@@ -275,12 +316,13 @@ TEST(BrelHostRunner, AMalformedLineIsAnsweredAndTheScriptGoesOn) {
   EXPECT_EQ(runner.RunScript(script, out, error, line), E_INVALIDARG);
   EXPECT_EQ(line, 3);
   EXPECT_EQ(error, "malformed line: not a JSON object");
-  EXPECT_EQ(out.str(),
-            "{\"command\":\"HostEcho\",\"hr\":\"0x00000000\",\"output\":{\"session\":\"none\",\"runs\":1}}\n"
-            "{\"command\":\"\",\"hr\":\"0x80070057\",\"output\":{},\"errors\":[\"malformed request line 3: not a "
-            "JSON object\"]}\n"
-            "{\"command\":\"HostEcho\",\"hr\":\"0x00000000\",\"output\":{\"session\":\"none\",\"runs\":2}}\n"
-            "{\"command\":\"HostEcho\",\"hr\":\"0x80070057\",\"output\":{},\"errors\":[\"malformed request line 5: "
-            "\\\"version\\\" must be an integer\"]}\n"
-            "{\"command\":\"HostEcho\",\"hr\":\"0x00000000\",\"output\":{\"session\":\"none\",\"runs\":3}}\n");
+  EXPECT_EQ(
+      out.str(),
+      "{\"command\":\"HostEcho\",\"hr\":\"0x00000000\",\"output\":{\"session\":\"none\",\"runs\":1}}\n"
+      "{\"command\":\"\",\"hr\":\"0x80070057\",\"output\":{},\"errors\":[\"malformed request line 3: not a "
+      "JSON object\"]}\n"
+      "{\"command\":\"HostEcho\",\"hr\":\"0x00000000\",\"output\":{\"session\":\"none\",\"runs\":2}}\n"
+      "{\"command\":\"HostEcho\",\"hr\":\"0x80070057\",\"output\":{},\"errors\":[\"malformed request line 5: "
+      "\\\"version\\\" must be an integer\"]}\n"
+      "{\"command\":\"HostEcho\",\"hr\":\"0x00000000\",\"output\":{\"session\":\"none\",\"runs\":3}}\n");
 }

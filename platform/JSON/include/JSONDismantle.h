@@ -9,9 +9,13 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <iterator>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string_view>
+#include <type_traits>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -132,7 +136,7 @@ template <class Json>
 void CopyInto(const Json& from, Json& into) {
   using Object = typename Json::object_t;
   // The ordered object: a vector of members.
-  constexpr bool kVectorOfMembers = requires(Object& members) { members.reserve(1); };
+  constexpr bool kVectorOfMembers = requires(Object & members) { members.reserve(1); };
   into = from.is_structured() ? Json(from.type()) : from;
   struct Frame {
     const Json* source;
@@ -194,8 +198,21 @@ namespace dismantle_detail {
 // builder destroys it, which allocates), and nesting deeper than
 // kMaxNestingDepth ends the parse. Only the innermost open array or object
 // grows, so the outer ones' places stay where they are meanwhile.
+// The list an ordered object keeps its members in; the object itself for
+// the others (never indexed).
+template <class Object, class = void>
+struct MembersOf {
+  using type = Object;
+};
+template <class Object>
+struct MembersOf<Object, std::void_t<typename Object::Container>> {
+  using type = typename Object::Container;
+};
+
 template <class Json>
 class SafeDomBuilder {
+  using Members = typename MembersOf<typename Json::object_t>::type;
+
  public:
   explicit SafeDomBuilder(Json& root) : root_(root) {}
 
@@ -203,7 +220,9 @@ class SafeDomBuilder {
   bool boolean(bool value) { return Put(value); }
   bool number_integer(typename Json::number_integer_t value) { return Put(value); }
   bool number_unsigned(typename Json::number_unsigned_t value) { return Put(value); }
-  bool number_float(typename Json::number_float_t value, const typename Json::string_t&) { return Put(value); }
+  bool number_float(typename Json::number_float_t value, const typename Json::string_t&) {
+    return Put(value);
+  }
   bool string(typename Json::string_t& value) { return Put(std::move(value)); }
   bool binary(typename Json::binary_t& value) { return Put(typename Json::binary_t(std::move(value))); }
   bool start_object(std::size_t) { return Open(Json::value_t::object); }
@@ -211,16 +230,33 @@ class SafeDomBuilder {
   bool key(typename Json::string_t& key) {
     auto& object = open_.back()->template get_ref<typename Json::object_t&>();
     if constexpr (requires { object.capacity(); }) {
-      // The ordered object: found in place, as its own lookup does.
-      for (auto& member : object)
-        if (member.first == key) {
-          member_ = &member.second;
+      // The ordered object: its members are a list. Past a few of them a key
+      // is found through an index of their places, so that an object of many
+      // keys costs in proportion to them, not to their square.
+      auto& members = static_cast<Members&>(object);
+      std::unique_ptr<KeyIndex<Members>>& index = indexes_.back();
+      if (!index && members.size() >= kIndexedFrom) {
+        index = std::make_unique<KeyIndex<Members>>(members);
+        for (size_t i = 0; i < members.size(); ++i) index->places.insert(i);
+      }
+      if (index) {
+        index->probe = &key;
+        const auto found = index->places.find(KeyIndex<Members>::kProbe);
+        if (found != index->places.end()) {
+          member_ = &members[*found].second;
           return true;
         }
-      auto& members = static_cast<typename Json::object_t::Container&>(object);
+      } else {
+        for (auto& member : members)
+          if (member.first == key) {
+            member_ = &member.second;
+            return true;
+          }
+      }
       RoomForOneMore(members);
       members.emplace_back(std::move(key), nullptr);
       member_ = &members.back().second;
+      if (index) index->places.insert(members.size() - 1);
     } else {
       member_ = &object[std::move(key)];
     }
@@ -228,10 +264,12 @@ class SafeDomBuilder {
   }
   bool end_object() {
     open_.pop_back();
+    indexes_.pop_back();
     return true;
   }
   bool end_array() {
     open_.pop_back();
+    indexes_.pop_back();
     return true;
   }
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
@@ -239,8 +277,11 @@ class SafeDomBuilder {
  private:
   bool Open(typename Json::value_t type) {
     if (open_.size() >= static_cast<size_t>(kMaxNestingDepth)) return false;
-    open_.reserve(open_.size() + 1);  // before the value is placed, which then cannot be lost track of
+    // Room first: once the value is placed, it cannot be lost track of.
+    open_.reserve(open_.size() + 1);
+    indexes_.reserve(indexes_.size() + 1);
     open_.push_back(Place(Json(type)));
+    indexes_.emplace_back();
     return true;
   }
   template <class Value>
@@ -263,8 +304,36 @@ class SafeDomBuilder {
     return member_;
   }
 
+  // Where each key of a list of members is: places, hashed and compared
+  // by the key they hold (the one looked up stands at kProbe). Places stay
+  // right while the list grows, where its keys' texts may move.
+  template <class Members>
+  struct KeyIndex {
+    static constexpr size_t kProbe = static_cast<size_t>(-1);
+    explicit KeyIndex(const Members& list) : members(list), places(16, Hash{this}, Equal{this}) {}
+    const typename Json::string_t& KeyAt(size_t place) const {
+      return place == kProbe ? *probe : members[place].first;
+    }
+    struct Hash {
+      const KeyIndex* index;
+      size_t operator()(size_t place) const {
+        return std::hash<typename Json::string_t>{}(index->KeyAt(place));
+      }
+    };
+    struct Equal {
+      const KeyIndex* index;
+      bool operator()(size_t a, size_t b) const { return index->KeyAt(a) == index->KeyAt(b); }
+    };
+    const Members& members;
+    const typename Json::string_t* probe = nullptr;
+    std::unordered_set<size_t, Hash, Equal> places;
+  };
+  static constexpr size_t kIndexedFrom = 16;
+
   Json& root_;
   std::vector<Json*> open_;
+  // Beside each open value: its index once it is an ordered object of many keys.
+  std::vector<std::unique_ptr<KeyIndex<Members>>> indexes_;
   Json* member_ = nullptr;
 };
 

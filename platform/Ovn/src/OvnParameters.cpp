@@ -299,10 +299,18 @@ bool ParametersAccess::ValueFromJson(const Json& json, std::shared_ptr<const Par
 
 bool ParametersAccess::FromJson(const Json& object, Parameters& set, const std::string& path,
                                 std::string& error) {
+  // A parsed object's names are each once: into a set that holds none yet
+  // they are appended without a search, which made a request of many names
+  // cost the square of their number.
+  const bool fresh = set.values_.empty();
+  if (fresh) set.values_.reserve(object.size());
   for (const auto& [name, json] : object.items()) {
     std::shared_ptr<const ParameterValue> value;
     if (!ValueFromJson(json, value, path.empty() ? name : path + "." + name, error)) return false;
-    set.Put(name.c_str(), std::move(value));
+    if (fresh)
+      set.values_.emplace_back(name, std::move(value));
+    else
+      set.Put(name.c_str(), std::move(value));
   }
   return true;
 }
