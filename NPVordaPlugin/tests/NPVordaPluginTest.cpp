@@ -61,7 +61,7 @@ class NPVordaPluginTest : public testing::Test {
     if (IsWindow(m_page)) DestroyWindow(m_page);
     RegDeleteTreeW(HKEY_LOCAL_MACHINE,
                    (L"Software\\Classes\\CLSID\\" + Guid(zephvorda::kCLSID_VordaViewer)).c_str());
-    CoUninitialize();
+    zephtest::EndThreadCOM();
   }
   template <typename T>
   void Export(T& to, const char* name) {

@@ -113,7 +113,7 @@ class ZephIPCJoiningServer : public ZephPluginIPCObject {
 class ZephPluginIPCTest : public testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))); }
-  void TearDown() override { CoUninitialize(); }
+  void TearDown() override { zephtest::EndThreadCOM(); }
 
   static DISPID IdOf(IDispatch* object, const wchar_t* name) {
     LPOLESTR names[1] = {const_cast<LPOLESTR>(name)};
