@@ -4,8 +4,8 @@
 // processes and the process's memory figures.
 #pragma once
 
-#include <windows.h>
 #include <objbase.h>
+#include <windows.h>
 // After windows.h, which it needs.
 #include <psapi.h>
 

@@ -49,8 +49,8 @@ int wmain(int argc, wchar_t** argv) {
       IStream* held = nullptr;
       if (FAILED(ZephPluginROTObject::Create(object, registration)) ||
           FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &held)) ||
-          FAILED(CoMarshalInterface(held, IID_IDispatch, static_cast<IDispatch*>(object), MSHCTX_LOCAL, nullptr,
-                                    MSHLFLAGS_NORMAL))) {
+          FAILED(CoMarshalInterface(held, IID_IDispatch, static_cast<IDispatch*>(object), MSHCTX_LOCAL,
+                                    nullptr, MSHLFLAGS_NORMAL))) {
         ++failures;
         delete registration;
         if (held) held->Release();
@@ -72,7 +72,8 @@ int wmain(int argc, wchar_t** argv) {
     }
   }
   std::printf("end of a published object a viewer holds, %d rounds, median:\n", rounds);
-  for (int path = 0; path < 2; ++path) std::printf("  %-18s %8.1f us\n", names[path], Median(times[path]) * 1e6);
+  for (int path = 0; path < 2; ++path)
+    std::printf("  %-18s %8.1f us\n", names[path], Median(times[path]) * 1e6);
   if (failures) std::printf("  %d rounds failed\n", failures);
   CoUninitialize();
   return failures ? 1 : 0;
