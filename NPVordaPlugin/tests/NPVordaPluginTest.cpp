@@ -61,7 +61,7 @@ class NPVordaPluginTest : public testing::Test {
     if (IsWindow(m_page)) DestroyWindow(m_page);
     RegDeleteTreeW(HKEY_LOCAL_MACHINE,
                    (L"Software\\Classes\\CLSID\\" + Guid(zephvorda::kCLSID_VordaViewer)).c_str());
-    CoUninitialize();
+    zephtest::EndThreadCOM();
   }
   template <typename T>
   void Export(T& to, const char* name) {
@@ -1357,6 +1357,62 @@ TEST_F(NPVordaPluginTest, PageHandlerThatSwitchesTheDocumentAndDestroysTheElemen
     npfake::Browser::Release(element);
     if (npp.pdata) m_functions.destroy(&npp, nullptr);
     vordatest::EndViewers(report);
+  }
+  SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_REPORT", nullptr);
+  SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_MODE", nullptr);
+}
+
+// The page destroys the element inside the viewer's event while the plug-in
+// connects; the viewer, still running, goes on calling the element's object.
+// Those calls are answered without the browser's thread, so none waits in its
+// queue when the thread's COM ends (as when a host's thread ends); an
+// apartment ended with a call queued would be taken down by that call's
+// server thread, which waits for itself, and the next element's end would
+// wait for ever on the lock it holds.
+TEST_F(NPVordaPluginTest, ViewerCallsAfterTheElementsEndWaitForNoThreadAndItsCOMEndsCleanly) {
+  zephtest::TempFolder temp;
+  const std::wstring report = temp / L"viewer.txt";
+  SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_REPORT", report.c_str());
+  SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_MODE", L"event-on-connect");
+  ASSERT_TRUE(RegisterViewer());
+  npfake::Browser browser;
+  browser.pageFunctions.insert("viewer1_OnEvent");
+  ASSERT_EQ(m_initialize(&browser.table), NPERR_NO_ERROR);
+  NPP_t npp{nullptr, nullptr};
+  ASSERT_EQ(New(npp, {{"id", "viewer1"}, {"DocumentFile", "part.vorda"}}), NPERR_NO_ERROR);
+  int handled = 0;
+  browser.onPageCall = [&](const std::string&) {
+    if (handled++ == 0) EXPECT_EQ(m_functions.destroy(&npp, nullptr), NPERR_NO_ERROR);
+  };
+  ASSERT_EQ(SetWindow(npp, m_windows[0]), NPERR_NO_ERROR);
+  {
+    zephtest::HangGuard guard("the element's end inside the viewer's event");
+    ASSERT_TRUE(PumpUntil([&] { return handled > 0; }));
+  }
+  browser.onPageCall = nullptr;
+  EXPECT_EQ(npp.pdata, nullptr);
+  // This thread dispatches nothing now: the viewer makes its remaining calls
+  // (the document, the end of the animation) unanswered by the element, or
+  // one of them waits in this thread's queue.
+  const auto queued = [] { return (HIWORD(GetQueueStatus(QS_POSTMESSAGE)) & QS_POSTMESSAGE) != 0; };
+  const ULONGLONG deadline = GetTickCount64() + zephtest::kPatienceMs;
+  while (!vordatest::Reported(report, "ready ") && !queued() && GetTickCount64() < deadline) Sleep(5);
+  EXPECT_TRUE(vordatest::Reported(report, "ready ")) << zephtest::ReadBytes(report);
+  vordatest::EndViewers(report);
+  {
+    zephtest::HangGuard guard("the end of the thread's COM after the element's end");
+    CoUninitialize();
+    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+    // Whatever this thread's queue held for the ended apartment runs.
+    zephtest::PumpFor(50);
+  }
+  // The next element publishes its object and takes it down again.
+  {
+    zephtest::HangGuard guard("the next element's start and end");
+    NPP_t next{nullptr, nullptr};
+    ASSERT_EQ(New(next, {{"id", "viewer2"}}), NPERR_NO_ERROR);
+    EXPECT_EQ(m_functions.destroy(&next, nullptr), NPERR_NO_ERROR);
+    EXPECT_EQ(next.pdata, nullptr);
   }
   SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_REPORT", nullptr);
   SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_MODE", nullptr);

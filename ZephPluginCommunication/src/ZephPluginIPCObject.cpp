@@ -193,6 +193,10 @@ HRESULT ZephPluginIPCObject::SetUID(const ZephPluginString& id) {
     return hr;
   }
   if (id.IsEmpty() && m_cookie != 0) {
+    // Clients of other apartments that still hold the object are cut off
+    // first: its stub goes now, waiting for no call in progress, instead of
+    // staying, queued calls and all, until the apartment's COM ends.
+    CoDisconnectObject(static_cast<IDispatch*>(this), 0);
     const HRESULT hr = RevokeActiveObject(m_cookie, nullptr);
     if (SUCCEEDED(hr)) {
       m_cookie = 0;

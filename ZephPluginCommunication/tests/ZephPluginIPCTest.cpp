@@ -113,7 +113,7 @@ class ZephIPCJoiningServer : public ZephPluginIPCObject {
 class ZephPluginIPCTest : public testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))); }
-  void TearDown() override { CoUninitialize(); }
+  void TearDown() override { zephtest::EndThreadCOM(); }
 
   static DISPID IdOf(IDispatch* object, const wchar_t* name) {
     LPOLESTR names[1] = {const_cast<LPOLESTR>(name)};
@@ -408,6 +408,42 @@ TEST_F(ZephPluginIPCTest, ClientCallsReachAnotherProcess) {
   ZephPluginIPCObject* gone = kUntouched;
   EXPECT_EQ(ZephPluginIPCPool::QueryIPCObject(lines[0].c_str(), gone), E_FAIL);
   EXPECT_EQ(gone, kUntouched);
+}
+
+// A client of another process still holds the server when its owner
+// unregisters it: the client is cut off, and the server is back to its
+// owner's reference alone (no stub keeps it, or calls queued for it, until the
+// owner's COM ends).
+TEST_F(ZephPluginIPCTest, AServerUnregisteredWhileAClientStillHoldsItIsBackToItsOwnersReference) {
+  zephtest::TempFolder folder;
+  const std::wstring report = folder / L"ids.txt";
+  const std::wstring readyName = UniqueName(L"ZephIPCReady");
+  const std::wstring stopName = UniqueName(L"ZephIPCStop");
+  UniqueHandle ready(CreateEventW(nullptr, TRUE, FALSE, readyName.c_str()));
+  UniqueHandle stop(CreateEventW(nullptr, TRUE, FALSE, stopName.c_str()));
+  UniqueHandle host = StartHost(L"serve \"" + report + L"\" " + readyName + L" " + stopName);
+  ASSERT_NE(host.get(), nullptr);
+  HANDLE waits[2] = {ready.get(), host.get()};
+  ASSERT_EQ(WaitForMultipleObjects(2, waits, FALSE, kPatienceMs), WAIT_OBJECT_0) << "host did not publish";
+  const std::vector<std::wstring> lines = zephtest::SplitLines(zephtest::ReadUtf16(report));
+  ASSERT_EQ(lines.size(), 2u);
+
+  ZephPluginIPCObject* server = nullptr;
+  ASSERT_EQ(ZephPluginIPCPool::QueryIPCObject(lines[0].c_str(), server), S_OK);
+  ZephPluginVariantList args;
+  ZephPluginVariant value;
+  value.SetInteger(42);
+  args.AddTail(value);
+  ZephPluginVariant result;
+  ASSERT_EQ(server->Invoke(L"Add", args, result, false), S_OK);
+  // The host unregisters its server while this process holds the proxy.
+  SetEvent(stop.get());
+  EXPECT_EQ(ExitCode(host.get()), 0u) << "a client's reference kept the server after unregistering";
+  {
+    zephtest::HangGuard guard("a call and the release of a proxy whose server was cut off");
+    EXPECT_TRUE(FAILED(server->Invoke(L"Add", args, result, false)));
+    server->Release();
+  }
 }
 
 TEST_F(ZephPluginIPCTest, UnloadingWithRegisteredObjectsWarnsInTheTrace) {

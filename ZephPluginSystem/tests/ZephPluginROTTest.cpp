@@ -26,7 +26,7 @@ ZephPluginROTObject* const kUntouched = reinterpret_cast<ZephPluginROTObject*>(0
 class ZephPluginROTTest : public testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))); }
-  void TearDown() override { CoUninitialize(); }
+  void TearDown() override { zephtest::EndThreadCOM(); }
 
   // Calls Add(a, b) through the handle; `sum` is -1 when no integer came back.
   static HRESULT Add(ZephPluginROTObject* handle, int a, int b, int& sum) {

@@ -4,6 +4,7 @@
 // processes and the process's memory figures.
 #pragma once
 
+#include <objbase.h>
 #include <windows.h>
 // After windows.h, which it needs.
 #include <psapi.h>
@@ -46,6 +47,21 @@ inline bool PumpUntil(const std::function<bool()>& done, DWORD limitMs = kPatien
 // Dispatches this thread's messages for `ms` milliseconds.
 inline void PumpFor(DWORD ms) {
   PumpUntil([] { return false; }, ms);
+}
+
+// Ends this thread's COM once the calls its queue holds for the thread's
+// apartment (a peer's call, a peer's release) have run, as the system's own
+// end of COM runs them. Wine's leaves an apartment ended with a call queued to
+// that call's server thread, which takes the apartment down and then waits for
+// itself: every later release of a published object in the process waits
+// with it. A fixture that ends its thread's COM uses this.
+inline void EndThreadCOM() {
+  MSG message;
+  for (int n = 0; n < 10000 && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE); ++n) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  CoUninitialize();
 }
 
 // Bytes the process holds for itself now (private bytes), and the most it

@@ -397,6 +397,15 @@ ZephPluginCommunicationLayerCOM::~ZephPluginCommunicationLayerCOM() {
   if (m_object) m_object->SetInstance(nullptr);
   DropViewer(m_viewer.exchange(nullptr), m_state);
   if (m_state) m_state->Release();
+  // The viewer may hold the object past the session (a viewer that died never
+  // lets it go): cut it off, so that no later call of the viewer is queued for
+  // this thread, and the object's stub, taken down now, leaves nothing in the
+  // thread's apartment for the end of its COM to take down. Taken down
+  // disconnected, the stub waits for no call in progress (an apartment ended
+  // with a call queued is otherwise taken down by the call's own server
+  // thread, which then waits for itself). Before the revocation, whose
+  // release of the table's reference would take the stub down connected.
+  if (m_object) CoDisconnectObject(static_cast<IDispatch*>(m_object), 0);
   delete m_registration;
   if (m_object) m_object->Release();
 }

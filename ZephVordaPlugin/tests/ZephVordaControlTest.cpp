@@ -482,7 +482,7 @@ class ZephVordaControlTest : public testing::Test {
   void TearDown() override {
     if (m_unregister) m_unregister();
     UnregisterViewer();
-    CoUninitialize();
+    zephtest::EndThreadCOM();
   }
 
   template <typename T>
@@ -1382,7 +1382,7 @@ class ZephVordaControlHookTest : public testing::Test {
     }
     m_unknown.p = nullptr;
     UnregisterViewer();
-    CoUninitialize();
+    zephtest::EndThreadCOM();
   }
   int Listeners() {
     int count = -1;

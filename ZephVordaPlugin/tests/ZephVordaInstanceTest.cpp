@@ -36,7 +36,7 @@ class ZephVordaInstanceTest : public testing::Test {
     SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_REPORT", m_report.c_str());
     SetEnvironmentVariableW(L"ZEPHFAKEVIEWER_MODE", nullptr);
   }
-  void TearDown() override { CoUninitialize(); }
+  void TearDown() override { zephtest::EndThreadCOM(); }
 
   static std::wstring Viewer() { return L"\"" + BinFolder() + L"ZephFakeViewer.exe\""; }
 

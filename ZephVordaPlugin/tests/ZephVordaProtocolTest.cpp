@@ -130,7 +130,7 @@ class ZephVordaProtocolTest : public testing::Test {
     if (IsWindow(m_windows->plugin)) DestroyWindow(m_windows->plugin);
     m_instance.reset();
     m_windows.reset();
-    CoUninitialize();
+    zephtest::EndThreadCOM();
   }
 
   HRESULT Call(const wchar_t* method, std::vector<VARIANT> args, VARIANT* result = nullptr) {
