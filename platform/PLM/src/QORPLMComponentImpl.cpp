@@ -65,7 +65,17 @@ void QORPLMComponentCore::CommitSaved() {
     ++row_.revision;
   }
   if (state_ != QORPLMComponentState::Removed) state_ = QORPLMComponentState::Unchanged;
-  changedAttributes_.clear();
+  if (attributes_) attributes_->changed.clear();
+}
+
+const QORPLMComponentCore::AttributeValues& QORPLMComponentCore::HeldAttributes() const {
+  static const AttributeValues none;
+  return attributes_ ? *attributes_ : none;
+}
+
+QORPLMComponentCore::AttributeValues& QORPLMComponentCore::OwnAttributes() {
+  if (!attributes_) attributes_ = std::make_unique<AttributeValues>();
+  return *attributes_;
 }
 
 namespace {
@@ -86,8 +96,12 @@ void QORPLMComponentCore::ResetContent(QORPLMComponentRow row, std::map<std::str
   // The physical id names the object in its space: it never changes.
   row.physicalId = row_.physicalId;
   row_ = std::move(row);
-  attributes_ = std::move(attributes);
-  changedAttributes_ = std::move(changedAttributes);
+  // Into the values held, when there are: taking values back allocates nothing.
+  if (attributes_ || !attributes.empty() || !changedAttributes.empty()) {
+    AttributeValues& own = OwnAttributes();
+    own.values = std::move(attributes);
+    own.changed = std::move(changedAttributes);
+  }
   const bool shownChanged =
       (state_ == QORPLMComponentState::Removed) != (state == QORPLMComponentState::Removed);
   state_ = state;
@@ -100,8 +114,9 @@ void QORPLMComponentCore::ResetContent(QORPLMComponentRow row, std::map<std::str
 }
 
 HRESULT QORPLMComponentCore::CoreGetAttribute(const QORString& name, QORPLMValue& value) {
-  const auto it = attributes_.find(name.str());
-  if (it != attributes_.end()) {
+  const auto& values = HeldAttributes().values;
+  const auto it = values.find(name.str());
+  if (it != values.end()) {
     value = it->second;
     return S_OK;
   }
@@ -147,8 +162,9 @@ HRESULT QORPLMComponentCore::CoreSetAttribute(const QORString& name, const QORPL
   if (checked.kind != QORPLMValueKind::Enumeration) checked.enumType.clear();
   try {
     QORPLMEditRecord::NoteChanging(this);
-    attributes_[name.str()] = checked;
-    changedAttributes_.insert(name.str());
+    AttributeValues& own = OwnAttributes();
+    own.values[name.str()] = checked;
+    own.changed.insert(name.str());
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }

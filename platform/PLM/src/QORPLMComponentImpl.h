@@ -68,9 +68,10 @@ class QORPLMComponentCore {
   void SetAdoptedVersion(uint64_t version) { adoptedVersion_ = version; }
 
   // Every attribute value held, and those changed since the load.
-  const std::map<std::string, QORPLMValue>& Attributes() const { return attributes_; }
-  const std::set<std::string>& ChangedAttributes() const { return changedAttributes_; }
-  void LoadAttribute(const std::string& name, const QORPLMValue& value) { attributes_[name] = value; }
+  const std::map<std::string, QORPLMValue>& Attributes() const { return HeldAttributes().values; }
+  const std::set<std::string>& ChangedAttributes() const { return HeldAttributes().changed; }
+  // May throw std::bad_alloc.
+  void LoadAttribute(const std::string& name, const QORPLMValue& value) { OwnAttributes().values[name] = value; }
 
   // A change of the object: a loaded one becomes Modified. E_FAIL when removed.
   HRESULT MarkChanged();
@@ -116,8 +117,15 @@ class QORPLMComponentCore {
   size_t slot_ = 0;
   uint64_t adoptedVersion_ = 0;
   uint64_t editMark_ = 0;
-  std::map<std::string, QORPLMValue> attributes_;
-  std::set<std::string> changedAttributes_;
+  // Made when the object first holds a value: most objects of a structure
+  // hold none, and the empty containers were a sixth of each object.
+  struct AttributeValues {
+    std::map<std::string, QORPLMValue> values;
+    std::set<std::string> changed;
+  };
+  const AttributeValues& HeldAttributes() const;
+  AttributeValues& OwnAttributes();  // may throw std::bad_alloc
+  std::unique_ptr<AttributeValues> attributes_;
 };
 
 // The core of a component of this library, or null for any other object.
