@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "JSONKeyHash.h"
 #include "JSONStreams.h"
 
 namespace JSON {
@@ -316,9 +317,8 @@ class SafeDomBuilder {
     }
     struct Hash {
       const KeyIndex* index;
-      size_t operator()(size_t place) const {
-        return std::hash<typename Json::string_t>{}(index->KeyAt(place));
-      }
+      // Keyed: no text can choose keys that all fall into one bucket.
+      size_t operator()(size_t place) const { return static_cast<size_t>(KeyHashOf(index->KeyAt(place))); }
     };
     struct Equal {
       const KeyIndex* index;
