@@ -389,6 +389,39 @@ std::optional<Layout> HostLayout(const std::filesystem::path& folder) {
   return layout;
 }
 
+// The pop-up's window class, once this program's own copy of the library has
+// registered it, stays registered under the program's module to the process's
+// end, and another copy cannot register its own. A case that needs the class
+// unregistered runs in a copy of this program started for it alone. True in
+// the program that started the copy, once the copy has ended: the case is then
+// done here.
+bool RanInAFreshProcess() {
+  const wchar_t marker[] = L"ZephPopupCaseCopy";
+  if (GetEnvironmentVariableW(marker, nullptr, 0) != 0) return false;
+  const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+  const std::string filter = std::string(test->test_suite_name()) + "." + test->name();
+  wchar_t self[MAX_PATH];
+  std::wstring command = L"\"" + std::wstring(self, GetModuleFileNameW(nullptr, self, MAX_PATH)) +
+                         L"\" --gtest_filter=" + std::wstring(filter.begin(), filter.end());
+  SetEnvironmentVariableW(marker, L"1");
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process{};
+  const bool started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                      &startup, &process);
+  SetEnvironmentVariableW(marker, nullptr);
+  DWORD code = 1;
+  if (started) {
+    if (WaitForSingleObject(process.hProcess, kPatienceMs) == WAIT_OBJECT_0) {
+      GetExitCodeProcess(process.hProcess, &code);
+    }
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
+  EXPECT_EQ(code, 0u) << "the copy running " << filter << " failed";
+  return true;
+}
+
 }  // namespace
 
 TEST_F(ZephPluginGDIPopupTest, ImagesComeFromTheLibrarysFolderOrTheOneAboveItsCodeBinFolder) {
@@ -426,6 +459,7 @@ TEST_F(ZephPluginGDIPopupTest, ImagesComeFromTheLibrarysFolderOrTheOneAboveItsCo
 }
 
 TEST_F(ZephPluginGDIPopupTest, AnUnloadedCopyOfTheLibraryLeavesNoWindowClassBehind) {
+  if (RanInAFreshProcess()) return;
   // Another copy of the library shows a pop-up and is unloaded before this
   // program's own copy shows one; its window class must not stay registered
   // with a window procedure that is gone.

@@ -1,8 +1,8 @@
 // Trace channels and the diagnostic console through the DLL's exports. The
-// trace state is read on the first trace of a process: each test sets the
-// variable before its first trace (every test runs in its own process), and
-// the cases that need several start-ups run ZephRuntimeHost as a second
-// process.
+// trace state is read on the first trace of a process and its files stay open
+// to the process's end: each fixture case runs in a fresh copy of this
+// program, which sets the variable before its first trace, and the cases that
+// need several start-ups run ZephRuntimeHost as a second process.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -54,14 +54,32 @@ std::wstring FileOf(const std::wstring& folder, const std::wstring& channel) {
 // A scratch folder holding the channel list, named by the variable.
 class TraceFixture : public testing::Test {
  protected:
+  // The process's trace state cannot be read a second time, so a case runs in
+  // a copy of this program started for it alone. True in the program that
+  // started the copy, once the copy has ended: the case is then done here.
+  static bool RanInAFreshProcess() {
+    if (GetEnvironmentVariableW(kCopyMarker, nullptr, 0) != 0) return false;
+    const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+    wchar_t self[MAX_PATH];
+    const std::wstring program(self, GetModuleFileNameW(nullptr, self, MAX_PATH));
+    const std::string filter = std::string(test->test_suite_name()) + "." + test->name();
+    SetEnvironmentVariableW(kCopyMarker, L"1");
+    const DWORD code = zephtest::RunProgram(L"\"" + program + L"\" --gtest_filter=" +
+                                            std::wstring(filter.begin(), filter.end()));
+    SetEnvironmentVariableW(kCopyMarker, nullptr);
+    EXPECT_EQ(code, 0u) << "the copy running " << filter << " failed";
+    return true;
+  }
   void Configure(const std::string& list) {
     ASSERT_TRUE(WriteBytes(m_temp / L"channels.txt", list));
     SetEnvironmentVariableW(L"ZephPluginLogTrace", (m_temp / L"channels.txt").c_str());
   }
+  static constexpr const wchar_t* kCopyMarker = L"ZephTraceCaseCopy";
   TempFolder m_temp;
 };
 
 TEST_F(TraceFixture, ListedChannelsAndTheUnnamedOneGetFilesAtTheFirstTrace) {
+  if (RanInAFreshProcess()) return;
   Configure("HttpAsyncRequest\r\nALL\r\n");
   ZephPluginLogTrace::Trace("first %d", 1);
   auto files = TraceFiles(m_temp.path());
@@ -82,6 +100,7 @@ TEST_F(TraceFixture, ListedChannelsAndTheUnnamedOneGetFilesAtTheFirstTrace) {
 }
 
 TEST_F(TraceFixture, WithoutAllOnlyListedChannelsWrite) {
+  if (RanInAFreshProcess()) return;
   Configure("Listed\n\n\r\nlisted\nSecond");  // blank lines; a repeat in other case
   EXPECT_FALSE(ZephPluginLogTrace::IsActivated(L"Unlisted"));
   ZephPluginLogTrace::TraceEx(L"Unlisted", "nothing");
@@ -96,6 +115,7 @@ TEST_F(TraceFixture, WithoutAllOnlyListedChannelsWrite) {
 }
 
 TEST_F(TraceFixture, ChannelNamesMatchIgnoringCase) {
+  if (RanInAFreshProcess()) return;
   Configure("HttpAsyncRequest\n");
   ZephPluginLogTrace::TraceEx(L"httpasyncrequest", "lower ");
   ZephPluginLogTrace::TraceEx(L"HTTPASYNCREQUEST", "upper");
@@ -104,6 +124,7 @@ TEST_F(TraceFixture, ChannelNamesMatchIgnoringCase) {
 }
 
 TEST_F(TraceFixture, NarrowAndWideFormatting) {
+  if (RanInAFreshProcess()) return;
   Configure("Mixed\n");
   ZephPluginLogTrace::TraceEx(L"Mixed", "%d-%s|", 42, "text");
   ZephPluginLogTrace::TraceEx(L"Mixed", L"%d%ls", 7, L"w");
@@ -114,6 +135,7 @@ TEST_F(TraceFixture, NarrowAndWideFormatting) {
 }
 
 TEST_F(TraceFixture, DumpWritesOffsetsBytesAndCharacters) {
+  if (RanInAFreshProcess()) return;
   Configure("Bytes\n");
   unsigned char data[10] = {'A', 'B', 0x01, 'C', 'D', 'E', 'F', 'G', 'H', 0xFF};
   ZephPluginLogTrace::DumpEx(L"Bytes", data, sizeof data, 4);  // lines of at least 8
@@ -126,6 +148,7 @@ TEST_F(TraceFixture, DumpWritesOffsetsBytesAndCharacters) {
 }
 
 TEST_F(TraceFixture, ChannelFilesAreNamedInTheAnsiCodePage) {
+  if (RanInAFreshProcess()) return;
   Configure("ALL\n");
   // A name the ANSI code page holds, and one it holds only approximately: the
   // file is named by the channel's form in that code page.
@@ -153,6 +176,7 @@ TEST_F(TraceFixture, ChannelFilesAreNamedInTheAnsiCodePage) {
 }
 
 TEST_F(TraceFixture, ChannelsThatAreNoFileNamesGetNoFile) {
+  if (RanInAFreshProcess()) return;
   Configure("..\\escaped\nsub/dir\nALL\n");
   EXPECT_FALSE(ZephPluginLogTrace::IsActivated(L"..\\escaped"));
   EXPECT_FALSE(ZephPluginLogTrace::IsActivated(L"sub/dir"));
