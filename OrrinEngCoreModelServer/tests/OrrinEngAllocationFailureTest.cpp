@@ -109,6 +109,26 @@ class OrrinEngAllocationFailure : public EngTest {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
 
+  // Runs a script of one line as brelhost does, the n-th allocation from
+  // now failing (0: none); the lines it printed.
+  std::string RunScriptFailing(const std::string& line, long n) {
+    const std::filesystem::path file = StorePath() / "answers.jsonl";
+    std::istringstream script(line + "\n");
+    std::string error;
+    int number = 0;
+    HRESULT hr = E_UNEXPECTED;
+    {
+      std::ofstream out(file, std::ios::trunc);
+      untilFailure.store(n);
+      hr = runner_.RunScript(script, out, error, number);
+      untilFailure.store(0);
+      failing.store(false);
+    }
+    EXPECT_EQ(hr, S_OK) << error;
+    std::ifstream answers(file);
+    return std::string(std::istreambuf_iterator<char>(answers), std::istreambuf_iterator<char>());
+  }
+
   // Runs the request once without failure, then failing at points spread
   // over all its allocations; check gets each failing run's answer.
   void ForEachFailure(const BrelCommandRequest& request,
@@ -148,7 +168,8 @@ class OrrinEngAllocationFailure : public EngTest {
     qortest::WriteSelection(instances, "owner", root);
     qortest::WriteSelection(instances, "selection", frame);
     instances.WriteString("options", nlohmann::ordered_json{{"nbInstances", kMade}}.dump());
-    const BrelCommandRequest create = Request("OrrinEngCoreModelServer", "OrrinEngCreateEngInstance", instances);
+    const BrelCommandRequest create =
+        Request("OrrinEngCoreModelServer", "OrrinEngCreateEngInstance", instances);
     Ovn::Parameters statusOfFrame;
     qortest::WriteSelections(statusOfFrame, "selections", {frame});
     const char* liveInstances = "SELECT count(*) FROM component WHERE kind = 1 AND deleted = 0";
@@ -445,21 +466,7 @@ TEST_F(OrrinEngAllocationFailure, ARequestLineThatMemoryCannotHoldIsAnsweredAndT
   const std::string line = R"({"library":"OrrinSessionServer","command":"OrrinSessionGetAttributes",)"
                            R"("version":1,"input":)" +
                            in.ToJSON() + "}";
-  const std::filesystem::path file = StorePath() / "answers.jsonl";
-  const auto runScript = [&](long n) {
-    std::istringstream script(line + "\n");
-    int number = 0;
-    HRESULT hr = E_UNEXPECTED;
-    {
-      std::ofstream out(file, std::ios::trunc);
-      untilFailure.store(n);
-      hr = runner_.RunScript(script, out, error, number);
-      untilFailure.store(0);
-    }
-    EXPECT_EQ(hr, S_OK) << error;
-    std::ifstream answers(file);
-    return std::string(std::istreambuf_iterator<char>(answers), std::istreambuf_iterator<char>());
-  };
+  const auto runScript = [&](long n) { return RunScriptFailing(line, n); };
   const long before = allocations.load();
   const std::string clean = runScript(0);
   const long count = allocations.load() - before;
@@ -512,22 +519,7 @@ TEST_F(OrrinEngAllocationFailure, MemoryExhaustedWhileARequestIsParsedDoesNotEnd
   const std::string line = R"({"library":"OrrinSessionServer","command":"OrrinSessionIsOpened",)"
                            R"("version":1,"input":)" +
                            in.ToJSON() + "}";
-  const std::filesystem::path file = StorePath() / "answers.jsonl";
-  const auto runScript = [&](long n) {
-    std::istringstream script(line + "\n");
-    int number = 0;
-    HRESULT hr = E_UNEXPECTED;
-    {
-      std::ofstream out(file, std::ios::trunc);
-      untilFailure.store(n);
-      hr = runner_.RunScript(script, out, error_, number);
-      untilFailure.store(0);
-      failing.store(false);
-    }
-    EXPECT_EQ(hr, S_OK) << error_;
-    std::ifstream answers(file);
-    return std::string(std::istreambuf_iterator<char>(answers), std::istreambuf_iterator<char>());
-  };
+  const auto runScript = [&](long n) { return RunScriptFailing(line, n); };
   const long before = allocations.load();
   const std::string clean = runScript(0);
   const long count = allocations.load() - before;
@@ -547,7 +539,8 @@ TEST_F(OrrinEngAllocationFailure, MemoryExhaustedWhileARequestIsParsedDoesNotEnd
   }
   exhausted.store(false);
   EXPECT_GT(refused, 0);
-  const CommandRun opened = RunSession("OrrinSessionIsOpened", {{"_physicalId", ExampleProductStore::kRootId}});
+  const CommandRun opened =
+      RunSession("OrrinSessionIsOpened", {{"_physicalId", ExampleProductStore::kRootId}});
   ASSERT_EQ(opened.Result()["status_isopened"], true) << opened.output.ToJSON();
   const CommandRun saved = RunSession("OrrinSessionSave");
   EXPECT_EQ(saved.hr, S_OK) << saved.output.ToJSON();
@@ -592,30 +585,16 @@ TEST_F(OrrinEngAllocationFailure, MemoryExhaustedWhileACommandReadsItsJSONDoesNo
        line("OrrinSessionIsOpened",
             withText("{" + physicalId + R"(,"padding":)" + list.dump() + R"(,"padding":1})"))},
       {"a long list in the open options, which the command copies and writes back",
-       line("OrrinSessionOpen", withText("{" + physicalId + R"(,"_openOptions":{"bEditMode":true,"padding":)" +
-                                         list.dump() + "}}"))},
+       line("OrrinSessionOpen",
+            withText("{" + physicalId + R"(,"_openOptions":{"bEditMode":true,"padding":)" + list.dump() +
+                     "}}"))},
       {"a key given twice in the request's input, a long list first",
        line("OrrinSessionIsOpened", R"({"padding":)" + list.dump() + "," +
                                         withText("{" + physicalId + "}").substr(1, std::string::npos))},
   };
-  const std::filesystem::path file = StorePath() / "answers.jsonl";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto runScript = [&](long n) {
-      std::istringstream script(c.line + "\n");
-      int number = 0;
-      HRESULT hr = E_UNEXPECTED;
-      {
-        std::ofstream out(file, std::ios::trunc);
-        untilFailure.store(n);
-        hr = runner_.RunScript(script, out, error_, number);
-        untilFailure.store(0);
-        failing.store(false);
-      }
-      EXPECT_EQ(hr, S_OK) << error_;
-      std::ifstream answers(file);
-      return std::string(std::istreambuf_iterator<char>(answers), std::istreambuf_iterator<char>());
-    };
+    const auto runScript = [&](long n) { return RunScriptFailing(c.line, n); };
     const long before = allocations.load();
     const std::string clean = runScript(0);
     const long count = allocations.load() - before;
@@ -636,7 +615,8 @@ TEST_F(OrrinEngAllocationFailure, MemoryExhaustedWhileACommandReadsItsJSONDoesNo
     }
     exhausted.store(false);
     EXPECT_GT(refused, 0);
-    const CommandRun opened = RunSession("OrrinSessionIsOpened", {{"_physicalId", ExampleProductStore::kRootId}});
+    const CommandRun opened =
+        RunSession("OrrinSessionIsOpened", {{"_physicalId", ExampleProductStore::kRootId}});
     ASSERT_EQ(opened.Result()["status_isopened"], true) << opened.output.ToJSON();
   }
   const CommandRun saved = RunSession("OrrinSessionSave");
